@@ -1,0 +1,56 @@
+// The run-time error handler: every failure of a file, device or conversion
+// ends here with its ErrorCode. The handler stores the code in
+// lastErrorCode, writes the program's message for it at the cursor (each
+// line followed by a line end) and takes the code's action: go on with the
+// next step, ask the user to ready the device and repeat the failed step, or
+// end the program (every file closed, unwinding to main by ProgramEnd).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Console.h"
+#include "platform/Files.h"
+
+namespace app {
+
+// Thrown to end the program; main restores the terminal and exits with it.
+struct ProgramEnd {
+  int status = 0;
+};
+
+// Where an internal fault is to be reported (shown for code 51).
+extern const std::array<std::string_view, 4> ReportAddress;
+
+// The message lines of a code (the last row of the table for unknown codes).
+std::vector<std::string> ErrorMessageLines(platform::ErrorCode code);
+
+// The action the table gives a code.
+platform::ErrorAction ErrorActionFor(platform::ErrorCode code);
+
+class ErrorHandler {
+ public:
+  ErrorHandler(console::Console& console, platform::FileTable& files)
+      : console_(console), files_(files) {}
+
+  // Handles one failure; see the top of this file. Does not return for
+  // EndProgram (throws ProgramEnd after closing every file).
+  platform::ErrorAction Handle(platform::ErrorCode code);
+
+  // The code of the last failure handled; 0 at start.
+  platform::ErrorCode lastErrorCode = 0;
+
+  // False while the program is ending without a terminal: a failure that
+  // would ask the user ends the program instead.
+  bool interactive = true;
+
+ private:
+  [[noreturn]] void End();
+  console::Console& console_;
+  platform::FileTable& files_;
+  bool busy_ = false;
+};
+
+}  // namespace app

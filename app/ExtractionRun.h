@@ -1,0 +1,30 @@
+// The weekly extraction run: asks for the merge file, the label device and
+// whether it is Epson compatible, then shows, merges and labels every
+// employer listed in this week's local and distant index files that is not
+// deleted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "records/EmployerRecord.h"
+
+namespace app {
+
+// The eleven bytes that prepare an Epson printer: ESC C 6, ESC A 10, ESC M, ESC x 1.
+extern const std::string EpsonSetup;
+
+void ExtractionRun(Program& program);
+
+// One merge line: the five address fields and the note without trailing
+// blanks, separated by "\", then CR LF.
+std::string MergeLine(const records::EmployerRecord& record);
+
+// The lines of one label, each one write to the device (a retry repeats one
+// whole line): the address lines that are not blank, centred on column 21,
+// the company line printed twice with CR, then the end of the label (one
+// form feed in Epson mode, else empty lines up to 7 lines).
+std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode);
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// The cycle of modes: Add, Edit, Delete, the weekly extraction run and the
+// main menu, until Quit.
+#pragma once
+
+#include "app/Program.h"
+
+namespace app {
+
+// Runs the modes from Add; returns after Quit.
+void ModeCycle(Program& program);
+
+// What Quit does to the files: the pending index lists appended,
+// "employer.dat" closed, "deleted.rec" written from the deleted list. Also
+// used when the terminal goes away while the files are open.
+void SaveAndCloseFiles(Program& program);
+
+}  // namespace app

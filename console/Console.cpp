@@ -1,0 +1,153 @@
+#include "console/Console.h"
+
+#include <optional>
+
+#include "text/NumberText.h"
+
+namespace console {
+
+void Show(Console& console) {
+  console.terminal.Present(console.screen.Frame());
+  console.lastShown = console.clock.MonotonicMilliseconds();
+}
+
+void ShowDuringWork(Console& console) {
+  constexpr long long FrameMilliseconds = 40;
+  if (console.clock.MonotonicMilliseconds() - console.lastShown >= FrameMilliseconds) {
+    Show(console);
+  }
+}
+
+KeyCode GetKey(Console& console) {
+  Show(console);
+  platform::KeyValue key = console.terminal.ReadKey();
+  if (key == platform::NoMoreKeys) throw TerminalGone{};
+  return key;
+}
+
+int WaitKey(Console& console) {
+  KeyCode key = GetKey(console);
+  return (key >= 1 && key <= 255) ? key : 0;
+}
+
+void ClearPromptArea(Console& console) {
+  Screen& screen = console.screen;
+  screen.SetColour(0, 7);
+  const std::string blanks(PromptWidth, ' ');
+  for (int row = PromptTop; row <= PromptBottom; ++row) {
+    screen.Locate(row, PromptLeft);
+    screen.Write(blanks);
+  }
+  // The cursor stands just after the last blank written: row 23, column 75.
+}
+
+void ShowPrompt(Console& console, std::string_view text) {
+  Screen& screen = console.screen;
+  screen.SetColour(7, 0);
+  screen.Clear();
+  ClearPromptArea(console);
+  screen.Locate(PromptTop, PromptLeft);
+  screen.WriteLine(text);
+  screen.Locate(PromptTop + 1, PromptLeft);
+}
+
+namespace {
+
+// Reads one typed line, echoing it at the cursor: characters 32..255 are
+// taken (up to LongestAnswer), Backspace removes the last one, Esc the whole
+// line, Return ends it; other keys are ignored. Ends with a line end.
+std::string ReadTypedLine(Console& console) {
+  std::string line;
+  for (;;) {
+    KeyCode key = GetKey(console);
+    if (key == KeyReturn) break;
+    if (key == KeyBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        console.screen.EraseBack();
+      }
+    } else if (key == KeyEsc) {
+      while (!line.empty()) {
+        line.pop_back();
+        console.screen.EraseBack();
+      }
+    } else if (key >= 32 && key <= 255) {
+      if (static_cast<int>(line.size()) < LongestAnswer) {
+        line += static_cast<char>(key);
+        console.screen.WriteByte(static_cast<unsigned char>(key));
+      }
+    }
+  }
+  console.screen.LineEnd();
+  return line;
+}
+
+bool OnlyBlanks(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+// Forms the answer of a typed line; nothing when the line must be refused.
+std::optional<std::string> FormAnswer(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  std::string_view rest = line.substr(start);
+  if (!rest.empty() && rest.front() == '"') {
+    std::size_t close = rest.find('"', 1);
+    if (close == std::string_view::npos) return std::string(rest.substr(1));
+    if (!OnlyBlanks(rest.substr(close + 1))) return std::nullopt;
+    return std::string(rest.substr(1, close - 1));
+  }
+  std::size_t comma = rest.find(',');
+  if (comma != std::string_view::npos) return std::nullopt;
+  std::size_t end = rest.size();
+  while (end > 0 && (rest[end - 1] == ' ' || rest[end - 1] == '\t')) --end;
+  return std::string(rest.substr(0, end));
+}
+
+void Refuse(Console& console, std::initializer_list<std::string_view> lines) {
+  console.screen.LineEnd();
+  for (std::string_view line : lines) console.screen.WriteLine(line);
+}
+
+}  // namespace
+
+std::string AskLine(Console& console, std::string_view prompt) {
+  for (;;) {
+    console.screen.Write(prompt);
+    console.screen.Write("? ");
+    std::string line = ReadTypedLine(console);
+    std::optional<std::string> answer = FormAnswer(line);
+    if (answer) return *answer;
+    Refuse(console, {"Redo from start"});
+  }
+}
+
+int16_t AskNumber(Console& console, std::string_view prompt) {
+  for (;;) {
+    console.screen.Write(prompt);
+    console.screen.Write("? ");
+    std::string line = ReadTypedLine(console);
+    std::optional<std::string> answer = FormAnswer(line);
+    std::optional<double> value;
+    if (answer) value = text::ParseNumberAnswer(*answer);
+    if (!value) {
+      Refuse(console, {"Redo from start"});
+      continue;
+    }
+    double rounded = text::RoundHalfEven(*value);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+      Refuse(console, {"Overflow", "Redo from start"});
+      continue;
+    }
+    return static_cast<int16_t>(rounded);
+  }
+}
+
+void Beep(Console& console) { console.terminal.Bell(); }
+
+void RefusalTone(Console& console) { console.terminal.Tone(999, 55); }
+
+}  // namespace console

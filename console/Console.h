@@ -1,0 +1,78 @@
+// The console: the screen model, the terminal that shows it and the
+// keyboard, and the small operations every screen of the program is built
+// from: reading keys, the prompt area, line questions and the two sounds.
+//
+// The terminal is shown the model when the program is about to wait for a
+// key (GetKey, WaitKey, line input); during long work without waits the
+// program calls ShowDuringWork, which shows at a steady frame rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/Keys.h"
+#include "console/Screen.h"
+#include "platform/Clock.h"
+#include "platform/Terminal.h"
+
+namespace console {
+
+constexpr int PromptTop = 18;
+constexpr int PromptBottom = 23;
+constexpr int PromptLeft = 5;
+constexpr int PromptWidth = 70;
+// The longest line that a line question takes.
+constexpr int LongestAnswer = 255;
+
+struct Console {
+  Console(platform::Terminal& terminal, platform::Clock& clock)
+      : terminal(terminal), clock(clock) {}
+  Screen screen;
+  platform::Terminal& terminal;
+  platform::Clock& clock;
+  long long lastShown = -1000000;  // milliseconds of the last ShowDuringWork
+};
+
+// Shows the screen model on the terminal now.
+void Show(Console& console);
+// Shows the screen model if the last showing is a frame (40 ms) ago.
+void ShowDuringWork(Console& console);
+
+// Waits for one key press and returns its KeyCode. Nothing is shown on the
+// screen. Throws TerminalGone when no key can come any more.
+KeyCode GetKey(Console& console);
+
+// Waits for one key press and returns its character code (0..255); a key
+// without a character gives 0.
+int WaitKey(Console& console);
+
+// Blanks rows 18..23, columns 5..74 in 0 on 7; leaves the colour 0 on 7 and
+// the cursor at row 23, column 75.
+void ClearPromptArea(Console& console);
+
+// A question screen: clears the screen in 7 on 0, blanks the prompt area,
+// writes `text` at row 18, column 5 with a line end, and puts the cursor at
+// row 19, column 5.
+void ShowPrompt(Console& console, std::string_view text);
+
+// Writes `prompt` and "? " at the cursor, reads one line (echoed, Backspace
+// edits, Return ends it), moves to the next row and returns the answer:
+// leading blanks removed; a double-quoted answer up to the closing quote,
+// otherwise up to the first comma with trailing blanks removed. Anything but
+// blanks after the answer writes "Redo from start" and asks again.
+std::string AskLine(Console& console, std::string_view prompt);
+
+// As AskLine, the answer read as a decimal number (sign, fraction, exponent
+// with E or D) and rounded halves to even; the empty answer is 0. Not a
+// number: "Redo from start"; outside -32768..32767: "Overflow" and "Redo from
+// start"; then the question again.
+int16_t AskNumber(Console& console, std::string_view prompt);
+
+// The terminal's short warning sound.
+void Beep(Console& console);
+// A 999 Hz tone of one timer tick (about 55 ms), or the bell where no tone
+// can be made.
+void RefusalTone(Console& console);
+
+}  // namespace console

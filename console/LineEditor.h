@@ -1,0 +1,26 @@
+// The line field editor: edits one fixed-width text in place on the screen,
+// at the cursor, in the colours that are set. Insert mode (thin underline
+// cursor, scan lines 6-7) and overwrite mode (tall block, 1-7); Backspace,
+// Del, Left, Right, Home, End, Ctrl+Left/Right word moves, Ctrl+Y clears, Esc
+// restores the text of entry. Up, Down and Return end the edit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/Console.h"
+
+namespace console {
+
+// How the editor was left.
+using EditResult = int16_t;
+constexpr EditResult EditedUp = -1;
+constexpr EditResult EditedReturn = 0;
+constexpr EditResult EditedDown = 1;
+
+// Edits `text` (its length is the field width and stays so) at the cursor's
+// position; returns when Up, Down or Return/Enter is pressed and stores -1, 0
+// or 1 in `result`. Refused keys sound the refusal tone.
+void LineEditor(Console& console, std::string& text, EditResult& result);
+
+}  // namespace console

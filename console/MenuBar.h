@@ -1,0 +1,28 @@
+// The menu bar: a full screen with the filled entries of the menu items on
+// rows 5, 7, 9, 11, 13, one of them highlighted as a light grey bar. Up and
+// Down move the bar, a typed character moves it to the (last) item beginning
+// with that character, Return/Enter chooses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/Console.h"
+
+namespace console {
+
+// Five item texts, entries 1..5 (index 0..4); an empty text is not shown.
+using MenuItems = std::array<std::string, 5>;
+
+// Shows the menu over the filled entries at the front of `items` and returns
+// the number (1..n) of the item chosen with Return/Enter. Leaves the screen
+// showing the menu, the colour of the last item drawn and the cursor at
+// column 1 of row 2n + 4.
+int16_t MenuBar(Console& console, const MenuItems& items);
+
+// The column at which an item of `length` characters starts: 40 - length / 2
+// rounded halves to even.
+int MenuItemColumn(int length);
+
+}  // namespace console

@@ -1,0 +1,28 @@
+// The system date, behind a seam so that tests can fix it.
+#pragma once
+
+namespace platform {
+
+struct CalendarDate {
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int year = 2000;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Today's local date.
+  virtual CalendarDate Today() = 0;
+  // Milliseconds from an arbitrary start, never going back (for frame pacing).
+  virtual long long MonotonicMilliseconds() = 0;
+};
+
+// The real clock: the local date of the system.
+class SystemClock : public Clock {
+ public:
+  CalendarDate Today() override;
+  long long MonotonicMilliseconds() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// The file table: every file and device this program uses is opened under a
+// file number (1..255, at most MaxOpenFiles open at once) and every operation
+// on it goes through here. A failure of the system becomes an ErrorCode by
+// its meaning (MapSystemError) and is handed to the failure handler installed
+// at start-up, like a language run-time does:
+//   ContinueNext      the operation returns false and stores nothing (its
+//                     target keeps its old value); the caller goes on;
+//   RetryAfterPrompt  the operation is performed again from its start;
+//   EndProgram        the handler does not return (it unwinds to main); a
+//                     handler that does return makes the operation return false.
+// Bytes are written and read exactly as given: no translation, no header, no
+// end-of-file mark; the byte 26 is ordinary data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using ErrorCode = int16_t;
+
+// The codes this layer raises, and those the layers above raise through Fail.
+namespace Error {
+constexpr ErrorCode IllegalFunctionCall = 5;
+constexpr ErrorCode Overflow = 6;
+constexpr ErrorCode OutOfMemory = 7;
+constexpr ErrorCode SubscriptOutOfRange = 9;
+constexpr ErrorCode DeviceTimeout = 24;
+constexpr ErrorCode DeviceFault = 25;
+constexpr ErrorCode OutOfPaper = 27;
+constexpr ErrorCode InternalError = 51;
+constexpr ErrorCode BadFileNumber = 52;
+constexpr ErrorCode FileNotFound = 53;
+constexpr ErrorCode BadFileMode = 54;
+constexpr ErrorCode FileAlreadyOpen = 55;
+constexpr ErrorCode DeviceIoError = 57;
+constexpr ErrorCode FileAlreadyExists = 58;
+constexpr ErrorCode DiskFull = 61;
+constexpr ErrorCode InputPastEnd = 62;
+constexpr ErrorCode BadRecordNumber = 63;
+constexpr ErrorCode BadFileName = 64;
+constexpr ErrorCode TooManyFiles = 67;
+constexpr ErrorCode DeviceUnavailable = 68;
+constexpr ErrorCode PermissionDenied = 70;
+constexpr ErrorCode DiskNotReady = 71;
+constexpr ErrorCode DiskMediaError = 72;
+constexpr ErrorCode AdvancedFeatureUnavailable = 73;
+constexpr ErrorCode PathFileAccessError = 75;
+constexpr ErrorCode PathNotFound = 76;
+}  // namespace Error
+
+enum class ErrorAction { ContinueNext, RetryAfterPrompt, EndProgram };
+
+using FailureHandler = std::function<ErrorAction(ErrorCode)>;
+
+// The code for a system error number (errno) met while opening, reading or
+// writing a file, by its meaning: ENOENT 53 (76 when a directory of the path
+// is missing; the caller tells which), ENOSPC 61, EMFILE 67, EACCES 70, ...
+ErrorCode MapSystemError(int systemError);
+
+enum class OpenMode {
+  Input,   // reading an existing file from its start (53 when it is missing)
+  Output,  // a file created afresh: written to a new file beside it, which is
+           // flushed to disk and renamed over the old one when it is closed
+  Append,  // appending at the true end; created when absent
+  Random,  // reading and writing at any position; created when absent; held
+           // under an exclusive lock (70 when another program holds it)
+  Device,  // a file or device named by the user, written in place: a regular
+           // file is created or emptied; a name under /dev/ is never created
+           // (68 when missing); "lp:" and "lp:NAME" name a print queue, which
+           // receives the bytes unchanged when the file is closed
+};
+
+class FileTable {
+ public:
+  static constexpr int MaxOpenFiles = 4;
+  static constexpr int HighestFileNumber = 255;
+
+  explicit FileTable(FailureHandler handler = {});
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void SetFailureHandler(FailureHandler handler);
+
+  // Hands a failure found above this layer (a read past the end of a text, a
+  // bad record number, ...) to the handler and returns its action.
+  ErrorAction Fail(ErrorCode code);
+
+  // The lowest file number not in use.
+  int FreeNumber() const;
+  bool IsOpen(int number) const;
+  // How many files are open now.
+  int OpenCount() const;
+
+  // Opens `path` under `number`. Fails with 52 (number outside 1..255), 55
+  // (number in use), 67 (MaxOpenFiles already open), 64 (unusable name), and
+  // the mapped system errors.
+  bool Open(int number, const std::string& path, OpenMode mode);
+
+  // Closes one file: an Output file is put in place, a print queue receives
+  // its bytes, a Random file is flushed to disk. 52 when it is not open.
+  bool Close(int number);
+
+  // Closes every open file without reporting anything: what the files hold
+  // is written out; an Output file is put in place only when every write to
+  // it succeeded (otherwise the old file stays as it was).
+  void CloseAll();
+
+  // The length in bytes of an open file.
+  bool Length(int number, int64_t& length);
+
+  // Reads buffer.size() bytes at `offset`; bytes beyond the end of the file
+  // read as 0. (Random and Input files.)
+  bool ReadAt(int number, int64_t offset, std::span<uint8_t> buffer);
+
+  // Writes `bytes` at `offset` with one positioned write. (Random files.)
+  bool WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes);
+
+  // Writes `bytes` after what was written before (Output, Device) or at the
+  // true end of the file (Append), in one operation: a retry after a printer
+  // fault writes the whole of `bytes` again.
+  bool Write(int number, std::span<const uint8_t> bytes);
+  bool Write(int number, std::string_view bytes);
+
+  // The whole content of an Input file.
+  bool ReadAll(int number, std::vector<uint8_t>& contents);
+
+ private:
+  struct OpenFile;
+  // Runs `operation` until it succeeds or the handler says otherwise.
+  // `operation` returns 0 on success or the ErrorCode of its failure.
+  bool Perform(const std::function<ErrorCode()>& operation);
+  OpenFile* Find(int number);
+
+  FailureHandler handler_;
+  std::vector<std::unique_ptr<OpenFile>> files_;
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// "employer.dat" and "deleted.rec".
+//
+// employer.dat: no header; record n (n >= 1) occupies bytes (n-1)*343 to
+// n*343-1 (see EmployerRecord.h). RecordCount is the length / 343 rounded to
+// the nearest (a partial last record of 172 bytes or more counts).
+//
+// deleted.rec: text lines ending in CR LF, each a number in number text (a
+// sign position, the digits, one blank): first the count, then the entries
+// in list order. An empty list is the five bytes " 0 " CR LF. The file is
+// replaced as a whole (new file, flushed, renamed over the old one).
+//
+// Every failure goes to the file table's handler (platform/Files.h); the
+// operations here report nothing themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar/Calendar.h"
+#include "platform/Files.h"
+#include "records/EmployerRecord.h"
+
+namespace records {
+
+// The file number under which "employer.dat" stays open.
+constexpr int EmployerFileNumber = 1;
+
+struct EmployerStore {
+  EmployerStore(platform::FileTable& files, std::string dataPrefix)
+      : files(files), dataPrefix(std::move(dataPrefix)) {}
+  platform::FileTable& files;
+  std::string dataPrefix;
+  int16_t recordCount = 0;
+  // Free record numbers, last in first out.
+  std::vector<int16_t> deletedList;
+};
+
+// Opens DataPrefix + "employer.dat" for reading and writing (created when
+// absent, locked against a second copy of the program) and sets recordCount.
+void OpenEmployerFile(EmployerStore& store);
+
+// Reads record n; bytes beyond the end of the file read as 0. n below 1 is
+// code 63. Returns false (record untouched) when the read failed.
+bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record);
+
+// Writes record n with one positioned write of 343 bytes. n below 1 is 63.
+bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record);
+
+// A new record: code "L", week = cycleWeek, every text blank.
+void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule);
+
+// The number a new record will get: the last free number, else recordCount + 1.
+int16_t NextRecordNumber(const EmployerStore& store);
+
+// Commits the number NextRecordNumber gave (after the record was written).
+void TakeRecordNumber(EmployerStore& store);
+
+bool IsDeleted(const EmployerStore& store, int16_t n);
+
+// Marks record n deleted (code "\", week 0), writes it, puts n on the list.
+void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record);
+
+// Reads DataPrefix + "deleted.rec" into the deleted list.
+void LoadDeletedList(EmployerStore& store);
+
+// Writes DataPrefix + "deleted.rec" afresh from the deleted list.
+void SaveDeletedList(EmployerStore& store);
+
+// The bytes of "deleted.rec" for a list.
+std::string DeletedListText(const std::vector<int16_t>& list);
+
+// Closes "employer.dat" (flushed to disk).
+void CloseEmployerFile(EmployerStore& store);
+
+}  // namespace records

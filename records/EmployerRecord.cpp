@@ -1,0 +1,63 @@
+#include "records/EmployerRecord.h"
+
+#include <algorithm>
+
+namespace records {
+
+std::string FitField(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+namespace {
+
+// The text fields in file order with their widths.
+template <typename Record, typename Visit>
+void ForEachText(Record& record, Visit visit) {
+  visit(record.personnel, AddressWidth);
+  visit(record.company, AddressWidth);
+  visit(record.location, AddressWidth);
+  visit(record.address, AddressWidth);
+  visit(record.cityStateZip, AddressWidth);
+  visit(record.history, HistoryWidth);
+  visit(record.note, NoteWidth);
+}
+
+}  // namespace
+
+RecordBytes EncodeEmployer(const EmployerRecord& record) {
+  RecordBytes bytes{};
+  bytes[0] = static_cast<uint8_t>(record.code);
+  uint16_t week = static_cast<uint16_t>(record.week);
+  bytes[1] = static_cast<uint8_t>(week & 0xFF);
+  bytes[2] = static_cast<uint8_t>(week >> 8);
+  std::size_t offset = 3;
+  ForEachText(record, [&](const std::string& field, int width) {
+    std::string fitted = FitField(field, static_cast<std::size_t>(width));
+    std::copy(fitted.begin(), fitted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    offset += static_cast<std::size_t>(width);
+  });
+  return bytes;
+}
+
+EmployerRecord DecodeEmployer(std::span<const uint8_t, RecordLength> bytes) {
+  EmployerRecord record;
+  record.code = static_cast<char>(bytes[0]);
+  record.week = static_cast<int16_t>(static_cast<uint16_t>(bytes[1] | (bytes[2] << 8)));
+  std::size_t offset = 3;
+  ForEachText(record, [&](std::string& field, int width) {
+    field.assign(reinterpret_cast<const char*>(bytes.data() + offset),
+                 static_cast<std::size_t>(width));
+    offset += static_cast<std::size_t>(width);
+  });
+  return record;
+}
+
+}  // namespace records

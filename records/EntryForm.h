@@ -1,0 +1,19 @@
+// The record entry form: the card of a record, edited field by field with
+// the line editor while help texts stand in the prompt area. A record whose
+// Personnel and Company are both blank first gets the extraction code and
+// week steps. Ends with the question whether the record is complete: accept
+// leaves the record number, reject sets it to 0 (the edits stay in the record).
+#pragma once
+
+#include <cstdint>
+
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "records/EmployerRecord.h"
+
+namespace records {
+
+void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
+               int16_t& number, EmployerRecord& record);
+
+}  // namespace records
