@@ -1,0 +1,74 @@
+#include "app/CreationMenu.h"
+
+#include <cstdio>
+
+#include "app/ModeCycle.h"
+#include "console/MenuBar.h"
+#include "platform/Process.h"
+#include "records/EmployerFile.h"
+
+namespace app {
+
+void CreationMenu(Program& program) {
+  switch (console::MenuBar(program.console, program.menuItems)) {
+    case 1:
+      CreateDatabase(program);
+      SetUpFiles(program);
+      return;
+    case 2:
+      RunLoader(program);
+      return;
+    default:
+      SetUpFiles(program);
+      return;
+  }
+}
+
+void CreateDatabase(Program& program) {
+  int number = program.files.FreeNumber();
+  program.files.Open(number, program.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  // The count of an empty list, and a second line that is never read.
+  program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
+  program.files.Close(number);
+}
+
+std::string LoaderPath(const Program& program) { return program.loaderPrefix + "loaddata"; }
+
+void RunLoader(Program& program) {
+  std::string path = LoaderPath(program);
+  platform::ErrorCode problem = platform::CheckProgramFile(path);
+  if (problem != 0) {
+    program.errors.Handle(problem);
+    return;  // the program ends without writing anything
+  }
+  program.files.CloseAll();
+  program.console.terminal.Close(program.console.screen.Frame());
+  platform::ErrorCode failed = platform::ReplaceProcess(path, program.arguments);
+  // The terminal is already given back: say it on the normal screen.
+  for (const std::string& line : ErrorMessageLines(failed)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::fprintf(stderr, "ferlint: could not start %s\n", path.c_str());
+  throw ProgramEnd{0};
+}
+
+void SetUpFiles(Program& program) {
+  program.store.dataPrefix = program.dataPrefix;
+  records::LoadDeletedList(program.store);
+  program.menuItems = {"1. Add data to database", "2. Edit data in database",
+                       "3. Delete records from database", "4. Quary this weeks applicatants",
+                       "5. Quit this weeks job applicants"};
+  records::OpenEmployerFile(program.store);
+  if (!program.files.IsOpen(records::EmployerFileNumber)) {
+    // The error handler has shown why "employer.dat" could not be opened
+    // (for example another copy of the program holds it). Working on without
+    // it would only lose what the user types next, so the program ends here,
+    // the message left on the screen.
+    program.files.CloseAll();
+    throw ProgramEnd{0};
+  }
+  program.filesSetUp = true;
+  ModeCycle(program);
+}
+
+}  // namespace app

@@ -1,0 +1,153 @@
+#include "app/StartUp.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/CreationMenu.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "text/NumberText.h"
+
+namespace app {
+
+std::string CommandTextOf(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += arguments[i];
+  }
+  std::size_t first = joined.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : joined.substr(first);
+}
+
+namespace {
+
+constexpr std::string_view ProgramName = "ferlint";
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+Prefixes CutPrefixes(std::string_view commandText) {
+  Prefixes prefixes;
+  std::string lower = Lower(commandText);
+  std::size_t blank = commandText.find(' ');
+  // The program's own path is the first word: its last "ferlint" is the
+  // program's name, so a directory named after the program earlier in the
+  // path does not cut the prefix short. Without the name in the first word,
+  // the first place of it anywhere counts.
+  std::string_view firstWord = std::string_view(lower).substr(0, blank);
+  std::size_t found = firstWord.rfind(ProgramName);
+  if (found == std::string::npos) found = lower.find(ProgramName);
+  if (found != std::string::npos) prefixes.loaderPrefix = std::string(commandText.substr(0, found));
+  if (blank != std::string_view::npos) prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
+  return prefixes;
+}
+
+namespace {
+
+// Ends the program after writing the calendar's message at the cursor.
+[[noreturn]] void EndForEarlyYear(Program& program) {
+  program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
+  program.files.CloseAll();
+  throw ProgramEnd{0};
+}
+
+}  // namespace
+
+void ShowFirstScreen(Program& program) {
+  console::Screen& screen = program.console.screen;
+  screen.SetColour(7, 0);
+  screen.Clear();
+  screen.Locate(1, 25);
+  screen.WriteLine("Marrowick v2.0");
+  screen.LineEnd();
+  static constexpr std::string_view Lines[] = {
+      "     Is divided into 6 modes Add, Edit, Delete and Quary are normal modes,",
+      "Menu and Create are special modes used to interupt the normal flow of the",
+      "program. The goal of this program is to help persons with hard to place skills",
+      "find thier dream job by repitition applications.",
+      "     Add: Allows you to enter additional employers including the frequency of",
+      "reapplications, and how long before the first (automated) application is to be",
+      "made. It also allows you to make notes of the origin of the employer",
+      "     Edit: Allows you to change address or name of personnel director as future",
+      "as you discover more personal or productive application routes. As determined by",
+      "future openings and rejection letters.",
+      "     Delete: Prompts you to delete employers that you have applied as 10 times",
+      "or more. Also gives you the opportunity to delete employers who's rejection",
+      "letters leads you to believe future applications would be in vain.",
+      "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge",
+      "file and create seemingly custom cover letters of this weeks applications",
+      "completing the cycle by landing in a main menu allowing to go back and finish",
+      "anything you have forgot or end the program.",
+      "     Create: Allows you to set up a new data base or allow you upload an",
+  };
+  for (std::string_view line : Lines) screen.WriteLine(line);
+  screen.Write("existing file from another database or word processor. ");
+  screen.SetForeground(23);
+  screen.WriteLine("Create is only available");
+  screen.WriteLine("from the menu.");
+  screen.SetForeground(7);
+  screen.LineEnd();
+  console::AskLine(program.console, "press return to continue");
+}
+
+void ShowSecondScreen(Program& program) {
+  console::Screen& screen = program.console.screen;
+  screen.SetColour(15, 6);
+  screen.SetBorder(6);
+  screen.Clear();
+  int32_t daysNow = 0;
+  try {
+    daysNow = calendar::DaysIntoCentury(calendar::TodayText(program.console.clock));
+  } catch (const calendar::YearTooEarly&) {
+    EndForEarlyYear(program);
+  }
+  const calendar::ScheduleNumbers& s = program.schedule;
+  screen.Locate(14, 1);
+  screen.WriteLine("The day of the century is" + text::NumberText(daysNow) + "witch means that" +
+                   text::SingleText(s.centuryWeeks));
+  screen.WriteLine("weeks have passed this century" + text::NumberText(s.weekOfYear) +
+                   "is the week of the year");
+  screen.WriteLine("making it the" + text::NumberText(s.weekOfQuarter) +
+                   "week of the quarter and the mod of 5 is" + text::NumberText(s.cycleWeek));
+  screen.LineEnd();
+  screen.WriteLine("press {Esc} if you wish to enter creation menu");
+  screen.Write("press {Return} if you wish to continue or");
+}
+
+void StartUp(Program& program) {
+  try {
+    program.schedule = calendar::ComputeSchedule(calendar::TodayText(program.console.clock));
+  } catch (const calendar::YearTooEarly&) {
+    EndForEarlyYear(program);
+  }
+  Prefixes prefixes = CutPrefixes(program.commandText);
+  program.loaderPrefix = prefixes.loaderPrefix;
+  program.dataPrefix = prefixes.dataPrefix;
+  program.store.dataPrefix = prefixes.dataPrefix;
+  program.menuItems = {"C. Create new database", "L. Load data from outside source",
+                       "R. Return to main program", "", ""};
+
+  ShowFirstScreen(program);
+  ShowSecondScreen(program);
+  for (;;) {
+    int key = console::WaitKey(program.console);
+    if (key == console::KeyReturn) {
+      SetUpFiles(program);
+      return;
+    }
+    if (key == console::KeyEsc) {
+      CreationMenu(program);
+      return;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,114 @@
+#include "app/StartUp.h"
+
+#include <gtest/gtest.h>
+
+#include "console/Console.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using testing_support::FixedClock;
+using testing_support::TestTerminal;
+
+TEST(CommandText, ArgumentsJoinedBySingleBlanksWithoutLeadingBlanks) {
+  EXPECT_EQ(CommandTextOf({}), "");
+  EXPECT_EQ(CommandTextOf({"/opt/bin/ferlint", "/data/"}), "/opt/bin/ferlint /data/");
+  EXPECT_EQ(CommandTextOf({"", " x"}), "x");
+}
+
+TEST(Prefixes, CutFromTheArgumentTextKeepingItsLetterCase) {
+  struct Case {
+    const char* text;
+    const char* loader;
+    const char* data;
+  } cases[] = {
+      {"C:\\PROG\\FERLINT C:\\DATA\\", "C:\\PROG\\", "C:\\DATA\\"},
+      {"FERLINT D:\\JOBS\\", "", "D:\\JOBS\\"},
+      {"C:\\DATA\\", "", ""},
+      {"", "", ""},
+      {"/home/ann/bin/FerLint /home/ann/jobs/", "/home/ann/bin/", "/home/ann/jobs/"},
+      {"/usr/bin/ferlint ", "/usr/bin/", ""},
+      {"ferlint", "", ""},
+      // A directory named after the program earlier in the program's path.
+      {"/src/ferlint/build/ferlint /d/", "/src/ferlint/build/", "/d/"},
+      // The name only in the data directory: its first place counts.
+      {"x /data/ferlint/", "x /data/", "/data/ferlint/"},
+  };
+  for (const Case& c : cases) {
+    Prefixes p = CutPrefixes(c.text);
+    EXPECT_EQ(p.loaderPrefix, c.loader) << c.text;
+    EXPECT_EQ(p.dataPrefix, c.data) << c.text;
+    EXPECT_NE(p.loaderPrefix.substr(0, 1), " ");
+    EXPECT_NE(p.dataPrefix.substr(0, 1), " ");
+  }
+}
+
+struct StartUpScreens : ::testing::Test {
+  TestTerminal terminal;
+  FixedClock clock{{6, 15, 1987}};
+  console::Console console{terminal, clock};
+  platform::FileTable files;
+  Program program{console, files, {}};
+  console::Screen& screen = console.screen;
+};
+
+TEST_F(StartUpScreens, FirstScreenRowsColumnsAndColours) {
+  terminal.TypeLine("ignored text");
+  ShowFirstScreen(program);
+  EXPECT_EQ(screen.Text(1), std::string(24, ' ') + "Marrowick v2.0" + std::string(42, ' '));
+  EXPECT_EQ(screen.Text(2), std::string(80, ' '));
+  EXPECT_EQ(screen.Text(3, 1, 30), "     Is divided into 6 modes Ad");
+  EXPECT_EQ(screen.Text(11),
+            "as you discover more personal or productive application routes. As determined by");
+  EXPECT_EQ(screen.Text(12, 1, 38), "future openings and rejection letters.");
+  EXPECT_EQ(screen.Text(16, 1, 68),
+            "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge");
+  EXPECT_EQ(screen.Text(19, 1, 44), "anything you have forgot or end the program.");
+  EXPECT_EQ(screen.Text(21, 1, 79),
+            "existing file from another database or word processor. Create is only available");
+  EXPECT_FALSE(screen.At(21, 55).blink);
+  EXPECT_EQ(screen.At(21, 55).foreground, 7);
+  for (int column = 56; column <= 79; ++column) {
+    EXPECT_TRUE(screen.At(21, column).blink) << column;
+    EXPECT_EQ(screen.At(21, column).foreground, 7);
+  }
+  EXPECT_EQ(screen.Text(22, 1, 14), "from the menu.");
+  EXPECT_TRUE(screen.At(22, 1).blink);
+  EXPECT_EQ(screen.Text(23), std::string(80, ' '));
+  EXPECT_EQ(screen.Text(24, 1, 38), "press return to continue? ignored text");
+  EXPECT_EQ(screen.Row(), 25);
+  EXPECT_EQ(screen.Column(), 1);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.At(row, 40).background, 0);
+}
+
+TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
+  program.schedule = calendar::ComputeSchedule("06-15-1987");
+  ShowSecondScreen(program);
+  EXPECT_EQ(screen.Text(14, 1, 61),
+            "The day of the century is 31942 witch means that 4563.143    ");
+  EXPECT_EQ(screen.Text(15, 1, 58),
+            "weeks have passed this century 40 is the week of the year ");
+  EXPECT_EQ(screen.Text(16, 1, 59),
+            "making it the 2 week of the quarter and the mod of 5 is 4  ");
+  EXPECT_EQ(screen.Text(17), std::string(80, ' '));
+  EXPECT_EQ(screen.Text(18, 1, 46), "press {Esc} if you wish to enter creation menu");
+  EXPECT_EQ(screen.Text(19, 1, 41), "press {Return} if you wish to continue or");
+  EXPECT_EQ(screen.Row(), 19);
+  EXPECT_EQ(screen.Column(), 42);
+  EXPECT_EQ(screen.At(1, 1).background, 6);
+  EXPECT_EQ(screen.At(14, 1).foreground, 15);
+  EXPECT_EQ(screen.Frame().border, 6);
+  EXPECT_EQ(screen.Foreground(), 15);
+  EXPECT_EQ(screen.Background(), 6);
+}
+
+TEST_F(StartUpScreens, YearBeforeTheGregorianCalendarEndsWithTheMessage) {
+  clock.date = {12, 31, 1582};
+  EXPECT_THROW(StartUp(program), ProgramEnd);
+  EXPECT_EQ(screen.Text(1, 1, 35), "Date2Julian: Year is less than 1583");
+  EXPECT_EQ(screen.Row(), 2);
+}
+
+}  // namespace
+}  // namespace app

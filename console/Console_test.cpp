@@ -1,0 +1,179 @@
+#include "console/Console.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestTerminal.h"
+
+namespace console {
+namespace {
+
+using testing_support::FixedClock;
+using testing_support::TestTerminal;
+
+struct ConsoleTest : ::testing::Test {
+  TestTerminal terminal;
+  FixedClock clock;
+  Console console{terminal, clock};
+  Screen& screen = console.screen;
+};
+
+TEST_F(ConsoleTest, WritingWrapsAtColumn80AndAFullRowWithLineEndLeavesNoEmptyRow) {
+  screen.WriteLine(std::string(80, 'x'));
+  EXPECT_EQ(screen.Row(), 2);
+  EXPECT_EQ(screen.Column(), 1);
+  screen.Write(std::string(81, 'y'));
+  EXPECT_EQ(screen.Text(2), std::string(80, 'y'));
+  EXPECT_EQ(screen.Text(3, 1, 2), "y ");
+  EXPECT_EQ(screen.Row(), 3);
+  EXPECT_EQ(screen.Column(), 2);
+}
+
+TEST_F(ConsoleTest, LineEndAtTheBottomScrollsAndClearsInTheCurrentBackground) {
+  screen.SetColour(7, 0);
+  screen.WriteLine("top");
+  screen.Locate(25, 1);
+  screen.SetColour(0, 7);
+  screen.Write("bottom");
+  screen.LineEnd();
+  EXPECT_EQ(screen.Text(24, 1, 6), "bottom");
+  EXPECT_EQ(screen.Text(1, 1, 3), "   ");
+  EXPECT_EQ(screen.At(25, 1).background, 7);
+  EXPECT_EQ(screen.Row(), 25);
+  // A character written at row 25, column 80 scrolls only when the next one comes.
+  screen.Locate(25, 80);
+  screen.Write("z");
+  EXPECT_EQ(screen.Text(25, 80, 80), "z");
+  screen.Write("w");
+  EXPECT_EQ(screen.Text(24, 80, 80), "z");
+  EXPECT_EQ(screen.Text(25, 1, 1), "w");
+}
+
+TEST_F(ConsoleTest, ClearFillsWithCurrentColoursAndBlinkComesFromForegroundAbove15) {
+  screen.SetColour(15, 6);
+  screen.Clear();
+  EXPECT_EQ(screen.At(25, 80).background, 6);
+  screen.SetForeground(23);
+  screen.Write("b");
+  EXPECT_TRUE(screen.At(1, 1).blink);
+  EXPECT_EQ(screen.At(1, 1).foreground, 7);
+}
+
+TEST_F(ConsoleTest, GetKeyAndWaitKey) {
+  terminal.Keys({'a', 13, KeyUp, KeyCtrlLeft, KeyF12, 'x'});
+  EXPECT_EQ(GetKey(console), 97);
+  EXPECT_EQ(GetKey(console), 13);
+  EXPECT_EQ(GetKey(console), 0x4800);
+  EXPECT_EQ(GetKey(console), 0x7300);
+  EXPECT_EQ(WaitKey(console), 0);  // F12 has no character, and is consumed
+  EXPECT_EQ(WaitKey(console), 'x');
+  EXPECT_THROW(GetKey(console), TerminalGone);
+}
+
+TEST_F(ConsoleTest, ClearPromptAreaTouchesOnlyItsRectangle) {
+  screen.SetColour(7, 0);
+  for (int row = 1; row <= 25; ++row) {
+    screen.Locate(row, 1);
+    screen.Write(std::string(row == 25 ? 79 : 80, '#'));
+  }
+  ClearPromptArea(console);
+  for (int row = 1; row <= 25; ++row) {
+    bool inArea = row >= 18 && row <= 23;
+    std::string expected = inArea ? std::string(4, '#') + std::string(70, ' ') + std::string(6, '#')
+                                  : std::string(row == 25 ? 79 : 80, '#') + (row == 25 ? " " : "");
+    EXPECT_EQ(screen.Text(row), expected) << row;
+    if (inArea) {
+      EXPECT_EQ(screen.At(row, 5).foreground, 0);
+      EXPECT_EQ(screen.At(row, 74).background, 7);
+      EXPECT_EQ(screen.At(row, 75).background, 0);
+    }
+  }
+  EXPECT_EQ(screen.Row(), 23);
+  EXPECT_EQ(screen.Column(), 75);
+  EXPECT_EQ(screen.Foreground(), 0);
+  EXPECT_EQ(screen.Background(), 7);
+}
+
+TEST_F(ConsoleTest, ShowPromptLeavesEverythingOutsideTheAreaBlackAndTheCursorOnRow19) {
+  screen.SetColour(15, 6);
+  screen.Clear();
+  ShowPrompt(console, "Press {Return/Enter} to add another record");
+  EXPECT_EQ(screen.Text(18, 5, 46), "Press {Return/Enter} to add another record");
+  EXPECT_EQ(screen.Row(), 19);
+  EXPECT_EQ(screen.Column(), 5);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      bool inArea = row >= 18 && row <= 23 && column >= 5 && column <= 74;
+      EXPECT_EQ(screen.At(row, column).background, inArea ? 7 : 0) << row << "," << column;
+      if (!inArea) {
+        EXPECT_EQ(screen.At(row, column).character, ' ');
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleTest, AskLineAnswers) {
+  struct Case {
+    const char* typed;
+    const char* answer;
+  } cases[] = {
+      {"yes", "yes"},          {"  padded  ", "padded"}, {"\"a, b\"", "a, b"},
+      {"\"open quote", "open quote"}, {"", ""},          {"\"q\"   ", "q"},
+  };
+  for (const Case& c : cases) {
+    terminal.TypeLine(c.typed);
+    EXPECT_EQ(AskLine(console, "Q"), c.answer) << c.typed;
+  }
+}
+
+TEST_F(ConsoleTest, AskLineRefusesTextAfterTheAnswerAndAsksAgainAtTheCursor) {
+  screen.Locate(5, 1);
+  terminal.TypeLine("a, b");
+  terminal.TypeLine("ok");
+  EXPECT_EQ(AskLine(console, "name"), "ok");
+  EXPECT_EQ(screen.Text(5, 1, 10), "name? a, b");
+  EXPECT_EQ(screen.Text(6, 1, 5), "     ");  // the line end before the message
+  EXPECT_EQ(screen.Text(7, 1, 15), "Redo from start");
+  EXPECT_EQ(screen.Text(8, 1, 8), "name? ok");
+  EXPECT_EQ(screen.Row(), 9);
+  EXPECT_EQ(screen.Column(), 1);
+}
+
+TEST_F(ConsoleTest, AskLineEchoesAndBackspaceEdits) {
+  terminal.Type("abd");
+  terminal.Keys({KeyBackspace, KeyLeft});
+  terminal.TypeLine("c");
+  EXPECT_EQ(AskLine(console, ""), "abc");
+  EXPECT_EQ(screen.Text(1, 1, 6), "? abc ");
+}
+
+TEST_F(ConsoleTest, AskNumberRoundsAndRefuses) {
+  struct Case {
+    const char* typed;
+    int16_t value;
+  } cases[] = {{"12.5", 12}, {"13.5", 14}, {"", 0}, {"-7", -7}, {"1E2", 100}, {"2.5D1", 25}};
+  for (const Case& c : cases) {
+    terminal.TypeLine(c.typed);
+    EXPECT_EQ(AskNumber(console, "n"), c.value) << c.typed;
+  }
+  screen.Clear();
+  terminal.TypeLine("40000");
+  terminal.TypeLine("abc");
+  terminal.TypeLine("3");
+  EXPECT_EQ(AskNumber(console, "n"), 3);
+  EXPECT_EQ(screen.Text(1, 1, 8), "n? 40000");
+  EXPECT_EQ(screen.Text(3, 1, 8), "Overflow");
+  EXPECT_EQ(screen.Text(4, 1, 15), "Redo from start");
+  EXPECT_EQ(screen.Text(5, 1, 6), "n? abc");
+  EXPECT_EQ(screen.Text(7, 1, 15), "Redo from start");
+  EXPECT_EQ(screen.Text(8, 1, 4), "n? 3");
+}
+
+TEST_F(ConsoleTest, SoundsGoToTheTerminal) {
+  Beep(console);
+  RefusalTone(console);
+  EXPECT_EQ(terminal.bells, 1);
+  EXPECT_EQ(terminal.tones, 1);
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Makes sure the Debian packages the build and the tests need are installed:
+# installs what is missing when run as root, otherwise names the exact
+# apt-get line and stops. Usage: scripts/deps.sh build|test
+set -e
+want="$1"
+missing=""
+need() { # need PACKAGE TEST-COMMAND...
+  pkg="$1"; shift
+  if ! "$@" >/dev/null 2>&1; then missing="$missing $pkg"; fi
+}
+need cmake command -v cmake
+need g++ command -v g++
+need make command -v make
+need pkg-config command -v pkg-config
+need libncurses-dev sh -c 'pkg-config --exists ncursesw || test -e /usr/include/ncursesw/curses.h'
+if [ "$want" = test ]; then
+  need libgtest-dev test -e /usr/include/gtest/gtest.h
+  need tmux command -v tmux
+  need faketime command -v faketime
+  need ncurses-term test -e /usr/share/terminfo/t/tmux-256color -o -e /lib/terminfo/t/tmux-256color
+fi
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing:$missing"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+  else
+    echo "These Debian packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+  fi
+fi
