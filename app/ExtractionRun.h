@@ -15,6 +15,10 @@ namespace app {
 // The eleven bytes that prepare an Epson printer: ESC C 6, ESC A 10, ESC M, ESC x 1.
 extern const std::string EpsonSetup;
 
+// Runs the extraction of this week and returns (the cycle then shows the
+// main menu). Failures go to the error handler: a missing index file is
+// passed over; a merge file or device that could not be opened ends the
+// program at its first write; a bad record number ends it (ProgramEnd).
 void ExtractionRun(Program& program);
 
 // One merge line: the five address fields and the note without trailing

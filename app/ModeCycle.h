@@ -6,7 +6,9 @@
 
 namespace app {
 
-// Runs the modes from Add; returns after Quit.
+// Runs the modes from Add; returns after Quit. Failures go to the error
+// handler (an ending unwinds as ProgramEnd); TerminalGone passes through when
+// no key can come any more.
 void ModeCycle(Program& program);
 
 // What Quit does to the files: the pending index lists appended,

@@ -58,12 +58,12 @@ TEST_F(StartUpScreens, FirstScreenRowsColumnsAndColours) {
   ShowFirstScreen(program);
   EXPECT_EQ(screen.Text(1), std::string(24, ' ') + "Marrowick v2.0" + std::string(42, ' '));
   EXPECT_EQ(screen.Text(2), std::string(80, ' '));
-  EXPECT_EQ(screen.Text(3, 1, 30), "     Is divided into 6 modes Ad");
+  EXPECT_EQ(screen.Text(3, 1, 31), "     Is divided into 6 modes Ad");
   EXPECT_EQ(screen.Text(11),
             "as you discover more personal or productive application routes. As determined by");
   EXPECT_EQ(screen.Text(12, 1, 38), "future openings and rejection letters.");
-  EXPECT_EQ(screen.Text(16, 1, 68),
-            "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge");
+  const std::string quary = "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge";
+  EXPECT_EQ(screen.Text(16, 1, static_cast<int>(quary.size()) + 1), quary + " ");
   EXPECT_EQ(screen.Text(19, 1, 44), "anything you have forgot or end the program.");
   EXPECT_EQ(screen.Text(21, 1, 79),
             "existing file from another database or word processor. Create is only available");

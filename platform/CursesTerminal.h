@@ -12,7 +12,9 @@ namespace platform {
 // Takes over the terminal on standard input and output (raw keys, no echo,
 // the cursor shapes, colours). Installs the handlers of SIGHUP, SIGTERM and
 // SIGINT, which only set a flag: the next ReadKey then returns NoMoreKeys.
-// Returns nothing when standard input or output is not a terminal.
+// Returns nothing when standard input or output is not a terminal, when the
+// terminal's type (TERM) is unknown to the terminal database, or while
+// another curses terminal is open.
 std::unique_ptr<Terminal> OpenCursesTerminal();
 
 }  // namespace platform

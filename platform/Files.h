@@ -50,6 +50,7 @@ constexpr ErrorCode PermissionDenied = 70;
 constexpr ErrorCode DiskNotReady = 71;
 constexpr ErrorCode DiskMediaError = 72;
 constexpr ErrorCode AdvancedFeatureUnavailable = 73;
+constexpr ErrorCode RenameAcrossDisks = 74;
 constexpr ErrorCode PathFileAccessError = 75;
 constexpr ErrorCode PathNotFound = 76;
 }  // namespace Error
@@ -62,6 +63,10 @@ using FailureHandler = std::function<ErrorAction(ErrorCode)>;
 // writing a file, by its meaning: ENOENT 53 (76 when a directory of the path
 // is missing; the caller tells which), ENOSPC 61, EMFILE 67, EACCES 70, ...
 ErrorCode MapSystemError(int systemError);
+
+// MapSystemError for a failure on `path`: ENOENT is 76 when the directory
+// that should hold `path` does not exist, 53 when only the file is missing.
+ErrorCode MapPathError(int systemError, const std::string& path);
 
 enum class OpenMode {
   Input,   // reading an existing file from its start (53 when it is missing)

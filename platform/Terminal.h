@@ -15,6 +15,11 @@ namespace platform {
 // away or the program was asked to end (hang-up, termination signal).
 using KeyValue = int16_t;
 constexpr KeyValue NoMoreKeys = 0;
+// ReadKey returns this for a typed character that code page 437 cannot hold
+// (for example the euro sign): a scan code that no PC key has, so the line
+// editor refuses it with its tone like any other key it does not take, and
+// every other wait ignores it.
+constexpr KeyValue RefusedKey = static_cast<KeyValue>(0xFF00);
 
 class Terminal {
  public:

@@ -13,6 +13,10 @@
 
 namespace records {
 
+// Runs the form on `record` (edits are stored as each field is left) and
+// returns once the final question is answered: accepted leaves `number`,
+// rejected sets it to 0. Fails in no way of its own: wrong codes and weeks
+// are refused on the screen and asked again.
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
                int16_t& number, EmployerRecord& record);
 

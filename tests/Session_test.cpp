@@ -47,7 +47,7 @@ TEST_P(Session, OpeningScreensInARealTerminal) {
   EXPECT_EQ(screen[10],
             "as you discover more personal or productive application routes. As determined by");
   EXPECT_EQ(screen[11], "future openings and rejection letters.");
-  EXPECT_EQ(screen[23], "press return to continue? ");
+  EXPECT_EQ(screen[23], "press return to continue?");
   tmux.Type("anything");
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("press {Return} if you wish to continue or"));
@@ -65,13 +65,13 @@ TEST_P(Session, OpeningScreensInARealTerminal) {
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("C. Create new database"));
   tmux.Keys({"c", "Enter"});
-  ASSERT_TRUE(tmux.WaitFor("any more to add (Y,N)? "));
+  ASSERT_TRUE(tmux.WaitFor("any more to add (Y,N)?"));
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
   tmux.Type("n");
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("What record do you want to edit 0 for none? "));
+  ASSERT_TRUE(tmux.WaitFor("What record do you want to edit 0 for none?"));
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("What record do you what to Delete 0 for none? "));
+  ASSERT_TRUE(tmux.WaitFor("What record do you what to Delete 0 for none?"));
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("Enter is the Merge file"));
   tmux.Type((data.path() / "merge.txt").string());

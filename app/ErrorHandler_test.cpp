@@ -1,0 +1,228 @@
+// The run-time error handler over the in-process terminal: its messages on
+// the screen, its three actions, and failures met while it is at work.
+#include "app/ErrorHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using platform::ErrorAction;
+using platform::ErrorCode;
+using testing_support::FixedClock;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+
+std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// A terminal whose next key press runs `onRead` first (a failure raised
+// while the handler waits for its answer).
+class InterruptingTerminal : public TestTerminal {
+ public:
+  platform::KeyValue ReadKey() override {
+    if (onRead) std::exchange(onRead, nullptr)();
+    return TestTerminal::ReadKey();
+  }
+  std::function<void()> onRead;
+};
+
+struct ErrorHandlerTest : ::testing::Test {
+  TempDir dir;
+  InterruptingTerminal terminal;
+  FixedClock clock;
+  console::Console console{terminal, clock};
+  platform::FileTable files;
+  ErrorHandler handler{console, files};
+  console::Screen& screen = console.screen;
+
+  ErrorHandlerTest() {
+    files.SetFailureHandler([this](ErrorCode code) { return handler.Handle(code); });
+  }
+  void OpenSomeFiles() {
+    ASSERT_TRUE(files.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
+    ASSERT_TRUE(files.Open(3, dir.Prefix() + "merge", platform::OpenMode::Output));
+    ASSERT_TRUE(files.Write(3, "Acme\r\n"));
+  }
+};
+
+TEST(ErrorMessageLines, RowsOfMoreThanOneLineAndCodesWithoutARow) {
+  EXPECT_EQ(ErrorMessageLines(16),
+            (std::vector<std::string>{
+                "string formula too complex. UNRECOVERABLE PROGRAMMERS ERROR will attempt to",
+                "continue "}));
+  std::vector<std::string> internal = ErrorMessageLines(51);
+  ASSERT_EQ(internal.size(), 5u);
+  EXPECT_EQ(internal[0], "Internal error. UNRECOVERABLE ERROR");
+  for (std::size_t i = 0; i < ReportAddress.size(); ++i) {
+    EXPECT_EQ(internal[i + 1], ReportAddress[i]);
+    EXPECT_LE(internal[i + 1].size(), 80u);
+  }
+  for (ErrorCode code : std::initializer_list<ErrorCode>{8, 0, 100, -1}) {
+    std::vector<std::string> lines = ErrorMessageLines(code);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "UNRECOVERABLE ERROR");
+    EXPECT_EQ(ErrorActionFor(code), ErrorAction::EndProgram);
+  }
+  EXPECT_EQ(ErrorMessageLines(8)[0], "undefined error no. 8 not documented in developers manual");
+  EXPECT_EQ(ErrorMessageLines(-1)[0], "undefined error no.-1 not documented in developers manual");
+}
+
+TEST(ErrorActionFor, EachKindOfRow) {
+  struct Case {
+    ErrorCode code;
+    const char* message;
+    ErrorAction action;
+  } cases[] = {
+      {53, "file not found UNRECOVERABLE FILE ERROR will attempt to continue", ErrorAction::ContinueNext},
+      {70, "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue", ErrorAction::ContinueNext},
+      {5, "Illegal function call. UNRECOVERABLE PROGRAMMERS ERROR will attemp to continue",
+       ErrorAction::ContinueNext},
+      {27, "Out of Paper. press RETURN/ENTER when ready", ErrorAction::RetryAfterPrompt},
+      {71, "Disk not ready. press RETURN/ENTER to continue", ErrorAction::RetryAfterPrompt},
+      {63, "bad record number. UNRECOVERABLE PROGRAMMERS ERROR", ErrorAction::EndProgram},
+      {56, "FIELD statment active. UNRECOVERABLE PROGRAMMERS ERROR", ErrorAction::EndProgram},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorMessageLines(c.code), std::vector<std::string>{c.message}) << c.code;
+    EXPECT_EQ(ErrorActionFor(c.code), c.action) << c.code;
+  }
+}
+
+TEST_F(ErrorHandlerTest, ContinueWritesAtTheCursorInTheColoursInEffect) {
+  screen.SetColour(0, 7);
+  screen.Locate(20, 5);
+  EXPECT_EQ(handler.Handle(53), ErrorAction::ContinueNext);
+  // From column 5 the 64 characters reach column 68; the line end follows.
+  EXPECT_EQ(screen.Text(20, 5, 68), "file not found UNRECOVERABLE FILE ERROR will attempt to continue");
+  EXPECT_EQ(screen.Text(20, 1, 4), "    ");
+  EXPECT_EQ(screen.At(20, 5).foreground, 0);
+  EXPECT_EQ(screen.At(20, 5).background, 7);
+  EXPECT_EQ(screen.Row(), 21);
+  EXPECT_EQ(screen.Column(), 1);
+  EXPECT_EQ(handler.lastErrorCode, 53);
+}
+
+TEST_F(ErrorHandlerTest, TwoFailuresInARowStandOnConsecutiveRows) {
+  screen.Locate(3, 1);
+  files.Open(2, dir.Prefix() + "local. 1", platform::OpenMode::Input);
+  files.Open(2, dir.Prefix() + "nodir/local. 2", platform::OpenMode::Input);
+  EXPECT_EQ(screen.Text(3), Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(4), Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(handler.lastErrorCode, 76);
+}
+
+TEST_F(ErrorHandlerTest, MessagesOfSeveralLinesAndTheScrollAtTheBottom) {
+  screen.Locate(24, 1);
+  EXPECT_EQ(handler.Handle(16), ErrorAction::ContinueNext);
+  EXPECT_EQ(screen.Text(23),
+            Padded("string formula too complex. UNRECOVERABLE PROGRAMMERS ERROR will attempt to"));
+  EXPECT_EQ(screen.Text(24), Padded("continue "));
+  EXPECT_EQ(screen.Text(25), std::string(80, ' '));
+}
+
+TEST_F(ErrorHandlerTest, EndProgramClosesEveryFileAndEndsWithStatusZero) {
+  OpenSomeFiles();
+  screen.Locate(10, 1);
+  try {
+    handler.Handle(63);
+    FAIL() << "the program did not end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_EQ(screen.Text(10), Padded("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"));
+  EXPECT_EQ(files.OpenCount(), 0);
+  // What the closed files held was written out.
+  EXPECT_EQ(testing_support::ReadText(dir.path() / "merge"), "Acme\r\n");
+}
+
+TEST_F(ErrorHandlerTest, ACodeWithoutARowEnds) {
+  screen.Locate(1, 1);
+  EXPECT_THROW(handler.Handle(8), ProgramEnd);
+  EXPECT_EQ(screen.Text(1), Padded("undefined error no. 8 not documented in developers manual"));
+  EXPECT_EQ(screen.Text(2), Padded("UNRECOVERABLE ERROR"));
+  EXPECT_EQ(handler.lastErrorCode, 8);
+}
+
+TEST_F(ErrorHandlerTest, InternalErrorShowsWhereToReportIt) {
+  screen.Locate(1, 1);
+  EXPECT_THROW(handler.Handle(51), ProgramEnd);
+  EXPECT_EQ(screen.Text(1), Padded("Internal error. UNRECOVERABLE ERROR"));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(screen.Text(2 + i), Padded(std::string(ReportAddress[i])));
+}
+
+TEST_F(ErrorHandlerTest, RetryAsksTheMessageAsItsQuestion) {
+  screen.Locate(12, 1);
+  terminal.TypeLine("ready now");
+  EXPECT_EQ(handler.Handle(27), ErrorAction::RetryAfterPrompt);
+  EXPECT_EQ(screen.Text(12), Padded("Out of Paper. press RETURN/ENTER when ready? ready now"));
+  EXPECT_EQ(screen.Text(13), std::string(80, ' '));  // the message is not written twice
+  EXPECT_EQ(screen.Row(), 13);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(handler.lastErrorCode, 27);
+}
+
+// The handler and the file table together: an operation is repeated after
+// each answer until it succeeds.
+TEST_F(ErrorHandlerTest, RetryRepeatsTheOperationAfterEachAnswer) {
+  screen.Locate(1, 1);
+  terminal.TypeLine("");
+  terminal.TypeLine("");
+  int attempts = 0;
+  auto labelLine = [&] {
+    for (;;) {
+      ++attempts;
+      if (attempts <= 2 && files.Fail(platform::Error::OutOfPaper) == ErrorAction::RetryAfterPrompt) continue;
+      return;
+    }
+  };
+  labelLine();
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(screen.Text(1), Padded("Out of Paper. press RETURN/ENTER when ready? "));
+  EXPECT_EQ(screen.Text(2), Padded("Out of Paper. press RETURN/ENTER when ready? "));
+}
+
+TEST_F(ErrorHandlerTest, WithoutAnyoneToAnswerARetryEnds) {
+  OpenSomeFiles();
+  handler.interactive = false;
+  screen.Locate(5, 1);
+  EXPECT_THROW(handler.Handle(25), ProgramEnd);
+  EXPECT_EQ(screen.Text(5), Padded("Device fault. press RETURN/ENTER when ready"));
+  EXPECT_EQ(terminal.presents, 0);  // no question was asked
+  EXPECT_EQ(files.OpenCount(), 0);
+}
+
+TEST_F(ErrorHandlerTest, AFailureDuringTheHandlersOwnQuestionEndsAtOnce) {
+  OpenSomeFiles();
+  screen.Locate(7, 1);
+  terminal.onRead = [this] { files.Fail(platform::Error::FileNotFound); };
+  terminal.TypeLine("");
+  EXPECT_THROW(handler.Handle(24), ProgramEnd);
+  EXPECT_EQ(handler.lastErrorCode, 53);
+  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_EQ(screen.Text(7), Padded("Device timeout. press RETURN/ENTER when ready? "));
+  EXPECT_EQ(screen.Text(8), std::string(80, ' '));  // no second message
+
+  // Afterwards the handler deals with failures as before.
+  screen.Locate(9, 1);
+  EXPECT_EQ(handler.Handle(62), ErrorAction::ContinueNext);
+  EXPECT_EQ(screen.Text(9),
+            Padded("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"));
+}
+
+TEST_F(ErrorHandlerTest, TheTerminalGoingAwayDuringAQuestionLeavesTheHandlerUsable) {
+  screen.Locate(1, 1);
+  EXPECT_THROW(handler.Handle(71), console::TerminalGone);
+  screen.Locate(3, 1);
+  EXPECT_EQ(handler.Handle(53), ErrorAction::ContinueNext);
+  EXPECT_EQ(screen.Text(3), Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,199 @@
+// The weekly extraction run. It asks for the merge file, the label device
+// and whether the device is Epson compatible, then reads the local index
+// file of today's cycle week and the distant one of today's week of the
+// quarter, and for every listed record that is not deleted shows its card,
+// writes its merge line and prints its label.
+//
+// Merge file: one line per extracted employer, in extraction order:
+//   personnel "\" company "\" location "\" address "\" cityStateZip "\" note CR LF
+// each field without its trailing blanks (byte 32 only); never wrapped.
+//
+// Label stream, written to the device as typed (a file, a device, a print
+// queue "lp:"/"lp:NAME"):
+//   in Epson mode once at the start: 27 67 6  27 65 10  27 77  27 120 1
+//   per employer: one line for each of personnel, company, location, address
+//   and cityStateZip that is not all blanks:
+//     t blanks, the 42 characters as stored, CR LF
+//   the company line twice over itself for bold print:
+//     t blanks, 42 characters, CR, t blanks, 42 characters, CR LF
+//   where t centres the text on column 21: n = 21 - L/2 rounded halves to
+//   even (L the length without trailing blanks), t = n - 1 (0 when n is 0);
+//   then in Epson mode one form feed (12), otherwise empty lines (CR LF) up
+//   to 7 lines per label.
+//
+// Failures go to the error handler through the file table: a missing index
+// file (53) is passed over; a merge file or device that could not be opened
+// fails at its first write (52), which ends the program.
+#include "app/ExtractionRun.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Console.h"
+#include "platform/Files.h"
+#include "records/EmployerFile.h"
+#include "records/IndexFiles.h"
+#include "records/RecordCard.h"
+#include "text/NumberText.h"
+
+namespace app {
+
+const std::string EpsonSetup("\x1b" "C" "\x06" "\x1b" "A" "\x0a" "\x1b" "M" "\x1b" "x" "\x01", 11);
+
+namespace {
+
+constexpr std::string_view MergeQuestion =
+    "Enter is the Merge file d:\\path\\file.ext you want written ";
+constexpr std::string_view DeviceQuestion =
+    "Enter the device name you wish to type extracted labels to";
+constexpr std::string_view EpsonQuestion = "Is this device Epson Compatible (Y,N)";
+
+constexpr double LabelCentre = 21.0;
+constexpr int LabelHeight = 7;
+constexpr std::string_view LineEnd = "\r\n";
+
+// What one run writes to and how.
+struct Run {
+  int mergeFile = 0;
+  int labelDevice = 0;
+  bool epsonMode = false;
+};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool AllBlanks(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
+
+// The number of blanks that centre a field's text on the label.
+std::size_t LeadingBlanks(std::string_view field) {
+  const double length = static_cast<double>(records::WithoutTrailingBlanks(field).size());
+  const double n = text::RoundHalfEven(LabelCentre - length / 2.0);
+  return n >= 1.0 ? static_cast<std::size_t>(n) - 1 : 0;
+}
+
+// A file number that is free and is none of `taken` (the index files are
+// opened under their own number while the run's files are open).
+int FreeNumberBesides(const platform::FileTable& files, std::initializer_list<int> taken) {
+  for (int number = 1; number <= platform::FileTable::HighestFileNumber; ++number) {
+    if (files.IsOpen(number)) continue;
+    bool isTaken = false;
+    for (int t : taken) isTaken = isTaken || t == number;
+    if (!isTaken) return number;
+  }
+  return platform::FileTable::HighestFileNumber;
+}
+
+// Opens a file the user named; a name that is empty is no file name (64).
+void OpenNamed(platform::FileTable& files, int number, const std::string& name,
+               platform::OpenMode mode) {
+  if (name.empty()) {
+    files.Fail(platform::Error::BadFileName);
+    return;
+  }
+  files.Open(number, name, mode);
+}
+
+// Every entry of one opened index file, in file order: each record that is
+// not deleted is shown, merged and labelled.
+void ExtractIndexFile(Program& program, const Run& run) {
+  std::vector<int16_t> entries;
+  if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
+  for (int16_t entry : entries) {
+    program.currentNumber = entry;
+    // A record that could not be read is passed over rather than sent out
+    // with the previous employer's data.
+    if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
+    if (program.current.code == records::DeletedMark) continue;
+    records::RecordCard(program.console, program.currentNumber, program.current);
+    console::ShowDuringWork(program.console);
+    program.files.Write(run.mergeFile, MergeLine(program.current));
+    for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
+      program.files.Write(run.labelDevice, line);
+    }
+  }
+}
+
+// Opens the index file of one week and extracts it; a file that does not
+// exist (53) is passed over.
+void ExtractWeek(Program& program, const Run& run, records::IndexKind kind, int week) {
+  program.errors.lastErrorCode = 0;
+  program.files.Open(records::IndexFileNumber,
+                     records::IndexFileName(program.dataPrefix, kind, week),
+                     platform::OpenMode::Input);
+  if (program.errors.lastErrorCode == platform::Error::FileNotFound) return;
+  // After any other failure of the opening, the reading of the file that is
+  // not open fails in its turn (52), which ends the program.
+  ExtractIndexFile(program, run);
+  program.files.Close(records::IndexFileNumber);
+}
+
+}  // namespace
+
+void ExtractionRun(Program& program) {
+  console::Console& console = program.console;
+  platform::FileTable& files = program.files;
+  console.screen.SetColour(7, 0);
+  console.screen.Clear();
+
+  Run run;
+  const std::string mergeName = console::AskLine(console, MergeQuestion);
+  run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
+  OpenNamed(files, run.mergeFile, mergeName, platform::OpenMode::Output);
+  console.screen.LineEnd();
+
+  const std::string deviceName = console::AskLine(console, DeviceQuestion);
+  run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
+  OpenNamed(files, run.labelDevice, deviceName, platform::OpenMode::Device);
+  console.screen.LineEnd();
+
+  run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+  if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+
+  ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
+  ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
+
+  // A file that could not be opened received nothing and is not closed.
+  if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
+  if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
+}
+
+std::string MergeLine(const records::EmployerRecord& record) {
+  std::string line;
+  for (const std::string* field : {&record.personnel, &record.company, &record.location,
+                                   &record.address, &record.cityStateZip}) {
+    line += records::WithoutTrailingBlanks(*field);
+    line += '\\';
+  }
+  line += records::WithoutTrailingBlanks(record.note);
+  line += LineEnd;
+  return line;
+}
+
+std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
+  std::vector<std::string> lines;
+  for (const std::string* field : {&record.personnel, &record.company, &record.location,
+                                   &record.address, &record.cityStateZip}) {
+    if (AllBlanks(*field)) continue;
+    const std::string printed = std::string(LeadingBlanks(*field), ' ') + *field;
+    if (field == &record.company) {
+      lines.push_back(printed + "\r" + printed + std::string(LineEnd));
+    } else {
+      lines.push_back(printed + std::string(LineEnd));
+    }
+  }
+  if (epsonMode) {
+    lines.emplace_back("\f");
+  } else {
+    const int used = static_cast<int>(lines.size());
+    for (int i = used; i < LabelHeight; ++i) lines.emplace_back(LineEnd);
+  }
+  return lines;
+}
+
+}  // namespace app

@@ -1,0 +1,378 @@
+// The weekly extraction run on a data directory in a temporary directory:
+// the merge file and the label stream (a plain file as the device) are
+// compared byte for byte with what the fixtures call for.
+#include "app/ExtractionRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ErrorHandler.h"
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using records::EmployerRecord;
+using testing_support::FixedClock;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+
+const std::string FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
+const std::string EpsonBytes = "\x1b" "C\x06\x1b" "A\x0a\x1b" "M\x1bx\x01";
+
+struct Fields {
+  std::string personnel, company, location, address, cityStateZip, note;
+};
+
+EmployerRecord Employer(const Fields& f, char code = 'L', int16_t week = 3) {
+  EmployerRecord record;
+  record.code = code;
+  record.week = week;
+  record.personnel = records::FitField(f.personnel, records::AddressWidth);
+  record.company = records::FitField(f.company, records::AddressWidth);
+  record.location = records::FitField(f.location, records::AddressWidth);
+  record.address = records::FitField(f.address, records::AddressWidth);
+  record.cityStateZip = records::FitField(f.cityStateZip, records::AddressWidth);
+  record.note = records::FitField(f.note, records::NoteWidth);
+  return record;
+}
+
+// One label line as printed: `t` blanks and the 42 characters of the field.
+std::string Printed(int t, const std::string& text) {
+  return std::string(static_cast<std::size_t>(t), ' ') + text +
+         std::string(42 - text.size(), ' ');
+}
+std::string Line(int t, const std::string& text) { return Printed(t, text) + "\r\n"; }
+std::string CompanyLine(int t, const std::string& text) {
+  return Printed(t, text) + "\r" + Printed(t, text) + "\r\n";
+}
+std::string EmptyLines(int n) {
+  std::string lines;
+  for (int i = 0; i < n; ++i) lines += "\r\n";
+  return lines;
+}
+
+// The label example: personnel 14 characters, company 9, location blank,
+// address 10, city 21.
+const Fields Example{"Personnel Dept", "Acme Corp", "", "12 Main St", "Springfield, IL 62701",
+                     "seen in the Times"};
+const std::string ExampleMerge =
+    "Personnel Dept\\Acme Corp\\\\12 Main St\\Springfield, IL 62701\\seen in the Times\r\n";
+const std::string ExampleLabel = Line(13, "Personnel Dept") + CompanyLine(15, "Acme Corp") +
+                                 Line(15, "12 Main St") + Line(9, "Springfield, IL 62701");
+
+const Fields Other{"Hiring Manager", "Globex", "Suite 9", "1 Elm Rd", "Shelbyville, IL 62565", ""};
+const std::string OtherMerge = "Hiring Manager\\Globex\\Suite 9\\1 Elm Rd\\Shelbyville, IL 62565\\\r\n";
+const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Globex") +
+                               Line(17, "Suite 9") + Line(16, "1 Elm Rd") +
+                               Line(9, "Shelbyville, IL 62565");
+
+// A program on a data directory holding `stored` as "employer.dat", set up
+// with cycle week 3 and week of the quarter 7.
+struct Session {
+  explicit Session(const std::vector<EmployerRecord>& stored) {
+    testing_support::WriteText(dir.path() / "deleted.rec", " 0 \r\n");
+    std::vector<uint8_t> bytes;
+    for (const EmployerRecord& record : stored) {
+      records::RecordBytes encoded = records::EncodeEmployer(record);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    testing_support::WriteBytes(dir.path() / "employer.dat", bytes);
+    program.dataPrefix = dir.Prefix();
+    program.store.dataPrefix = dir.Prefix();
+    program.schedule = calendar::ComputeSchedule("06-15-1987");
+    program.schedule.cycleWeek = 3;
+    program.schedule.weekOfQuarter = 7;
+    records::LoadDeletedList(program.store);
+    records::OpenEmployerFile(program.store);
+    program.filesSetUp = true;
+  }
+
+  void WriteIndex(const std::string& name, const std::vector<int16_t>& entries) {
+    std::vector<uint8_t> bytes;
+    for (int16_t n : entries) {
+      bytes.push_back(static_cast<uint8_t>(n & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((n >> 8) & 0xFF));
+    }
+    testing_support::WriteBytes(dir.path() / name, bytes);
+  }
+
+  // Runs the extraction with the three answers.
+  void Run(const std::string& epsonAnswer, const std::string& mergeName = "") {
+    Answer(epsonAnswer, mergeName);
+    ExtractionRun(program);
+  }
+  void Answer(const std::string& epsonAnswer, const std::string& mergeName = "") {
+    term.TypeLine(mergeName.empty() ? merge.string() : mergeName);
+    term.TypeLine(labels.string());
+    term.TypeLine(epsonAnswer);
+  }
+
+  std::string Merge() const { return ReadText(merge); }
+  std::string Labels() const { return ReadText(labels); }
+
+  // How many screen rows show exactly `text` at their start (the rest blank).
+  int RowsShowing(const std::string& text) const {
+    int count = 0;
+    for (int row = 1; row <= 25; ++row) {
+      if (console.screen.Text(row) == text + std::string(80 - text.size(), ' ')) ++count;
+    }
+    return count;
+  }
+
+  TempDir dir;
+  std::filesystem::path merge = dir.path() / "merge.txt";
+  std::filesystem::path labels = dir.path() / "labels.prn";
+  TestTerminal term;
+  FixedClock clock{{6, 15, 1987}};
+  console::Console console{term, clock};
+  platform::FileTable files;
+  Program program{console, files, {}};
+};
+
+// --- Merge lines and labels ----------------------------------------------------
+
+TEST(MergeLine, FieldsWithoutTrailingBlanksSeparatedByBackslashes) {
+  struct Case {
+    Fields fields;
+    std::string line;
+  } cases[] = {
+      {Example, ExampleMerge},
+      {{"", "", "", "", "", ""}, "\\\\\\\\\\\r\n"},
+      // Leading blanks, a backslash and the byte 26 inside a field stay.
+      {{"  Ann", "A\\B", "x\x1ay", "", "", "  note  end"}, "  Ann\\A\\B\\x\x1ay\\\\\\  note  end\r\n"},
+      {{std::string(42, 'p'), "", "", "", "", std::string(70, 'n')},
+       std::string(42, 'p') + "\\\\\\\\\\" + std::string(70, 'n') + "\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MergeLine(Employer(c.fields)), c.line);
+}
+
+TEST(LabelLines, TextIsCentredOnColumn21) {
+  struct Case {
+    int length;
+    int blanks;
+  } cases[] = {{1, 19},  {2, 19},  {3, 19},  {4, 18}, {5, 17}, {10, 15},
+               {20, 10}, {21, 9},  {40, 0},  {41, 0}, {42, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text(static_cast<std::size_t>(c.length), 'x');
+    std::vector<std::string> lines = LabelLines(Employer({text, "", "", "", "", ""}), false);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], Line(c.blanks, text));
+  }
+}
+
+TEST(LabelLines, OneWritePerLineAndTheEndOfTheLabel) {
+  EmployerRecord record = Employer(Example);
+  std::vector<std::string> plain = LabelLines(record, false);
+  EXPECT_EQ(plain, (std::vector<std::string>{Line(13, "Personnel Dept"),
+                                             CompanyLine(15, "Acme Corp"), Line(15, "12 Main St"),
+                                             Line(9, "Springfield, IL 62701"), "\r\n", "\r\n",
+                                             "\r\n"}));
+  std::vector<std::string> epson = LabelLines(record, true);
+  ASSERT_EQ(epson.size(), 5u);
+  EXPECT_EQ(epson.back(), "\f");
+}
+
+// --- Whole runs ------------------------------------------------------------------
+
+TEST(ExtractionRun, LabelsAndMergeLinesOfDueRecords) {
+  struct Case {
+    const char* name;
+    Fields fields;
+    std::string merge;
+    std::string labelLines;
+    int emptyLines;
+  } cases[] = {
+      {"label example", Example, ExampleMerge, ExampleLabel, 3},
+      {"five lines", Other, OtherMerge, OtherLabel, 2},
+      {"personnel and company only",
+       {"Ann Smith", "Initech", "", "", "", "note"},
+       "Ann Smith\\Initech\\\\\\\\note\r\n",
+       Line(15, "Ann Smith") + CompanyLine(17, "Initech"),
+       5},
+      {"no address line",
+       {"", "", "", "", "", "only a note"},
+       "\\\\\\\\\\only a note\r\n",
+       "",
+       7},
+      {"a full field and a one-character field",
+       {std::string(42, 'W'), "Z", "", "", "", ""},
+       std::string(42, 'W') + "\\Z\\\\\\\\\r\n",
+       Line(0, std::string(42, 'W')) + CompanyLine(19, "Z"),
+       5},
+  };
+  for (const Case& c : cases) {
+    for (bool epson : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (epson ? " (Epson)" : ""));
+      Session s({Employer(c.fields)});
+      s.WriteIndex("local. 3", {1});
+      s.Run(epson ? "Y" : "N");
+      EXPECT_EQ(s.Merge(), c.merge);
+      EXPECT_EQ(s.Labels(), epson ? EpsonBytes + c.labelLines + "\f"
+                                  : c.labelLines + EmptyLines(c.emptyLines));
+      // The last card stays on the screen; only "employer.dat" stays open.
+      EXPECT_EQ(s.console.screen.Text(5, 5, 18), "Record No.  1 ");
+      EXPECT_EQ(s.files.OpenCount(), 1);
+    }
+  }
+}
+
+TEST(ExtractionRun, DeletedRecordsAreSkippedAndDuplicatedEntriesGoTwice) {
+  EmployerRecord deleted = Employer(Other, '\\', 0);
+  Session s({Employer(Example), deleted});
+  s.WriteIndex("local. 3", {1, 2, 1});
+  s.Run("N");
+  EXPECT_EQ(s.Merge(), ExampleMerge + ExampleMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3) + ExampleLabel + EmptyLines(3));
+}
+
+TEST(ExtractionRun, AReusedSlotIsExtractedWhateverItsCodeAndWeek) {
+  // Record 1 stands in "local. 3" but now holds a distant employer of week 7.
+  Session s({Employer(Example, 'D', 7)});
+  s.program.schedule.weekOfQuarter = 5;
+  s.WriteIndex("local. 3", {1});
+  s.Run("N");
+  EXPECT_EQ(s.Merge(), ExampleMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+}
+
+TEST(ExtractionRun, LocalEmployersComeBeforeDistantOnes) {
+  Session s({Employer(Example), Employer(Other, 'D', 7)});
+  s.WriteIndex("distant. 7", {1});
+  s.WriteIndex("local. 3", {2});
+  s.WriteIndex("local. 4", {1});
+  s.WriteIndex("distant. 3", {1});
+  s.Run("N");
+  EXPECT_EQ(s.Merge(), OtherMerge + ExampleMerge);
+  EXPECT_EQ(s.Labels(), OtherLabel + EmptyLines(2) + ExampleLabel + EmptyLines(3));
+}
+
+TEST(ExtractionRun, AWeekWithoutIndexFiles) {
+  Session s({Employer(Example)});
+  // An old merge file of that name is replaced.
+  testing_support::WriteText(s.merge, "an older run\r\n");
+  s.Run("Y");
+  EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 53);
+  EXPECT_TRUE(std::filesystem::exists(s.merge));
+  EXPECT_EQ(s.Merge(), "");
+  EXPECT_EQ(s.Labels(), EpsonBytes);
+  const std::string question = "Enter is the Merge file d:\\path\\file.ext you want written ? ";
+  EXPECT_EQ(s.console.screen.Text(1, 1, static_cast<int>(question.size())), question);
+}
+
+TEST(ExtractionRun, AMissingLocalFileDoesNotStopTheDistantOne) {
+  Session s({Employer(Example), Employer(Other, 'D', 7)});
+  s.WriteIndex("distant. 7", {2});
+  s.Run("N");
+  EXPECT_EQ(s.Merge(), OtherMerge);
+  EXPECT_EQ(s.Labels(), OtherLabel + EmptyLines(2));
+  EXPECT_EQ(s.console.screen.Text(5, 5, 18), "Record No.  2 ");
+}
+
+TEST(ExtractionRun, OnlyYMeansEpson) {
+  struct Case {
+    const char* answer;
+    bool epson;
+  } cases[] = {{"y", true},    {"Y", true}, {" y ", true}, {"yes", false},
+               {"Yes", false}, {"N", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.answer + "\"");
+    Session s({Employer(Example)});
+    s.WriteIndex("local. 3", {1});
+    s.Run(c.answer);
+    EXPECT_EQ(s.Labels(), c.epson ? EpsonBytes + ExampleLabel + "\f" : ExampleLabel + EmptyLines(3));
+  }
+}
+
+TEST(ExtractionRun, ARecordBeyondTheEndOfTheFileReadsAsZerosAndIsDue) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {3});
+  s.Run("N");
+  const std::string zeros(42, '\0');
+  std::string merge;
+  for (int field = 0; field < 5; ++field) merge += zeros + "\\";
+  merge += std::string(70, '\0') + "\r\n";
+  EXPECT_EQ(s.Merge(), merge);
+  EXPECT_EQ(s.Labels(), Line(0, zeros) + CompanyLine(0, zeros) + Line(0, zeros) +
+                            Line(0, zeros) + Line(0, zeros) + EmptyLines(2));
+}
+
+TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {
+  Session s({Employer(Example), Employer(Other)});
+  s.WriteIndex("local. 3", {1, 0, 2});
+  s.Answer("N");
+  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 63);
+  EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
+  // Every file closed with what it held: the employer before the bad entry.
+  EXPECT_EQ(s.files.OpenCount(), 0);
+  EXPECT_EQ(s.Merge(), ExampleMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+}
+
+TEST(ExtractionRun, AMergeFileInAMissingDirectory) {
+  const std::string missing = "no such directory/merge.txt";
+  {
+    SCOPED_TRACE("a due record: the first write ends the program");
+    Session s({Employer(Example)});
+    s.WriteIndex("local. 3", {1});
+    s.Answer("N", (s.dir.path() / missing).string());
+    EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+    // The path message stood until the record's card replaced it.
+    EXPECT_EQ(s.RowsShowing("bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
+    EXPECT_EQ(s.program.errors.lastErrorCode, 52);
+    EXPECT_FALSE(std::filesystem::exists(s.dir.path() / missing));
+  }
+  {
+    SCOPED_TRACE("no due record: the run ends normally");
+    Session s({Employer(Example, '\\', 0)});
+    s.WriteIndex("local. 3", {1});
+    s.Run("Y", (s.dir.path() / missing).string());
+    EXPECT_EQ(s.RowsShowing("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
+    EXPECT_EQ(s.Labels(), EpsonBytes);
+    EXPECT_EQ(s.files.OpenCount(), 1);
+  }
+}
+
+TEST(ExtractionRun, AnEmptyMergeFileNameIsABadFileName) {
+  Session s({Employer(Example)});
+  s.term.TypeLine("");
+  s.term.TypeLine(s.labels.string());
+  s.term.TypeLine("Y");
+  ExtractionRun(s.program);
+  EXPECT_EQ(s.RowsShowing("Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
+  EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
+  EXPECT_EQ(s.Labels(), EpsonBytes);
+  EXPECT_EQ(s.files.OpenCount(), 1);
+}
+
+TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
+  std::vector<EmployerRecord> stored(30, Employer(Example));
+  Session s(stored);
+  std::vector<int16_t> entries;
+  for (int16_t n = 1; n <= 30; ++n) entries.push_back(n);
+  s.WriteIndex("local. 3", entries);
+  s.Answer("N");
+  // Every key read shows the screen once; the cards are shown at the frame
+  // rate, and the test clock advances only 1 ms per look.
+  const int keyShows = static_cast<int>(s.term.keys.size());
+  ExtractionRun(s.program);
+  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_LT(s.term.presents - keyShows, 30);
+  EXPECT_EQ(s.console.screen.Text(5, 5, 19), "Record No.  30 ");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,207 @@
+// Loading employers from a spreadsheet file: the work of the loader program
+// `loaddata` without its screens.
+//
+// Input: a CSV file as spreadsheets save it. Fields are separated by commas;
+// a field that begins with a double quote runs to the next lone double quote
+// and may hold commas, line breaks and doubled quotes ("" for one "). Rows
+// end with CR LF, LF or CR. The bytes are UTF-8 when the file begins with the
+// byte-order mark EF BB BF or is valid UTF-8 throughout, otherwise code page
+// 437. A final Ctrl-Z (byte 26, an old end-of-file mark) is dropped. The
+// first row that is not blank names the columns, in any order and letter
+// case, blanks and punctuation not counting: personnel, company, location,
+// address, city (or city state zip), note, code, week. Other columns are
+// ignored.
+//
+// Each row becomes one new employer as Add makes it: code "L" when none is
+// given, the week of the code's default (cycleWeek for L, weekOfQuarter for
+// D; cycleWeek, unused, for C and A) when none is given, the entry form's
+// rules for code and week, texts in code page 437 cut to the field widths,
+// history blank. A row is refused, with its line number and reason, for a
+// code or week the form would refuse, a character without a code page 437
+// form, no personnel and no company, the same personnel, company and address
+// as an employer already in the file or an earlier row, more fields than the
+// first row names, an unclosed quote, or no free record number left.
+//
+// The refused rows file ("<input>.refused.csv"): the same encoding (and
+// byte-order mark) as the input; first a row "reason" followed by the
+// column names of the input, then one row per refused row: its reason
+// followed by its fields as they stood in the input; a "reason" column of
+// the input (from an earlier refused rows file) is left out. Rows end with
+// CR LF; a field holding a comma, a double quote, a line break or blanks at
+// an end is written in double quotes with its quotes doubled.
+//
+// The import is planned completely before anything is written; the commit
+// then writes in an order that a stop at any moment leaves sound: first
+// "deleted.rec" without the reused numbers (replaced as a whole), then the
+// records, then the index files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+
+namespace app {
+
+enum class InputEncoding { Utf8, Cp437 };
+
+// The bytes of an input file to be split into rows, and how to read them.
+struct InputText {
+  InputEncoding encoding = InputEncoding::Utf8;
+  bool byteOrderMark = false;
+  // The file without its byte-order mark and final Ctrl-Z.
+  std::string_view body;
+  // A file this loader cannot read at all (UTF-16), or empty.
+  std::string problem;
+};
+
+// Decides the encoding of a whole file. Fails only for a UTF-16 file
+// (`problem` set).
+InputText ReadInputText(std::string_view fileBytes);
+
+// Whether `bytes` is valid UTF-8 throughout (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// A text of the system (a file name, UTF-8) in code page 437 for the
+// screen: '?' for a character without a form there or a byte that is not
+// UTF-8.
+std::string SystemTextToCp437(std::string_view text);
+
+struct CsvRow {
+  // The line of the file on which the row begins (the first line is 1).
+  int line = 0;
+  // The fields as they stand in the file, the enclosing quotes removed and
+  // doubled quotes made single; line breaks inside them kept.
+  std::vector<std::string> fields;
+  // False when a quoted field was still open at the end of the file.
+  bool closed = true;
+};
+
+// Splits the body of a file into rows. A line end at the end of the file
+// makes no further row. Never fails.
+std::vector<CsvRow> SplitCsv(std::string_view body);
+
+// Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
+// become one blank each, blanks at both ends are removed. Returns false when
+// a character has no code page 437 form (UTF-8 input) or is a zero byte;
+// `missing` is then that character.
+bool FieldToCp437(std::string_view field, InputEncoding encoding, std::string& out,
+                  char32_t& missing);
+
+// The columns the loader knows, in the order of the record card.
+enum class Column { Personnel, Company, Location, Address, CityStateZip, Note, Code, Week };
+constexpr int ColumnCount = 8;
+
+// The name of a column as the reasons and the screens write it.
+std::string_view ColumnName(Column column);
+
+struct HeaderMap {
+  // The field index of each known column, -1 when the file has none.
+  std::array<int, ColumnCount> position{};
+  // The field index of a "reason" column of an earlier refused rows file.
+  int reasonPosition = -1;
+  // The names of the columns that are ignored, in code page 437.
+  std::vector<std::string> ignored;
+  // Why the file cannot be imported (a column named twice, neither personnel
+  // nor company), or empty.
+  std::string problem;
+};
+
+// Maps the first row's names to the known columns.
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding);
+
+// An employer already in "employer.dat" that is not deleted.
+struct StoredEmployer {
+  int16_t number = 0;
+  records::EmployerRecord record;
+};
+
+// One row that becomes an employer.
+struct LoadedEmployer {
+  int line = 0;
+  records::EmployerRecord record;
+};
+
+// One row that is not loaded.
+struct RefusedRow {
+  int line = 0;
+  // In code page 437.
+  std::string reason;
+  // The row's fields as they stood in the file.
+  std::vector<std::string> fields;
+};
+
+struct ImportPlan {
+  // Why nothing of the file can be imported, or empty.
+  std::string problem;
+  InputEncoding encoding = InputEncoding::Utf8;
+  bool byteOrderMark = false;
+  // The first row's fields as they stood in the file.
+  std::vector<std::string> headerFields;
+  int reasonPosition = -1;
+  std::vector<std::string> ignoredColumns;
+  // In file order.
+  std::vector<LoadedEmployer> employers;
+  std::vector<RefusedRow> refused;
+  // How many texts were longer than their field and were cut.
+  int cutTexts = 0;
+  // Rows whose fields are all blank, passed over.
+  int blankRows = 0;
+};
+
+// Checks a whole file and plans its import: which rows become which
+// employers and which are refused, and why. `stored` are the employers
+// already in the file (for the duplicate check); `freeNumbers` is how many
+// record numbers are left for new records. Writes nothing; never fails (a
+// file that cannot be imported has `problem` set and no employers).
+ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
+                      const std::vector<StoredEmployer>& stored, int freeNumbers);
+
+// Reads the employers of the open "employer.dat" that are not deleted: a
+// record is deleted when it carries the DeletedMark (a number on the deleted
+// list whose record does not is a live employer). Returns false when a
+// record could not be read (the error handler has reported it); reading
+// stops there.
+bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmployer>& stored);
+
+// How many new records the file can still take: the free numbers on the
+// deleted list and those above recordCount up to 32767.
+int FreeRecordNumbers(const records::EmployerStore& store);
+
+// The name of the refused rows file of an input file: "<input>.refused.csv".
+std::string RefusedRowsPath(std::string_view inputPath);
+
+// The bytes of the refused rows file of a plan (layout at the top).
+std::string RefusedRowsText(const ImportPlan& plan);
+
+// Writes the refused rows file, replacing an older one as a whole. Failures
+// go to the error handler; false when the file was not written.
+bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan);
+
+struct CommitOutcome {
+  // The record numbers given to the employers written, in plan order.
+  std::vector<int16_t> numbers;
+  // True when every employer of the plan was written with its index entry
+  // and "deleted.rec" is up to date.
+  bool complete = false;
+};
+
+// Writes the planned employers into the data files, which must be set up
+// ("employer.dat" open, the deleted list loaded): each takes a number as Add
+// does (NextRecordNumber, TakeRecordNumber: free numbers last in, first out,
+// then recordCount + 1). "deleted.rec" is written first, only when numbers
+// were taken from it; then the records; then their numbers are appended to
+// the index files. Failures go to the error handler: when "deleted.rec"
+// cannot be written nothing else is; when a record cannot be written the
+// ones after it are not, and only the records written get index entries.
+// Leaves "employer.dat" closed.
+CommitOutcome CommitImport(Program& program, const ImportPlan& plan);
+
+}  // namespace app

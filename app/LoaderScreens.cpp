@@ -1,0 +1,404 @@
+// The loader program's screens (see LoaderScreens.h). Every screen is
+// cleared in 7 on 0 with the title on row 1; questions and messages stand in
+// the prompt area (rows 18-23, columns 5-74, 0 on 7). Failures of the data
+// files go to the error handler as everywhere in the program; the input file
+// and the check for "deleted.rec" are tried quietly, so that a mistyped name
+// is answered in plain words and asked again.
+#include "app/LoaderScreens.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/ErrorHandler.h"
+#include "app/Loader.h"
+#include "app/StartUp.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "records/EmployerFile.h"
+#include "text/Cp437.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view Title = "Load data from outside source";
+constexpr int TitleColumn = 26;
+constexpr std::string_view ReturnText = "Press any key to return to the main program ";
+// The reasons of the summary stand on rows 8 to 16.
+constexpr int FirstReasonRow = 8;
+constexpr int LastReasonRow = 16;
+
+using console::PromptLeft;
+using console::PromptTop;
+using console::PromptWidth;
+
+// `text` cut to `width` characters.
+std::string Fit(std::string_view text, std::size_t width) {
+  return std::string(text.substr(0, std::min(text.size(), width)));
+}
+
+std::string CountText(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Failures of the file table are noted here instead of going to the error
+// handler, while this value lives; the handler is put back afterwards.
+class QuietFailures {
+ public:
+  explicit QuietFailures(Program& program) : program_(program) {
+    program.files.SetFailureHandler([this](platform::ErrorCode code) {
+      if (first_ == 0) first_ = code;
+      return platform::ErrorAction::ContinueNext;
+    });
+  }
+  ~QuietFailures() {
+    Program* program = &program_;
+    program_.files.SetFailureHandler(
+        [program](platform::ErrorCode code) { return program->errors.Handle(code); });
+  }
+  QuietFailures(const QuietFailures&) = delete;
+  QuietFailures& operator=(const QuietFailures&) = delete;
+  platform::ErrorCode First() const { return first_; }
+
+ private:
+  Program& program_;
+  platform::ErrorCode first_ = 0;
+};
+
+// Reads a whole file without the error handler; 0 or the code of the failure.
+platform::ErrorCode ReadQuietly(Program& program, const std::string& path,
+                                std::vector<uint8_t>& contents) {
+  QuietFailures quiet(program);
+  const int number = program.files.FreeNumber();
+  if (program.files.Open(number, path, platform::OpenMode::Input)) {
+    program.files.ReadAll(number, contents);
+    program.files.Close(number);
+  }
+  return quiet.First();
+}
+
+// Why an input file could not be read, in plain words.
+std::string ReadFailureText(platform::ErrorCode code, const std::string& shownName) {
+  switch (code) {
+    case platform::Error::FileNotFound: return "There is no file " + shownName;
+    case platform::Error::PathNotFound: return "A directory in that name does not exist: " + shownName;
+    case platform::Error::PathFileAccessError: return "That is a directory, not a file: " + shownName;
+    case platform::Error::PermissionDenied: return "That file may not be read: " + shownName;
+    case platform::Error::BadFileName: return "That is not a name a file can have.";
+    default: {
+      std::vector<std::string> lines = ErrorMessageLines(code);
+      return "The file could not be read: " + (lines.empty() ? std::string() : lines.front());
+    }
+  }
+}
+
+enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, Commit, Leave };
+
+class Loader {
+ public:
+  explicit Loader(Program& program)
+      : program_(program), console_(program.console), screen_(program.console.screen) {}
+
+  void Run() {
+    Step step = Step::CheckSetUp;
+    while (step != Step::Leave) step = Perform(step);
+    if (program_.files.IsOpen(records::EmployerFileNumber)) {
+      records::CloseEmployerFile(program_.store);
+    }
+  }
+
+ private:
+  Step Perform(Step step) {
+    switch (step) {
+      case Step::CheckSetUp: return CheckSetUp();
+      case Step::OpenFiles: return OpenFiles();
+      case Step::AskFile: return AskFile();
+      case Step::Summary: return Summary();
+      case Step::Commit: return Commit();
+      case Step::Leave: return Step::Leave;
+    }
+    return Step::Leave;
+  }
+
+  // A fresh screen: cleared in 7 on 0, the title on row 1, the cursor at
+  // row 3, column 1.
+  void TitleScreen() {
+    screen_.SetColour(7, 0);
+    screen_.Clear();
+    screen_.Locate(1, TitleColumn);
+    screen_.Write(Title);
+    screen_.Locate(3, 1);
+  }
+
+  // Writes one line of the prompt area at `row`, cut to its width.
+  void PromptLine(int row, std::string_view text) {
+    screen_.Locate(row, PromptLeft);
+    screen_.Write(Fit(text, PromptWidth));
+  }
+
+  // Asks for any key at the prompt area's `row` before the main program.
+  void WaitForKey(int row) {
+    screen_.Locate(row, PromptLeft);
+    screen_.Write(ReturnText);
+    console::GetKey(console_);
+  }
+
+  std::string DataDirectoryText() const {
+    return "Data directory: " +
+           (program_.dataPrefix.empty() ? std::string("the current directory")
+                                        : SystemTextToCp437(program_.dataPrefix));
+  }
+
+  // A data directory without "deleted.rec" was never set up: nothing is
+  // written into it, the user is sent to Create.
+  Step CheckSetUp() {
+    std::vector<uint8_t> ignored;
+    if (ReadQuietly(program_, program_.dataPrefix + "deleted.rec", ignored) == 0) {
+      return Step::OpenFiles;
+    }
+    TitleScreen();
+    screen_.Write(Fit(DataDirectoryText(), platform::ScreenColumns));
+    console::ClearPromptArea(console_);
+    PromptLine(PromptTop, "This data directory is not set up yet: it has no deleted.rec.");
+    PromptLine(PromptTop + 1, "Set it up first with C. Create new database in the creation menu.");
+    WaitForKey(PromptTop + 3);
+    return Step::Leave;
+  }
+
+  // Loads the deleted list and opens "employer.dat" as the file set-up
+  // does (the file stays locked against ferlint until the loader is done),
+  // and reads the employers already in it for the duplicate check. The
+  // error handler's messages stand from row 3.
+  Step OpenFiles() {
+    TitleScreen();
+    program_.errors.lastErrorCode = 0;
+    records::LoadDeletedList(program_.store);
+    records::OpenEmployerFile(program_.store);
+    if (!program_.files.IsOpen(records::EmployerFileNumber)) {
+      screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
+      screen_.WriteLine("quit it there first. Nothing was loaded.");
+      WaitAtCursor();
+      return Step::Leave;
+    }
+    if (!ReadStoredEmployers(program_.store, stored_)) {
+      screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
+      WaitAtCursor();
+      return Step::Leave;
+    }
+    if (program_.errors.lastErrorCode != 0) {
+      screen_.Write("Press any key to continue ");
+      console::GetKey(console_);
+    }
+    return Step::AskFile;
+  }
+
+  void WaitAtCursor() {
+    screen_.Write(ReturnText);
+    console::GetKey(console_);
+  }
+
+  // The file question, with what went wrong with the last answer below it.
+  Step AskFile() {
+    TitleScreen();
+    static constexpr std::string_view Lines[] = {
+        "Employers are loaded from a CSV file, as a spreadsheet saves it. Its first row",
+        "names the columns, in any order: personnel, company, location, address, city",
+        "(or city state zip), note, code and week. Other columns are ignored.",
+        "",
+        "A row without a code is a local employer (L); a row without a week is filed",
+        "under the default week of its code, as Add files it. Rows that cannot be",
+        "loaded are listed and written to a file beside yours, named like it with",
+        ".refused.csv added, to be corrected and loaded again.",
+        "",
+    };
+    for (std::string_view line : Lines) screen_.WriteLine(line);
+    screen_.WriteLine(Fit(DataDirectoryText(), platform::ScreenColumns));
+    console::ClearPromptArea(console_);
+    PromptLine(PromptTop, "Type the name of the file to load, or only {Return} to go back.");
+    if (!message_.empty()) PromptLine(PromptTop + 3, message_);
+    message_.clear();
+    screen_.Locate(PromptTop + 1, PromptLeft);
+    const std::string typed = console::AskLine(console_, "file name");
+    if (typed.empty()) return Step::Leave;
+
+    // The keyboard gives code page 437; the system's names are UTF-8.
+    shownName_ = typed;
+    inputPath_ = text::Cp437ToUtf8(typed);
+    std::vector<uint8_t> contents;
+    const platform::ErrorCode failure = ReadQuietly(program_, inputPath_, contents);
+    if (failure != 0) {
+      message_ = ReadFailureText(failure, shownName_);
+      return Step::AskFile;
+    }
+    plan_ = PlanImport(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()),
+                       program_.schedule, stored_, FreeRecordNumbers(program_.store));
+    if (!plan_.problem.empty()) {
+      message_ = plan_.problem;
+      return Step::AskFile;
+    }
+    if (plan_.employers.empty() && plan_.refused.empty()) {
+      message_ = "The file holds no employers below its first row.";
+      return Step::AskFile;
+    }
+    return Step::Summary;
+  }
+
+  // What the import would do, and the question whether to do it.
+  Step Summary() {
+    TitleScreen();
+    screen_.WriteLine(CountText(plan_.employers.size(), "employer", "employers") + " to add, " +
+                      CountText(plan_.refused.size(), "row", "rows") + " refused");
+    screen_.WriteLine(Fit("from " + shownName_, platform::ScreenColumns));
+    if (!plan_.ignoredColumns.empty()) {
+      std::string names;
+      for (const std::string& name : plan_.ignoredColumns) names += (names.empty() ? "" : ", ") + name;
+      screen_.WriteLine(Fit("Columns ignored: " + names, platform::ScreenColumns));
+    }
+    if (plan_.cutTexts > 0) {
+      screen_.WriteLine("Texts cut to the width of their field: " + std::to_string(plan_.cutTexts));
+    }
+    if (plan_.blankRows > 0) {
+      screen_.WriteLine("Blank rows passed over: " + std::to_string(plan_.blankRows));
+    }
+    ShowReasons();
+
+    const std::string refusedPath = RefusedRowsPath(shownName_);
+    console::ClearPromptArea(console_);
+    if (plan_.employers.empty()) {
+      PromptLine(PromptTop, "There is nothing to add.");
+      WriteRefusedRowsFile(PromptTop + 1);
+      WaitForKey(PromptTop + 4);
+      return Step::Leave;
+    }
+    if (!plan_.refused.empty()) {
+      PromptLine(PromptTop + 2, "The refused rows will be written to");
+      PromptLine(PromptTop + 3, refusedPath);
+    }
+    screen_.Locate(PromptTop, PromptLeft);
+    const std::string answer = console::AskLine(
+        console_, "Add the " + CountText(plan_.employers.size(), "employer", "employers") +
+                      " to the data files (Y,N)");
+    const char first = answer.empty() ? '\0' : answer.front();
+    if (first == 'y' || first == 'Y') return Step::Commit;
+    if (first == 'n' || first == 'N') return Step::Leave;
+    return Step::Summary;
+  }
+
+  // The first reasons, one per row, on rows 8 to 16; the last row says how
+  // many more there are when they do not all fit.
+  void ShowReasons() {
+    const int rows = LastReasonRow - FirstReasonRow + 1;
+    const std::size_t count = plan_.refused.size();
+    const std::size_t shown =
+        count <= static_cast<std::size_t>(rows) ? count : static_cast<std::size_t>(rows - 1);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const RefusedRow& row = plan_.refused[k];
+      screen_.Locate(FirstReasonRow + static_cast<int>(k), 1);
+      screen_.Write(Fit("line " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
+    }
+    if (shown < count) {
+      screen_.Locate(LastReasonRow, 1);
+      screen_.Write("... and " + std::to_string(count - shown) + " more");
+    }
+  }
+
+  // Writes the refused rows file and says so in the prompt area from `row`.
+  void WriteRefusedRowsFile(int row) {
+    if (plan_.refused.empty()) return;
+    const std::string shown = RefusedRowsPath(shownName_);
+    if (WriteRefusedRows(program_, RefusedRowsPath(inputPath_), plan_)) {
+      PromptLine(row, "The refused rows are written to");
+    } else {
+      PromptLine(row, "The refused rows could not be written to");
+    }
+    PromptLine(row + 1, shown);
+  }
+
+  // Writes the employers. On a failure the error handler's messages stay on
+  // the screen, followed by what was written.
+  Step Commit() {
+    TitleScreen();
+    screen_.WriteLine("Writing " + CountText(plan_.employers.size(), "employer", "employers") +
+                      " to the data files ...");
+    screen_.Locate(5, 1);
+    Show(console_);
+    const CommitOutcome outcome = CommitImport(program_, plan_);
+    if (!outcome.complete) {
+      if (outcome.numbers.empty()) {
+        screen_.WriteLine("Nothing was loaded.");
+      } else {
+        screen_.WriteLine(Fit(std::to_string(outcome.numbers.size()) + " of " +
+                                  std::to_string(plan_.employers.size()) +
+                                  " employers were written: records " +
+                                  RecordNumbersText(outcome.numbers),
+                              platform::ScreenColumns));
+        screen_.WriteLine("Loading the same file again adds only the ones that are missing.");
+      }
+      WaitAtCursor();
+      return Step::Leave;
+    }
+    TitleScreen();
+    screen_.WriteLine(Fit(CountText(outcome.numbers.size(), "employer was", "employers were") +
+                              " added: " + (outcome.numbers.size() == 1 ? "record " : "records ") +
+                              RecordNumbersText(outcome.numbers),
+                          platform::ScreenColumns));
+    screen_.WriteLine("Each is filed under its week and comes up in the weekly run.");
+    console::ClearPromptArea(console_);
+    WriteRefusedRowsFile(PromptTop);
+    WaitForKey(PromptTop + 3);
+    return Step::Leave;
+  }
+
+  Program& program_;
+  console::Console& console_;
+  console::Screen& screen_;
+  std::vector<StoredEmployer> stored_;
+  ImportPlan plan_;
+  // The input file's name as typed (code page 437) and as the system has it.
+  std::string shownName_;
+  std::string inputPath_;
+  // What went wrong with the last answer to the file question.
+  std::string message_;
+};
+
+}  // namespace
+
+void LoadData(Program& program) {
+  console::Screen& screen = program.console.screen;
+  try {
+    program.schedule = calendar::ComputeSchedule(calendar::TodayText(program.console.clock));
+  } catch (const calendar::YearTooEarly&) {
+    screen.WriteLine(calendar::YearTooEarlyMessage);
+    program.files.CloseAll();
+    throw ProgramEnd{0};
+  }
+  const Prefixes prefixes = CutPrefixes(program.commandText);
+  program.loaderPrefix = prefixes.loaderPrefix;
+  program.dataPrefix = prefixes.dataPrefix;
+  program.store.dataPrefix = prefixes.dataPrefix;
+  Loader(program).Run();
+}
+
+void WaitBeforeReturning(Program& program) {
+  program.console.screen.Write(ReturnText);
+  console::GetKey(program.console);
+}
+
+std::string RecordNumbersText(const std::vector<int16_t>& numbers) {
+  std::string text;
+  const auto add = [&](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
+  std::size_t k = 0;
+  while (k < numbers.size()) {
+    std::size_t end = k + 1;
+    while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1) ++end;
+    if (end - k >= 3) {
+      add(std::to_string(numbers[k]) + " to " + std::to_string(numbers[end - 1]));
+    } else {
+      for (std::size_t j = k; j < end; ++j) add(std::to_string(numbers[j]));
+    }
+    k = end;
+  }
+  return text;
+}
+
+}  // namespace app

@@ -1,0 +1,667 @@
+// The loader: CSV splitting, encodings, header mapping, the plan of an
+// import with its refusals, the refused rows file, the commit into real data
+// files in a temporary directory, and whole loader sessions against the test
+// terminal.
+#include "app/Loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/LoaderScreens.h"
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using records::EmployerRecord;
+using testing_support::FixedClock;
+using testing_support::ReadBytes;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+using testing_support::WriteText;
+
+// 06-15-1987: cycleWeek 4, weekOfQuarter 2.
+const calendar::ScheduleNumbers Schedule = calendar::ComputeSchedule("06-15-1987");
+
+EmployerRecord Employer(const std::string& personnel, const std::string& company,
+                        const std::string& address = "", char code = 'L', int16_t week = 4) {
+  EmployerRecord record;
+  record.code = code;
+  record.week = week;
+  record.personnel = records::FitField(personnel, records::AddressWidth);
+  record.company = records::FitField(company, records::AddressWidth);
+  record.address = records::FitField(address, records::AddressWidth);
+  return record;
+}
+
+EmployerRecord Deleted() {
+  EmployerRecord record = Employer("Gone", "Gone Inc");
+  record.code = records::DeletedMark;
+  record.week = 0;
+  return record;
+}
+
+std::vector<uint8_t> EncodeAll(const std::vector<EmployerRecord>& records) {
+  std::vector<uint8_t> bytes;
+  for (const EmployerRecord& record : records) {
+    records::RecordBytes encoded = records::EncodeEmployer(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return bytes;
+}
+
+std::vector<std::string> Fields(std::initializer_list<const char*> fields) {
+  return std::vector<std::string>(fields.begin(), fields.end());
+}
+
+ImportPlan Plan(std::string_view csv, const std::vector<StoredEmployer>& stored = {},
+                int freeNumbers = 32767) {
+  return PlanImport(csv, Schedule, stored, freeNumbers);
+}
+
+// ---------------------------------------------------------------- CSV text
+
+TEST(SplitCsv, FieldsQuotesAndLineEnds) {
+  struct Case {
+    const char* text;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+  } cases[] = {
+      {"a,b,c\r\nd,e,f\r\n", {{"a", "b", "c"}, {"d", "e", "f"}}, {1, 2}},
+      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+      {"a\rb\r", {{"a"}, {"b"}}, {1, 2}},
+      {"\"Acme, Inc.\",x\n", {{"Acme, Inc.", "x"}}, {1}},
+      {"\"say \"\"hi\"\"\",\"\"\n", {{"say \"hi\"", ""}}, {1}},
+      // A line break inside quotes belongs to the field; the next row
+      // begins on the line after it.
+      {"\"12 Main St\r\nSuite 4\",b\r\nnext\r\n", {{"12 Main St\r\nSuite 4", "b"}, {"next"}}, {1, 3}},
+      {"\"one\ntwo\nthree\"\nx\n", {{"one\ntwo\nthree"}, {"x"}}, {1, 4}},
+      {"a,,\n", {{"a", "", ""}}, {1}},
+      {"\n\na\n", {{""}, {""}, {"a"}}, {1, 2, 3}},
+      {"\"quoted\" tail,b", {{"quoted tail", "b"}}, {1}},
+      {"ab\"c,d", {{"ab\"c", "d"}}, {1}},
+      {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvRow> rows = SplitCsv(c.text);
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.text;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_EQ(rows[k].fields, c.rows[k]) << c.text << " row " << k;
+      EXPECT_EQ(rows[k].line, c.lines[k]) << c.text << " row " << k;
+      EXPECT_TRUE(rows[k].closed);
+    }
+  }
+}
+
+TEST(SplitCsv, QuoteOpenAtTheEndOfTheFile) {
+  std::vector<CsvRow> rows = SplitCsv("a,b\n\"open,c\nd\n");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].closed);
+  EXPECT_FALSE(rows[1].closed);
+  EXPECT_EQ(rows[1].line, 2);
+}
+
+TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
+  struct Case {
+    std::string bytes;
+    InputEncoding encoding;
+    bool mark;
+    std::string body;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a,b\r\n", InputEncoding::Utf8, true, "a,b\r\n"},
+      {"Caf\xC3\xA9\n", InputEncoding::Utf8, false, "Caf\xC3\xA9\n"},
+      {"Caf\x82\n", InputEncoding::Cp437, false, "Caf\x82\n"},
+      // An overlong form and a lone continuation byte are not UTF-8.
+      {"\xC0\xAF", InputEncoding::Cp437, false, "\xC0\xAF"},
+      {"x\x80", InputEncoding::Cp437, false, "x\x80"},
+      {"a,b\r\n\x1A", InputEncoding::Utf8, false, "a,b\r\n"},
+      {"", InputEncoding::Utf8, false, ""},
+  };
+  for (const Case& c : cases) {
+    InputText input = ReadInputText(c.bytes);
+    EXPECT_EQ(input.encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(input.byteOrderMark, c.mark) << c.bytes;
+    EXPECT_EQ(input.body, c.body) << c.bytes;
+    EXPECT_TRUE(input.problem.empty());
+  }
+  EXPECT_FALSE(ReadInputText(std::string("\xFF\xFEp\0e\0", 6)).problem.empty());
+  EXPECT_FALSE(Plan(std::string("\xFE\xFF\0p\0e", 6)).problem.empty());
+}
+
+TEST(FieldToCp437, ConversionBlanksAndRefusals) {
+  struct Case {
+    std::string field;
+    InputEncoding encoding;
+    bool converted;
+    std::string text;
+    char32_t missing;
+  } cases[] = {
+      {"  Acme  ", InputEncoding::Utf8, true, "Acme", 0},
+      {"Caf\xC3\xA9 M\xC3\xBCller", InputEncoding::Utf8, true, "Caf\x82 M\x81ller", 0},
+      {"Caf\x82", InputEncoding::Cp437, true, "Caf\x82", 0},
+      // Picture characters are ordinary code page 437 text.
+      {"\x01\x1A", InputEncoding::Cp437, true, "\x01\x1A", 0},
+      {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a\xFF" "b", 0},
+      {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
+      {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
+      {"O\xE2\x80\x99" "Brien", InputEncoding::Utf8, false, "", 0x2019},
+      {"\xE4\xB8\xAD", InputEncoding::Utf8, false, "", 0x4E2D},
+      {"bell\x07", InputEncoding::Utf8, false, "", 0x07},
+      {std::string("a\0b", 3), InputEncoding::Cp437, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string out = "unchanged";
+    char32_t missing = 0xFFFF;
+    EXPECT_EQ(FieldToCp437(c.field, c.encoding, out, missing), c.converted) << c.field;
+    if (c.converted) {
+      EXPECT_EQ(out, c.text) << c.field;
+    } else {
+      EXPECT_EQ(missing, c.missing) << c.field;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- header
+
+TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
+  CsvRow header;
+  header.fields = Fields({"Week", " COMPANY ", "Phone", "City, State Zip", "personnel", "", "Note",
+                          "E-Mail", "CODE", "Address", "location"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0};
+  for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(map.position[c], expected[c]) << c;
+  EXPECT_EQ(map.ignored, Fields({"Phone", "E-Mail"}));
+  EXPECT_EQ(map.reasonPosition, -1);
+
+  struct Case {
+    std::vector<std::string> names;
+    int cityPosition;
+  } cities[] = {
+      {Fields({"company", "city"}), 1},
+      {Fields({"company", "City State Zip"}), 1},
+      {Fields({"company", "citystatezip"}), 1},
+      {Fields({"company", "cityStateZip"}), 1},
+  };
+  for (const Case& c : cities) {
+    header.fields = c.names;
+    map = MapHeader(header, InputEncoding::Utf8);
+    EXPECT_EQ(map.problem, "") << c.names[1];
+    EXPECT_EQ(map.position[static_cast<int>(Column::CityStateZip)], c.cityPosition) << c.names[1];
+  }
+}
+
+TEST(MapHeader, FaultsOfTheFirstRow) {
+  CsvRow header;
+  header.fields = Fields({"company", "City", "city state zip"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "Columns 2 and 3 of the first row both name the city state zip.");
+  header.fields = Fields({"Acme", "12 Main St", "Springfield"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "The first row names no personnel and no company column.");
+  header.fields = Fields({"reason", "personnel"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  EXPECT_EQ(map.reasonPosition, 0);
+  EXPECT_TRUE(map.ignored.empty());
+}
+
+// ---------------------------------------------------------------- the plan
+
+TEST(PlanImport, DefaultsOfCodeAndWeekAndTheFieldTexts) {
+  ImportPlan plan = Plan(
+      "personnel,company,location,address,city,note,code,week\r\n"
+      "Ann Lee,Acme,Suite 4,12 Main St,\"Springfield, IL 62701\",from the paper,,\r\n"
+      "Bo,Bolt,,,,,d,\r\n"
+      "Cy,Crane,,,,,C,\r\n"
+      "Di,Dart,,,,,a,9\r\n"
+      "Ed,Elm,,,,,L,2\r\n"
+      "Flo,Fir,,,,,D,13\r\n"
+      "Gus,Gum,,,,,D,2.5\r\n");
+  ASSERT_EQ(plan.problem, "");
+  EXPECT_TRUE(plan.refused.empty());
+  ASSERT_EQ(plan.employers.size(), 7u);
+
+  EmployerRecord first = plan.employers[0].record;
+  EXPECT_EQ(plan.employers[0].line, 2);
+  EXPECT_EQ(first.code, 'L');
+  EXPECT_EQ(first.week, Schedule.cycleWeek);
+  EXPECT_EQ(first.personnel, records::FitField("Ann Lee", 42));
+  EXPECT_EQ(first.company, records::FitField("Acme", 42));
+  EXPECT_EQ(first.location, records::FitField("Suite 4", 42));
+  EXPECT_EQ(first.address, records::FitField("12 Main St", 42));
+  EXPECT_EQ(first.cityStateZip, records::FitField("Springfield, IL 62701", 42));
+  EXPECT_EQ(first.note, records::FitField("from the paper", 70));
+  EXPECT_EQ(first.history, std::string(60, ' '));
+
+  struct Expected {
+    char code;
+    int16_t week;
+  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 4}, {'L', 2}, {'D', 13}, {'D', 2}};
+  for (std::size_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(plan.employers[k].record.code, expected[k].code) << k;
+    EXPECT_EQ(plan.employers[k].record.week, expected[k].week) << k;
+  }
+}
+
+TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
+  ImportPlan plan = Plan(
+      "company,personnel,code,week,city\n"
+      "Acme,Ann,x,,\n"
+      "Bolt,Bo,LD,,\n"
+      "Crane,Cy,L,6,\n"
+      "Dart,Di,L,0,\n"
+      "Elm,Ed,D,14,\n"
+      "Fir,Flo,L,soon,\n"
+      ",,L,3,Springfield\n"
+      "\"Gum\nand Sons\",Gus,L,1,\n"
+      "Hay,O\xE2\x80\x99Hara,,,\n"
+      "Ivy,Ida,,,,extra\n"
+      "Jay,Jo,L,5,\n");
+  ASSERT_EQ(plan.problem, "");
+  struct Expected {
+    int line;
+    const char* reason;
+  } expected[] = {
+      {2, "code \"x\" is not one of L, D, C, A"},
+      {3, "code \"LD\" is not one of L, D, C, A"},
+      {4, "week 6: valid weeks are 1 through 5"},
+      {5, "week 0: valid weeks are 1 through 5"},
+      {6, "week 14: valid weeks are 1 through 13"},
+      {7, "week \"soon\" is not a number"},
+      {8, "no personnel and no company"},
+      {11, "personnel: character U+2019 has no code page 437 form"},
+      {12, "more fields than the first row names"},
+  };
+  ASSERT_EQ(plan.refused.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(plan.refused[k].line, expected[k].line) << k;
+    EXPECT_EQ(plan.refused[k].reason, expected[k].reason) << k;
+  }
+  EXPECT_EQ(plan.refused[0].fields, Fields({"Acme", "Ann", "x", "", ""}));
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.employers[0].line, 9);
+  EXPECT_EQ(plan.employers[0].record.company, records::FitField("Gum and Sons", 42));
+  EXPECT_EQ(plan.employers[1].line, 13);
+}
+
+TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
+  std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St")}};
+  ImportPlan plan = Plan(
+      "personnel,company,address,note\n"
+      "Ann,Acme,12 Main St,same as record 3\n"
+      "Ann,Acme,14 Main St,another address\n"
+      "ann,Acme,12 Main St,letter case differs\n"
+      "Bo,Bolt,,first\n"
+      "\"  Bo \",Bolt,,\"second, blanks trimmed\"\n",
+      stored);
+  ASSERT_EQ(plan.refused.size(), 2u);
+  EXPECT_EQ(plan.refused[0].line, 2);
+  EXPECT_EQ(plan.refused[0].reason, "same personnel, company and address as record 3");
+  EXPECT_EQ(plan.refused[1].line, 6);
+  EXPECT_EQ(plan.refused[1].reason, "same personnel, company and address as line 5");
+  ASSERT_EQ(plan.employers.size(), 3u);
+  EXPECT_EQ(plan.employers[0].line, 3);
+  EXPECT_EQ(plan.employers[2].line, 5);
+}
+
+TEST(PlanImport, TextsAreCutToTheirFieldsAndCodePage437InputIsKept) {
+  const std::string longName(50, 'n');
+  ImportPlan plan = Plan("personnel,note\r\n" + longName + "," + std::string(80, 'x') +
+                         "\r\nM\x81ller,ok\r\n");
+  EXPECT_EQ(plan.encoding, InputEncoding::Cp437);
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.cutTexts, 2);
+  EXPECT_EQ(plan.employers[0].record.personnel, std::string(42, 'n'));
+  EXPECT_EQ(plan.employers[0].record.note, std::string(70, 'x'));
+  EXPECT_EQ(plan.employers[1].record.personnel, records::FitField("M\x81ller", 42));
+}
+
+TEST(PlanImport, BlankRowsUnknownColumnsAndFaultsOfTheWholeFile) {
+  ImportPlan plan = Plan("\r\n,,\r\nCompany,Phone,,\r\nAcme,555,,\r\n,,,\r\nBolt,,,kept\r\n\r\n");
+  EXPECT_EQ(plan.problem, "");
+  EXPECT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.employers[0].line, 4);
+  EXPECT_EQ(plan.blankRows, 2);
+  EXPECT_EQ(plan.ignoredColumns, Fields({"Phone", "column 4 (no name)"}));
+
+  EXPECT_EQ(Plan("").problem, "The file holds no rows.");
+  EXPECT_EQ(Plan("\r\n,\r\n").problem, "The file holds no rows.");
+  EXPECT_EQ(Plan("\"company\n").problem, "A quoted name in the first row is not closed.");
+  EXPECT_EQ(Plan("Acme,Ann\nBolt,Bo\n").problem,
+            "The first row names no personnel and no company column.");
+  EXPECT_TRUE(Plan("Acme,Ann\nBolt,Bo\n").employers.empty());
+}
+
+TEST(PlanImport, NoMoreEmployersThanFreeRecordNumbers) {
+  ImportPlan plan = Plan("company\nA\nB\nC\n", {}, 2);
+  ASSERT_EQ(plan.employers.size(), 2u);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].line, 4);
+  EXPECT_EQ(plan.refused[0].reason, "no record number left: the file holds at most 32767 employers");
+}
+
+// ---------------------------------------------------------------- refused rows file
+
+TEST(RefusedRowsText, ReasonFirstThenTheRowsAsTheyStood) {
+  ImportPlan plan = Plan(
+      "\xEF\xBB\xBFpersonnel,company,\"city, state zip\",code\r\n"
+      "Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
+      "Bo,Bolt,,\r\n"
+      ",, Nowhere ,\r\n");
+  ASSERT_EQ(plan.refused.size(), 2u);
+  EXPECT_EQ(RefusedRowsText(plan),
+            "\xEF\xBB\xBFreason,personnel,company,\"city, state zip\",code\r\n"
+            "\"code \"\"x\"\" is not one of L, D, C, A\",Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
+            "no personnel and no company,,,\" Nowhere \",\r\n");
+  EXPECT_EQ(RefusedRowsPath("/home/ann/jobs.csv"), "/home/ann/jobs.csv.refused.csv");
+}
+
+TEST(RefusedRowsText, AnEarlierReasonColumnIsReplacedAndTheEncodingKept) {
+  // A refused rows file corrected in part and loaded again.
+  ImportPlan plan = Plan("reason,company,code\r\nold reason,Acme,q\r\nold,Caf\x82,\r\n");
+  EXPECT_EQ(plan.encoding, InputEncoding::Cp437);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  ASSERT_EQ(plan.employers.size(), 1u);
+  EXPECT_TRUE(plan.ignoredColumns.empty());
+  EXPECT_EQ(RefusedRowsText(plan),
+            "reason,company,code\r\n\"code \"\"q\"\" is not one of L, D, C, A\",Acme,q\r\n");
+  // Loading the refused rows file again finds the same row refused.
+  ImportPlan again = Plan(RefusedRowsText(plan));
+  ASSERT_EQ(again.refused.size(), 1u);
+  EXPECT_EQ(again.refused[0].fields, Fields({"code \"q\" is not one of L, D, C, A", "Acme", "q"}));
+  EXPECT_EQ(RefusedRowsText(again), RefusedRowsText(plan));
+}
+
+TEST(RecordNumbersText, RunsAndSingleNumbers) {
+  EXPECT_EQ(RecordNumbersText({}), "");
+  EXPECT_EQ(RecordNumbersText({7}), "7");
+  EXPECT_EQ(RecordNumbersText({9, 5, 12, 13, 14}), "9, 5, 12 to 14");
+  EXPECT_EQ(RecordNumbersText({1, 2, 4, 5, 6, 7}), "1, 2, 4 to 7");
+}
+
+// ---------------------------------------------------------------- data files
+
+// A data directory with "deleted.rec" and "employer.dat" as given, and a
+// program on it (the loader's prefixes come from the arguments).
+struct DataDirectory : ::testing::Test {
+  void SetUpFiles(const std::vector<int16_t>& deleted, const std::vector<EmployerRecord>& stored) {
+    WriteText(dir.path() / "deleted.rec", records::DeletedListText(deleted));
+    employerBytes = EncodeAll(stored);
+    testing_support::WriteBytes(dir.path() / "employer.dat", employerBytes);
+  }
+  // Opens the files as the loader does before it plans.
+  void OpenFiles() {
+    program.dataPrefix = dir.Prefix();
+    program.store.dataPrefix = dir.Prefix();
+    program.schedule = Schedule;
+    records::LoadDeletedList(program.store);
+    records::OpenEmployerFile(program.store);
+    ASSERT_TRUE(ReadStoredEmployers(program.store, stored));
+  }
+  EmployerRecord RecordInFile(int n) {
+    std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
+    std::span<const uint8_t, records::RecordLength> slice(bytes.data() + (n - 1) * records::RecordLength,
+                                                          records::RecordLength);
+    return records::DecodeEmployer(slice);
+  }
+  std::vector<uint8_t> Bytes(const char* name) { return ReadBytes(dir.path() / name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir.path() / name); }
+  std::vector<std::string> IndexFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("local.") || name.starts_with("distant.") || name == "agency" ||
+          name == "contract.or") {
+        names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+  TestTerminal terminal;
+  FixedClock clock{{6, 15, 1987}};
+  console::Console console{terminal, clock};
+  platform::FileTable files;
+  Program program{console, files, {"/opt/bin/ferlint", dir.Prefix()}};
+  std::vector<uint8_t> employerBytes;
+  std::vector<StoredEmployer> stored;
+};
+
+TEST_F(DataDirectory, StoredEmployersLeaveOutDeletedRecordsButNotLiveOnesOnTheList) {
+  // Number 2 is on the list but its record is live (a list older than the
+  // records); record 3 carries the mark without being on the list.
+  SetUpFiles({2}, {Employer("A", "A"), Employer("B", "B"), Deleted()});
+  OpenFiles();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].number, 1);
+  EXPECT_EQ(stored[1].number, 2);
+  EXPECT_EQ(FreeRecordNumbers(program.store), 1 + 32767 - 3);
+}
+
+TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
+  std::vector<EmployerRecord> records(10);
+  for (int n = 1; n <= 10; ++n) records[n - 1] = Employer("P" + std::to_string(n), "C");
+  records[4] = Deleted();
+  records[8] = Deleted();
+  SetUpFiles({5, 9}, records);
+  // An index file from earlier runs is appended to, not replaced.
+  testing_support::WriteBytes(dir.path() / "local. 3", {26, 0});
+  OpenFiles();
+  ImportPlan plan = PlanImport(
+      "company,code,week\r\nNew L3,L,3\r\nNew D12,D,12\r\nNew A,A,\r\nNew C,C,\r\nNew L3b,,3\r\n",
+      Schedule, stored, FreeRecordNumbers(program.store));
+  ASSERT_EQ(plan.employers.size(), 5u);
+
+  CommitOutcome outcome = CommitImport(program, plan);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{9, 5, 11, 12, 13}));
+  EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
+
+  EXPECT_EQ(Bytes("employer.dat").size(), 13u * records::RecordLength);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(RecordInFile(outcome.numbers[k]), plan.employers[k].record) << k;
+  }
+  for (int n : {1, 2, 3, 4, 6, 7, 8, 10}) EXPECT_EQ(RecordInFile(n), records[n - 1]) << n;
+
+  EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3"}));
+  EXPECT_EQ(Bytes("local. 3"), (std::vector<uint8_t>{26, 0, 9, 0, 13, 0}));
+  EXPECT_EQ(Bytes("distant. 12"), (std::vector<uint8_t>{5, 0}));
+  EXPECT_EQ(Bytes("agency"), (std::vector<uint8_t>{11, 0}));
+  EXPECT_EQ(Bytes("contract.or"), (std::vector<uint8_t>{12, 0}));
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+}
+
+TEST_F(DataDirectory, CommitWithoutReusedSlotsLeavesDeletedRecAlone) {
+  WriteText(dir.path() / "deleted.rec", " 0 \r\n 0 \r\n");  // as Create writes it
+  OpenFiles();
+  ImportPlan plan = PlanImport("company\nAcme\n", Schedule, stored, FreeRecordNumbers(program.store));
+  CommitOutcome outcome = CommitImport(program, plan);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{1}));
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
+  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0}));
+}
+
+TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
+  SetUpFiles({3}, {Employer("A", "A"), Employer("B", "B"), Employer("C", "C")});
+  OpenFiles();
+  ImportPlan plan = PlanImport("company\nNew\n", Schedule, stored, FreeRecordNumbers(program.store));
+  CommitOutcome outcome = CommitImport(program, plan);
+  EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{4}));
+  EXPECT_EQ(RecordInFile(3), Employer("C", "C"));
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+}
+
+// ---------------------------------------------------------------- sessions
+
+struct LoaderSession : DataDirectory {
+  std::string Input(const std::string& csv, const char* name = "jobs.csv") {
+    WriteText(dir.path() / name, csv);
+    return (dir.path() / name).string();
+  }
+  std::string Row(int row) { return console.screen.Text(row); }
+  // The text of a prompt-area row from column 5, without trailing blanks.
+  std::string PromptRow(int row) {
+    return std::string(records::WithoutTrailingBlanks(console.screen.Text(row, 5, 74)));
+  }
+  std::string ScreenRow(int row) {
+    return std::string(records::WithoutTrailingBlanks(console.screen.Text(row)));
+  }
+};
+
+const std::string Jobs =
+    "Company,Personnel,Code,Week,Phone\r\n"
+    "Acme,Ann,L,3,555\r\n"
+    "Bolt,Bo,X,,556\r\n"
+    "Crane,Cy,D,,557\r\n";
+
+TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
+  SetUpFiles({2}, {Employer("A", "A"), Deleted()});
+  const std::string input = Input(Jobs);
+  terminal.TypeLine(input);
+  terminal.TypeLine("y");
+  terminal.Keys({13});
+  LoadData(program);
+
+  EXPECT_EQ(program.dataPrefix, dir.Prefix());
+  EXPECT_EQ(program.loaderPrefix, "/opt/bin/");
+  EXPECT_EQ(ScreenRow(1), std::string(25, ' ') + "Load data from outside source");
+  EXPECT_EQ(ScreenRow(3), "2 employers were added: records 2, 3");
+  EXPECT_EQ(PromptRow(18), "The refused rows are written to");
+  EXPECT_EQ(PromptRow(19), input + ".refused.csv");
+  EXPECT_EQ(PromptRow(21), "Press any key to return to the main program");
+  EXPECT_EQ(console.screen.At(18, 5).background, 7);
+  EXPECT_EQ(console.screen.At(3, 1).foreground, 7);
+  EXPECT_TRUE(terminal.keys.empty());
+
+  EXPECT_EQ(RecordInFile(2).company, records::FitField("Acme", 42));
+  EXPECT_EQ(RecordInFile(3).company, records::FitField("Crane", 42));
+  EXPECT_EQ(RecordInFile(3).week, Schedule.weekOfQuarter);
+  EXPECT_EQ(Bytes("local. 3"), (std::vector<uint8_t>{2, 0}));
+  EXPECT_EQ(Bytes("distant. 2"), (std::vector<uint8_t>{3, 0}));
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+  EXPECT_EQ(ReadText(input + ".refused.csv"),
+            "reason,Company,Personnel,Code,Week,Phone\r\n"
+            "\"code \"\"X\"\" is not one of L, D, C, A\",Bolt,Bo,X,,556\r\n");
+  EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
+}
+
+TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
+  SetUpFiles({}, {});
+  const std::string input = Input(Jobs);
+  terminal.TypeLine(input);
+  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_EQ(ScreenRow(3), "2 employers to add, 1 row refused");
+  EXPECT_EQ(ScreenRow(4), "from " + input);
+  EXPECT_EQ(ScreenRow(5), "Columns ignored: Phone");
+  EXPECT_EQ(ScreenRow(8), "line 3: code \"X\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(9), "");
+  EXPECT_EQ(PromptRow(18), "Add the 2 employers to the data files (Y,N)?");
+  EXPECT_EQ(PromptRow(20), "The refused rows will be written to");
+  EXPECT_EQ(PromptRow(21), input + ".refused.csv");
+}
+
+TEST_F(LoaderSession, DeclinedImportWritesNothing) {
+  SetUpFiles({2}, {Employer("A", "A"), Deleted()});
+  const std::string input = Input(Jobs);
+  const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
+  terminal.TypeLine(input);
+  terminal.TypeLine("maybe");  // asked again
+  terminal.TypeLine("n");
+  LoadData(program);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+  EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
+  EXPECT_TRUE(IndexFiles().empty());
+  EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
+  EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
+}
+
+TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRows) {
+  SetUpFiles({}, {Employer("Ann", "Acme")});
+  const std::string input = Input("company,personnel\nAcme,Ann\n,\n\"Bolt\n");
+  terminal.TypeLine(input);
+  terminal.Keys({'x'});
+  LoadData(program);
+  EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
+  EXPECT_EQ(ScreenRow(5), "Blank rows passed over: 1");
+  EXPECT_EQ(ScreenRow(8), "line 2: same personnel, company and address as record 1");
+  EXPECT_EQ(ScreenRow(9), "line 4: a quoted field is not closed before the end of the file");
+  EXPECT_EQ(PromptRow(18), "There is nothing to add.");
+  EXPECT_EQ(PromptRow(19), "The refused rows are written to");
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+  EXPECT_TRUE(IndexFiles().empty());
+  EXPECT_EQ(ReadText(input + ".refused.csv"),
+            "reason,company,personnel\r\n"
+            "\"same personnel, company and address as record 1\",Acme,Ann\r\n"
+            "a quoted field is not closed before the end of the file,\"Bolt\n\"\r\n");
+}
+
+TEST_F(LoaderSession, ManyRefusalsEndWithHowManyMoreThereAre) {
+  SetUpFiles({}, {});
+  std::string csv = "company,code\n";
+  for (int k = 0; k < 12; ++k) csv += "Acme" + std::to_string(k) + ",Q\n";
+  terminal.TypeLine(Input(csv));
+  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_EQ(ScreenRow(8), "line 2: code \"Q\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(15), "line 9: code \"Q\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(16), "... and 4 more");
+}
+
+TEST_F(LoaderSession, AMissingOrUnusableFileIsAskedAgainAndReturnAloneGoesBack) {
+  SetUpFiles({}, {});
+  const std::string missing = dir.Prefix() + "nothing.csv";
+  terminal.TypeLine(missing);
+  terminal.TypeLine(Input("Acme,Ann\n", "plain.csv"));
+  terminal.TypeLine("");
+  LoadData(program);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
+  EXPECT_EQ(PromptRow(21), "The first row names no personnel and no company column.");
+
+  terminal.TypeLine(missing);
+  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_EQ(PromptRow(21), "There is no file " + missing);
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+}
+
+TEST_F(LoaderSession, ADirectoryThatIsNotSetUpIsLeftAlone) {
+  terminal.Keys({13});
+  LoadData(program);
+  EXPECT_EQ(PromptRow(18), "This data directory is not set up yet: it has no deleted.rec.");
+  EXPECT_EQ(PromptRow(19), "Set it up first with C. Create new database in the creation menu.");
+  EXPECT_EQ(PromptRow(21), "Press any key to return to the main program");
+  EXPECT_EQ(ScreenRow(3), "Data directory: " + dir.Prefix());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
+  SetUpFiles({}, {Employer("A", "A")});
+  platform::FileTable other;
+  ASSERT_TRUE(other.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
+  terminal.Keys({13});
+  LoadData(program);
+  EXPECT_EQ(ScreenRow(3), "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue");
+  EXPECT_EQ(ScreenRow(4), "employer.dat could not be opened; if ferlint is running in another window,");
+  EXPECT_EQ(ScreenRow(5), "quit it there first. Nothing was loaded.");
+  EXPECT_TRUE(terminal.keys.empty());
+  other.CloseAll();
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+}
+
+}  // namespace
+}  // namespace app

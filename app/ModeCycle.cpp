@@ -1,0 +1,249 @@
+// The cycle of modes: Add, then Edit, then Delete, then the weekly
+// extraction run, ending in the main menu, from which any mode can be entered
+// again or the program quit. The cycle is a state machine: one state for each
+// question, record step and wait, a loop that runs the current state's step,
+// and each step returning the state that follows it.
+//
+// The modes share the program's current record and its number: the entry
+// form and the record card receive both. New records are committed (number
+// taken, put on the pending index lists) only after the form accepted them
+// and they were written; an answer N to the Add question appends the pending
+// numbers to their index files.
+#include "app/ModeCycle.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/ExtractionRun.h"
+#include "console/Console.h"
+#include "console/Keys.h"
+#include "console/MenuBar.h"
+#include "records/EmployerFile.h"
+#include "records/EntryForm.h"
+#include "records/IndexFiles.h"
+#include "records/RecordCard.h"
+#include "text/NumberText.h"
+
+namespace app {
+
+namespace {
+
+enum class Mode {
+  AddQuestion,
+  NewRecord,
+  AddWait,
+  EditQuestion,
+  EditWait,
+  DeleteQuestion,
+  Confirmation,
+  DeleteWait,
+  Extraction,
+  MainMenu,
+  Quit,
+};
+
+constexpr std::string_view AddQuestionText = "any more to add (Y,N)";
+constexpr std::string_view EditQuestionText = "What record do you want to edit 0 for none";
+constexpr std::string_view DeleteQuestionText = "What record do you what to Delete 0 for none";
+constexpr std::string_view OutOfRangeText = "record must be between 1 and";
+constexpr std::string_view AlreadyDeletedText = "That record has been deleted";
+constexpr std::string_view ConfirmFirstLine =
+    "if this is the record you wish to delete press {y} or {Return/Enter},";
+constexpr std::string_view ConfirmSecondLine = "if not press {n} or {Esc}.";
+
+// Where the questions and messages of Edit and Delete stand.
+constexpr int QuestionRow = 18;
+constexpr int MessageRow = 20;
+
+// The texts of one end-of-record wait: row 18, then row 19.
+struct WaitTexts {
+  std::string_view first;
+  std::string_view second;
+};
+constexpr WaitTexts AddWaitTexts{"Press {Return/Enter} to add another record",
+                                 "Edit, or {Esc} to enter menu"};
+constexpr WaitTexts EditWaitTexts{"Press {Return/Enter} to edit another record",
+                                  "Delete, or {Esc} to enter menu"};
+constexpr WaitTexts DeleteWaitTexts{"Press {Return/Enter} to delete another record",
+                                    "Delete, or {Esc} to enter menu"};
+
+class Cycle {
+ public:
+  explicit Cycle(Program& program) : program_(program), console_(program.console) {}
+
+  void Run() {
+    Mode mode = Mode::AddQuestion;
+    while (mode != Mode::Quit) mode = Step(mode);
+    SaveAndCloseFiles(program_);
+  }
+
+ private:
+  Mode Step(Mode mode) {
+    switch (mode) {
+      case Mode::AddQuestion: return AddQuestion();
+      case Mode::NewRecord: return NewRecord();
+      case Mode::AddWait: return Wait(AddWaitTexts, Mode::AddQuestion);
+      case Mode::EditQuestion: return EditQuestion();
+      case Mode::EditWait: return Wait(EditWaitTexts, Mode::EditQuestion);
+      case Mode::DeleteQuestion: return DeleteQuestion();
+      case Mode::Confirmation: return Confirmation();
+      case Mode::DeleteWait: return Wait(DeleteWaitTexts, Mode::DeleteQuestion);
+      case Mode::Extraction:
+        ExtractionRun(program_);
+        return Mode::MainMenu;
+      case Mode::MainMenu: return MainMenu();
+      case Mode::Quit: return Mode::Quit;
+    }
+    return Mode::MainMenu;
+  }
+
+  // The Add question, at the cursor in the colours in effect: Y adds a
+  // record, N appends the pending numbers to their index files and goes on
+  // to Edit, anything else asks again.
+  Mode AddQuestion() {
+    std::string answer = console::AskLine(console_, AddQuestionText);
+    char first = answer.empty() ? '\0' : answer.front();
+    if (first == 'n' || first == 'N') {
+      records::FlushPendingIndexLists(program_.files, program_.dataPrefix, program_.pending);
+      return Mode::EditQuestion;
+    }
+    if (first == 'y' || first == 'Y') return Mode::NewRecord;
+    return Mode::AddQuestion;
+  }
+
+  // A new record under the next free number, filled in with the entry form.
+  // Only an accepted record that was written takes its number and goes on
+  // the pending index lists.
+  Mode NewRecord() {
+    records::EmployerStore& store = program_.store;
+    const int16_t n = records::NextRecordNumber(store);
+    records::NewEmployer(program_.current, program_.schedule);
+    program_.currentNumber = n;
+    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current);
+    if (program_.currentNumber == 0) return Mode::AddQuestion;
+    if (records::WriteEmployer(store, n, program_.current)) {
+      records::TakeRecordNumber(store);
+      records::AddToPendingIndex(program_.pending, n, program_.current);
+    }
+    return Mode::AddWait;
+  }
+
+  // Asks a record number at row 18, column 5 (the prompt area cleared first
+  // unless a refusal message is to stay visible below the question). Returns
+  // the number, 0 for none; -1 after a refusal, whose message then stands at
+  // row 20 for the next asking.
+  int16_t AskRecordNumber(std::string_view question) {
+    if (!refusalShown_) console::ClearPromptArea(console_);
+    refusalShown_ = false;
+    console_.screen.Locate(QuestionRow, console::PromptLeft);
+    const int16_t n = console::AskNumber(console_, question);
+    if (n == 0) return 0;
+    const records::EmployerStore& store = program_.store;
+    if (n < 0 || n > store.recordCount) {
+      Refuse(std::string(OutOfRangeText) + text::NumberText(store.recordCount));
+      return -1;
+    }
+    if (records::IsDeleted(store, n)) {
+      Refuse(std::string(AlreadyDeletedText));
+      return -1;
+    }
+    return n;
+  }
+
+  void Refuse(const std::string& message) {
+    console::ClearPromptArea(console_);
+    console_.screen.Locate(MessageRow, console::PromptLeft);
+    console_.screen.Write(message);
+    refusalShown_ = true;
+  }
+
+  // Edit: a record chosen by number, changed with the entry form and written
+  // back only when the form accepted it.
+  Mode EditQuestion() {
+    const int16_t n = AskRecordNumber(EditQuestionText);
+    if (n == 0) return Mode::DeleteQuestion;
+    if (n < 0) return Mode::EditQuestion;
+    // A record that could not be read is not edited: writing it back would
+    // put the previous record's data into its slot.
+    if (!records::ReadEmployer(program_.store, n, program_.current)) return Mode::EditWait;
+    program_.currentNumber = n;
+    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current);
+    if (program_.currentNumber >= 1) records::WriteEmployer(program_.store, n, program_.current);
+    return Mode::EditWait;
+  }
+
+  // Delete: a record chosen by number is shown on its card and deleted
+  // after the confirmation. 0 starts the extraction run.
+  Mode DeleteQuestion() {
+    const int16_t n = AskRecordNumber(DeleteQuestionText);
+    if (n == 0) return Mode::Extraction;
+    if (n < 0) return Mode::DeleteQuestion;
+    // A record that could not be read is not shown nor marked: the mark
+    // would be written on top of the previous record's data.
+    if (!records::ReadEmployer(program_.store, n, program_.current)) return Mode::DeleteWait;
+    program_.currentNumber = n;
+    records::RecordCard(console_, program_.currentNumber, program_.current);
+    return Mode::Confirmation;
+  }
+
+  // The confirmation below the card: Enter or y deletes, Esc or n keeps the
+  // record, any other key asks again.
+  Mode Confirmation() {
+    console::Screen& screen = console_.screen;
+    console::ClearPromptArea(console_);
+    screen.Locate(QuestionRow, console::PromptLeft);
+    screen.Write(ConfirmFirstLine);
+    screen.Locate(QuestionRow + 1, console::PromptLeft);
+    screen.Write(ConfirmSecondLine);
+    const console::KeyCode key = console::GetKey(console_);
+    if (key == console::KeyReturn || key == 'Y' || key == 'y') {
+      records::MarkDeleted(program_.store, program_.currentNumber, program_.current);
+      return Mode::DeleteWait;
+    }
+    if (key == console::KeyEsc || key == 'N' || key == 'n') return Mode::DeleteWait;
+    return Mode::Confirmation;
+  }
+
+  // An end-of-record wait: Enter goes on in the same mode, Esc to the main
+  // menu; every other key is ignored.
+  Mode Wait(const WaitTexts& texts, Mode onEnter) {
+    console::ShowPrompt(console_, texts.first);
+    console_.screen.SetColour(0, 7);
+    console_.screen.Write(texts.second);
+    for (;;) {
+      const int key = console::WaitKey(console_);
+      if (key == console::KeyReturn) return onEnter;
+      if (key == console::KeyEsc) return Mode::MainMenu;
+    }
+  }
+
+  Mode MainMenu() {
+    switch (console::MenuBar(console_, program_.menuItems)) {
+      case 1: return Mode::AddQuestion;
+      case 2: return Mode::EditQuestion;
+      case 3: return Mode::DeleteQuestion;
+      case 4: return Mode::Extraction;
+      case 5: return Mode::Quit;
+      default: return Mode::MainMenu;
+    }
+  }
+
+  Program& program_;
+  console::Console& console_;
+  // True while a refusal message stands below a question to be asked again.
+  bool refusalShown_ = false;
+};
+
+}  // namespace
+
+void ModeCycle(Program& program) { Cycle(program).Run(); }
+
+void SaveAndCloseFiles(Program& program) {
+  records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
+  if (program.files.IsOpen(records::EmployerFileNumber)) records::CloseEmployerFile(program.store);
+  records::SaveDeletedList(program.store);
+  program.filesSetUp = false;
+}
+
+}  // namespace app

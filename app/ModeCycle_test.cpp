@@ -1,0 +1,642 @@
+// Whole sessions of the cycle of modes against the test terminal, on a data
+// directory in a temporary directory: scripted keys, then the screen and the
+// files are looked at. A script that runs out of keys ends the session with
+// TerminalGone, so the screen can be read where the program waits.
+#include "app/ModeCycle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "console/Keys.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+#include "text/NumberText.h"
+
+namespace app {
+namespace {
+
+using records::EmployerRecord;
+using testing_support::FixedClock;
+using testing_support::ReadBytes;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+
+const console::MenuItems MainMenuTexts = {
+    "1. Add data to database", "2. Edit data in database", "3. Delete records from database",
+    "4. Quary this weeks applicatants", "5. Quit this weeks job applicants"};
+
+const std::string AddQuestion = "any more to add (Y,N)? ";
+const std::string EditQuestion = "What record do you want to edit 0 for none? ";
+const std::string DeleteQuestion = "What record do you what to Delete 0 for none? ";
+const std::string MergeQuestion = "Enter is the Merge file d:\\path\\file.ext you want written ? ";
+const std::string MenuHeading = "Use arrows or first character in menu to locate cursor bar";
+const std::string ConfirmFirst =
+    "if this is the record you wish to delete press {y} or {Return/Enter},";
+const std::string ConfirmSecond = "if not press {n} or {Esc}.";
+
+EmployerRecord Employer(const std::string& personnel, const std::string& company = "Acme",
+                        char code = 'L', int16_t week = 2) {
+  EmployerRecord record;
+  record.code = code;
+  record.week = week;
+  record.personnel = records::FitField(personnel, records::AddressWidth);
+  record.company = records::FitField(company, records::AddressWidth);
+  return record;
+}
+
+// One session of the program on its own data directory: "deleted.rec" and
+// "employer.dat" written as given, then set up as the file set-up does
+// before the cycle starts.
+struct Session {
+  explicit Session(const std::vector<int16_t>& deleted = {},
+                   const std::vector<EmployerRecord>& stored = {}) {
+    std::string list = text::NumberText(static_cast<long long>(deleted.size())) + "\r\n";
+    for (int16_t n : deleted) list += text::NumberText(n) + "\r\n";
+    testing_support::WriteText(dir.path() / "deleted.rec", list);
+    for (const EmployerRecord& record : stored) {
+      records::RecordBytes encoded = records::EncodeEmployer(record);
+      storedBytes.insert(storedBytes.end(), encoded.begin(), encoded.end());
+    }
+    testing_support::WriteBytes(dir.path() / "employer.dat", storedBytes);
+    program.dataPrefix = dir.Prefix();
+    program.store.dataPrefix = dir.Prefix();
+    program.schedule = calendar::ComputeSchedule("06-15-1987");
+    program.menuItems = MainMenuTexts;
+    records::LoadDeletedList(program.store);
+    records::OpenEmployerFile(program.store);
+    program.filesSetUp = true;
+  }
+
+  // The keys of a new record in the entry form: the code and the week kept,
+  // Personnel typed, the other fields passed with Return, then `finalKey`
+  // at the question whether the record is complete.
+  void NewRecordKeys(const std::string& personnel, console::KeyCode finalKey) {
+    term.Keys({console::KeyReturn, console::KeyReturn});
+    term.TypeLine(personnel);
+    for (int field = 0; field < 5; ++field) term.Keys({console::KeyReturn});
+    term.Keys({finalKey});
+  }
+
+  // The keys of a record with Personnel filled in: every field passed, then
+  // `finalKey`.
+  void PassRecordKeys(console::KeyCode finalKey) {
+    for (int field = 0; field < 6; ++field) term.Keys({console::KeyReturn});
+    term.Keys({finalKey});
+  }
+
+  // The three answers of the extraction run.
+  void ExtractionAnswers(const std::string& mergeName = "merge.txt") {
+    term.TypeLine((dir.path() / mergeName).string());
+    term.TypeLine((dir.path() / "labels.prn").string());
+    term.TypeLine("N");
+  }
+
+  // From the Add question through Edit, Delete and the extraction run to
+  // the main menu.
+  void ToMainMenuKeys() {
+    term.TypeLine("N");
+    term.TypeLine("0");
+    term.TypeLine("0");
+    ExtractionAnswers();
+  }
+
+  void MenuChoice(char digit) {
+    term.Type(std::string(1, digit));
+    term.Keys({console::KeyReturn});
+  }
+
+  // Runs the cycle until the script runs out of keys.
+  void RunUntilKeysRunOut() { EXPECT_THROW(ModeCycle(program), console::TerminalGone); }
+
+  // `length` characters of `row` from `first`.
+  std::string Row(int row, int first, std::size_t length) const {
+    return console.screen.Text(row, first, first + static_cast<int>(length) - 1);
+  }
+
+  EmployerRecord StoredRecord(int n) const {
+    std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
+    records::RecordBytes one{};
+    const std::size_t end = static_cast<std::size_t>(n) * records::RecordLength;
+    EXPECT_GE(bytes.size(), end);
+    if (bytes.size() >= end) {
+      std::copy_n(bytes.begin() + static_cast<long>(end - records::RecordLength),
+                  records::RecordLength, one.begin());
+    }
+    return records::DecodeEmployer(one);
+  }
+
+  // "employer.dat" as it was written before the session, with record `n`
+  // replaced by `record`.
+  std::vector<uint8_t> StoredBytesWith(int n, const EmployerRecord& record) const {
+    std::vector<uint8_t> bytes = storedBytes;
+    records::RecordBytes encoded = records::EncodeEmployer(record);
+    std::copy(encoded.begin(), encoded.end(),
+              bytes.begin() + static_cast<long>(n - 1) * records::RecordLength);
+    return bytes;
+  }
+
+  std::filesystem::path LocalFile(int week) const {
+    return dir.path() / ("local." + text::FileNumberText(week));
+  }
+
+  std::vector<std::string> IndexFilesPresent() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("local.", 0) == 0 || name.rfind("distant.", 0) == 0 || name == "agency" ||
+          name == "contract.or") {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  TempDir dir;
+  std::vector<uint8_t> storedBytes;
+  TestTerminal term;
+  FixedClock clock{{6, 15, 1987}};
+  console::Console console{term, clock};
+  platform::FileTable files;
+  Program program{console, files, {}};
+};
+
+// `count` records, numbered from 1, with the personnel "Person n".
+std::vector<EmployerRecord> Employers(int count) {
+  std::vector<EmployerRecord> list;
+  for (int i = 1; i <= count; ++i) list.push_back(Employer("Person " + std::to_string(i)));
+  return list;
+}
+
+// --- Add -------------------------------------------------------------------
+
+TEST(ModeCycleAdd, AnswersToTheAddQuestion) {
+  enum class Outcome { NewRecord, LeaveAdd, AskAgain };
+  struct Case {
+    const char* answer;
+    Outcome outcome;
+  } cases[] = {
+      {"y", Outcome::NewRecord},  {"yes", Outcome::NewRecord}, {"Yes", Outcome::NewRecord},
+      {"Y", Outcome::NewRecord},  {"n", Outcome::LeaveAdd},    {"no", Outcome::LeaveAdd},
+      {" N", Outcome::LeaveAdd},  {"x", Outcome::AskAgain},    {"1", Outcome::AskAgain},
+      {"", Outcome::AskAgain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
+    Session s;
+    s.term.TypeLine(c.answer);
+    s.RunUntilKeysRunOut();
+    switch (c.outcome) {
+      case Outcome::NewRecord:
+        // The entry form shows the card of record 1.
+        EXPECT_EQ(s.Row(5, 5, 14), "Record No.  1 ");
+        break;
+      case Outcome::LeaveAdd:
+        // The question stood at the cursor where the cycle began: row 1.
+        EXPECT_EQ(s.Row(1, 1, AddQuestion.size()), AddQuestion);
+        EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
+        break;
+      case Outcome::AskAgain:
+        EXPECT_EQ(s.Row(1, 1, AddQuestion.size()), AddQuestion);
+        EXPECT_EQ(s.Row(2, 1, AddQuestion.size()), AddQuestion);
+        EXPECT_NE(s.Row(5, 5, 10), "Record No.");
+        break;
+    }
+    EXPECT_EQ(s.program.store.recordCount, 0);
+  }
+}
+
+TEST(ModeCycleAdd, AnsweringNFirstChangesNothing) {
+  Session s({4}, Employers(5));
+  s.term.TypeLine("N");
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.program.store.recordCount, 5);
+  EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{4});
+  EXPECT_TRUE(s.IndexFilesPresent().empty());
+  EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
+}
+
+TEST(ModeCycleAdd, ARejectedRecordLeavesItsNumberForTheNextOne) {
+  Session s({4}, Employers(5));
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("Rejected Person", 'n');
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("Accepted Person", 'y');
+  s.RunUntilKeysRunOut();
+  // The rejected record wrote nothing and took no number: the accepted one
+  // went into the free slot 4, as the first would have.
+  EXPECT_EQ(s.program.store.recordCount, 5);
+  EXPECT_TRUE(s.program.store.deletedList.empty());
+  EXPECT_EQ(records::WithoutTrailingBlanks(s.StoredRecord(4).personnel), "Accepted Person");
+  EXPECT_EQ(s.program.pending.local[s.program.schedule.cycleWeek - 1], std::vector<int16_t>{4});
+}
+
+TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {
+  Session s({}, Employers(2));
+  const int week = s.program.schedule.cycleWeek;
+  s.term.TypeLine("y");
+  s.NewRecordKeys("New Person", 'y');
+  // At the Add wait, other keys are ignored.
+  s.term.Keys({'a', console::KeyUp, 'q', console::KeyReturn});
+  s.term.TypeLine("n");
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.program.store.recordCount, 3);
+  EmployerRecord stored = s.StoredRecord(3);
+  EXPECT_EQ(records::WithoutTrailingBlanks(stored.personnel), "New Person");
+  EXPECT_EQ(stored.code, 'L');
+  EXPECT_EQ(stored.week, week);
+  EXPECT_EQ(ReadBytes(s.LocalFile(week)), (std::vector<uint8_t>{3, 0}));
+  EXPECT_EQ(s.IndexFilesPresent().size(), 1u);
+  EXPECT_TRUE(s.program.pending.Empty());
+  EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
+}
+
+TEST(ModeCycleAdd, TheAddWaitShowsItsTwoLinesOnAClearedScreen) {
+  Session s;
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("Someone", 'y');
+  s.RunUntilKeysRunOut();
+  const console::Screen& screen = s.console.screen;
+  EXPECT_EQ(s.Row(18, 5, 42), "Press {Return/Enter} to add another record");
+  EXPECT_EQ(s.Row(19, 5, 28), "Edit, or {Esc} to enter menu");
+  EXPECT_EQ(screen.At(19, 5).foreground, 0);
+  EXPECT_EQ(screen.At(19, 5).background, 7);
+  EXPECT_EQ(screen.Row(), 19);
+  EXPECT_EQ(screen.Column(), 33);
+  for (int row : {1, 5, 17, 24, 25}) EXPECT_EQ(screen.Text(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(screen.At(5, 20).background, 0);
+}
+
+TEST(ModeCycleAdd, PendingNumbersAreAppendedAtQuitAfterEscAtTheAddWait) {
+  Session s;
+  const int week = s.program.schedule.cycleWeek;
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("First", 'y');
+  s.term.Keys({console::KeyEsc});
+  s.MenuChoice('1');
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("Second", 'y');
+  s.term.Keys({console::KeyEsc});
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+  EXPECT_EQ(ReadBytes(s.LocalFile(week)), (std::vector<uint8_t>{1, 0, 2, 0}));
+  EXPECT_EQ(s.IndexFilesPresent().size(), 1u);
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 0 \r\n");
+}
+
+// --- Edit and Delete questions ----------------------------------------------
+
+TEST(ModeCycleQuestions, ZeroOrNothingPassesOnToTheNextMode) {
+  struct Case {
+    const char* answer;
+    bool atDelete;  // answered at the Delete question instead of Edit
+  } cases[] = {{"0", false}, {"", false}, {"0", true}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + "\"" + c.answer + "\"");
+    Session s;
+    s.term.TypeLine("N");
+    if (c.atDelete) s.term.TypeLine("0");
+    s.term.TypeLine(c.answer);
+    s.RunUntilKeysRunOut();
+    if (c.atDelete) {
+      // The extraction run's first question on a cleared screen.
+      EXPECT_EQ(s.Row(1, 1, MergeQuestion.size()), MergeQuestion);
+    } else {
+      EXPECT_EQ(s.Row(18, 5, DeleteQuestion.size()), DeleteQuestion);
+    }
+  }
+}
+
+TEST(ModeCycleQuestions, NumbersOutsideTheFileAreRefusedWithTheMessageStayingVisible) {
+  struct Case {
+    bool atDelete;
+    const char* number;
+    bool refused;
+  } cases[] = {{false, "58", true}, {false, "-1", true}, {false, "57", false},
+               {true, "58", true},  {true, "-1", true},  {true, "57", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + c.number);
+    Session s({}, Employers(57));
+    ASSERT_EQ(s.program.store.recordCount, 57);
+    s.term.TypeLine("N");
+    if (c.atDelete) s.term.TypeLine("0");
+    s.term.TypeLine(c.number);
+    s.RunUntilKeysRunOut();
+    const console::Screen& screen = s.console.screen;
+    const std::string& question = c.atDelete ? DeleteQuestion : EditQuestion;
+    if (c.refused) {
+      EXPECT_EQ(s.Row(20, 5, 70), "record must be between 1 and 57 " + std::string(38, ' '));
+      // The question asked again at row 18, the earlier answer cleared away.
+      EXPECT_EQ(s.Row(18, 5, 70), question + std::string(70 - question.size(), ' '));
+      EXPECT_EQ(s.Row(19, 5, 70), std::string(70, ' '));
+      EXPECT_EQ(screen.Row(), 18);
+      EXPECT_EQ(screen.Column(), 5 + static_cast<int>(question.size()));
+    } else {
+      EXPECT_EQ(s.Row(5, 5, 15), "Record No.  57 ");
+      EXPECT_EQ(s.Row(7, 21, 9), "Person 57");
+    }
+  }
+}
+
+TEST(ModeCycleQuestions, DeletedRecordNumbersAreRefusedInEditAndDelete) {
+  struct Case {
+    bool atDelete;
+    const char* number;
+  } cases[] = {{false, "7"}, {false, "3"}, {true, "3"}, {true, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + c.number);
+    Session s({3, 7}, Employers(10));
+    s.term.TypeLine("N");
+    if (c.atDelete) s.term.TypeLine("0");
+    s.term.TypeLine(c.number);
+    s.RunUntilKeysRunOut();
+    const std::string& question = c.atDelete ? DeleteQuestion : EditQuestion;
+    EXPECT_EQ(s.Row(20, 5, 28), "That record has been deleted");
+    EXPECT_EQ(s.Row(18, 5, question.size()), question);
+    EXPECT_EQ(s.console.screen.Row(), 18);
+  }
+}
+
+TEST(ModeCycleQuestions, AValidAnswerAfterARefusalIsTaken) {
+  Session s({}, Employers(3));
+  s.term.TypeLine("N");
+  s.term.TypeLine("9");
+  s.term.TypeLine("2");
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(5, 5, 14), "Record No.  2 ");
+}
+
+// --- Edit --------------------------------------------------------------------
+
+TEST(ModeCycleEdit, TheRecordIsWrittenBackOnlyWhenTheFormAcceptsIt) {
+  struct Case {
+    console::KeyCode finalKey;
+    bool written;
+  } cases[] = {{'y', true}, {console::KeyReturn, true}, {'n', false}, {console::KeyEsc, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finalKey);
+    Session s({}, Employers(3));
+    s.term.TypeLine("N");
+    s.term.TypeLine("2");
+    s.term.Keys({console::KeyCtrlY});
+    s.term.TypeLine("Changed Person");
+    for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
+    s.term.Keys({c.finalKey, console::KeyEsc});
+    s.MenuChoice('5');
+    ModeCycle(s.program);
+    EmployerRecord changed = Employers(3)[1];
+    changed.personnel = records::FitField("Changed Person", records::AddressWidth);
+    EXPECT_EQ(ReadBytes(s.dir.path() / "employer.dat"),
+              c.written ? s.StoredBytesWith(2, changed) : s.storedBytes);
+    EXPECT_TRUE(s.IndexFilesPresent().empty());
+  }
+}
+
+TEST(ModeCycleEdit, ARecordChangedFromLToDGetsNoIndexEntry) {
+  // Personnel and Company blank: the form asks the code and week again.
+  EmployerRecord record = Employer("", "", 'L', 2);
+  record.address = records::FitField("1 Main St", records::AddressWidth);
+  Session s({}, {record});
+  s.term.TypeLine("N");
+  s.term.TypeLine("1");
+  s.term.Type("D");
+  s.term.Keys({console::KeyReturn, console::KeyReturn});
+  s.PassRecordKeys('y');
+  s.term.Keys({console::KeyEsc});
+  // Through Add's N (which appends what is pending) to Quit.
+  s.MenuChoice('1');
+  s.ToMainMenuKeys();
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+  EmployerRecord stored = s.StoredRecord(1);
+  EXPECT_EQ(stored.code, 'D');
+  EXPECT_EQ(stored.week, s.program.schedule.weekOfQuarter);
+  EXPECT_TRUE(s.IndexFilesPresent().empty());
+}
+
+// --- Delete ------------------------------------------------------------------
+
+TEST(ModeCycleDelete, ConfirmationKeys) {
+  struct Case {
+    console::KeyCode key;
+    bool deleted;
+  } cases[] = {{console::KeyReturn, true}, {'Y', true},  {'y', true},
+               {console::KeyEsc, false},   {'N', false}, {'n', false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Session s({2}, Employers(4));
+    s.term.TypeLine("N");
+    s.term.TypeLine("0");
+    s.term.TypeLine("3");
+    // Keys other than the six answers only ask again.
+    s.term.Keys({console::KeyUp, 'x', console::KeyF1, 'q', c.key, console::KeyEsc});
+    s.MenuChoice('5');
+    ModeCycle(s.program);
+    EmployerRecord marked = Employers(4)[2];
+    marked.code = '\\';
+    marked.week = 0;
+    EXPECT_EQ(ReadBytes(s.dir.path() / "employer.dat"),
+              c.deleted ? s.StoredBytesWith(3, marked) : s.storedBytes);
+    EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"),
+              c.deleted ? " 2 \r\n 2 \r\n 3 \r\n" : " 1 \r\n 2 \r\n");
+  }
+}
+
+TEST(ModeCycleDelete, TheConfirmationStandsBelowTheCardUntilAnAnswer) {
+  Session s({}, Employers(3));
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("2");
+  s.term.Keys({console::KeyDown, 'a'});
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(5, 5, 14), "Record No.  2 ");
+  EXPECT_EQ(s.Row(7, 21, 8), "Person 2");
+  EXPECT_EQ(s.Row(18, 5, ConfirmFirst.size()), ConfirmFirst);
+  EXPECT_EQ(s.Row(19, 5, ConfirmSecond.size()), ConfirmSecond);
+  EXPECT_EQ(s.Row(20, 5, 70), std::string(70, ' '));
+  EXPECT_EQ(s.StoredRecord(2).code, 'L');
+}
+
+TEST(ModeCycleDelete, ARecordCannotBeDeletedTwice) {
+  Session s({}, Employers(3));
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("2");
+  s.term.Keys({'y', console::KeyReturn});
+  s.term.TypeLine("2");
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(20, 5, 28), "That record has been deleted");
+  EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{2});
+}
+
+// --- Waits, main menu and Quit -----------------------------------------------
+
+TEST(ModeCycleWaits, OnlyEnterAndEscLeaveAWait) {
+  enum class At { Add, Edit, Delete };
+  struct Case {
+    At wait;
+    console::KeyCode leaveKey;
+  } cases[] = {{At::Add, console::KeyReturn},    {At::Add, console::KeyEsc},
+               {At::Edit, console::KeyReturn},   {At::Edit, console::KeyEsc},
+               {At::Delete, console::KeyReturn}, {At::Delete, console::KeyEsc}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wait) * 100 + c.leaveKey);
+    Session s({}, {Employer("Only Person")});
+    switch (c.wait) {
+      case At::Add:
+        s.term.TypeLine("Y");
+        s.NewRecordKeys("Added", 'y');
+        break;
+      case At::Edit:
+        s.term.TypeLine("N");
+        s.term.TypeLine("1");
+        s.PassRecordKeys('y');
+        break;
+      case At::Delete:
+        s.term.TypeLine("N");
+        s.term.TypeLine("0");
+        s.term.TypeLine("1");
+        s.term.Keys({'n'});
+        break;
+    }
+    // Letters, an arrow, a function key and Backspace change nothing.
+    s.term.Keys({'a', 'Y', console::KeyUp, console::KeyF1, console::KeyBackspace, 'n',
+                 c.leaveKey});
+    s.RunUntilKeysRunOut();
+    if (c.leaveKey == console::KeyEsc) {
+      EXPECT_EQ(s.Row(1, 1, MenuHeading.size()), MenuHeading);
+      EXPECT_EQ(s.Row(5, 28, 23), "1. Add data to database");
+    } else if (c.wait == At::Add) {
+      EXPECT_EQ(s.Row(18, 5, 42), "Press {Return/Enter} to add another record");
+      EXPECT_EQ(s.Row(19, 33, AddQuestion.size()), AddQuestion);
+    } else {
+      const std::string& question = c.wait == At::Edit ? EditQuestion : DeleteQuestion;
+      EXPECT_EQ(s.Row(18, 5, question.size()), question);
+      EXPECT_EQ(s.Row(19, 5, 70), std::string(70, ' '));
+    }
+  }
+}
+
+TEST(ModeCycleWaits, AWaitStaysWhereItIsWhileOtherKeysCome) {
+  struct Case {
+    bool atDelete;
+    std::string first;
+    std::string second;
+  } cases[] = {
+      {false, "Press {Return/Enter} to edit another record", "Delete, or {Esc} to enter menu"},
+      {true, "Press {Return/Enter} to delete another record", "Delete, or {Esc} to enter menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    Session s({}, Employers(1));
+    s.term.TypeLine("N");
+    if (!c.atDelete) {
+      s.term.TypeLine("1");
+      s.PassRecordKeys('y');
+    } else {
+      s.term.TypeLine("0");
+      s.term.TypeLine("1");
+      s.term.Keys({'n'});
+    }
+    s.term.Keys({'a', 'Y', console::KeyDown, console::KeyF1, 'n', ' '});
+    s.RunUntilKeysRunOut();
+    EXPECT_EQ(s.Row(18, 5, c.first.size()), c.first);
+    EXPECT_EQ(s.Row(19, 5, c.second.size()), c.second);
+    EXPECT_EQ(s.console.screen.Row(), 19);
+    EXPECT_EQ(s.console.screen.Column(), 5 + static_cast<int>(c.second.size()));
+  }
+}
+
+TEST(ModeCycleMainMenu, EntriesLeadToTheirModes) {
+  struct Case {
+    char entry;
+    int row;
+    int column;
+    std::string text;
+  } cases[] = {
+      // Add asks at the cursor: the row below the menu bar.
+      {'1', 14, 1, AddQuestion},
+      {'2', 18, 5, EditQuestion},
+      {'3', 18, 5, DeleteQuestion},
+      {'4', 1, 1, MergeQuestion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Session s;
+    s.term.TypeLine("Y");
+    s.NewRecordKeys("Someone", 'y');
+    s.term.Keys({console::KeyEsc});
+    s.MenuChoice(c.entry);
+    s.RunUntilKeysRunOut();
+    EXPECT_EQ(s.Row(c.row, c.column, c.text.size()), c.text);
+  }
+}
+
+TEST(ModeCycleMainMenu, TheExtractionRunEndsInTheMainMenu) {
+  struct Case {
+    const char* name;
+    bool fromMenu;
+  } cases[] = {{"after Delete's 0", false}, {"from entry 4", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.ToMainMenuKeys();
+    if (c.fromMenu) {
+      s.MenuChoice('4');
+      s.ExtractionAnswers("merge2.txt");
+    }
+    s.RunUntilKeysRunOut();
+    EXPECT_EQ(s.Row(1, 1, MenuHeading.size()), MenuHeading);
+    EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "merge.txt"));
+    EXPECT_EQ(std::filesystem::exists(s.dir.path() / "merge2.txt"), c.fromMenu);
+    // Only "employer.dat" stays open after a run.
+    EXPECT_EQ(s.files.OpenCount(), 1);
+  }
+}
+
+TEST(ModeCycleQuit, RightAfterSetUpTheDeletedListIsWrittenAsLoaded) {
+  Session s({4, 9}, Employers(9));
+  s.ToMainMenuKeys();
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 2 \r\n 4 \r\n 9 \r\n");
+  EXPECT_EQ(s.files.OpenCount(), 0);
+  EXPECT_FALSE(s.program.filesSetUp);
+  EXPECT_EQ(ReadBytes(s.dir.path() / "employer.dat"), s.storedBytes);
+}
+
+TEST(ModeCycleQuit, DeletionsOfTheSessionAreSaved) {
+  Session s({}, Employers(9));
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("5");
+  s.term.Keys({'y', console::KeyReturn});
+  s.term.TypeLine("8");
+  s.term.Keys({console::KeyReturn, console::KeyEsc});
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 2 \r\n 5 \r\n 8 \r\n");
+}
+
+TEST(ModeCycleQuit, SaveAndCloseFilesKeepsWhatIsPendingWhenTheTerminalGoesAway) {
+  // What main does when the terminal goes away in the middle of Add.
+  Session s({6}, Employers(6));
+  s.term.TypeLine("Y");
+  s.NewRecordKeys("Kept", 'y');
+  s.RunUntilKeysRunOut();
+  SaveAndCloseFiles(s.program);
+  EXPECT_EQ(ReadBytes(s.LocalFile(s.program.schedule.cycleWeek)), (std::vector<uint8_t>{6, 0}));
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 0 \r\n");
+  EXPECT_EQ(s.files.OpenCount(), 0);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,73 @@
+// loaddata: the entry point of the loader program, which ferlint's creation
+// menu starts in its place with the same arguments. Makes the terminal, the
+// file table and the program's working data as ferlint does, runs the loader
+// screens, gives the terminal back with the last screen left readable, and
+// then starts ferlint (LoaderPrefix + "ferlint", the same arguments) in its
+// place, so that the user lands in ferlint's opening screens again.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ErrorHandler.h"
+#include "app/LoaderScreens.h"
+#include "app/Program.h"
+#include "app/StartUp.h"
+#include "console/Console.h"
+#include "platform/Clock.h"
+#include "platform/CursesTerminal.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string ferlintPath =
+      app::CutPrefixes(app::CommandTextOf(arguments)).loaderPrefix + "ferlint";
+
+  std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal();
+  if (!terminal) {
+    std::fprintf(stderr, "loaddata: standard input and output must be a terminal\n");
+    return 1;
+  }
+  platform::SystemClock clock;
+  console::Console console(*terminal, clock);
+  platform::FileTable files;
+  bool returnToFerlint = true;
+  std::string fault;
+  {
+    app::Program program(console, files, arguments);
+    try {
+      app::LoadData(program);
+    } catch (const app::ProgramEnd&) {
+      // The error handler ended the loader: its message stays until a key.
+      try {
+        app::WaitBeforeReturning(program);
+      } catch (const console::TerminalGone&) {
+        returnToFerlint = false;
+      }
+    } catch (const console::TerminalGone&) {
+      // Nothing is written after the user's last answer, so nothing is lost;
+      // without a terminal ferlint is not started.
+      returnToFerlint = false;
+    } catch (const std::exception& e) {
+      fault = e.what();
+      returnToFerlint = false;
+    }
+  }
+  files.CloseAll();
+  terminal->Close(console.screen.Frame());
+  terminal.reset();
+  if (!fault.empty()) {
+    std::fprintf(stderr, "loaddata: internal fault: %s\n", fault.c_str());
+    return 1;
+  }
+  if (!returnToFerlint) return 0;
+
+  const platform::ErrorCode failed = platform::ReplaceProcess(ferlintPath, arguments);
+  for (const std::string& line : app::ErrorMessageLines(failed)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::fprintf(stderr, "loaddata: could not start %s\n", ferlintPath.c_str());
+  return 1;
+}

@@ -1,0 +1,417 @@
+// Benchmark of the weekly extraction run on a large database.
+//
+// Builds a temporary data directory of 32,000 employer records with all
+// index files, about 6,200 of the records listed in this week's local and
+// distant files (1 in 100 of them deleted), then measures:
+//   1. ExtractionRun in this process through a Program whose terminal only
+//      counts the frames it is shown (the real clock paces the frames);
+//   2. the real program (the ferlint binary beside this one, or the path
+//      given as the first argument) on a pseudo-terminal of 25 x 80, driven
+//      through start-up, Add, Edit, Delete, the run and Quit, counting the
+//      bytes it sends to the terminal;
+//   3. a plain loop that writes the same merge file and label stream with
+//      the same record, merge and label operations and no screen at all.
+// Prints a table: wall time, frames shown and terminal bytes per extracted
+// employer. Usage: extraction_run [path-to-ferlint]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/ExtractionRun.h"
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Terminal.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+#include "records/IndexFiles.h"
+#include "text/NumberText.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int RecordTotal = 32000;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A terminal that counts the frames shown and plays scripted keys.
+class CountingTerminal : public platform::Terminal {
+ public:
+  void Present(const platform::Frame&) override { ++presents; }
+  platform::KeyValue ReadKey() override {
+    if (next >= keys.size()) return platform::NoMoreKeys;
+    return keys[next++];
+  }
+  void Bell() override {}
+  void Tone(int, int) override {}
+  void Close(const platform::Frame&) override {}
+
+  void TypeLine(const std::string& line) {
+    for (char c : line) keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
+    keys.push_back(13);
+  }
+
+  std::vector<platform::KeyValue> keys;
+  std::size_t next = 0;
+  long presents = 0;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Entry(int n) {
+  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
+
+struct Database {
+  std::filesystem::path dir;
+  calendar::ScheduleNumbers schedule;
+  int listedThisWeek = 0;
+  int dueThisWeek = 0;
+};
+
+// The data directory: "deleted.rec", "employer.dat" and every local and
+// distant index file. Records 1 in 32 are distant employers, the rest local;
+// 1 record in 100 is deleted (it stays in its index file).
+Database BuildDatabase() {
+  Database db;
+  std::string pattern = (std::filesystem::temp_directory_path() / "ferlint-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  db.dir = pattern;
+  platform::SystemClock clock;
+  db.schedule = calendar::ComputeSchedule(calendar::TodayText(clock));
+
+  std::string employers;
+  employers.reserve(static_cast<std::size_t>(RecordTotal) * records::RecordLength);
+  std::vector<std::string> local(5), distant(13);
+  std::string deletedList;
+  int deletedCount = 0;
+  int localSeen = 0, distantSeen = 0;
+  for (int n = 1; n <= RecordTotal; ++n) {
+    records::EmployerRecord record;
+    const bool isDistant = n % 32 == 0;
+    const int week = isDistant ? 1 + distantSeen++ % 13 : 1 + localSeen++ % 5;
+    record.code = isDistant ? 'D' : 'L';
+    record.week = static_cast<int16_t>(week);
+    record.personnel = records::FitField("Personnel Department " + std::to_string(n), 42);
+    record.company = records::FitField("Employer Number " + std::to_string(n) + " Inc.", 42);
+    record.location = records::FitField(n % 3 == 0 ? "" : "Suite " + std::to_string(n % 400), 42);
+    record.address = records::FitField(std::to_string(100 + n % 9000) + " Main Street", 42);
+    record.cityStateZip = records::FitField("Springfield, IL 627" + std::to_string(10 + n % 90), 42);
+    record.note = records::FitField("entered for the extraction benchmark", 70);
+    const bool deleted = n % 100 == 0;
+    if (deleted) {
+      record.code = records::DeletedMark;
+      record.week = 0;
+      deletedList += text::NumberText(n) + "\r\n";
+      ++deletedCount;
+    }
+    records::RecordBytes bytes = records::EncodeEmployer(record);
+    employers.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    (isDistant ? distant[week - 1] : local[week - 1]) += Entry(n);
+    const bool thisWeek = isDistant ? week == db.schedule.weekOfQuarter : week == db.schedule.cycleWeek;
+    if (thisWeek) {
+      ++db.listedThisWeek;
+      if (!deleted) ++db.dueThisWeek;
+    }
+  }
+  WriteFile(db.dir / "employer.dat", employers);
+  WriteFile(db.dir / "deleted.rec", text::NumberText(deletedCount) + "\r\n" + deletedList);
+  const std::string prefix = db.dir.string() + "/";
+  for (int w = 1; w <= 5; ++w) {
+    WriteFile(records::IndexFileName(prefix, records::IndexKind::LocalIndex, w), local[w - 1]);
+  }
+  for (int w = 1; w <= 13; ++w) {
+    WriteFile(records::IndexFileName(prefix, records::IndexKind::DistantIndex, w), distant[w - 1]);
+  }
+  return db;
+}
+
+struct Measurement {
+  double milliseconds = 0;
+  long presents = -1;
+  long terminalBytes = -1;
+  bool ran = false;
+  std::string note;
+};
+
+// 1. The run in this process with a counting terminal.
+Measurement InProcessRun(const Database& db) {
+  CountingTerminal terminal;
+  platform::SystemClock clock;
+  console::Console console(terminal, clock);
+  platform::FileTable files;
+  app::Program program(console, files, {});
+  program.dataPrefix = db.dir.string() + "/";
+  program.store.dataPrefix = program.dataPrefix;
+  program.schedule = db.schedule;
+  records::LoadDeletedList(program.store);
+  records::OpenEmployerFile(program.store);
+  terminal.TypeLine((db.dir / "merge-run.txt").string());
+  terminal.TypeLine((db.dir / "labels-run.prn").string());
+  terminal.TypeLine("N");
+  const long keyShows = static_cast<long>(terminal.keys.size());
+
+  Measurement m;
+  Clock::time_point start = Clock::now();
+  app::ExtractionRun(program);
+  m.milliseconds = MillisecondsSince(start);
+  m.presents = terminal.presents - keyShows;
+  m.ran = true;
+  records::CloseEmployerFile(program.store);
+  return m;
+}
+
+// 3. The same two files written with no screen.
+Measurement PlainLoop(const Database& db) {
+  platform::FileTable files([](platform::ErrorCode code) {
+    std::fprintf(stderr, "plain loop: error %d\n", code);
+    return platform::ErrorAction::EndProgram;
+  });
+  records::EmployerStore store(files, db.dir.string() + "/");
+  Measurement m;
+  Clock::time_point start = Clock::now();
+  records::OpenEmployerFile(store);
+  const int merge = 3, labels = 4;
+  files.Open(merge, (db.dir / "merge-plain.txt").string(), platform::OpenMode::Output);
+  files.Open(labels, (db.dir / "labels-plain.prn").string(), platform::OpenMode::Device);
+  const std::pair<records::IndexKind, int> weeks[] = {
+      {records::IndexKind::LocalIndex, db.schedule.cycleWeek},
+      {records::IndexKind::DistantIndex, db.schedule.weekOfQuarter}};
+  records::EmployerRecord record;
+  for (const auto& [kind, week] : weeks) {
+    files.Open(records::IndexFileNumber, records::IndexFileName(store.dataPrefix, kind, week),
+               platform::OpenMode::Input);
+    std::vector<int16_t> entries;
+    records::ReadIndexEntries(files, records::IndexFileNumber, entries);
+    files.Close(records::IndexFileNumber);
+    for (int16_t n : entries) {
+      if (!records::ReadEmployer(store, n, record) || record.code == records::DeletedMark) continue;
+      files.Write(merge, app::MergeLine(record));
+      for (const std::string& line : app::LabelLines(record, false)) files.Write(labels, line);
+    }
+  }
+  files.Close(merge);
+  files.Close(labels);
+  records::CloseEmployerFile(store);
+  m.milliseconds = MillisecondsSince(start);
+  m.ran = true;
+  return m;
+}
+
+// 2. The real program on a pseudo-terminal.
+class PtySession {
+ public:
+  bool Start(const std::string& program, const std::string& dataPrefix) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+    const char* slaveName = ptsname(master_);
+    if (slaveName == nullptr) return false;
+    std::string slave = slaveName;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &size);
+    child_ = fork();
+    if (child_ < 0) return false;
+    if (child_ == 0) {
+      setsid();
+      int fd = open(slave.c_str(), O_RDWR);
+      if (fd < 0) _exit(127);
+      ioctl(fd, TIOCSCTTY, 0);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      if (fd > 2) close(fd);
+      close(master_);
+      setenv("TERM", "xterm-256color", 1);
+      execl(program.c_str(), program.c_str(), program.c_str(), dataPrefix.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return true;
+  }
+
+  // Reads what the program sends until it has been quiet for `quietMs`
+  // (or has ended). False when the program ended.
+  bool DrainUntilQuiet(int quietMs, int limitMs) {
+    Clock::time_point start = Clock::now();
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      int ready = poll(&p, 1, quietMs);
+      if (ready == 0) return true;
+      if (ready < 0) return false;
+      char buffer[65536];
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      bytes += got;
+      if (MillisecondsSince(start) > limitMs) return true;
+    }
+  }
+
+  void Send(const std::string& keys) {
+    ssize_t ignored = write(master_, keys.data(), keys.size());
+    (void)ignored;
+  }
+
+  // Drains the output until the program ends; its exit status, or -1.
+  int Finish(int limitMs) {
+    Clock::time_point start = Clock::now();
+    while (DrainUntilQuiet(200, limitMs)) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (MillisecondsSince(start) > limitMs) break;
+    }
+    int status = 0;
+    if (child_ > 0) {
+      if (waitpid(child_, &status, WNOHANG) != child_) {
+        kill(child_, SIGTERM);
+        waitpid(child_, &status, 0);
+        child_ = -1;
+        return -1;
+      }
+      child_ = -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  ~PtySession() {
+    if (child_ > 0) {
+      kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  long bytes = 0;
+
+ private:
+  int master_ = -1;
+  pid_t child_ = -1;
+};
+
+Measurement PtyRun(const Database& db, const std::string& program) {
+  Measurement m;
+  if (access(program.c_str(), X_OK) != 0) {
+    m.note = "not measured: no program at " + program;
+    return m;
+  }
+  PtySession session;
+  if (!session.Start(program, db.dir.string() + "/")) {
+    m.note = "not measured: no pseudo-terminal";
+    return m;
+  }
+  // The first screen, the second screen, then Add, Edit and Delete left at
+  // once, the run's three answers; the menu's Quit after the run.
+  const std::string merge = (db.dir / "merge-pty.txt").string();
+  const std::string labels = (db.dir / "labels-pty.prn").string();
+  if (!session.DrainUntilQuiet(500, 10000)) return m;
+  session.Send("\r");
+  if (!session.DrainUntilQuiet(500, 10000)) return m;
+  session.Send("\r");
+  if (!session.DrainUntilQuiet(500, 10000)) return m;
+  const long before = session.bytes;
+  Clock::time_point start = Clock::now();
+  session.Send("N\r0\r0\r" + merge + "\r" + labels + "\rN\r");
+  // The run shows cards at its frame rate; it has ended when the menu
+  // stands and nothing more comes.
+  session.DrainUntilQuiet(700, 600000);
+  m.milliseconds = MillisecondsSince(start) - 700;
+  m.terminalBytes = session.bytes - before;
+  session.Send("5\r");
+  int status = session.Finish(20000);
+  m.ran = true;
+  if (status != 0) m.note = "program ended with status " + std::to_string(status);
+  if (ReadFile(merge) != ReadFile(db.dir / "merge-plain.txt")) m.note += " merge file differs";
+  return m;
+}
+
+void PrintRow(const char* name, const Measurement& m, int due) {
+  if (!m.ran) {
+    std::printf("%-34s %s\n", name, m.note.c_str());
+    return;
+  }
+  std::printf("%-34s %10.1f", name, m.milliseconds);
+  if (m.presents >= 0) {
+    std::printf(" %9ld %11.4f", m.presents, static_cast<double>(m.presents) / due);
+  } else {
+    std::printf(" %9s %11s", "-", "-");
+  }
+  if (m.terminalBytes >= 0) {
+    std::printf(" %12ld %10.1f", m.terminalBytes, static_cast<double>(m.terminalBytes) / due);
+  } else {
+    std::printf(" %12s %10s", "-", "-");
+  }
+  if (!m.note.empty()) std::printf("  (%s)", m.note.c_str());
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program;
+  if (argc > 1) {
+    program = argv[1];
+  } else {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    program = (self.parent_path() / "ferlint").string();
+  }
+
+  Clock::time_point buildStart = Clock::now();
+  Database db = BuildDatabase();
+  const double buildMs = MillisecondsSince(buildStart);
+  const int due = db.dueThisWeek > 0 ? db.dueThisWeek : 1;
+
+  Measurement run = InProcessRun(db);
+  Measurement plain = PlainLoop(db);
+  const bool same = ReadFile(db.dir / "merge-run.txt") == ReadFile(db.dir / "merge-plain.txt") &&
+                    ReadFile(db.dir / "labels-run.prn") == ReadFile(db.dir / "labels-plain.prn");
+  Measurement pty = PtyRun(db, program);
+
+  std::printf("records %d, listed this week %d (cycle week %d, week of quarter %d), due %d\n",
+              RecordTotal, db.listedThisWeek, db.schedule.cycleWeek, db.schedule.weekOfQuarter,
+              db.dueThisWeek);
+  std::printf("data directory built in %.1f ms; run and plain loop wrote the same bytes: %s\n\n",
+              buildMs, same ? "yes" : "NO");
+  std::printf("%-34s %10s %9s %11s %12s %10s\n", "", "wall ms", "frames", "frames/emp",
+              "term bytes", "bytes/emp");
+  PrintRow("extraction run, counting terminal", run, due);
+  PrintRow("ferlint on a pseudo-terminal", pty, due);
+  PrintRow("plain loop, no screen", plain, due);
+
+  std::error_code ignored;
+  std::filesystem::remove_all(db.dir, ignored);
+  return same ? 0 : 1;
+}

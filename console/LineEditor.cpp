@@ -1,0 +1,161 @@
+// The line field editor. One call edits one fixed-width text where the
+// cursor stands: each pass hides the cursor, writes the whole text at the
+// field's first column, shows the cursor at the edit offset in the shape of
+// the mode and reads one key, which the key table below turns into a change
+// of the text, the offset or the mode, or into the end of the edit.
+//
+// The offset p runs from 0 to the width w; p = w stands just after the last
+// character (reached by typing into the last position or by End on a text
+// without trailing blanks). Every change keeps the text exactly w long.
+#include "console/LineEditor.h"
+
+#include <cstddef>
+
+namespace console {
+
+namespace {
+
+// The editor's working state for one call.
+struct EditState {
+  std::string& text;
+  const std::string saved;
+  const int width;
+  const int row;
+  const int column;
+  int p = 0;
+  bool insert = true;
+};
+
+// A blank is the space character; the position after the text is no blank.
+bool BlankAt(const EditState& s, int offset) {
+  return offset >= 0 && offset < s.width && s.text[static_cast<std::size_t>(offset)] == ' ';
+}
+
+void Draw(Console& console, const EditState& s) {
+  Screen& screen = console.screen;
+  screen.ShowCursor(false);
+  screen.Locate(s.row, s.column);
+  screen.Write(s.text);
+  screen.Locate(s.row, s.column + s.p);
+  if (s.insert) {
+    screen.SetCursorShape(6, 7);
+  } else {
+    screen.SetCursorShape(1, 7);
+  }
+  screen.ShowCursor(true);
+}
+
+// Removes the character at `offset` and adds a blank at the end.
+void RemoveAt(EditState& s, int offset) {
+  s.text.erase(static_cast<std::size_t>(offset), 1);
+  s.text.push_back(' ');
+}
+
+void WordRight(EditState& s) {
+  const int last = s.width - 1;
+  if (s.p >= last) return;
+  while (!BlankAt(s, s.p) && s.p != last) ++s.p;
+  while (BlankAt(s, s.p) && s.p != last) ++s.p;
+}
+
+void WordLeft(EditState& s) {
+  while (!BlankAt(s, s.p) && s.p != 0) --s.p;
+  while (BlankAt(s, s.p) && s.p != 0) --s.p;
+  while (!BlankAt(s, s.p) && s.p != 0) --s.p;
+  if (s.p != 0) ++s.p;
+}
+
+void TypeCharacter(Console& console, EditState& s, char c) {
+  const auto p = static_cast<std::size_t>(s.p);
+  if (s.insert) {
+    // At p = w the character goes after the text and falls off at once.
+    s.text.insert(p, 1, c);
+    s.text.resize(static_cast<std::size_t>(s.width));
+  } else if (s.p < s.width) {
+    s.text[p] = c;
+  }
+  if (s.p < s.width) {
+    ++s.p;
+  } else {
+    RefusalTone(console);
+  }
+}
+
+// The offset just after the last character that is not a blank.
+int TextEnd(const EditState& s) {
+  int end = s.width;
+  while (end > 0 && s.text[static_cast<std::size_t>(end - 1)] == ' ') --end;
+  return end;
+}
+
+}  // namespace
+
+void LineEditor(Console& console, std::string& text, EditResult& result) {
+  Screen& screen = console.screen;
+  EditState s{text, text, static_cast<int>(text.size()), screen.Row(), screen.Column()};
+  for (;;) {
+    Draw(console, s);
+    const KeyCode key = GetKey(console);
+    switch (key) {
+      case KeyIns:
+        s.insert = !s.insert;
+        break;
+      case KeyBackspace:
+        if (s.p > 0) {
+          RemoveAt(s, s.p - 1);
+          --s.p;
+        }
+        break;
+      case KeyDel:
+        if (s.p < s.width) RemoveAt(s, s.p);
+        break;
+      case KeyUp:
+        result = EditedUp;
+        return;
+      case KeyDown:
+        result = EditedDown;
+        return;
+      case KeyLeft:
+        if (s.p > 0) --s.p;
+        break;
+      case KeyRight:
+        if (s.p < s.width - 1) ++s.p;
+        break;
+      case KeyReturn:
+        result = EditedReturn;
+        return;
+      case KeyHome:
+        s.p = 0;
+        break;
+      case KeyEnd:
+        s.p = TextEnd(s);
+        break;
+      case KeyCtrlRight:
+        WordRight(s);
+        break;
+      case KeyCtrlLeft:
+        WordLeft(s);
+        break;
+      case KeyCtrlY:
+        s.text.assign(static_cast<std::size_t>(s.width), ' ');
+        s.p = 0;
+        break;
+      case KeyEsc:
+        s.text = s.saved;
+        s.p = 0;
+        s.insert = true;
+        break;
+      default:
+        // Keys without a character (above 255, or negative for scan codes
+        // from 0x80 up) and control characters are refused.
+        if (key > 255 || key < 32) {
+          RefusalTone(console);
+        } else {
+          TypeCharacter(console, s, static_cast<char>(static_cast<unsigned char>(key)));
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,157 @@
+// Tests of the line field editor: a table of key scripts on a field at row 3,
+// column 10, each with the text, cursor offset and mode it must end in (read
+// back from the last frame shown before the ending key), how it was left and
+// how many refusal tones sounded.
+#include "console/LineEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestTerminal.h"
+
+namespace console {
+namespace {
+
+using testing_support::FixedClock;
+using testing_support::TestTerminal;
+
+constexpr int FieldRow = 3;
+constexpr int FieldColumn = 10;
+
+struct EditCase {
+  const char* name;
+  std::string text;
+  std::vector<platform::KeyValue> keys;  // the ending key included
+  std::string expectText;
+  int expectOffset;
+  bool expectInsert;
+  EditResult expectResult;
+  int expectTones;
+};
+
+std::vector<platform::KeyValue> Repeat(platform::KeyValue key, int times,
+                                       std::vector<platform::KeyValue> then) {
+  std::vector<platform::KeyValue> keys(static_cast<std::size_t>(times), key);
+  keys.insert(keys.end(), then.begin(), then.end());
+  return keys;
+}
+
+constexpr platform::KeyValue Ret = KeyReturn;
+const std::string OneTwoThree = "one two three";
+
+const EditCase Cases[] = {
+    // A one-character field.
+    {"w1 typing replaces the character", "Q", {'a', Ret}, "a", 1, true, 0, 0},
+    {"w1 second character refused", "Q", {'a', 'b', Ret}, "a", 1, true, 0, 1},
+    {"w1 Right never moves", "Q", {KeyRight, KeyRight, Ret}, "Q", 0, true, 0, 0},
+    {"w1 Backspace at 1 blanks the field", "Q", {'a', KeyBackspace, Ret}, " ", 0, true, 0, 0},
+    // Deleting.
+    {"Del at 0 pulls the rest left", "ab  ", {KeyDel, Ret}, "b   ", 0, true, 0, 0},
+    {"Backspace at 0 does nothing, no tone", "ab  ", {KeyBackspace, Ret}, "ab  ", 0, true, 0, 0},
+    {"Del in the middle", "abcd", {KeyRight, KeyDel, Ret}, "acd ", 1, true, 0, 0},
+    {"Backspace in the middle", "abcd", {KeyRight, KeyRight, KeyBackspace, Ret}, "acd ", 1, true, 0, 0},
+    {"Del at w changes nothing", "abcd", {KeyEnd, KeyDel, Ret}, "abcd", 4, true, 0, 0},
+    // End, Home, Left, Right.
+    {"End after the last non-blank", "ab  ", {KeyEnd, Ret}, "ab  ", 2, true, 0, 0},
+    {"End of a full text is w", "abcd", {KeyEnd, Ret}, "abcd", 4, true, 0, 0},
+    {"End of a blank text is 0", "    ", {KeyRight, KeyEnd, Ret}, "    ", 0, true, 0, 0},
+    {"Home", "abcd", {KeyEnd, KeyHome, Ret}, "abcd", 0, true, 0, 0},
+    {"Left from w", "abcd", {KeyEnd, KeyLeft, Ret}, "abcd", 3, true, 0, 0},
+    {"Left at 0 no tone", "abcd", {KeyLeft, Ret}, "abcd", 0, true, 0, 0},
+    {"Right never onto w", "abcd", Repeat(KeyRight, 5, {Ret}), "abcd", 3, true, 0, 0},
+    // Typing.
+    {"insert in the middle", "abcd", {KeyRight, 'x', Ret}, "axbc", 2, true, 0, 0},
+    {"overwrite in the middle", "abcd", {KeyIns, KeyRight, 'x', Ret}, "axcd", 2, false, 0, 0},
+    {"insert into a full field loses the last", "abcd", {'x', Ret}, "xabc", 1, true, 0, 0},
+    {"insert at w refused", "abcd", {KeyEnd, 'x', 'y', Ret}, "abcd", 4, true, 0, 2},
+    {"overwrite at w refused", "abcd", {KeyIns, KeyEnd, 'x', Ret}, "abcd", 4, false, 0, 1},
+    {"typing into the last position moves to w", "abcd", {KeyIns, KeyEnd, KeyLeft, 'x', Ret}, "abcx", 4, false, 0, 0},
+    {"characters 32 and above 127 are typed", "ab  ", {' ', 0xE1, 255, Ret}, " \xE1\xFF" "a", 3, true, 0, 0},
+    // Clearing and restoring.
+    {"Esc restores, offset 0, insert on, goes on", "abcd", {KeyIns, KeyRight, 'x', KeyDel, KeyEsc, 'z', Ret}, "zabc", 1, true, 0, 0},
+    {"Ctrl+Y then Esc gives the text back", "abcd", {KeyCtrlY, KeyEsc, Ret}, "abcd", 0, true, 0, 0},
+    {"Ctrl+Y keeps overwrite mode", "abcd", {KeyIns, KeyEnd, KeyCtrlY, Ret}, "    ", 0, false, 0, 0},
+    // Word moves.
+    {"word left from the middle of a word", OneTwoThree, Repeat(KeyRight, 5, {KeyCtrlLeft, Ret}), OneTwoThree, 0, true, 0, 0},
+    {"word right from 0", OneTwoThree, {KeyCtrlRight, Ret}, OneTwoThree, 4, true, 0, 0},
+    {"word left from inside three", OneTwoThree, {KeyEnd, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyCtrlLeft, Ret}, OneTwoThree, 4, true, 0, 0},
+    {"word left from a blank", OneTwoThree, Repeat(KeyRight, 7, {KeyCtrlLeft, Ret}), OneTwoThree, 4, true, 0, 0},
+    {"word left from w skips the last word", OneTwoThree, {KeyEnd, KeyCtrlLeft, Ret}, OneTwoThree, 4, true, 0, 0},
+    {"word right with no word following stops at w-1", "ab  ", {KeyCtrlRight, Ret}, "ab  ", 3, true, 0, 0},
+    {"word right at w-1 does nothing", "abcd", {KeyRight, KeyRight, KeyRight, KeyCtrlRight, Ret}, "abcd", 3, true, 0, 0},
+    {"word right at w does nothing", "abcd", {KeyEnd, KeyCtrlRight, Ret}, "abcd", 4, true, 0, 0},
+    {"word left to a leading blank", " one two", Repeat(KeyRight, 6, {KeyCtrlLeft, Ret}), " one two", 0, true, 0, 0},
+    {"word left from the first word after a blank", " one two", {KeyRight, KeyCtrlLeft, Ret}, " one two", 0, true, 0, 0},
+    // Refused keys.
+    {"keys without a use sound the tone",
+     "abcd",
+     {KeyTab, KeyF1, KeyPageUp, KeyCtrlHome, KeyF11, platform::RefusedKey, 1, 31, 0x1E00, Ret},
+     "abcd", 0, true, 0, 9},
+    // Ending.
+    {"Up ends with -1", "abcd", {KeyUp}, "abcd", 0, true, -1, 0},
+    {"Down ends with 1", "abcd", {KeyDown}, "abcd", 0, true, 1, 0},
+    {"Return ends with 0", "abcd", {KeyReturn}, "abcd", 0, true, 0, 0},
+    // An empty field accepts no character.
+    {"w0 refuses typing", "", {KeyRight, KeyCtrlRight, KeyCtrlLeft, KeyEnd, KeyDel, KeyBackspace, 'a', Ret}, "", 0, true, 0, 1},
+};
+
+TEST(LineEditorTest, KeyScripts) {
+  for (const EditCase& c : Cases) {
+    SCOPED_TRACE(c.name);
+    TestTerminal terminal;
+    FixedClock clock;
+    Console console{terminal, clock};
+    for (auto key : c.keys) terminal.keys.push_back(key);
+    console.screen.Locate(FieldRow, FieldColumn);
+    std::string text = c.text;
+    EditResult result = 99;
+    LineEditor(console, text, result);
+
+    EXPECT_EQ(text, c.expectText);
+    EXPECT_EQ(result, c.expectResult);
+    EXPECT_EQ(terminal.tones, c.expectTones);
+    EXPECT_TRUE(terminal.keys.empty());
+    const platform::Frame& last = terminal.last;  // shown before the ending key
+    EXPECT_EQ(last.cursorRow, FieldRow);
+    EXPECT_EQ(last.cursorColumn - FieldColumn, c.expectOffset);
+    EXPECT_TRUE(last.cursorVisible);
+    EXPECT_EQ(last.cursorLastLine, 7);
+    EXPECT_EQ(last.cursorFirstLine, c.expectInsert ? 6 : 1);
+    if (!c.text.empty()) {
+      const int lastColumn = FieldColumn + static_cast<int>(c.text.size()) - 1;
+      EXPECT_EQ(console.screen.Text(FieldRow, FieldColumn, lastColumn), c.expectText);
+    }
+  }
+}
+
+TEST(LineEditorTest, DrawsInTheCallersColoursAtTheFieldAndChangesNoColours) {
+  TestTerminal terminal;
+  FixedClock clock;
+  Console console{terminal, clock};
+  Screen& screen = console.screen;
+  screen.SetColour(9, 6);
+  screen.Locate(FieldRow, FieldColumn);
+  terminal.Keys({KeyEnd, 'x', KeyLeft, KeyLeft, KeyReturn});
+  std::string text = "ab   ";
+  EditResult result = 99;
+  LineEditor(console, text, result);
+
+  EXPECT_EQ(text, "abx  ");
+  EXPECT_EQ(screen.Foreground(), 9);
+  EXPECT_EQ(screen.Background(), 6);
+  for (int column = FieldColumn; column < FieldColumn + 5; ++column) {
+    EXPECT_EQ(screen.At(FieldRow, column).foreground, 9) << column;
+    EXPECT_EQ(screen.At(FieldRow, column).background, 6) << column;
+  }
+  // Nothing is written beyond the field.
+  EXPECT_EQ(screen.At(FieldRow, FieldColumn + 5).background, 0);
+  EXPECT_EQ(screen.At(FieldRow, FieldColumn - 1).background, 0);
+  // The cursor stays visible at the offset drawn before the last key.
+  EXPECT_EQ(screen.Row(), FieldRow);
+  EXPECT_EQ(screen.Column(), FieldColumn + 1);
+}
+
+}  // namespace
+}  // namespace console

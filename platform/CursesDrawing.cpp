@@ -1,0 +1,68 @@
+#include "platform/CursesDrawing.h"
+
+#include "platform/ColourPairs.h"
+#include "text/Cp437.h"
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(uint8_t byte) { return byte == 0 || byte == ' ' || byte == 255; }
+
+std::string SgrOf(const Cell& cell) {
+  int fg = AnsiColour(cell.foreground);
+  int bg = AnsiColour(cell.background);
+  std::string sgr = "\033[0;";
+  sgr += std::to_string((fg & 8) ? 90 + (fg & 7) : 30 + fg);
+  sgr += ';';
+  sgr += std::to_string((bg & 8) ? 100 + (bg & 7) : 40 + bg);
+  if (cell.blink) sgr += ";5";
+  sgr += 'm';
+  return sgr;
+}
+
+bool SameLook(const Cell& a, const Cell& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink;
+}
+
+}  // namespace
+
+std::vector<CellPosition> ChangedCells(const Frame* shown, const Frame& next) {
+  std::vector<CellPosition> changed;
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenColumns; ++c) {
+      if (shown == nullptr || shown->cells[r][c] != next.cells[r][c]) {
+        changed.push_back({r + 1, c + 1});
+      }
+    }
+  }
+  return changed;
+}
+
+char32_t GlyphOf(uint8_t byte, bool unicode) {
+  if (unicode) return text::Cp437ToUnicode(byte);
+  return static_cast<unsigned char>(text::Cp437ToAscii(byte));
+}
+
+CursorShape ShapeOf(int firstLine, int lastLine) {
+  return lastLine - firstLine + 1 >= 4 ? CursorShape::Block : CursorShape::Underline;
+}
+
+int CursorStyleParameter(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
+
+std::string FinalScreenText(const Frame& frame, bool unicode) {
+  std::string out;
+  for (const auto& row : frame.cells) {
+    int end = ScreenColumns;
+    while (end > 0 && IsBlank(row[end - 1].character) && row[end - 1].background == 0) --end;
+    for (int c = 0; c < end; ++c) {
+      if (c == 0 || !SameLook(row[c], row[c - 1])) out += SgrOf(row[c]);
+      text::AppendUtf8(out, GlyphOf(row[c].character, unicode));
+    }
+    if (end > 0) out += "\033[0m";
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace platform

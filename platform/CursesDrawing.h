@@ -1,0 +1,50 @@
+// The drawing decisions of the curses terminal, kept free of curses so that
+// they are tested without a terminal: which cells of a frame must be drawn
+// again, what each code page 437 byte shows as, which cursor shape a range of
+// scan lines is, and the plain text (ANSI colour codes, UTF-8 or ASCII) in
+// which the last screen is left on the normal screen when the program ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Frame.h"
+
+namespace platform {
+
+// A cell position, row 1..25 and column 1..80.
+struct CellPosition {
+  int row = 1;
+  int column = 1;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// The cells of `next` that differ from `shown`, row by row; every cell when
+// nothing is known to be shown (`shown` null).
+std::vector<CellPosition> ChangedCells(const Frame* shown, const Frame& next);
+
+// What a byte shows as: its Unicode form, or with `unicode` false its ASCII
+// stand-in.
+char32_t GlyphOf(uint8_t byte, bool unicode);
+
+// The two cursor shapes a terminal can be asked for.
+enum class CursorShape { Underline, Block };
+
+// The shape of a cursor of scan lines `firstLine`..`lastLine` of the 8-line
+// cell: a block when it covers half the cell or more (1..7 tall), an
+// underline otherwise (6..7 thin, or an empty range).
+CursorShape ShapeOf(int firstLine, int lastLine);
+
+// The parameter of the terminal's cursor-style sequence (DECSCUSR, terminfo
+// Ss) for a shape: 2 steady block, 4 steady underline.
+int CursorStyleParameter(CursorShape shape);
+
+// The 25 rows of `frame` as text for the normal screen: each row's cells in
+// their colours as ANSI SGR codes (30-37 / 90-97 foreground, 40-47 / 100-107
+// background, 5 blink), trailing blanks on black left out, the colours reset
+// at the row's end, then a line feed. Characters in UTF-8, or with `unicode`
+// false as ASCII stand-ins.
+std::string FinalScreenText(const Frame& frame, bool unicode);
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#include "platform/CursesDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace platform {
+namespace {
+
+void Put(Frame& frame, int row, int column, std::string_view text, int fg = 7, int bg = 0,
+         bool blink = false) {
+  for (char c : text) {
+    frame.cells[row - 1][column - 1] = Cell{static_cast<uint8_t>(c), static_cast<uint8_t>(fg),
+                                            static_cast<uint8_t>(bg), blink};
+    ++column;
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CursesDrawing, OnlyChangedCellsAreDrawnAgain) {
+  Frame before;
+  Put(before, 3, 5, "abc");
+  EXPECT_EQ(ChangedCells(nullptr, before).size(), 25u * 80u) << "nothing shown: every cell";
+  EXPECT_TRUE(ChangedCells(&before, before).empty());
+
+  Frame after = before;
+  after.cells[2][5].character = 'X';   // row 3, column 6: the character
+  after.cells[24][79].background = 7;  // row 25, column 80: the colour
+  after.cells[0][0].blink = true;      // row 1, column 1: the blink
+  after.cursorRow = 9;                 // the cursor is not a cell
+  std::vector<CellPosition> expected = {{1, 1}, {3, 6}, {25, 80}};
+  EXPECT_EQ(ChangedCells(&before, after), expected);
+}
+
+TEST(CursesDrawing, CursorShapes) {
+  struct Case {
+    int first;
+    int last;
+    CursorShape shape;
+  } cases[] = {
+      {6, 7, CursorShape::Underline}, {7, 7, CursorShape::Underline},
+      {5, 7, CursorShape::Underline}, {4, 7, CursorShape::Block},
+      {1, 7, CursorShape::Block},     {0, 7, CursorShape::Block},
+      {7, 6, CursorShape::Underline},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.first, c.last), c.shape) << c.first << ".." << c.last;
+  EXPECT_EQ(CursorStyleParameter(CursorShape::Block), 2);
+  EXPECT_EQ(CursorStyleParameter(CursorShape::Underline), 4);
+}
+
+TEST(CursesDrawing, GlyphsInUnicodeOrAsAsciiStandIns) {
+  EXPECT_EQ(GlyphOf(24, true), U'\u2191');
+  EXPECT_EQ(GlyphOf(27, true), U'\u2190');
+  EXPECT_EQ(GlyphOf(0xC4, true), U'\u2500');
+  EXPECT_EQ(GlyphOf(0, true), U' ');
+  EXPECT_EQ(GlyphOf(24, false), U'^');
+  EXPECT_EQ(GlyphOf(27, false), U'<');
+  EXPECT_EQ(GlyphOf(0xC4, false), U'-');
+  EXPECT_EQ(GlyphOf('a', false), U'a');
+  for (int b = 0; b < 256; ++b) {
+    char32_t g = GlyphOf(static_cast<uint8_t>(b), false);
+    EXPECT_TRUE(g >= 0x20 && g < 0x7F) << b << " must show as printable ASCII";
+  }
+}
+
+TEST(CursesDrawing, LastScreenAsPlainColouredText) {
+  Frame frame;
+  Put(frame, 1, 1, "Hello");                       // 7 on 0, blanks after it trimmed
+  Put(frame, 2, 3, "AB", 0, 7);                    // a blank before it, grey blanks kept
+  Put(frame, 2, 5, "  ", 0, 7);
+  Put(frame, 3, 1, "\x18\x19\x1A\x1B", 14, 1);     // the arrows, yellow on blue
+  Put(frame, 4, 1, "x", 9, 6, true);               // blinking light blue on brown
+  Put(frame, 5, 1, "\xC4\xB3", 7, 0);              // box characters
+
+  std::vector<std::string> unicode = Lines(FinalScreenText(frame, true));
+  ASSERT_EQ(unicode.size(), 25u);
+  EXPECT_EQ(unicode[0], "\033[0;37;40mHello\033[0m");
+  EXPECT_EQ(unicode[1], "\033[0;37;40m  \033[0;30;47mAB  \033[0m");
+  EXPECT_EQ(unicode[2], "\033[0;93;44m\u2191\u2193\u2192\u2190\033[0m");
+  EXPECT_EQ(unicode[3], "\033[0;94;43;5mx\033[0m");
+  EXPECT_EQ(unicode[4], "\033[0;37;40m\u2500\u2502\033[0m");
+  for (std::size_t row = 5; row < 25; ++row) EXPECT_EQ(unicode[row], "") << row + 1;
+
+  std::vector<std::string> ascii = Lines(FinalScreenText(frame, false));
+  ASSERT_EQ(ascii.size(), 25u);
+  EXPECT_EQ(ascii[2], "\033[0;93;44m^v><\033[0m");
+  EXPECT_EQ(ascii[4], "\033[0;37;40m-|\033[0m");
+}
+
+}  // namespace
+}  // namespace platform

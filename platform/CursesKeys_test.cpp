@@ -1,0 +1,173 @@
+#include "platform/CursesKeys.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// A curses screen of a named terminal type whose keyboard is a pipe: the
+// test writes the bytes a terminal sends and reads the keys back.
+class PipeScreen {
+ public:
+  explicit PipeScreen(const char* type) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    input_ = fdopen(readFd_, "r");
+    output_ = std::fopen("/dev/null", "w");
+    if (input_ == nullptr || output_ == nullptr) return;
+    screen_ = newterm(type, output_, input_);
+    if (screen_ == nullptr) return;
+    set_term(screen_);
+    set_escdelay(EscapeDelayMilliseconds);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    BindTerminalKeys(decoder_);
+    reader_.emplace(decoder_, readFd_, stop_);
+  }
+  ~PipeScreen() {
+    reader_.reset();
+    if (screen_ != nullptr) {
+      endwin();
+      delscreen(screen_);
+    }
+    CloseKeyboard();
+    if (input_ != nullptr) std::fclose(input_);
+    if (output_ != nullptr) std::fclose(output_);
+  }
+  bool Ready() const { return reader_.has_value(); }
+
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseKeyboard() {
+    if (writeFd_ >= 0) close(writeFd_);
+    writeFd_ = -1;
+  }
+  Input Next() { return reader_->Next(); }
+
+ private:
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  std::FILE* input_ = nullptr;
+  std::FILE* output_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  KeyDecoder decoder_;
+  volatile std::sig_atomic_t stop_ = 0;
+  std::optional<KeyReader> reader_;
+};
+
+// Typed characters arrive in UTF-8: the tests read them in a UTF-8 locale.
+class CursesKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    savedLocale_ = old != nullptr ? old : "C";
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, savedLocale_.c_str()); }
+
+  // Sends each case's bytes and expects its key as the next one read.
+  struct Sent {
+    std::string bytes;
+    int key;
+  };
+  void ExpectKeys(const char* type, const std::vector<Sent>& cases) {
+    PipeScreen screen(type);
+    if (!screen.Ready()) GTEST_SKIP() << "no terminal description " << type;
+    for (const Sent& sent : cases) {
+      std::string shown;
+      for (char c : sent.bytes) shown += c == '\033' ? std::string("ESC") : std::string(1, c);
+      SCOPED_TRACE(std::string(type) + ": " + shown);
+      screen.Send(sent.bytes);
+      Input input = screen.Next();
+      ASSERT_EQ(input.event, InputEvent::Key);
+      EXPECT_EQ(input.key, static_cast<KeyValue>(sent.key));
+    }
+  }
+
+  std::string savedLocale_;
+};
+
+TEST_F(CursesKeys, XtermKeysGiveThePcValues) {
+  ExpectKeys("xterm-256color",
+             {
+                 {"\033OA", 0x4800},   {"\033OB", 0x5000},   {"\033OD", 0x4B00},
+                 {"\033OC", 0x4D00},   {"\033OH", 0x4700},   {"\033OF", 0x4F00},
+                 {"\033[5~", 0x4900},  {"\033[6~", 0x5100},  {"\033[2~", 0x5200},
+                 {"\033[3~", 0x5300},  {"\033[1;5D", 0x7300}, {"\033[1;5C", 0x7400},
+                 {"\033[1;5H", 0x7700}, {"\033[1;5F", 0x7500},
+                 {"\033OP", 0x3B00},   {"\033OQ", 0x3C00},   {"\033OR", 0x3D00},
+                 {"\033OS", 0x3E00},   {"\033[15~", 0x3F00}, {"\033[17~", 0x4000},
+                 {"\033[18~", 0x4100}, {"\033[19~", 0x4200}, {"\033[20~", 0x4300},
+                 {"\033[21~", 0x4400}, {"\033[23~", -0x7B00}, {"\033[24~", -0x7A00},
+                 {"\033[Z", 0x0F00},
+                 // The cursor keys in normal mode and the VT220 forms of Home and End.
+                 {"\033[A", 0x4800},   {"\033[H", 0x4700},   {"\033[F", 0x4F00},
+                 {"\033[1~", 0x4700},  {"\033[4~", 0x4F00},
+                 // Characters.
+                 {"a", 97},            {"\xC3\xA9", 0x82},   {"\xE2\x82\xAC", -0x100},
+                 {"\x7F", 8},          {"\b", 8},            {"\r", 13},
+                 {"\x19", 25},         {"\t", 9},
+             });
+}
+
+TEST_F(CursesKeys, TerminalsWithoutTheSequencesInTheirDescriptionStillGiveTheKeys) {
+  // screen has no Ctrl+arrow capabilities; vt220 has neither Home nor End.
+  ExpectKeys("screen", {{"\033[1;5D", 0x7300}, {"\033[1;5C", 0x7400}, {"\033[1~", 0x4700},
+                        {"\033OA", 0x4800}});
+  ExpectKeys("vt220", {{"\033[1~", 0x4700}, {"\033[4~", 0x4F00}, {"\033OH", 0x4700},
+                       {"\033[1;5D", 0x7300}, {"\x7F", 8}, {"\b", 8}});
+}
+
+TEST_F(CursesKeys, LinuxConsoleAndTmuxKeys) {
+  ExpectKeys("linux", {{"\033[[A", 0x3B00}, {"\033[[E", 0x3F00}, {"\033[1~", 0x4700},
+                       {"\033[4~", 0x4F00}, {"\033[A", 0x4800}, {"\033[24~", -0x7A00}});
+  ExpectKeys("tmux-256color", {{"\033[1~", 0x4700}, {"\033[4~", 0x4F00}, {"\033OA", 0x4800},
+                               {"\033[1;5D", 0x7300}, {"\033[1;5C", 0x7400}, {"\033[24~", -0x7A00}});
+}
+
+TEST_F(CursesKeys, EscAloneIsEscAndUnknownSequencesAreDroppedWhole) {
+  ExpectKeys("xterm-256color",
+             {
+                 {"\033", 27},             // alone
+                 {"\033[99~a", 'a'},       // unknown CSI sequence, then a key
+                 {"\033[1;9Xb", 'b'},      // unknown modifier
+                 {"\033[?1;2cc", 'c'},     // a device report nobody asked for
+                 {"\033Oxd", 'd'},         // unknown SS3 sequence
+                 {"\033[[Ze", 'e'},        // unknown Linux-console form
+                 {"\033xf", 'f'},          // Alt+x: no PC key
+                 {"\033[1;2Pg", 'g'},      // Shift+F1 (F13): no PC key here
+                 {"\033\033OA", 27},       // Esc, then Up ...
+                 {"", 0x4800},             // ... delivered next
+                 {"\033\r", 27},           // Esc, then Return ...
+                 {"", 13},                 // ... delivered next
+             });
+}
+
+TEST_F(CursesKeys, ResizeIsReportedAndAClosedKeyboardEndsTheInput) {
+  PipeScreen screen("xterm-256color");
+  if (!screen.Ready()) GTEST_SKIP() << "no terminal description xterm-256color";
+  ungetch(KEY_RESIZE);
+  EXPECT_EQ(screen.Next().event, InputEvent::Resize);
+  screen.Send("z");
+  screen.CloseKeyboard();
+  Input last = screen.Next();
+  EXPECT_EQ(last.event, InputEvent::Key) << "keys sent before the hang-up still come";
+  EXPECT_EQ(last.key, 'z');
+  EXPECT_EQ(screen.Next().event, InputEvent::Gone);
+}
+
+}  // namespace
+}  // namespace platform

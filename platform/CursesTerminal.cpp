@@ -1,0 +1,416 @@
+// The real terminal: shows frames on the terminal of standard input and
+// output with ncursesw and reads keys from it as PC key values.
+//
+// Drawing: each Present draws into curses' standard window only the cells
+// that differ from the frame presented before, places the cursor, then
+// refreshes once, so curses sends only the difference. The 80 x 25 screen
+// stands at the top-left of a larger terminal; a smaller one shows a notice
+// instead until it is enlarged, and then the whole frame is painted again.
+// When the program ends, curses gives the normal screen back and the last
+// frame is printed onto it in plain colour codes, so that it stays readable.
+//
+// What this relies on in the terminal, besides what curses itself uses of
+// the terminal description (cursor addressing, clearing, the keypad mode
+// smkx/rmkx, the alternate screen smcup/rmcup, the attributes bold, blink,
+// rev, sgr0, the colours setaf/setab/op and the cursor visibility
+// civis/cnorm/cvvis behind curs_set):
+//  - the locale's character set (LC_CTYPE, nl_langinfo(CODESET)): UTF-8
+//    shows code page 437 in its Unicode forms; any other shows ASCII
+//    stand-ins;
+//  - terminfo Ss (DECSCUSR, ESC [ n SP q) with 4 for the thin underline and 2
+//    for the block cursor, sent only when the shape changes; Se (or Ss with
+//    0) to give the terminal its own cursor back at the end. Without Ss:
+//    curs_set(1) thin, curs_set(2) block (cnorm / cvvis);
+//  - the key capabilities of CapabilityKeys() (KeyDecoder.cpp): kcuu1 kcud1
+//    kcub1 kcuf1 khome kend kpp knp kich1 kdch1 kbs kent kcbt kf1..kf12, the
+//    extended Ctrl forms kLFT5 kRIT5 kHOM5 kEND5 kUP5 kDN5 kPRV5 kNXT5 (found
+//    with tigetstr and key_defined), the shifted kHOM kEND kLFT kRIT kri kind
+//    kPRV kNXT kIC kDC and the keypad corners ka1 ka3 kc1 kc3; and the
+//    sequences of CommonSequences() that real terminals send where the
+//    description lacks them, taught to curses with define_key: ESC [ A..D,
+//    ESC O A..D, ESC [ H / F, ESC O H / F, ESC [ 1~ 4~ 7~ 8~, ESC [ 2~ 3~ 5~
+//    6~, ESC [ 1;5 D/C/H/F/A/B, ESC [ 5;5~ 6;5~, ESC O 5 D/C/H/F, ESC [ 5D
+//    5C, ESC O d / c, ESC [ 7^ 8^, ESC O P..S, ESC [ 11~..15~ 17~..21~ 23~
+//    24~, ESC [ [ A..E, ESC [ Z, ESC O M, ESC [ 1;2 A/B/C/D/H/F, ESC [ 2;5~
+//    3;5~ 3;2~;
+//  - escape sequences in the ECMA-48 form (ESC [ parameters final byte
+//    0x40..0x7E, ESC O final byte), so that an unknown one is dropped whole;
+//  - the Linux console's bell pitch and duration (ESC [ 10 ; hz ] and
+//    ESC [ 11 ; ms ], then BEL, then ESC [ 10 ] ESC [ 11 ] for the defaults)
+//    for tones where TERM begins with "linux"; elsewhere the bell (beep);
+//  - on the normal screen at the end: SGR ESC [ 0 ; 30-37 / 90-97 ;
+//    40-47 / 100-107 (; 5) m per colour change and ESC [ 0 m at each row end.
+// Signals: SIGHUP, SIGTERM and SIGINT only raise a flag (installed before
+// curses starts, so curses keeps its hands off them); the key reader polls
+// it every KeyReader::PollMilliseconds. curses' own SIGWINCH and SIGTSTP
+// handling stays in force.
+#include "platform/CursesTerminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "platform/ColourPairs.h"
+#include "platform/CursesDrawing.h"
+#include "platform/CursesKeys.h"
+#include "platform/KeyDecoder.h"
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+// True from the start of curses until Close: the safety handlers then give
+// the terminal back.
+bool cursesActive = false;
+bool terminalOpen = false;
+std::terminate_handler previousTerminate = nullptr;
+
+constexpr int StopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
+extern "C" void NoteStopSignal(int) { stopRequested = 1; }
+
+void RestoreIfActive() {
+  if (cursesActive) {
+    cursesActive = false;
+    endwin();
+  }
+}
+
+extern "C" void RestoreAtExit() { RestoreIfActive(); }
+
+[[noreturn]] void RestoreAndTerminate() {
+  RestoreIfActive();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void InstallSafetyOnce() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RestoreAtExit);
+  previousTerminate = std::set_terminate(RestoreAndTerminate);
+}
+
+bool IsString(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) && *capability != '\0';
+}
+
+// Writes all of `bytes` to standard output, directly (curses has flushed).
+void WriteOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;  // the terminal is gone: nothing to be done
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+class CursesTerminal final : public Terminal {
+ public:
+  CursesTerminal() = default;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+  ~CursesTerminal() override {
+    if (!closed_ && started_) Close(latest_);
+  }
+
+  // Takes over the terminal; false (with everything given back) when curses
+  // cannot start on it.
+  bool Start();
+
+  void Present(const Frame& frame) override;
+  KeyValue ReadKey() override;
+  void Bell() override;
+  void Tone(int hertz, int milliseconds) override;
+  void Close(const Frame& lastFrame) override;
+
+ private:
+  bool Fits() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
+  void Draw(const Frame& frame);
+  void DrawCell(int row, int column, const Cell& cell);
+  void SetCursor(bool visible, CursorShape shape);
+  void ShowTooSmall();
+  void Repaint();
+  void InstallSignals();
+  void RestoreSignals();
+
+  SCREEN* screen_ = nullptr;
+  bool started_ = false;
+  bool closed_ = false;
+  bool unicode_ = true;
+  bool linuxConsole_ = false;
+  ColourScheme scheme_;
+  std::array<wchar_t, 256> glyphs_{};
+  KeyDecoder decoder_;
+  std::optional<KeyReader> reader_;
+  const char* cursorStyle_ = nullptr;       // terminfo Ss, or null
+  const char* cursorStyleReset_ = nullptr;  // terminfo Se, or null
+  int cursorMode_ = -1;                     // what curs_set was last given
+  std::optional<CursorShape> sentShape_;    // what Ss was last sent with
+  std::string pendingStyle_;                // Ss to send after the refresh
+  bool tooSmall_ = false;
+  std::optional<Frame> shown_;  // what the standard window holds
+  Frame latest_;                // the frame last asked for
+  struct sigaction savedActions_[std::size(StopSignals)] = {};
+};
+
+void CursesTerminal::InstallSignals() {
+  stopRequested = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait is interrupted at once
+  for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
+    sigaction(StopSignals[i], &action, &savedActions_[i]);
+  }
+}
+
+void CursesTerminal::RestoreSignals() {
+  for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
+    sigaction(StopSignals[i], &savedActions_[i], nullptr);
+  }
+}
+
+bool CursesTerminal::Start() {
+  // Only the character set comes from the environment: the number text of
+  // the program is written and read with the C library in the "C" locale.
+  std::setlocale(LC_CTYPE, "");
+  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphs_[static_cast<std::size_t>(byte)] =
+        static_cast<wchar_t>(GlyphOf(static_cast<uint8_t>(byte), unicode_));
+  }
+  const char* type = std::getenv("TERM");
+  linuxConsole_ = type != nullptr && std::strncmp(type, "linux", 5) == 0;
+
+  InstallSignals();
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    RestoreSignals();
+    return false;
+  }
+  set_term(screen_);
+  started_ = true;
+  cursesActive = true;
+  InstallSafetyOnce();
+
+  set_escdelay(EscapeDelayMilliseconds);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors() && start_color() == OK) {
+    scheme_ = ChooseColourScheme(COLORS, COLOR_PAIRS);
+    if (scheme_.lightGreyOnBlackIsPairZero) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (const PairDefinition& pair : PairDefinitions(scheme_)) {
+      init_pair(static_cast<short>(pair.pair), static_cast<short>(pair.foreground),
+                static_cast<short>(pair.background));
+    }
+  }
+
+  const char* style = tigetstr("Ss");
+  if (IsString(style)) {
+    cursorStyle_ = style;
+    const char* reset = tigetstr("Se");
+    if (IsString(reset)) cursorStyleReset_ = reset;
+  }
+
+  BindTerminalKeys(decoder_);
+  reader_.emplace(decoder_, STDIN_FILENO, stopRequested);
+  return true;
+}
+
+void CursesTerminal::DrawCell(int row, int column, const Cell& cell) {
+  CellColours colours = ColoursOf(cell.foreground, cell.background, scheme_);
+  attr_t attributes = A_NORMAL;
+  if (colours.bold) attributes |= A_BOLD;
+  if (colours.reverse) attributes |= A_REVERSE;
+  if (cell.blink) attributes |= A_BLINK;
+  wchar_t text[2] = {glyphs_[cell.character], L'\0'};
+  cchar_t shown;
+  setcchar(&shown, text, attributes, static_cast<short>(colours.pair), nullptr);
+  // The bottom-right cell of a terminal of exactly 80 x 25 makes curses
+  // report that the cursor cannot move on; the cell is drawn all the same.
+  mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+}
+
+void CursesTerminal::SetCursor(bool visible, CursorShape shape) {
+  if (!visible) {
+    if (cursorMode_ != 0) curs_set(0);
+    cursorMode_ = 0;
+    return;
+  }
+  if (cursorStyle_ != nullptr) {
+    if (cursorMode_ != 1) curs_set(1);
+    cursorMode_ = 1;
+    if (sentShape_ != shape) {
+      pendingStyle_ = tiparm(cursorStyle_, CursorStyleParameter(shape));
+      sentShape_ = shape;
+    }
+    return;
+  }
+  int mode = shape == CursorShape::Block ? 2 : 1;
+  if (cursorMode_ != mode) curs_set(mode);
+  cursorMode_ = mode;
+}
+
+void CursesTerminal::Draw(const Frame& frame) {
+  for (const CellPosition& at : ChangedCells(shown_ ? &*shown_ : nullptr, frame)) {
+    DrawCell(at.row, at.column, frame.cells[at.row - 1][at.column - 1]);
+  }
+  shown_ = frame;
+  if (frame.cursorVisible) {
+    wmove(stdscr, frame.cursorRow - 1, frame.cursorColumn - 1);
+  }
+  SetCursor(frame.cursorVisible, ShapeOf(frame.cursorFirstLine, frame.cursorLastLine));
+  wnoutrefresh(stdscr);
+  doupdate();
+  // The cursor style goes straight to the terminal once curses has written
+  // its part (curses' putp would go through the C library's own buffer).
+  if (!pendingStyle_.empty()) {
+    WriteOut(pendingStyle_);
+    pendingStyle_.clear();
+  }
+}
+
+void CursesTerminal::ShowTooSmall() {
+  tooSmall_ = true;
+  shown_.reset();
+  werase(stdscr);
+  std::string notice = "ferlint needs a terminal of at least 80 columns and 25 rows; please enlarge it (now " +
+                       std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  // Word by word over as many rows as the terminal is wide.
+  int row = 0;
+  std::string line;
+  auto flush = [&] {
+    if (row < LINES) mvwaddnstr(stdscr, row, 0, line.c_str(), COLS);
+    ++row;
+    line.clear();
+  };
+  std::size_t start = 0;
+  while (start < notice.size()) {
+    std::size_t end = notice.find(' ', start);
+    if (end == std::string::npos) end = notice.size();
+    std::string word = notice.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) flush();
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  flush();
+  if (cursorMode_ != 0) curs_set(0);
+  cursorMode_ = 0;
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::Repaint() {
+  tooSmall_ = false;
+  shown_.reset();
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  Draw(latest_);
+}
+
+void CursesTerminal::Present(const Frame& frame) {
+  latest_ = frame;
+  if (closed_) return;
+  if (!Fits()) {
+    if (!tooSmall_) ShowTooSmall();
+    return;
+  }
+  if (tooSmall_) {
+    Repaint();
+    return;
+  }
+  Draw(frame);
+}
+
+KeyValue CursesTerminal::ReadKey() {
+  if (closed_) return NoMoreKeys;
+  for (;;) {
+    Input input = reader_->Next();
+    switch (input.event) {
+      case InputEvent::Gone:
+        return NoMoreKeys;
+      case InputEvent::Resize:
+        if (Fits()) {
+          Repaint();
+        } else {
+          ShowTooSmall();
+        }
+        break;
+      case InputEvent::Key:
+        if (!tooSmall_) return input.key;
+        break;  // nothing can be seen: keys wait for a large enough terminal
+    }
+  }
+}
+
+void CursesTerminal::Bell() {
+  if (!closed_) beep();
+}
+
+void CursesTerminal::Tone(int hertz, int milliseconds) {
+  if (closed_) return;
+  if (!linuxConsole_) {
+    beep();
+    return;
+  }
+  // The console takes pitches from 21 Hz (lower ones silence it) and
+  // durations below two seconds.
+  if (hertz < 21) hertz = 21;
+  if (hertz > 32767) hertz = 32767;
+  if (milliseconds < 1) milliseconds = 1;
+  if (milliseconds > 1999) milliseconds = 1999;
+  WriteOut("\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(milliseconds) +
+           "]\a\033[10]\033[11]");
+}
+
+void CursesTerminal::Close(const Frame& lastFrame) {
+  if (closed_ || !started_) return;
+  closed_ = true;
+  if (sentShape_) {
+    WriteOut(cursorStyleReset_ != nullptr ? cursorStyleReset_ : tiparm(cursorStyle_, 0));
+  }
+  if (cursorMode_ != 1) curs_set(1);
+  endwin();
+  cursesActive = false;
+  reader_.reset();
+  delscreen(screen_);
+  screen_ = nullptr;
+  WriteOut(FinalScreenText(lastFrame, unicode_));
+  RestoreSignals();
+  terminalOpen = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> OpenCursesTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  if (terminalOpen) return nullptr;
+  auto terminal = std::make_unique<CursesTerminal>();
+  if (!terminal->Start()) return nullptr;
+  terminalOpen = true;
+  return terminal;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// Key decoding: from what the terminal delivers to the PC key values of
+// Terminal.h. The terminal delivers either a typed character (a Unicode code
+// point) or a key code that the curses library found for an escape sequence.
+// Typed characters go through code page 437; key codes go through a table of
+// bindings built at start-up from the terminal description (the curses side
+// lives in CursesKeys.cpp, so this module needs no curses headers and can be
+// tested as a table).
+//
+// The tables here name the keys in the terminal-independent ways that a
+// terminal description and real terminals use: terminfo capability names
+// ("kcuu1", "kLFT5", ...) and the escape sequences that common terminals send
+// even when their description lacks them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <unordered_map>
+
+#include "platform/Terminal.h"
+
+namespace platform {
+
+// PC key values of the keys without a character (scan code x 256).
+namespace PcKey {
+constexpr KeyValue F1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
+constexpr KeyValue F10 = 0x4400;
+constexpr KeyValue F11 = static_cast<KeyValue>(0x8500);
+constexpr KeyValue F12 = static_cast<KeyValue>(0x8600);
+constexpr KeyValue BackTab = 0x0F00;  // Shift+Tab
+constexpr KeyValue CtrlAt = 0x0300;   // Ctrl+2 / Ctrl+@, which types the character 0
+constexpr KeyValue Home = 0x4700;
+constexpr KeyValue Up = 0x4800;
+constexpr KeyValue PageUp = 0x4900;
+constexpr KeyValue Left = 0x4B00;
+constexpr KeyValue Right = 0x4D00;
+constexpr KeyValue End = 0x4F00;
+constexpr KeyValue Down = 0x5000;
+constexpr KeyValue PageDown = 0x5100;
+constexpr KeyValue Ins = 0x5200;
+constexpr KeyValue Del = 0x5300;
+constexpr KeyValue CtrlLeft = 0x7300;
+constexpr KeyValue CtrlRight = 0x7400;
+constexpr KeyValue CtrlEnd = 0x7500;
+constexpr KeyValue CtrlPageDown = 0x7600;
+constexpr KeyValue CtrlHome = 0x7700;
+constexpr KeyValue CtrlPageUp = static_cast<KeyValue>(0x8400);
+constexpr KeyValue CtrlUp = static_cast<KeyValue>(0x8D00);
+constexpr KeyValue CtrlDown = static_cast<KeyValue>(0x9100);
+constexpr KeyValue Backspace = 8;
+constexpr KeyValue Return = 13;
+}  // namespace PcKey
+
+// A key named by its terminfo capability, e.g. {"kLFT5", PcKey::CtrlLeft}.
+struct CapabilityKey {
+  const char* capability;
+  KeyValue key;
+};
+
+// A key by the bytes a terminal sends for it, e.g. {"\033[1;5D", PcKey::CtrlLeft}.
+struct SequenceKey {
+  const char* bytes;
+  KeyValue key;
+};
+
+// The keys looked up by capability name in the terminal description: the
+// arrows, the editing and paging keys, F1..F12, Shift+Tab, and the Ctrl
+// combinations that have no fixed curses key code (kLFT5, kRIT5, kHOM5, ...).
+std::span<const CapabilityKey> CapabilityKeys();
+
+// The sequences real terminals send that a terminal description may lack:
+// xterm's and the VT220's forms of Home, End, Ins, Del, PgUp, PgDn, the Ctrl
+// arrows in their xterm, older xterm and rxvt forms, the function keys in
+// their VT100, VT220 and Linux console forms, Shift+Tab and keypad Enter.
+std::span<const SequenceKey> CommonSequences();
+
+// The decoder: key codes by a table of bindings, typed characters through
+// code page 437. Never yields NoMoreKeys; a non-character key never yields a
+// value 1..255.
+class KeyDecoder {
+ public:
+  // Binds a curses key code to a PC key; a code bound before keeps its key.
+  void Bind(int code, KeyValue key);
+
+  // Whether `code` has a binding.
+  bool IsBound(int code) const;
+
+  // The PC key of a curses key code; nothing when the code is not bound (a
+  // key the PC keyboard does not have, to be skipped).
+  std::optional<KeyValue> FromKeyCode(int code) const;
+
+  // The PC key of a typed character: printable characters and the characters
+  // of code page 437 give their byte; control characters 1..31 give
+  // themselves (Tab 9, Ctrl+Y 25, Esc 27), except line feed, which gives
+  // Return 13; DEL 127 gives Backspace 8; the character 0 gives Ctrl+@
+  // (0x0300). A character with no code page 437 byte, or one whose byte is a
+  // picture character 1..31 (which would act as a control key), gives
+  // RefusedKey.
+  static KeyValue FromCharacter(char32_t character);
+
+ private:
+  std::unordered_map<int, KeyValue> bindings_;
+};
+
+}  // namespace platform

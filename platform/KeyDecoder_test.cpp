@@ -1,0 +1,107 @@
+#include "platform/KeyDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+TEST(KeyDecoder, TypedCharactersGiveTheirCodePage437Byte) {
+  struct Case {
+    char32_t typed;
+    int key;
+  } cases[] = {
+      {U'a', 97},     {U'A', 65},     {U'Y', 89},     {U'n', 110},   {U' ', 32},
+      {U'~', 126},    {U'\u00E9', 0x82},  // é
+      {U'\u00C7', 0x80},                  // Ç
+      {U'\u00DF', 0xE1},                  // ß
+      {U'\u00FF', 0x98},                  // ÿ
+      {U'\u2591', 0xB0},                  // light shade
+      {U'\u2302', 127},                   // house: a character on this keyboard
+      {U'\u00A0', 255},                   // no-break space
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyDecoder::FromCharacter(c.typed), c.key) << static_cast<unsigned>(c.typed);
+  }
+}
+
+TEST(KeyDecoder, ControlCharactersGiveThePcKeys) {
+  struct Case {
+    char32_t typed;
+    int key;
+  } cases[] = {
+      {8, 8},      // Backspace as ^H
+      {0x7F, 8},   // Backspace as DEL
+      {13, 13},    // Return
+      {10, 13},    // Return as line feed
+      {9, 9},      // Tab
+      {25, 25},    // Ctrl+Y
+      {27, 27},    // Esc
+      {1, 1},      // Ctrl+A
+      {0, 0x0300}, // Ctrl+@: the PC's character 0 with its scan code, never 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyDecoder::FromCharacter(c.typed), c.key) << static_cast<unsigned>(c.typed);
+  }
+}
+
+TEST(KeyDecoder, CharactersWithoutATypableByteAreRefused) {
+  const char32_t refused[] = {
+      U'\u20AC',   // euro sign
+      U'\u0161',   // š
+      U'\U0001F600',
+      U'\u263A',   // smiley: byte 1, which would act as Ctrl+A
+      U'\u2190',   // left arrow: byte 27, which would act as Esc
+      U'\u266A',   // note: byte 13, which would act as Return
+      static_cast<char32_t>(0xD800),  // a lone surrogate
+  };
+  for (char32_t c : refused) {
+    EXPECT_EQ(KeyDecoder::FromCharacter(c), RefusedKey) << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(static_cast<uint16_t>(RefusedKey) & 0xFF, 0) << "a scan code, not a character";
+}
+
+TEST(KeyDecoder, BoundCodesGiveTheirKeyAndTheFirstBindingStays) {
+  KeyDecoder decoder;
+  decoder.Bind(0403, PcKey::Up);
+  decoder.Bind(0403, PcKey::Down);
+  decoder.Bind(0x1000, PcKey::CtrlLeft);
+  EXPECT_EQ(decoder.FromKeyCode(0403), 0x4800);
+  EXPECT_EQ(decoder.FromKeyCode(0x1000), 0x7300);
+  EXPECT_EQ(decoder.FromKeyCode(0402), std::nullopt) << "an unbound key is skipped";
+  EXPECT_TRUE(decoder.IsBound(0403));
+  EXPECT_FALSE(decoder.IsBound(0402));
+}
+
+// A non-character key must have a low byte of 0 and a scan code; only
+// Backspace and Return are character keys in the tables.
+void ExpectPcKey(KeyValue key, const char* what) {
+  EXPECT_NE(key, NoMoreKeys) << what;
+  EXPECT_NE(key, RefusedKey) << what;
+  if (key == 8 || key == 13) return;
+  EXPECT_EQ(static_cast<uint16_t>(key) & 0xFF, 0) << what;
+}
+
+TEST(KeyDecoder, TablesHoldOnlyPcKeys) {
+  for (const CapabilityKey& entry : CapabilityKeys()) ExpectPcKey(entry.key, entry.capability);
+  for (const SequenceKey& entry : CommonSequences()) {
+    ExpectPcKey(entry.key, entry.bytes + 1);
+    EXPECT_EQ(entry.bytes[0], '\033') << entry.bytes + 1;
+    // A complete escape sequence: its last byte is a final byte.
+    char last = entry.bytes[std::strlen(entry.bytes) - 1];
+    EXPECT_TRUE(last >= 0x40 && last <= 0x7E) << entry.bytes + 1;
+  }
+}
+
+TEST(KeyDecoder, NoSequenceIsListedTwice) {
+  auto sequences = CommonSequences();
+  for (std::size_t i = 0; i < sequences.size(); ++i) {
+    for (std::size_t j = i + 1; j < sequences.size(); ++j) {
+      EXPECT_STRNE(sequences[i].bytes, sequences[j].bytes) << sequences[i].bytes + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,181 @@
+// "employer.dat" and "deleted.rec" (layouts at the top of EmployerFile.h).
+// "employer.dat" stays open under EmployerFileNumber from set-up to quit;
+// "deleted.rec" is read once at set-up and written afresh at quit.
+#include "records/EmployerFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "text/NumberText.h"
+
+namespace records {
+
+namespace {
+
+constexpr int16_t HighestRecordNumber = 32767;
+
+// Reads the numbers of "deleted.rec" one by one. Blanks and line ends before
+// a number are skipped; a number ends at a blank, a comma or a line end; the
+// blanks after it and one comma or one line end (CR, LF or CR LF) are taken
+// with it.
+class NumberFields {
+ public:
+  explicit NumberFields(std::string_view text) : text_(text) {}
+
+  // The next field's text; nothing at the end of the file.
+  std::optional<std::string_view> Next() {
+    while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) return std::nullopt;
+    std::size_t start = pos_;
+    while (pos_ < text_.size() && !EndsField(text_[pos_])) ++pos_;
+    std::string_view field = text_.substr(start, pos_ - start);
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    if (pos_ < text_.size()) {
+      if (text_[pos_] == ',') {
+        ++pos_;
+      } else if (text_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      } else if (text_[pos_] == '\n') {
+        ++pos_;
+      }
+    }
+    return field;
+  }
+
+ private:
+  static bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool EndsField(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// A free record number read from the file: a whole number in 1..32767.
+std::optional<int16_t> RecordNumberOf(std::string_view field) {
+  std::optional<double> value = text::ParseNumberAnswer(field);
+  if (!value || field.empty()) return std::nullopt;
+  if (*value != std::floor(*value) || *value < 1.0 || *value > HighestRecordNumber) return std::nullopt;
+  return static_cast<int16_t>(*value);
+}
+
+}  // namespace
+
+void OpenEmployerFile(EmployerStore& store) {
+  platform::FileTable& files = store.files;
+  if (!files.Open(EmployerFileNumber, store.dataPrefix + "employer.dat", platform::OpenMode::Random)) {
+    return;
+  }
+  int64_t length = 0;
+  if (!files.Length(EmployerFileNumber, length)) return;
+  int64_t count = (length + RecordLength / 2) / RecordLength;
+  store.recordCount = static_cast<int16_t>(std::min<int64_t>(count, HighestRecordNumber));
+}
+
+bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record) {
+  if (n < 1) {
+    store.files.Fail(platform::Error::BadRecordNumber);
+    return false;
+  }
+  RecordBytes bytes{};
+  if (!store.files.ReadAt(EmployerFileNumber, int64_t{n - 1} * RecordLength, bytes)) return false;
+  record = DecodeEmployer(bytes);
+  return true;
+}
+
+bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record) {
+  if (n < 1) {
+    store.files.Fail(platform::Error::BadRecordNumber);
+    return false;
+  }
+  RecordBytes bytes = EncodeEmployer(record);
+  return store.files.WriteAt(EmployerFileNumber, int64_t{n - 1} * RecordLength, bytes);
+}
+
+void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule) {
+  record = EmployerRecord{};
+  record.code = 'L';
+  record.week = schedule.cycleWeek;
+}
+
+int16_t NextRecordNumber(const EmployerStore& store) {
+  if (!store.deletedList.empty()) return store.deletedList.back();
+  if (store.recordCount >= HighestRecordNumber) return 0;  // the file is full
+  return static_cast<int16_t>(store.recordCount + 1);
+}
+
+void TakeRecordNumber(EmployerStore& store) {
+  if (!store.deletedList.empty()) {
+    store.deletedList.pop_back();
+  } else if (store.recordCount < HighestRecordNumber) {
+    ++store.recordCount;
+  }
+}
+
+bool IsDeleted(const EmployerStore& store, int16_t n) {
+  return std::find(store.deletedList.begin(), store.deletedList.end(), n) != store.deletedList.end();
+}
+
+void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record) {
+  record.code = DeletedMark;
+  record.week = 0;
+  // A number goes on the list only when its record carries the mark, and only
+  // once: otherwise a later new record would overwrite a live one, or two new
+  // records would share one slot.
+  if (!WriteEmployer(store, n, record)) return;
+  if (!IsDeleted(store, n)) store.deletedList.push_back(n);
+}
+
+void LoadDeletedList(EmployerStore& store) {
+  platform::FileTable& files = store.files;
+  const int number = files.FreeNumber();
+  files.Open(number, store.dataPrefix + "deleted.rec", platform::OpenMode::Input);
+  std::vector<uint8_t> contents;
+  // Not open (the opening failed and the handler went on): the table reports
+  // the bad file number, which ends the program.
+  if (!files.ReadAll(number, contents)) return;
+
+  std::string_view text(reinterpret_cast<const char*>(contents.data()), contents.size());
+  NumberFields fields(text);
+  std::vector<int16_t> list;
+  std::optional<std::string_view> countField = fields.Next();
+  if (!countField) {
+    files.Fail(platform::Error::InputPastEnd);
+  } else {
+    double count = text::RoundHalfEven(text::ReadNumber(*countField));
+    for (double k = 1; k <= count; ++k) {
+      std::optional<std::string_view> field = fields.Next();
+      if (!field) {
+        files.Fail(platform::Error::InputPastEnd);
+        break;
+      }
+      // An entry that is no record number, or one already listed, would make
+      // a new record land on a slot that is not free: it is left out.
+      std::optional<int16_t> entry = RecordNumberOf(*field);
+      if (entry && std::find(list.begin(), list.end(), *entry) == list.end()) list.push_back(*entry);
+    }
+  }
+  store.deletedList = std::move(list);
+  files.Close(number);
+}
+
+void SaveDeletedList(EmployerStore& store) {
+  platform::FileTable& files = store.files;
+  const int number = files.FreeNumber();
+  files.Open(number, store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  files.Write(number, DeletedListText(store.deletedList));
+  files.Close(number);
+}
+
+std::string DeletedListText(const std::vector<int16_t>& list) {
+  std::string text = text::NumberText(static_cast<long long>(list.size())) + "\r\n";
+  for (int16_t entry : list) text += text::NumberText(entry) + "\r\n";
+  return text;
+}
+
+void CloseEmployerFile(EmployerStore& store) {
+  if (store.files.IsOpen(EmployerFileNumber)) store.files.Close(EmployerFileNumber);
+}
+
+}  // namespace records

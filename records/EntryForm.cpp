@@ -1,0 +1,325 @@
+// The record entry form, as a state machine: each state's step draws what it
+// needs, reads keys through the line editor or GetKey, stores what was edited
+// into the record at once and returns the next state.
+//
+//   Card --(Personnel and Company both 42 blanks)--> Code, otherwise Personnel
+//   Code --(L, D, C or A)--> Week; anything else --> CodeRefused --> Code
+//   Week --(C, A: no week; L, D in range)--> Personnel; out of range -->
+//        WeekRefused --> Week (from the default again)
+//   Personnel .. Note --(by the field table: Up back, Return/Down on)-->
+//        the next field; Note on --> FinalQuestion
+//   FinalQuestion --> Note (Up), Personnel (Down), Accepted (Return, y, Y),
+//        Rejected (Esc, n, N), FinalQuestion again (any other key)
+//
+// The code and week states are entered only from the card; once among the
+// fields the form stays there until the final question is answered.
+#include "records/EntryForm.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/LineEditor.h"
+#include "records/RecordCard.h"
+#include "text/NumberText.h"
+
+namespace records {
+
+namespace {
+
+using console::Console;
+using console::EditResult;
+using console::Screen;
+
+enum class FormState {
+  Card,
+  Code,
+  CodeRefused,
+  Week,
+  WeekRefused,
+  Personnel,
+  Company,
+  Location,
+  Address,
+  CityStateZip,
+  Note,
+  FinalQuestion,
+  Accepted,
+  Rejected,
+  Returned,
+};
+
+constexpr char Up = 24;
+constexpr char Down = 25;
+constexpr char Right = 26;
+constexpr char Left = 27;
+
+const std::array<std::string, 3> KeyHelp = {
+    std::string("{") + Right + "} {" + Left + "} move cursor one char ({Ctrl}) {" + Right + "} {" +
+        Left + "} move cursor one word {" + Up + "} Previous",
+    std::string("Field {") + Down + "} {Return/Enter} Next Field {Home} start of field {End} end of text",
+    std::string("{Ins} toggle on/off insert mode {Del} Delete current char"),
+};
+
+constexpr std::array<std::string_view, 6> CodeHelp = {
+    "Default 'L' refers to a local employer in driving distance, reapplied ",
+    "every 5 weeks. Distant code is 'D' refers to a distant employer       ",
+    "who eventually will require you to relocate, these are reapplied every",
+    "quarter. Temporary and the like are the code 'C' for Contractor are   ",
+    "reapplied the first week of the 1st and 3rd quarters. Employment      ",
+    "Agencies 'A' are reapplied in the 2nd and 4th quarters.               ",
+};
+
+// One text field of the form: where it is edited, its help and where Up and
+// Return/Down lead.
+struct FieldStep {
+  FormState state;
+  std::string EmployerRecord::*field;
+  std::size_t width;
+  int row;
+  int column;
+  std::vector<std::string_view> help;
+  FormState up;
+  FormState on;
+};
+
+const std::array<FieldStep, 6> Fields = {{
+    {FormState::Personnel, &EmployerRecord::personnel, AddressWidth, 7, 21,
+     {"Personnel is the person or department that wishes to recieve",
+      "applications as indicated by the openings or by rejection letters."},
+     FormState::CityStateZip, FormState::Company},
+    {FormState::Company, &EmployerRecord::company, AddressWidth, 8, 21,
+     {"Company is the institution in which you are applying. You shall",
+      "increase deliverability as well as reduce the chance of duplicate",
+      "records by entering full company names (i.e ABC should be entered as",
+      "`American Broadcasting Company'"},
+     FormState::Personnel, FormState::Location},
+    {FormState::Location, &EmployerRecord::location, AddressWidth, 9, 21,
+     {"In Large corporations and companies located in office complexes will",
+      "have a Department, Suite, Floor, etc. in addition to an address",
+      "that should be entered here, if none leave blank"},
+     FormState::Company, FormState::Address},
+    {FormState::Address, &EmployerRecord::address, AddressWidth, 10, 21,
+     {"Post Office recognized Address, preferably a street address when ever",
+      "possible as it is very easy to refuse mail from a P.O. Box # and",
+      "even easier from a newspapers blind box #"},
+     FormState::Location, FormState::CityStateZip},
+    {FormState::CityStateZip, &EmployerRecord::cityStateZip, AddressWidth, 11, 21,
+     {"the Post office prefered format is: city, ST 00000-0000",
+      "that is the city spelled out, it's Los Angles not L.A. a comma,",
+      "the two letter symbol of the state 1 space and the compleate zip",
+      "which may or may not include the 4 digit suffex"},
+     FormState::Address, FormState::Note},
+    {FormState::Note, &EmployerRecord::note, NoteWidth, 16, 5,
+     {"the note field shall be appended to the Mail merge fields I like",
+      "like to use it to make a note of it's origin. You may wish to",
+      "refer to qualifications or experiences"},
+     FormState::CityStateZip, FormState::FinalQuestion},
+}};
+
+struct Form {
+  Console& console;
+  const calendar::ScheduleNumbers& schedule;
+  int16_t& number;
+  EmployerRecord& record;
+};
+
+// Writes `text` at `row`, column 5 of the prompt area, with a line end.
+void PromptLine(Screen& screen, int row, std::string_view text) {
+  screen.Locate(row, console::PromptLeft);
+  screen.WriteLine(text);
+}
+
+FormState CardStep(Form& form) {
+  Screen& screen = form.console.screen;
+  RecordCard(form.console, form.number, form.record);
+  screen.Locate(1, 1);
+  screen.SetColour(14, 0);
+  for (const std::string& line : KeyHelp) screen.WriteLine(line);
+  const std::string blank(AddressWidth, ' ');
+  if (form.record.personnel == blank && form.record.company == blank) return FormState::Code;
+  return FormState::Personnel;
+}
+
+FormState CodeStep(Form& form) {
+  Screen& screen = form.console.screen;
+  screen.SetColour(0, 7);
+  for (std::size_t i = 0; i < CodeHelp.size(); ++i) {
+    PromptLine(screen, console::PromptTop + static_cast<int>(i), CodeHelp[i]);
+  }
+  screen.SetColour(9, 6);
+  screen.Locate(5, 41);
+  std::string edit(1, form.record.code);
+  EditResult result = console::EditedReturn;
+  console::LineEditor(form.console, edit, result);  // how it was left does not matter
+  char code = FitField(edit, 1)[0];
+  if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 'a' + 'A');
+  form.record.code = code;
+  screen.Locate(5, 41);
+  screen.WriteLine(std::string_view(&form.record.code, 1));
+  switch (code) {
+    case 'L':
+    case 'D':
+    case 'C':
+    case 'A':
+      return FormState::Week;
+    default:
+      return FormState::CodeRefused;
+  }
+}
+
+FormState CodeRefusedStep(Form& form) {
+  Screen& screen = form.console.screen;
+  console::ClearPromptArea(form.console);
+  PromptLine(screen, 18, "the program requires you enter: L, D, C, or A");
+  console::Beep(form.console);
+  screen.Locate(20, console::PromptLeft);
+  screen.Write("Hit any Key to continue ");
+  console::GetKey(form.console);
+  return FormState::Code;
+}
+
+// The highest week of a schedule class: 5 for local, 13 for distant.
+int HighestWeek(char code) { return code == 'L' ? 5 : 13; }
+
+FormState WeekStep(Form& form) {
+  Screen& screen = form.console.screen;
+  EmployerRecord& record = form.record;
+  console::ClearPromptArea(form.console);
+  if (record.code == 'L') {
+    record.week = form.schedule.cycleWeek;
+    int16_t suggestedWeek = static_cast<int16_t>(form.schedule.cycleWeek - 1);
+    if (suggestedWeek == 0) suggestedWeek = 5;
+    PromptLine(screen, 18,
+               "The Default" + text::NumberText(record.week) +
+                   "shall be extracted this week. If you have already made");
+    PromptLine(screen, 19,
+               "a non-resume application you may enter" + text::NumberText(suggestedWeek) +
+                   " and it shall be extracted");
+    PromptLine(screen, 20, "shall be extracted one month from now.");
+  } else if (record.code == 'D') {
+    record.week = form.schedule.weekOfQuarter;
+    int16_t suggestedWeek = static_cast<int16_t>(form.schedule.weekOfQuarter + 2);
+    if (suggestedWeek > 13) suggestedWeek = static_cast<int16_t>(suggestedWeek - 13);
+    PromptLine(screen, 18,
+               "The Default" + text::NumberText(record.week) +
+                   "shall be extracted this week. If you have already made");
+    PromptLine(screen, 19, "made a non-resume application you may desire the first application to");
+    PromptLine(screen, 20,
+               "be in two weeks" + text::NumberText(suggestedWeek) + "would be the number to enter");
+  } else {
+    // Contractors and agencies have no week of their own: it stays as it is.
+    return FormState::Personnel;
+  }
+
+  std::string edit = std::to_string(record.week) + " ";
+  screen.SetColour(0, 7);
+  screen.Locate(5, 51);
+  EditResult result = console::EditedReturn;
+  console::LineEditor(form.console, edit, result);  // how it was left does not matter
+  // A value beyond 16 bits (only reachable with an exponent, "9E9") cannot
+  // be a week: it is not stored, the default stays shown and it is refused
+  // like any other week out of range.
+  const double value = text::RoundHalfEven(text::ReadNumber(edit));
+  const bool fits = value >= -32768.0 && value <= 32767.0;
+  if (fits) record.week = static_cast<int16_t>(value);
+  screen.SetColour(9, 6);
+  screen.Locate(5, 51);
+  screen.WriteLine(text::NumberText(record.week));
+  if (fits && record.week >= 1 && record.week <= HighestWeek(record.code)) {
+    return FormState::Personnel;
+  }
+  return FormState::WeekRefused;
+}
+
+FormState WeekRefusedStep(Form& form) {
+  Screen& screen = form.console.screen;
+  console::ClearPromptArea(form.console);
+  PromptLine(screen, 18,
+             form.record.code == 'L' ? "Valid weeks are 1 through 5" : "Valid weeks are 1 through 13");
+  console::Beep(form.console);
+  screen.Locate(20, console::PromptLeft);
+  screen.Write("Press any key to continue ");
+  console::GetKey(form.console);
+  return FormState::Week;
+}
+
+FormState FieldStepOf(Form& form, const FieldStep& step) {
+  Screen& screen = form.console.screen;
+  console::ClearPromptArea(form.console);
+  int row = console::PromptTop;
+  for (std::string_view line : step.help) PromptLine(screen, row++, line);
+  screen.SetColour(9, 6);
+  screen.Locate(step.row, step.column);
+  std::string edit = form.record.*step.field;
+  EditResult result = console::EditedReturn;
+  console::LineEditor(form.console, edit, result);
+  form.record.*step.field = FitField(edit, step.width);
+  return result == console::EditedUp ? step.up : step.on;
+}
+
+FormState FinalQuestionStep(Form& form) {
+  Screen& screen = form.console.screen;
+  console::ClearPromptArea(form.console);
+  PromptLine(screen, 18, "Is the that entered here complete and acurate and ledgable. if so");
+  PromptLine(screen, 19, "press {y} or {Return/Enter}, if not press {n} or {Esc}. Else you");
+  screen.Locate(20, console::PromptLeft);
+  screen.Write(std::string("use the {") + Up + "} {" + Down + "} to edit the record");
+  switch (console::GetKey(form.console)) {
+    case console::KeyUp:
+      return FormState::Note;
+    case console::KeyDown:
+      return FormState::Personnel;
+    case console::KeyReturn:
+    case 'Y':
+    case 'y':
+      return FormState::Accepted;
+    case console::KeyEsc:
+    case 'N':
+    case 'n':
+      return FormState::Rejected;
+    default:
+      return FormState::FinalQuestion;
+  }
+}
+
+FormState Step(Form& form, FormState state) {
+  switch (state) {
+    case FormState::Card:
+      return CardStep(form);
+    case FormState::Code:
+      return CodeStep(form);
+    case FormState::CodeRefused:
+      return CodeRefusedStep(form);
+    case FormState::Week:
+      return WeekStep(form);
+    case FormState::WeekRefused:
+      return WeekRefusedStep(form);
+    case FormState::FinalQuestion:
+      return FinalQuestionStep(form);
+    case FormState::Accepted:
+      return FormState::Returned;
+    case FormState::Rejected:
+      form.number = 0;
+      return FormState::Returned;
+    case FormState::Returned:
+      return FormState::Returned;
+    default:
+      for (const FieldStep& step : Fields) {
+        if (step.state == state) return FieldStepOf(form, step);
+      }
+      return FormState::FinalQuestion;
+  }
+}
+
+}  // namespace
+
+void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
+               int16_t& number, EmployerRecord& record) {
+  Form form{console, schedule, number, record};
+  FormState state = FormState::Card;
+  while (state != FormState::Returned) state = Step(form, state);
+}
+
+}  // namespace records

@@ -1,0 +1,145 @@
+// The extraction index files and the pending lists, on real files in a
+// temporary directory.
+#include "records/IndexFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ErrorAction;
+using platform::ErrorCode;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+EmployerRecord WithCode(char code, int16_t week) {
+  EmployerRecord record;
+  record.code = code;
+  record.week = week;
+  return record;
+}
+
+struct IndexFilesTest : ::testing::Test {
+  TempDir dir;
+  std::vector<ErrorCode> codes;
+  platform::FileTable files{[this](ErrorCode code) {
+    codes.push_back(code);
+    return ErrorAction::ContinueNext;
+  }};
+  PendingIndexLists pending;
+
+  fs::path File(const std::string& name) const { return dir.path() / name; }
+  std::vector<std::string> FilesInDirectory() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Flush() { FlushPendingIndexLists(files, dir.Prefix(), pending); }
+  std::vector<int16_t> Entries(const std::string& name) {
+    std::vector<int16_t> entries = {-999};
+    EXPECT_TRUE(files.Open(5, File(name).string(), platform::OpenMode::Input));
+    EXPECT_TRUE(ReadIndexEntries(files, 5, entries));
+    files.Close(5);
+    return entries;
+  }
+};
+
+TEST(IndexFileName, NumberTextWithoutTrailingBlank) {
+  EXPECT_EQ(IndexFileName("/d/", IndexKind::LocalIndex, 3), "/d/local. 3");
+  EXPECT_EQ(IndexFileName("/d/", IndexKind::DistantIndex, 12), "/d/distant. 12");
+  EXPECT_EQ(IndexFileName("", IndexKind::DistantIndex, 1), "distant. 1");
+  EXPECT_EQ(IndexFileName("/d/", IndexKind::AgencyIndex, 4), "/d/agency");
+  EXPECT_EQ(IndexFileName("/d/", IndexKind::ContractorIndex, 0), "/d/contract.or");
+}
+
+TEST_F(IndexFilesTest, FirstFlushCreatesOnlyTheFilesThatReceiveNumbers) {
+  AddToPendingIndex(pending, 1, WithCode('L', 3));
+  AddToPendingIndex(pending, 2, WithCode('L', 3));
+  AddToPendingIndex(pending, 3, WithCode('D', 12));
+  EXPECT_FALSE(pending.Empty());
+  Flush();
+  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"distant. 12", "local. 3"}));
+  EXPECT_EQ(ReadBytes(File("local. 3")), (std::vector<uint8_t>{1, 0, 2, 0}));
+  EXPECT_EQ(ReadBytes(File("distant. 12")), (std::vector<uint8_t>{3, 0}));
+  EXPECT_TRUE(pending.Empty());
+  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(IndexFilesTest, EachClassGoesToItsFileAndOtherCodesOrWeeksNowhere) {
+  AddToPendingIndex(pending, 7, WithCode('A', 3));
+  AddToPendingIndex(pending, 8, WithCode('C', 99));
+  AddToPendingIndex(pending, 9, WithCode('L', 5));
+  AddToPendingIndex(pending, 10, WithCode('D', 13));
+  AddToPendingIndex(pending, 11, WithCode('L', 6));
+  AddToPendingIndex(pending, 12, WithCode('D', 0));
+  AddToPendingIndex(pending, 13, WithCode(DeletedMark, 0));
+  AddToPendingIndex(pending, 14, WithCode('l', 1));
+  Flush();
+  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"agency", "contract.or", "distant. 13", "local. 5"}));
+  EXPECT_EQ(Entries("agency"), (std::vector<int16_t>{7}));
+  EXPECT_EQ(Entries("contract.or"), (std::vector<int16_t>{8}));
+  EXPECT_EQ(Entries("local. 5"), (std::vector<int16_t>{9}));
+  EXPECT_EQ(Entries("distant. 13"), (std::vector<int16_t>{10}));
+}
+
+TEST_F(IndexFilesTest, EveryByteIsData) {
+  WriteBytes(File("local. 1"), {5, 0, 26, 0});
+  AddToPendingIndex(pending, 26, WithCode('L', 1));
+  AddToPendingIndex(pending, 300, WithCode('L', 1));
+  AddToPendingIndex(pending, 32767, WithCode('L', 1));
+  Flush();
+  EXPECT_EQ(ReadBytes(File("local. 1")), (std::vector<uint8_t>{5, 0, 26, 0, 26, 0, 44, 1, 255, 127}));
+  EXPECT_EQ(Entries("local. 1"), (std::vector<int16_t>{5, 26, 26, 300, 32767}));
+}
+
+TEST_F(IndexFilesTest, EachFlushAppendsItsNumbersOnceInTheOrderAdded) {
+  AddToPendingIndex(pending, 4, WithCode('L', 2));
+  AddToPendingIndex(pending, 2, WithCode('L', 2));
+  Flush();
+  AddToPendingIndex(pending, 9, WithCode('L', 2));
+  Flush();
+  Flush();  // nothing pending: nothing written
+  EXPECT_EQ(Entries("local. 2"), (std::vector<int16_t>{4, 2, 9}));
+}
+
+TEST_F(IndexFilesTest, AFlushWithNothingPendingOpensNothing) {
+  // Into a directory that does not exist: any opening would be reported.
+  FlushPendingIndexLists(files, (dir.path() / "nodir").string() + "/", pending);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_TRUE(FilesInDirectory().empty());
+}
+
+TEST_F(IndexFilesTest, FailuresAreReportedAndTheListsStillEmptied) {
+  AddToPendingIndex(pending, 3, WithCode('L', 1));
+  AddToPendingIndex(pending, 4, WithCode('A', 1));
+  FlushPendingIndexLists(files, (dir.path() / "nodir").string() + "/", pending);
+  // Each opening fails (76); writing to the file that is not open is 52.
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{76, 52, 52, 76, 52, 52}));
+  EXPECT_TRUE(pending.Empty());
+}
+
+TEST_F(IndexFilesTest, ReadingEmptyOddAndNegativeEntries) {
+  WriteBytes(File("empty"), {});
+  EXPECT_TRUE(Entries("empty").empty());
+  WriteBytes(File("odd"), {1, 0, 255, 255, 7});
+  EXPECT_EQ(Entries("odd"), (std::vector<int16_t>{1, -1}));
+  // Not open: nothing is stored.
+  std::vector<int16_t> entries = {42};
+  EXPECT_FALSE(ReadIndexEntries(files, 6, entries));
+  EXPECT_EQ(entries, (std::vector<int16_t>{42}));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{52}));
+}
+
+}  // namespace
+}  // namespace records
