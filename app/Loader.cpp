@@ -559,6 +559,7 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
   records::EmployerStore& store = program.store;
   const std::vector<int16_t> listBefore = store.deletedList;
 
+  program.errors.lastErrorCode = 0;
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
   for (std::size_t k = 0; k < plan.employers.size(); ++k) {
@@ -566,16 +567,14 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
     if (n < 1) break;
     numbers.push_back(n);
   }
-
-  program.errors.lastErrorCode = 0;
   // The list without the numbers taken goes to disk before any record is
   // written, so that no later Add can take a slot that now holds an employer.
-  if (store.deletedList != listBefore) {
-    records::SaveDeletedList(store);
-    if (program.errors.lastErrorCode != 0) {
-      records::CloseEmployerFile(store);
-      return outcome;
-    }
+  // A failure so far (a slot that could not be read, the list that could not
+  // be written) stops the commit before anything else is written.
+  if (store.deletedList != listBefore) records::SaveDeletedList(store);
+  if (program.errors.lastErrorCode != 0) {
+    records::CloseEmployerFile(store);
+    return outcome;
   }
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     const records::EmployerRecord& record = plan.employers[k].record;

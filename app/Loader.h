@@ -198,10 +198,12 @@ struct CommitOutcome {
 // does (NextRecordNumber, TakeRecordNumber: free numbers last in, first out,
 // then recordCount + 1). "deleted.rec" is written first, only when numbers
 // were taken from it; then the records; then their numbers are appended to
-// the index files. Failures go to the error handler: when "deleted.rec"
-// cannot be written nothing else is; when a record cannot be written the
-// ones after it are not, and only the records written get index entries.
-// Leaves "employer.dat" closed.
+// the index files. A number on the deleted list whose slot does not hold a
+// deleted record is dropped from the list, not overwritten. Failures go to
+// the error handler: when a slot cannot be read or "deleted.rec" cannot be
+// written nothing else is; when a record cannot be written the ones after
+// it are not, and only the records written get index entries. Leaves
+// "employer.dat" closed.
 CommitOutcome CommitImport(Program& program, const ImportPlan& plan);
 
 }  // namespace app

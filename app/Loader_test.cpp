@@ -505,6 +505,20 @@ TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
 }
 
+TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
+  SetUpFiles({2}, {Employer("A", "A"), Deleted()});
+  const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
+  // The new "deleted.rec" cannot be made: a directory stands in its place.
+  std::filesystem::create_directory(dir.path() / "deleted.rec.new");
+  OpenFiles();
+  ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(program.store));
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_THROW(CommitImport(program, plan), ProgramEnd);
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+  EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
+  EXPECT_TRUE(IndexFiles().empty());
+}
+
 // ---------------------------------------------------------------- sessions
 
 struct LoaderSession : DataDirectory {
