@@ -1,0 +1,173 @@
+#include "app/CreationMenu.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/StartUp.h"
+#include "console/Keys.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using testing_support::FixedClock;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+using testing_support::WriteText;
+
+constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
+
+struct FileSetUp : ::testing::Test {
+  TempDir dir;
+  TestTerminal terminal;
+  FixedClock clock{{6, 15, 1987}};
+  console::Console console{terminal, clock};
+  platform::FileTable files;
+  Program program{console, files, {}};
+  void SetUp() override {
+    program.dataPrefix = dir.Prefix();
+    program.menuItems = {"C. Create new database", "L. Load data from outside source",
+                         "R. Return to main program", "", ""};
+    program.schedule = calendar::ComputeSchedule("06-15-1987");
+  }
+  // The rows of the screen that hold `text` from column 1.
+  int RowOf(const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (console.screen.Text(row, 1, static_cast<int>(text.size())) == text) return row;
+    }
+    return 0;
+  }
+};
+
+TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
+  const std::string records(3 * 343, 'x');
+  WriteText(dir.path() / "employer.dat", records);
+  WriteText(dir.path() / "deleted.rec", " 1 \r\n 2 \r\n");
+  CreateDatabase(program);
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
+  EXPECT_EQ(ReadText(dir.path() / "employer.dat"), records);
+  // The set-up then finds an empty list and the three records, and the
+  // cycle of modes starts with the Add question at the cursor.
+  console.screen.Locate(19, 42);
+  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  EXPECT_TRUE(program.store.deletedList.empty());
+  EXPECT_EQ(program.store.recordCount, 3);
+  EXPECT_EQ(records::NextRecordNumber(program.store), 4);
+  EXPECT_EQ(program.menuItems[4], "5. Quit this weeks job applicants");
+  EXPECT_EQ(console.screen.Text(19, 42, 64), "any more to add (Y,N)? ");
+}
+
+TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgram) {
+  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 1);
+  EXPECT_NE(RowOf(FileNotFound), 0);
+  EXPECT_EQ(program.errors.lastErrorCode, 52);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "employer.dat"));
+  EXPECT_EQ(files.OpenCount(), 0);
+}
+
+TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
+  WriteText(dir.path() / "deleted.rec", "");
+  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  EXPECT_NE(RowOf("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"), 0);
+  EXPECT_TRUE(program.store.deletedList.empty());
+  EXPECT_TRUE(program.filesSetUp);
+}
+
+TEST_F(FileSetUp, MissingDataDirectoryEndsTheProgram) {
+  program.dataPrefix = dir.Prefix() + "no/such/";
+  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_NE(RowOf("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
+  EXPECT_NE(RowOf(BadFileNumber), 0);
+}
+
+TEST_F(FileSetUp, ReturnInTheMenuSetsUpLikeEnterAndCreateCreatesFirst) {
+  WriteText(dir.path() / "deleted.rec", " 1 \r\n 2 \r\n");
+  terminal.Type("r");
+  terminal.Keys({console::KeyReturn});
+  EXPECT_THROW(CreationMenu(program), console::TerminalGone);
+  EXPECT_EQ(program.store.deletedList, std::vector<int16_t>{2});
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 2 \r\n");
+}
+
+TEST_F(FileSetUp, CreateFromTheMenu) {
+  terminal.Type("c");
+  terminal.Keys({console::KeyReturn});
+  EXPECT_THROW(CreationMenu(program), console::TerminalGone);
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
+  EXPECT_TRUE(program.filesSetUp);
+  // The Add question stands on the row below the menu bar.
+  EXPECT_EQ(console.screen.Text(10, 1, 23), "any more to add (Y,N)? ");
+}
+
+TEST_F(FileSetUp, SecondCopyOnTheSameDirectoryEndsWithoutTouchingTheFiles) {
+  WriteText(dir.path() / "deleted.rec", " 1 \r\n 5 \r\n");
+  WriteText(dir.path() / "employer.dat", std::string(343, 'y'));
+  platform::FileTable first;
+  ASSERT_TRUE(first.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
+  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_NE(RowOf("Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue"), 0);
+  EXPECT_FALSE(program.filesSetUp);
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 5 \r\n");
+}
+
+TEST_F(FileSetUp, LoadWithoutALoaderProgramIsReportedAndTheProgramEnds) {
+  program.loaderPrefix = dir.Prefix();
+  terminal.Type("l");
+  terminal.Keys({console::KeyReturn});
+  CreationMenu(program);  // returns: the program then ends
+  EXPECT_NE(RowOf(FileNotFound), 0);
+  EXPECT_EQ(program.errors.lastErrorCode, 53);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "deleted.rec"));
+  EXPECT_EQ(terminal.closes, 0);
+}
+
+TEST_F(FileSetUp, LoaderThatCannotBeRunIsReported) {
+  WriteText(dir.path() / "loaddata", "#!/bin/sh\nexit 0\n");
+  chmod((dir.path() / "loaddata").c_str(), 0644);
+  program.loaderPrefix = dir.Prefix();
+  RunLoader(program);
+  EXPECT_EQ(program.errors.lastErrorCode, 70);
+  EXPECT_NE(RowOf("Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue"), 0);
+}
+
+TEST(Load, TheLoaderReplacesTheProgramAndReceivesTheSameArguments) {
+  TempDir dir;
+  const std::string argsFile = (dir.path() / "arguments").string();
+  WriteText(dir.path() / "loaddata", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile + "'\n");
+  chmod((dir.path() / "loaddata").c_str(), 0755);
+  const std::vector<std::string> arguments = {dir.Prefix() + "FERLINT", "/some where/data/"};
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TestTerminal terminal;
+    FixedClock clock;
+    console::Console console(terminal, clock);
+    platform::FileTable files;
+    Program program(console, files, arguments);
+    Prefixes prefixes = CutPrefixes(program.commandText);
+    program.loaderPrefix = prefixes.loaderPrefix;
+    program.dataPrefix = prefixes.dataPrefix;
+    try {
+      RunLoader(program);
+    } catch (...) {
+    }
+    _exit(99);  // reached only when the loader did not take over
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadText(argsFile), arguments[0] + "\n" + arguments[1] + "\n");
+}
+
+}  // namespace
+}  // namespace app
