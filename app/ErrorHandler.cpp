@@ -130,7 +130,7 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
     // The last message line is the question: it is written by the question
     // itself, followed by "? ". What the user types is of no account.
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) screen.WriteLine(lines[i]);
-    console::AskLine(console_, lines.back());
+    console::AskAnyLine(console_, lines.back());
     return ErrorAction::RetryAfterPrompt;
   }
   for (const std::string& line : lines) screen.WriteLine(line);

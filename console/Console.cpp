@@ -125,6 +125,12 @@ std::string AskLine(Console& console, std::string_view prompt) {
   }
 }
 
+std::string AskAnyLine(Console& console, std::string_view prompt) {
+  console.screen.Write(prompt);
+  console.screen.Write("? ");
+  return ReadTypedLine(console);
+}
+
 int16_t AskNumber(Console& console, std::string_view prompt) {
   for (;;) {
     console.screen.Write(prompt);

@@ -63,6 +63,10 @@ void ShowPrompt(Console& console, std::string_view text);
 // blanks after the answer writes "Redo from start" and asks again.
 std::string AskLine(Console& console, std::string_view prompt);
 
+// Writes `prompt` and "? " at the cursor and reads one line as AskLine does,
+// but takes any line as it was typed (nothing is refused).
+std::string AskAnyLine(Console& console, std::string_view prompt);
+
 // As AskLine, the answer read as a decimal number (sign, fraction, exponent
 // with E or D) and rounded halves to even; the empty answer is 0. Not a
 // number: "Redo from start"; outside -32768..32767: "Overflow" and "Redo from

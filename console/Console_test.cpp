@@ -146,6 +146,13 @@ TEST_F(ConsoleTest, AskLineEchoesAndBackspaceEdits) {
   EXPECT_EQ(screen.Text(1, 1, 6), "? abc ");
 }
 
+TEST_F(ConsoleTest, AskAnyLineTakesEveryLineAsTyped) {
+  terminal.TypeLine("a, b \"c");
+  EXPECT_EQ(AskAnyLine(console, "ready"), "a, b \"c");
+  EXPECT_EQ(screen.Text(1, 1, 14), "ready? a, b \"c");
+  EXPECT_EQ(screen.Row(), 2);
+}
+
 TEST_F(ConsoleTest, AskNumberRoundsAndRefuses) {
   struct Case {
     const char* typed;
