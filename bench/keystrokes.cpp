@@ -1,0 +1,100 @@
+// Benchmark of the program as a person meets it, on a pseudo-terminal of
+// 25 x 80 (TERM=xterm-256color): the time from start to the first screen,
+// the bytes and milliseconds of each keystroke typed into a field of the
+// entry form, and the program's peak memory. Prints a small table.
+// Usage: keystrokes [path-to-ferlint]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/PtySession.h"
+
+namespace {
+
+using bench::Clock;
+using bench::MillisecondsSince;
+
+// The peak resident memory of a process in kilobytes, from /proc.
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = argc > 1 ? argv[1]
+                                 : (std::filesystem::path(argv[0]).parent_path() / "ferlint").string();
+  char pattern[] = "/tmp/ferlint-keys-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string dir = std::string(pattern) + "/";
+  std::ofstream(dir + "deleted.rec", std::ios::binary) << " 0 \r\n";
+
+  bench::PtySession session;
+  Clock::time_point started = Clock::now();
+  if (!session.Start(program, dir)) {
+    std::fprintf(stderr, "keystrokes: cannot start %s on a pseudo-terminal\n", program.c_str());
+    return 1;
+  }
+  // The first screen has come when the program first falls quiet.
+  session.DrainUntilQuiet(5, 10000);
+  const double firstScreen = MillisecondsSince(started) - 5;
+  const long firstScreenBytes = session.bytes;
+
+  // To the Personnel field of a new record: both opening screens, Add, the
+  // code and the week accepted as proposed.
+  for (const char* step : {"\r", "\r", "y\r", "\r", "\r"}) {
+    session.Send(step);
+    session.DrainUntilQuiet(100, 10000);
+  }
+  const std::string typed = "Personnel Department of Acme Corporation";
+  std::vector<long> bytes;
+  std::vector<double> milliseconds;
+  for (char c : typed) {
+    long before = session.bytes;
+    Clock::time_point sent = Clock::now();
+    session.Send(std::string(1, c));
+    session.DrainUntilQuiet(20, 5000);
+    milliseconds.push_back(MillisecondsSince(sent) - 20);
+    bytes.push_back(session.bytes - before);
+  }
+  long before = session.bytes;
+  session.Send("\x1b[H");  // Home
+  session.DrainUntilQuiet(60, 5000);
+  long homeBytes = session.bytes - before;
+  const long peak = PeakKilobytes(session.Child());
+  // Leave: reject the record, quit from the menu.
+  session.Send("\r\r\r\r\r\x1b");
+  session.DrainUntilQuiet(100, 5000);
+  session.Send("\x1b");
+  session.DrainUntilQuiet(100, 5000);
+  session.Send("5\r");
+  session.Finish(5000);
+  std::filesystem::remove_all(pattern);
+
+  long totalBytes = 0;
+  double totalMs = 0, worstMs = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    totalBytes += bytes[i];
+    totalMs += milliseconds[i];
+    if (milliseconds[i] > worstMs) worstMs = milliseconds[i];
+  }
+  const double n = static_cast<double>(bytes.size());
+  std::printf("ferlint on a pseudo-terminal, TERM=xterm-256color, 80 x 25\n\n");
+  std::printf("%-44s %12s\n", "figure", "value");
+  std::printf("%-44s %12s\n", std::string(44, '-').c_str(), "------------");
+  std::printf("%-44s %9.1f ms\n", "start to first screen", firstScreen);
+  std::printf("%-44s %6ld bytes\n", "first screen", firstScreenBytes);
+  std::printf("%-44s %6.1f bytes\n", "keystroke in a field (mean of 40)", static_cast<double>(totalBytes) / n);
+  std::printf("%-44s %9.2f ms\n", "keystroke in a field, mean response", totalMs / n);
+  std::printf("%-44s %9.2f ms\n", "keystroke in a field, slowest response", worstMs);
+  std::printf("%-44s %6ld bytes\n", "Home in a field", homeBytes);
+  std::printf("%-44s %9ld kB\n", "peak memory (VmHWM)", peak);
+  return 0;
+}
