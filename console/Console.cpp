@@ -55,7 +55,8 @@ namespace {
 
 // Reads one typed line, echoing it at the cursor: characters 32..255 are
 // taken (up to LongestAnswer), Backspace removes the last one, Esc the whole
-// line, Return ends it; other keys are ignored. Ends with a line end.
+// line, Return ends it; a character without a code page 437 form sounds the
+// refusal tone; other keys are ignored. Ends with a line end.
 std::string ReadTypedLine(Console& console) {
   std::string line;
   for (;;) {
@@ -71,6 +72,9 @@ std::string ReadTypedLine(Console& console) {
         line.pop_back();
         console.screen.EraseBack();
       }
+    } else if (key == platform::RefusedKey) {
+      // A typed character that code page 437 cannot hold.
+      RefusalTone(console);
     } else if (key >= 32 && key <= 255) {
       if (static_cast<int>(line.size()) < LongestAnswer) {
         line += static_cast<char>(key);

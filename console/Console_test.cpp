@@ -146,6 +146,14 @@ TEST_F(ConsoleTest, AskLineEchoesAndBackspaceEdits) {
   EXPECT_EQ(screen.Text(1, 1, 6), "? abc ");
 }
 
+TEST_F(ConsoleTest, AskLineKeepsItsLengthLimitAndRefusesCharactersItCannotHold) {
+  terminal.Type(std::string(300, 'a'));
+  terminal.Keys({platform::RefusedKey, KeyUp});
+  terminal.TypeLine("");
+  EXPECT_EQ(AskLine(console, "long"), std::string(LongestAnswer, 'a'));
+  EXPECT_EQ(terminal.tones, 1);
+}
+
 TEST_F(ConsoleTest, AskAnyLineTakesEveryLineAsTyped) {
   terminal.TypeLine("a, b \"c");
   EXPECT_EQ(AskAnyLine(console, "ready"), "a, b \"c");
