@@ -67,6 +67,7 @@ void SetUpFiles(Program& program) {
     program.files.CloseAll();
     throw ProgramEnd{0};
   }
+  records::DropStaleDeletedEntries(program.store);
   program.filesSetUp = true;
   ModeCycle(program);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/StartUp.h"
+#include "records/EmployerRecord.h"
 #include "console/Keys.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -88,13 +89,38 @@ TEST_F(FileSetUp, MissingDataDirectoryEndsTheProgram) {
   EXPECT_NE(RowOf(BadFileNumber), 0);
 }
 
+// Two records; the second one carries the deleted mark.
+void WriteTwoRecordsSecondDeleted(const TempDir& dir) {
+  records::EmployerRecord live;
+  live.personnel = records::FitField("Live", records::AddressWidth);
+  records::EmployerRecord gone = live;
+  gone.code = records::DeletedMark;
+  gone.week = 0;
+  records::RecordBytes a = records::EncodeEmployer(live);
+  records::RecordBytes b = records::EncodeEmployer(gone);
+  std::string bytes(a.begin(), a.end());
+  bytes.append(b.begin(), b.end());
+  WriteText(dir.path() / "employer.dat", bytes);
+}
+
 TEST_F(FileSetUp, ReturnInTheMenuSetsUpLikeEnterAndCreateCreatesFirst) {
+  WriteTwoRecordsSecondDeleted(dir);
   WriteText(dir.path() / "deleted.rec", " 1 \r\n 2 \r\n");
   terminal.Type("r");
   terminal.Keys({console::KeyReturn});
   EXPECT_THROW(CreationMenu(program), console::TerminalGone);
   EXPECT_EQ(program.store.deletedList, std::vector<int16_t>{2});
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 2 \r\n");
+}
+
+TEST_F(FileSetUp, NumbersOfRecordsInUseAreDroppedFromTheDeletedList) {
+  // The list was saved before slot 1 was reused and before record 3 was
+  // added; the program was stopped before it could save the list again.
+  WriteTwoRecordsSecondDeleted(dir);
+  WriteText(dir.path() / "deleted.rec", " 3 \r\n 2 \r\n 1 \r\n 3 \r\n");
+  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  EXPECT_EQ(program.store.deletedList, std::vector<int16_t>{2});
+  EXPECT_EQ(records::NextRecordNumber(program.store), 2);
 }
 
 TEST_F(FileSetUp, CreateFromTheMenu) {

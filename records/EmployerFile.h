@@ -64,6 +64,13 @@ void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record);
 // Reads DataPrefix + "deleted.rec" into the deleted list.
 void LoadDeletedList(EmployerStore& store);
 
+// Keeps on the deleted list only the numbers whose records in the open
+// "employer.dat" carry the deleted mark. A list saved before a slot was
+// reused (the program was stopped before it could save the list again) would
+// otherwise hand out the slot of a live employer a second time. Records
+// that cannot be read are dropped from the list too.
+void DropStaleDeletedEntries(EmployerStore& store);
+
 // Writes DataPrefix + "deleted.rec" afresh from the deleted list.
 void SaveDeletedList(EmployerStore& store);
 
