@@ -25,11 +25,33 @@ void CreationMenu(Program& program) {
 }
 
 void CreateDatabase(Program& program) {
+  // Another copy of the program working on this directory holds the lock of
+  // "employer.dat": a fresh "deleted.rec" would then undo its deletions and
+  // let its free slots be handed out twice. The lock is taken for the moment
+  // of the creation; the error handler shows why when it is held.
+  // Other failures of this probe are not reported here: the creation of
+  // "deleted.rec" meets them itself and reports them in its own steps.
+  platform::ErrorCode probeFailure = 0;
+  program.files.SetFailureHandler([&probeFailure](platform::ErrorCode code) {
+    probeFailure = code;
+    return platform::ErrorAction::ContinueNext;
+  });
+  const bool held = program.files.Open(records::EmployerFileNumber,
+                                       program.dataPrefix + "employer.dat",
+                                       platform::OpenMode::Random);
+  program.files.SetFailureHandler(
+      [&program](platform::ErrorCode code) { return program.errors.Handle(code); });
+  if (!held && probeFailure == platform::Error::PermissionDenied) {
+    program.errors.Handle(probeFailure);
+    program.files.CloseAll();
+    throw ProgramEnd{0};
+  }
   int number = program.files.FreeNumber();
   program.files.Open(number, program.dataPrefix + "deleted.rec", platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);
+  if (held) program.files.Close(records::EmployerFileNumber);
 }
 
 std::string LoaderPath(const Program& program) { return program.loaderPrefix + "loaddata"; }

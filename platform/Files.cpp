@@ -553,7 +553,27 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Random) return Error::BadFileMode;
     if (offset < 0) return Error::BadRecordNumber;
+    // What the write replaces, so that a write that fails part way (a full
+    // disk) leaves the file as it was: never half a record.
+    struct stat info {};
+    const off_t oldLength = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
+    std::vector<uint8_t> old;
+    if (oldLength > offset) {
+      old.resize(static_cast<std::size_t>(
+          std::min<off_t>(oldLength - offset, static_cast<off_t>(bytes.size()))));
+      ssize_t got = ::pread(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
+      old.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
     if (int failed = WriteFullyAt(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
+      if (oldLength >= 0) {
+        if (!old.empty()) WriteFullyAt(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
+        struct stat now {};
+        if (::fstat(file->fd, &now) == 0 && now.st_size > oldLength) {
+          if (::ftruncate(file->fd, oldLength) != 0) {
+            // Nothing more can be done here; the failure is reported below.
+          }
+        }
+      }
       return WriteError(*file, failed);
     }
     return 0;
@@ -586,6 +606,10 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     }
     if (int failed = WriteFully(file->fd, bytes.data(), bytes.size())) {
       file->writeFailed = true;
+      // A write that failed part way is taken back at once, so that a file
+      // left by the failure (an index file on a full disk) holds only whole
+      // writes.
+      if (start >= 0 && ::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
       return WriteError(*file, failed);
     }
     file->writeFailed = failedBefore;

@@ -219,6 +219,31 @@ TEST_F(FilesTest, OutputWhoseWriteFailedLeavesTheOldFileIntact) {
   EXPECT_FALSE(fs::exists(Path("keep2.new")));
 }
 
+// A record or an appended run of numbers that does not fit (the file size
+// limit stands for a full disk) is taken back whole: the files keep only
+// whole records and whole appends.
+TEST_F(FilesTest, WritesThatFailPartWayLeaveNoPartOfThemselves) {
+  WriteText(Path("employer.dat"), std::string(343, 'a'));
+  WriteBytes(Path("local. 3"), Bytes({1, 0}));
+  auto writeBeyondTheLimit = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {500, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 0;
+    const std::vector<uint8_t> record(343, 'b');
+    if (!files.Open(1, Path("employer.dat"), OpenMode::Random)) failures |= 1;
+    if (files.WriteAt(1, 343, record)) failures |= 2;
+    if (!files.Open(2, Path("local. 3"), OpenMode::Append)) failures |= 4;
+    if (files.Write(2, std::vector<uint8_t>(600, 7))) failures |= 8;
+    files.CloseAll();
+    if (codes != std::vector<ErrorCode>{61, 61}) failures |= 16;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadText(Path("employer.dat")), std::string(343, 'a'));
+  EXPECT_EQ(ReadBytes(Path("local. 3")), Bytes({1, 0}));
+}
+
 TEST_F(FilesTest, AppendWritesAtTheTrueEndAndKeepsEveryByte) {
   WriteBytes(Path("local. 3"), Bytes({5, 0, 26}));
   ASSERT_TRUE(files.Open(2, Path("local. 3"), OpenMode::Append));
