@@ -64,12 +64,12 @@
 #include "platform/CursesDrawing.h"
 #include "platform/CursesKeys.h"
 #include "platform/KeyDecoder.h"
+#include "platform/Stop.h"
 
 namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
 
 // True from the start of curses until Close: the safety handlers then give
 // the terminal back.

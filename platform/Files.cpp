@@ -20,8 +20,10 @@
 // printer's status lines decide. A parallel printer is put in LPABORT mode so
 // that the driver reports these conditions instead of waiting for ever.
 #include "platform/Files.h"
+#include "platform/Stop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -32,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +101,39 @@ int WriteFully(int fd, const uint8_t* bytes, std::size_t size) {
     if (written == 0) return EIO;
     bytes += written;
     size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// How long a device may take no byte at all before its write is given up
+// as a device that does not answer.
+constexpr int DeviceTimeoutMilliseconds = 10000;
+
+// Writes all of `bytes` to a device or pipe opened without blocking: waits
+// for it to take more, at most DeviceTimeoutMilliseconds without progress,
+// and gives up at once when the program is asked to end. Returns 0 or the
+// errno of the failure (ETIMEDOUT when the device stopped taking bytes).
+int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size) {
+  int waited = 0;
+  while (size > 0) {
+    ssize_t written = ::write(fd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+      waited = 0;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return errno;
+    if (stopRequested || waited >= DeviceTimeoutMilliseconds) return ETIMEDOUT;
+    constexpr int Slice = 100;
+    pollfd ready{fd, POLLOUT, 0};
+    int polled = ::poll(&ready, 1, Slice);
+    if (polled < 0 && errno != EINTR) return errno;
+    if (polled > 0 && (ready.revents & (POLLERR | POLLHUP)) && !(ready.revents & POLLOUT)) {
+      return EPIPE;
+    }
+    if (polled == 0) waited += Slice;
   }
   return 0;
 }
@@ -187,6 +223,8 @@ void Classify(FileState& file) {
 
 // The code for a failed write, by what the file is.
 ErrorCode WriteError(const FileState& file, int systemError) {
+  // A device or pipe that stopped taking bytes does not answer.
+  if (!file.regular && systemError == ETIMEDOUT) return Error::DeviceTimeout;
   if (!file.printer) return MapSystemError(systemError);
   ErrorCode code = MapSystemError(systemError);
   switch (systemError) {
@@ -297,8 +335,16 @@ ErrorCode OpenDevice(FileState& file) {
                      0644);
     if (file.fd < 0) return MapPathError(errno, path);
   }
-  ClearNonBlocking(file.fd);
   Classify(file);
+  // A regular file is written plainly; a device or pipe stays without
+  // blocking, so that one which stops taking bytes can be given up
+  // (WriteToDevice). A reader that goes away is a failed write, never the
+  // end of the program by a signal.
+  if (file.regular) {
+    ClearNonBlocking(file.fd);
+  } else {
+    std::signal(SIGPIPE, SIG_IGN);
+  }
   return 0;
 }
 
@@ -604,7 +650,9 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     } else if (start >= 0) {
       if (::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
     }
-    if (int failed = WriteFully(file->fd, bytes.data(), bytes.size())) {
+    const int failed = file->regular ? WriteFully(file->fd, bytes.data(), bytes.size())
+                                     : WriteToDevice(file->fd, bytes.data(), bytes.size());
+    if (failed != 0) {
       file->writeFailed = true;
       // A write that failed part way is taken back at once, so that a file
       // left by the failure (an index file on a full disk) holds only whole

@@ -1,0 +1,7 @@
+#include "platform/Stop.h"
+
+namespace platform {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+}  // namespace platform
