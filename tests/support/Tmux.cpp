@@ -102,6 +102,14 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   return WaitFor("[exit status ", timeout);
 }
 
+std::string TmuxSession::Command(const std::string& arguments) {
+  std::string text = arguments;
+  for (std::size_t at = text.find("{session}"); at != std::string::npos; at = text.find("{session}", at)) {
+    text.replace(at, 9, name_);
+  }
+  return RunCommand(Tmux() + text + " 2>&1");
+}
+
 void TmuxSession::Resize(int columns, int rows) {
   RunCommand(Tmux() + "resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " 2>&1");

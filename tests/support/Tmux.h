@@ -36,6 +36,10 @@ class TmuxSession {
   // Kills the window, as closing a terminal window does.
   void Kill();
   const std::string& name() const { return name_; }
+  // Runs one tmux command (its arguments after the program name) on this
+  // session's server and returns what it printed; "{session}" in the text
+  // stands for this session's target name.
+  std::string Command(const std::string& arguments);
 
  private:
   std::string name_;

@@ -1,0 +1,389 @@
+// Crash test: a scripted session of the real program (adds, an edit, deletes,
+// an extraction run and Quit, then a second run that adds, deletes, extracts
+// and quits again) is killed with SIGKILL, and what it leaves must be whole:
+// the state of the data directory is the state after some prefix of the
+// session's file operations (each record of "employer.dat" either its old or
+// its new bytes, the file a whole number of 343-byte records; "deleted.rec"
+// and the merge file either the old or the new complete file; each index
+// file one of the lists it was appended to, so even in length and with no
+// number written twice). Then the program must start on what is left and
+// work: a new record goes into a free slot (never onto a record in use),
+// every other record keeps its bytes, and every number "deleted.rec" lists
+// names a record marked deleted.
+//
+// Kills land at every step of the session (the program driven key by key,
+// killed as soon as a step's file operation is done) and at random moments
+// of the session typed ahead at full speed: a few in the normal run, 200
+// with FERLINT_LONG=1 (FERLINT_SEED picks the random sequence).
+//
+// The program runs on a pseudo-terminal driven from here, on 15 June 1987
+// (cycle week 4, week of the quarter 2).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "records/EmployerRecord.h"
+#include "tests/support/Pty.h"
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using records::EmployerRecord;
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
+const Date Day{1987, 6, 15};
+
+bool LongMode() {
+  const char* value = std::getenv("FERLINT_LONG");
+  return value != nullptr && std::string(value) == "1";
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+EmployerRecord Plain(char code, int16_t week, const std::string& personnel, const std::string& company) {
+  return Employer(code, week, personnel, company, "", "", "", "");
+}
+
+const EmployerRecord BaseOne = Employer('L', 4, "Base One", "One Co", "", "1 First St", "Alpha, AL 35004", "base");
+const EmployerRecord BaseTwo = Deleted(Employer('L', 4, "Base Two", "Two Co", "", "2 Second St", "Beta, AK 99501", ""));
+const EmployerRecord BaseThree = Employer('D', 2, "Base Three", "Three Co", "", "3 Third St", "Gamma, AZ 85001", "");
+const EmployerRecord NewOne = Plain('L', 4, "New One", "New Co");
+const EmployerRecord NewTwo = Plain('D', 2, "New Two", "Two Ltd");
+const EmployerRecord NewThree = Plain('C', 4, "New Three", "Three Inc");
+const EmployerRecord NewFour = Plain('L', 4, "New Four", "Four Co");
+const EmployerRecord Restarted = Plain('L', 4, "Restart", "Again Co");
+EmployerRecord EditedThree() {
+  EmployerRecord record = BaseThree;
+  record.personnel = records::FitField("Edited Three", 42);
+  return record;
+}
+
+// The keys of one new record from the Add question to the final answer.
+std::string NewRecordKeys(const std::string& code, const EmployerRecord& record) {
+  std::string keys = "y\r" + code + "\r";
+  if (record.code == 'L' || record.code == 'D') keys += "\r";
+  keys += std::string(records::WithoutTrailingBlanks(record.personnel)) + "\r" +
+          std::string(records::WithoutTrailingBlanks(record.company)) + "\r\r\r\r\ry";
+  return keys;
+}
+
+// One file operation of the session: a record written, a list appended, a
+// file put in place.
+struct Step {
+  std::string file;
+  int slot = 0;                 // employer.dat: the record number written
+  EmployerRecord record;        // ... and its new bytes
+  std::vector<uint8_t> bytes;   // any other file: its whole new content
+};
+
+class CrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FixedDateAvailable()) GTEST_SKIP() << "libfaketime or the program is missing";
+    BuildSession();
+  }
+
+  fs::path Data() const { return data_->path(); }
+
+  // The data directory emptied and given the files the session starts from.
+  void FreshData() {
+    for (const fs::path& dir : {Data(), work_->path()}) {
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    }
+    WriteEmployers(Data() / "employer.dat", {BaseOne, BaseTwo, BaseThree});
+    WriteText(Data() / "deleted.rec", DeletedRecText({2}));
+    WriteIndex(Data() / LocalIndexName(4), {1});
+    WriteIndex(Data() / DistantIndexName(2), {3});
+  }
+
+  std::vector<std::string> Arguments() const { return {ProgramPath(), data_->Prefix()}; }
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> environment = FixedDateEnvironment(Day);
+    environment.push_back("TERM=xterm-256color");
+    return environment;
+  }
+  std::unique_ptr<PtyProgram> Run() {
+    return std::make_unique<PtyProgram>(ProgramPath(), Arguments(), Environment());
+  }
+
+  // The two runs' keys and the file operations they make, in order.
+  void BuildSession() {
+    data_ = std::make_unique<TempDir>();
+    work_ = std::make_unique<TempDir>();
+    const std::string merge1 = Data() / "merge1.txt";
+    const std::string merge2 = Data() / "merge2.txt";
+    const std::string merge3 = Data() / "merge3.txt";
+    keys_[0] = "x\r\r" + NewRecordKeys("", NewOne) + "\r" + NewRecordKeys("d", NewTwo) + "\r" +
+               NewRecordKeys("c", NewThree) + "\r" + "n\r" +
+               "3\r\x19" "Edited Three\r\r\r\r\r\ry\r0\r" +  // Edit 3
+               "1\ry\r0\r" +                                // Delete 1
+               merge1 + "\r" + (work_->path() / "labels1").string() + "\rn\r5\r";
+    keys_[1] = "x\r\r" + NewRecordKeys("", NewFour) + "\r" + "n\r0\r" + "5\ry\r0\r" + merge2 + "\r" +
+               (work_->path() / "labels2").string() + "\rn\r5\r";
+    restartKeys_ = "x\r\r" + NewRecordKeys("", Restarted) + "\r" + "n\r0\r0\r" + merge3 + "\r" +
+                   (work_->path() / "labels3").string() + "\rn\r5\r";
+
+    auto merge = [](std::initializer_list<EmployerRecord> records) {
+      std::string text;
+      for (const EmployerRecord& record : records) text += ExpectedMergeLine(record);
+      return Bytes(text);
+    };
+    steps_ = {
+        {"employer.dat", 2, NewOne, {}},
+        {"employer.dat", 4, NewTwo, {}},
+        {"employer.dat", 5, NewThree, {}},
+        {LocalIndexName(4), 0, {}, IndexBytes({1, 2})},
+        {DistantIndexName(2), 0, {}, IndexBytes({3, 4})},
+        {"contract.or", 0, {}, IndexBytes({5})},
+        {"employer.dat", 3, EditedThree(), {}},
+        {"employer.dat", 1, Deleted(BaseOne), {}},
+        {"merge1.txt", 0, {}, merge({NewOne, EditedThree(), NewTwo})},
+        {"deleted.rec", 0, {}, Bytes(DeletedRecText({1}))},
+        // The second run.
+        {"employer.dat", 1, NewFour, {}},
+        {LocalIndexName(4), 0, {}, IndexBytes({1, 2, 1})},
+        {"employer.dat", 5, Deleted(NewThree), {}},
+        {"merge2.txt", 0, {}, merge({NewFour, NewOne, NewFour, EditedThree(), NewTwo})},
+        {"deleted.rec", 0, {}, Bytes(DeletedRecText({5}))},
+    };
+    firstRunSteps_ = 10;
+  }
+
+  // The data files after the first `count` steps.
+  Files StateAfter(std::size_t count) const {
+    Files files;
+    std::vector<EmployerRecord> records = {BaseOne, BaseTwo, BaseThree};
+    files["deleted.rec"] = Bytes(DeletedRecText({2}));
+    files[LocalIndexName(4)] = IndexBytes({1});
+    files[DistantIndexName(2)] = IndexBytes({3});
+    for (std::size_t i = 0; i < count; ++i) {
+      const Step& step = steps_[i];
+      if (step.file == "employer.dat") {
+        if (records.size() < static_cast<std::size_t>(step.slot)) records.resize(static_cast<std::size_t>(step.slot));
+        records[static_cast<std::size_t>(step.slot - 1)] = step.record;
+      } else {
+        files[step.file] = step.bytes;
+      }
+    }
+    std::vector<uint8_t> employers;
+    for (const EmployerRecord& record : records) {
+      records::RecordBytes bytes = records::EncodeEmployer(record);
+      employers.insert(employers.end(), bytes.begin(), bytes.end());
+    }
+    files["employer.dat"] = employers;
+    return files;
+  }
+
+  // The data directory as the program left it; a new file not yet put in
+  // place ("<name>.new") is no part of it.
+  Files Observed() const {
+    Files files = DirectorySnapshot(Data());
+    for (auto it = files.begin(); it != files.end();) {
+      it = it->first.size() > 4 && it->first.ends_with(".new") ? files.erase(it) : std::next(it);
+    }
+    return files;
+  }
+
+  // The number of steps whose result the directory holds; -1 when it holds
+  // the result of no prefix of the session.
+  int MatchingPrefix(const Files& observed) const {
+    for (std::size_t count = steps_.size() + 1; count-- > 0;) {
+      if (StateAfter(count) == observed) return static_cast<int>(count);
+    }
+    return -1;
+  }
+
+  // Describes how `observed` differs from the states of the session.
+  std::string Describe(const Files& observed) const {
+    std::string text;
+    for (const auto& [name, bytes] : observed) {
+      text += "  " + name + ": " + std::to_string(bytes.size()) + " bytes";
+      if (name == "employer.dat" && bytes.size() % records::RecordLength != 0) text += " (not whole records)";
+      if (name != "employer.dat" && name.find("merge") == std::string::npos) {
+        text += " [" + std::string(bytes.begin(), bytes.end()) + "]";
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
+  // The program started again on what a kill left, run through a new
+  // record, an extraction and Quit.
+  void ExpectRestartWorks(const Files& left) {
+    auto program = Run();
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(program->Send(restartKeys_));
+    ASSERT_TRUE(program->WaitExit(20000)) << "the restarted program did not finish";
+    ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+    const std::vector<uint8_t>& before = left.at("employer.dat");
+    const std::vector<uint8_t> after = ReadBytes(Data() / "employer.dat");
+    ASSERT_EQ(after.size() % records::RecordLength, 0u);
+    const std::size_t slotsBefore = before.size() / records::RecordLength;
+    const std::size_t slotsAfter = after.size() / records::RecordLength;
+    ASSERT_GE(slotsAfter, slotsBefore);
+    ASSERT_LE(slotsAfter, slotsBefore + 1);
+    const records::RecordBytes restarted = records::EncodeEmployer(Restarted);
+    int newSlot = 0;
+    for (std::size_t slot = 0; slot < slotsAfter; ++slot) {
+      auto at = after.begin() + static_cast<std::ptrdiff_t>(slot * records::RecordLength);
+      std::vector<uint8_t> now(at, at + records::RecordLength);
+      std::vector<uint8_t> then;
+      if (slot < slotsBefore) {
+        auto from = before.begin() + static_cast<std::ptrdiff_t>(slot * records::RecordLength);
+        then.assign(from, from + records::RecordLength);
+      }
+      if (now == then) continue;
+      EXPECT_EQ(now, std::vector<uint8_t>(restarted.begin(), restarted.end())) << "record " << slot + 1 << " changed";
+      EXPECT_EQ(newSlot, 0) << "two records changed";
+      newSlot = static_cast<int>(slot + 1);
+      if (!then.empty()) {
+        EXPECT_EQ(then[0], static_cast<uint8_t>(records::DeletedMark))
+            << "the new record went onto record " << slot + 1 << ", which was in use (\""
+            << std::string(then.begin() + 3, then.begin() + 20) << "...\")";
+      }
+    }
+    ASSERT_NE(newSlot, 0) << "the new record was not written";
+    std::vector<int16_t> local = ReadIndex(Data() / LocalIndexName(4));
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(local.back(), newSlot);
+    // Every number "deleted.rec" lists names a record marked deleted.
+    std::string deleted = ReadText(Data() / "deleted.rec");
+    std::vector<EmployerRecord> records = ReadEmployers(Data() / "employer.dat");
+    std::istringstream numbers(deleted);
+    long count = -1;
+    numbers >> count;
+    for (long i = 0; i < count; ++i) {
+      long n = 0;
+      ASSERT_TRUE(numbers >> n) << deleted;
+      ASSERT_GE(n, 1);
+      ASSERT_LE(n, static_cast<long>(records.size()));
+      EXPECT_EQ(records[static_cast<std::size_t>(n - 1)].code, records::DeletedMark)
+          << "deleted.rec lists record " << n << ", which is in use";
+    }
+    EXPECT_TRUE(fs::exists(Data() / "merge3.txt"));
+  }
+
+  std::unique_ptr<TempDir> data_;
+  std::unique_ptr<TempDir> work_;
+  std::string keys_[2];
+  std::string restartKeys_;
+  std::vector<Step> steps_;
+  std::size_t firstRunSteps_ = 0;
+};
+
+// The whole session run to its end gives the state after every step.
+TEST_F(CrashTest, WholeSessionReachesItsLastState) {
+  FreshData();
+  for (const std::string& keys : keys_) {
+    auto program = Run();
+    ASSERT_TRUE(program->Send(keys));
+    ASSERT_TRUE(program->WaitExit(20000));
+    ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+  }
+  Files observed = Observed();
+  EXPECT_EQ(MatchingPrefix(observed), static_cast<int>(steps_.size())) << Describe(observed);
+}
+
+// Killed as soon as each step is done, the program key by key: the
+// directory holds exactly that step's state, and the program works on it.
+TEST_F(CrashTest, KilledAfterEachStep) {
+  std::set<int> reached;
+  for (std::size_t target = 0; target <= steps_.size(); ++target) {
+    if (reached.contains(static_cast<int>(target))) continue;
+    SCOPED_TRACE("killed after step " + std::to_string(target));
+    FreshData();
+    int state = 0;
+    bool killed = false;
+    for (int run = 0; run < 2 && !killed; ++run) {
+      auto program = Run();
+      ASSERT_TRUE(program->Started());
+      for (char key : keys_[run]) {
+        if (!program->SendAndSettle(std::string(1, key))) break;  // ended (Quit) or stuck
+        state = MatchingPrefix(Observed());
+        ASSERT_GE(state, 0) << "after a key the directory holds no state of the session:\n" << Describe(Observed());
+        if (state >= static_cast<int>(target)) {
+          program->Signal(SIGKILL);
+          killed = true;
+          break;
+        }
+      }
+      if (!killed) {
+        ASSERT_TRUE(program->WaitExit(20000));
+        ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+        state = MatchingPrefix(Observed());
+        if (state >= static_cast<int>(target)) killed = true;  // the quit itself was the step
+      }
+    }
+    ASSERT_TRUE(killed) << "step " << target << " never reached";
+    Files left = Observed();
+    state = MatchingPrefix(left);
+    ASSERT_GE(state, 0) << Describe(left);
+    reached.insert(state);
+    ExpectRestartWorks(left);
+  }
+  // Steps made by one key together (the index files appended at one answer
+  // N) cannot be told apart here; every other one was reached.
+  EXPECT_GE(reached.size(), steps_.size() - 3);
+}
+
+// Killed at random moments of the session typed ahead at full speed.
+TEST_F(CrashTest, KilledAtRandomMoments) {
+  const int kills = LongMode() ? 200 : 5;
+  unsigned seed = 20240601u;
+  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  // How long each run takes when nothing stops it.
+  double runMicroseconds[2] = {0, 0};
+  FreshData();
+  for (int run = 0; run < 2; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    auto program = Run();
+    ASSERT_TRUE(program->Send(keys_[run]));
+    ASSERT_TRUE(program->WaitExit(20000));
+    ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+    runMicroseconds[run] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::map<int, int> statesSeen;
+  for (int kill = 0; kill < kills; ++kill) {
+    double at = std::uniform_real_distribution<double>(0.0, runMicroseconds[0] + runMicroseconds[1])(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
+                 std::to_string(static_cast<long>(at)) + " us");
+    FreshData();
+    for (int run = 0; run < 2; ++run) {
+      auto program = Run();
+      ASSERT_TRUE(program->Send(keys_[run]));
+      if (at < runMicroseconds[run]) {
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(at)));
+        program->Signal(SIGKILL);
+        break;
+      }
+      at -= runMicroseconds[run];
+      ASSERT_TRUE(program->WaitExit(20000));
+      ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+    }
+    Files left = Observed();
+    int state = MatchingPrefix(left);
+    ASSERT_GE(state, 0) << "the directory holds no state of the session:\n" << Describe(left);
+    ++statesSeen[state];
+    ExpectRestartWorks(left);
+  }
+  std::string seen;
+  for (const auto& [state, count] : statesSeen) seen += " " + std::to_string(state) + "x" + std::to_string(count);
+  std::printf("[ crash    ] %d kills, seed %u, states after steps:%s\n", kills, seed, seen.c_str());
+}
+
+}  // namespace

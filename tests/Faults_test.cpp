@@ -1,0 +1,816 @@
+// Faults and bad input met by the real program in a real terminal (tmux,
+// 80 x 25, xterm-256color, 15 June 1987: cycle week 4, week of the quarter
+// 2). Each case checks what the program showed, that the data files are
+// whole afterwards (unchanged, or changed only as the work done asks), and
+// that the terminal was given back in its line mode, seen by `stty -a` run
+// in the same terminal after the program ended.
+//
+// Faults made for real where this machine can make them, also when the
+// tests run as root: a full disk and a read-only data directory on a small
+// tmpfs (skipped when mounting is not allowed here), a data directory that
+// is a file, damaged "deleted.rec", index files and "employer.dat", a second
+// copy of the program on the same directory, a label device (a FIFO) that
+// stops taking bytes or goes away; and input as it really arrives: very long
+// lines, pasted bursts of keys, characters outside code page 437, a terminal
+// shrunk below 80 x 25 in the middle of the form.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FormTyping.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using records::EmployerRecord;
+using Snapshot = std::map<std::string, std::vector<uint8_t>>;
+
+const Date Day{1987, 6, 15};
+constexpr int CycleWeek = 4;
+constexpr int QuarterWeek = 2;
+
+constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
+constexpr const char* PastEnd =
+    "input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue";
+constexpr const char* DiskFull = "disk full. UNRECOVERABLE ERROR";
+constexpr const char* PermissionDenied = "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
+constexpr const char* PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* BadRecordNumber = "bad record number. UNRECOVERABLE PROGRAMMERS ERROR";
+constexpr const char* DeviceTimeout = "Device timeout. press RETURN/ENTER when ready?";
+
+EmployerRecord Ann() {
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
+                  "from the paper");
+}
+EmployerRecord Bob() {
+  return Deleted(Employer('D', QuarterWeek, "Bob Baker", "Baker Bros", "", "4 Ash Ave", "Salem, OR 97301", ""));
+}
+EmployerRecord Carla() {
+  return Employer('D', QuarterWeek, "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way",
+                  "Portland, OR 97201", "");
+}
+
+// A small tmpfs mounted on a directory for one test.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& where, const std::string& size = "64k") : where_(where) {
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      why_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  bool MakeReadOnly() {
+    return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  // Takes every free byte of the file system with a filler file.
+  void Fill() {
+    int fd = ::open((where_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+  }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  }
+
+  // Record 1 Ann (local), 2 Bob (deleted, on the deleted list), 3 Carla
+  // (distant); nobody's index file.
+  void StandardFiles(const fs::path& dir) {
+    WriteEmployers(dir / "employer.dat", {Ann(), Bob(), Carla()});
+    WriteText(dir / "deleted.rec", DeletedRecText({2}));
+  }
+
+  std::unique_ptr<ProgramSession> Start(const std::string& prefix, int columns = 80, int rows = 25) {
+    Launch launch;
+    launch.date = Day;
+    launch.arguments = {ProgramPath(), prefix};
+    return std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), columns, rows);
+  }
+  std::unique_ptr<ProgramSession> Start() { return Start(data.Prefix()); }
+
+  // Enter at both opening screens.
+  static void PastOpeningScreens(ProgramSession& s) {
+    ASSERT_TRUE(s.WaitFor("press return to continue?"));
+    s.Line("");
+    ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+    s.Keys({"Enter"});
+  }
+  // A new record offered and then rejected at the final question.
+  static void RejectNewRecord(ProgramSession& s) {
+    s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
+    s.Type("n");
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  }
+  // From the Add question: nothing more added, edited or deleted, the
+  // extraction run into files of the work directory, then Quit.
+  void FinishFromAddQuestion(ProgramSession& s) {
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
+    FinishFromExtraction(s);
+  }
+  void FinishFromExtraction(ProgramSession& s) {
+    ASSERT_TRUE(s.WaitFor("you want written ?"));
+    s.Line((work.path() / "merge.txt").string());
+    ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+    s.Line((work.path() / "labels.prn").string());
+    ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?"));
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+    s.Type("5");
+    s.Keys({"Enter"});
+  }
+  // The program ended with status 0 and gave the terminal back.
+  static void ExpectEndedAndRestored(ProgramSession& s) {
+    std::optional<int> status = s.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s.ScreenText();
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
+  }
+
+  TempDir data;
+  TempDir work;
+};
+
+// ---------------------------------------------------------------------------
+// A full disk.
+
+// A new record that does not fit on the disk any more: "disk full", the
+// program ends, and "employer.dat" keeps only whole records (the record
+// that did not fit is not left half written, to be counted as a record at
+// the next start).
+TEST_F(Faults, FullDiskWhileAddingARecord) {
+  SmallDisk disk(data.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  // Eleven records end 323 bytes before the end of the first 4096-byte
+  // page, so the twelfth needs a page the disk does not have.
+  std::vector<EmployerRecord> eleven(11, Ann());
+  WriteEmployers(data.path() / "employer.dat", eleven);
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  disk.Fill();
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  TypeNewEmployer(*s, {"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""});
+  ASSERT_TRUE(s->WaitFor(DiskFull));
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(fs::file_size(data.path() / "employer.dat"), 11u * 343u)
+      << "a record that did not fit was left half written";
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// Quit on a full disk: the new "deleted.rec" cannot be written, so the old
+// one stays whole (and no half-written new one is left behind).
+TEST_F(Faults, FullDiskAtQuit) {
+  SmallDisk disk(data.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  StandardFiles(data.path());
+  disk.Fill();
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
+  s->Line("3");
+  ASSERT_TRUE(s->WaitFor("if this is the record you wish to delete"));
+  s->Type("y");
+  ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to delete another record"));
+  s->Escape();
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+  s->Type("5");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor(DiskFull));
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({2}));
+  EXPECT_FALSE(fs::exists(data.path() / "deleted.rec.new"));
+  // The deletion itself was written in place, where no new space is needed.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), Bob(), Deleted(Carla())}));
+}
+
+// ---------------------------------------------------------------------------
+// Data directories that cannot be worked in. Each run ends at set-up with
+// the messages shown, exit status 0, and the files as they were.
+
+struct UnusableDirectory {
+  const char* name;
+  // What is made of the data directory; the prefix to start with.
+  enum Kind { ReadOnly, ReadOnlyCreate, AFile, Missing } kind;
+  std::vector<const char*> messages;
+  friend void PrintTo(const UnusableDirectory& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnusableDirectories : public Faults, public ::testing::WithParamInterface<UnusableDirectory> {};
+
+TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
+  const UnusableDirectory& c = GetParam();
+  std::unique_ptr<SmallDisk> disk;
+  std::string prefix = data.Prefix();
+  if (c.kind == UnusableDirectory::ReadOnly || c.kind == UnusableDirectory::ReadOnlyCreate) {
+    disk = std::make_unique<SmallDisk>(data.path());
+    if (!disk->Mounted()) GTEST_SKIP() << disk->Why();
+    StandardFiles(data.path());
+    ASSERT_TRUE(disk->MakeReadOnly()) << std::strerror(errno);
+  } else if (c.kind == UnusableDirectory::AFile) {
+    WriteText(data.path() / "jobs", "not a directory\n");
+    prefix = (data.path() / "jobs").string() + "/";
+  } else {
+    prefix = (data.path() / "no-such-directory").string() + "/";
+  }
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start(prefix);
+  ASSERT_TRUE(s->WaitFor("press return to continue?"));
+  s->Line("");
+  ASSERT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
+  if (c.kind == UnusableDirectory::ReadOnlyCreate) {
+    s->Escape();
+    ASSERT_TRUE(s->WaitFor("C. Create new database"));
+  }
+  s->Keys({"Enter"});
+  for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnusableDirectories,
+    ::testing::Values(
+        // "employer.dat" cannot be opened for writing.
+        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}},
+        // Create cannot write "deleted.rec" (and a write to the file that
+        // did not open then ends the program).
+        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}},
+        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}},
+        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A damaged "deleted.rec". The records are 1 Ann, 2 Bob (deleted), 3 Carla.
+// What the program says, which number it offers to the next new record, and
+// the "deleted.rec" it writes at Quit.
+
+struct DamagedDeletedList {
+  const char* name;
+  const char* contents;
+  const char* message;  // nullptr: nothing to say
+  int offered;
+  std::vector<int16_t> saved;
+  friend void PrintTo(const DamagedDeletedList& c, std::ostream* out) { *out << c.name; }
+};
+
+class DamagedDeletedLists : public Faults, public ::testing::WithParamInterface<DamagedDeletedList> {};
+
+TEST_P(DamagedDeletedLists, AreReadAsFarAsTheyGoAndWrittenWhole) {
+  const DamagedDeletedList& c = GetParam();
+  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), Carla()});
+  WriteText(data.path() / "deleted.rec", c.contents);
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  if (c.message != nullptr) {
+    EXPECT_TRUE(s->WaitFor(c.message)) << s->ScreenText();
+  }
+  s->Line("y");
+  ASSERT_TRUE(s->WaitFor("Extraction code"));
+  EXPECT_TRUE(s->WaitForAt(5, 5, "Record No.  " + std::to_string(c.offered) + " "))
+      << "offered: " << s->Shown().Text(5, 5, 16);
+  RejectNewRecord(*s);
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText(c.saved));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DamagedDeletedLists,
+    ::testing::Values(
+        DamagedDeletedList{"Empty", "", PastEnd, 4, {}},
+        DamagedDeletedList{"CountLargerThanItsEntries", " 3 \r\n 2 \r\n", PastEnd, 2, {2}},
+        DamagedDeletedList{"NotNumbers", " 2 \r\n abc \r\n 2 \r\n", nullptr, 2, {2}},
+        DamagedDeletedList{"NegativeAndTooLarge", " 3 \r\n-3 \r\n 99999 \r\n 2 \r\n", nullptr, 2, {2}},
+        DamagedDeletedList{"CountNotANumber", "many\r\n 2 \r\n", nullptr, 4, {}},
+        // Record 1 is not deleted: handing its number to a new record would
+        // overwrite Ann.
+        DamagedDeletedList{"NamesARecordInUse", " 1 \r\n 1 \r\n", nullptr, 4, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
+  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), Carla()});
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  PastOpeningScreens(*s);
+  EXPECT_TRUE(s->WaitFor(FileNotFound));
+  EXPECT_TRUE(s->WaitFor(BadFileNumber));
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// ---------------------------------------------------------------------------
+// Damaged index files, met by the extraction run of cycle week 4. Records 1
+// Ann and 3 Carla are due when listed; 2 is deleted.
+
+struct DamagedIndex {
+  const char* name;
+  std::vector<uint8_t> bytes;  // of "local. 4"
+  const char* message;         // nullptr: the run ends normally
+  std::vector<int> extracted;  // record numbers; 0 for a record beyond the file
+  friend void PrintTo(const DamagedIndex& c, std::ostream* out) { *out << c.name; }
+};
+
+class DamagedIndexes : public Faults, public ::testing::WithParamInterface<DamagedIndex> {};
+
+TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
+  const DamagedIndex& c = GetParam();
+  StandardFiles(data.path());
+  WriteBytes(data.path() / LocalIndexName(CycleWeek), c.bytes);
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("you want written ?"));
+  s->Line((work.path() / "merge.txt").string());
+  ASSERT_TRUE(s->WaitFor("extracted labels to?"));
+  s->Line((work.path() / "labels.prn").string());
+  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
+  s->Line("n");
+  if (c.message != nullptr) {
+    EXPECT_TRUE(s->WaitFor(c.message)) << s->ScreenText();
+  } else {
+    ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+    s->Type("5");
+    s->Keys({"Enter"});
+  }
+  ExpectEndedAndRestored(*s);
+  const std::vector<EmployerRecord> records = {EmployerRecord(), Ann(), Bob(), Carla()};
+  std::string merge;
+  std::string labels;
+  for (int n : c.extracted) {
+    EmployerRecord record = records[static_cast<std::size_t>(n)];
+    if (n == 0) {  // beyond the end of the file: a record of zero bytes
+      record = records::DecodeEmployer(records::RecordBytes{});
+    }
+    merge += ExpectedMergeLine(record);
+    labels += ExpectedLabel(record, false);
+  }
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
+  EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DamagedIndexes,
+    ::testing::Values(
+        // A stray last byte is no entry.
+        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}},
+        DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}},
+        DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}},
+        // Beyond the end of "employer.dat": a record of zero bytes, which is due.
+        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {0, 3}},
+        // A deleted record listed is passed over.
+        DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// An "employer.dat" whose last record is partial: 172 bytes or more count as
+// a record (the next new one comes after it), 171 or fewer do not (the new
+// record is written over them).
+
+struct PartialRecord {
+  const char* name;
+  std::size_t extraBytes;
+  int offered;
+  friend void PrintTo(const PartialRecord& c, std::ostream* out) { *out << c.name; }
+};
+
+class PartialRecords : public Faults, public ::testing::WithParamInterface<PartialRecord> {};
+
+TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
+  const PartialRecord& c = GetParam();
+  std::vector<uint8_t> bytes;
+  for (const EmployerRecord& record : {Ann(), Carla()}) {
+    records::RecordBytes encoded = records::EncodeEmployer(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  for (std::size_t i = 0; i < c.extraBytes; ++i) bytes.push_back(static_cast<uint8_t>('p'));
+  WriteBytes(data.path() / "employer.dat", bytes);
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  const NewEntry entry{"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""};
+  TypeNewEmployer(*s, entry);
+  ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 2 * 343);
+  if (c.offered == 4) {
+    expected = bytes;
+    expected.resize(3 * 343, 0);
+  }
+  records::RecordBytes added = records::EncodeEmployer(StoredRecord(entry, ScheduleOn(Day)));
+  expected.insert(expected.end(), added.begin(), added.end());
+  EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
+  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{static_cast<int16_t>(c.offered)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords,
+                         ::testing::Values(PartialRecord{"OfHalfARecordOrMore", 172, 4},
+                                           PartialRecord{"OfLessThanHalf", 171, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A second copy of the program on the same data directory: "Permission
+// denied" (70), and it ends without touching the files, whichever way it
+// goes into set-up; the first copy works on.
+
+class SecondCopies : public Faults, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
+  const bool throughCreate = std::string(GetParam()) == "ThroughCreate";
+  StandardFiles(data.path());
+  auto first = Start();
+  PastOpeningScreens(*first);
+  ASSERT_TRUE(first->WaitFor("any more to add (Y,N)?"));
+  const Snapshot before = DirectorySnapshot(data.path());
+
+  auto second = Start();
+  ASSERT_TRUE(second->WaitFor("press return to continue?"));
+  second->Line("");
+  ASSERT_TRUE(second->WaitFor("press {Return} if you wish to continue or"));
+  if (throughCreate) {
+    second->Escape();
+    ASSERT_TRUE(second->WaitFor("C. Create new database"));
+    second->Type("c");
+  }
+  second->Keys({"Enter"});
+  EXPECT_TRUE(second->WaitFor(PermissionDenied)) << second->ScreenText();
+  ExpectEndedAndRestored(*second);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+
+  // The first copy still works: a record added, the cycle ended with Quit.
+  TypeNewEmployer(*first, {"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""});
+  ASSERT_TRUE(first->WaitFor("Press {Return/Enter} to add another record"));
+  first->Keys({"Enter"});
+  ASSERT_TRUE(first->WaitFor("any more to add (Y,N)?"));
+  FinishFromAddQuestion(*first);
+  ExpectEndedAndRestored(*first);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat")[1].personnel, records::FitField("Zed Zimmer", 42));
+  EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SecondCopies, ::testing::Values("ThroughEnter", "ThroughCreate"));
+
+// Load without a loader program: "file not found", and the program ends.
+TEST_F(Faults, LoadWithoutALoader) {
+  StandardFiles(data.path());
+  const Snapshot before = DirectorySnapshot(data.path());
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {(work.path() / "ferlint").string(), data.Prefix()};
+  ProgramSession s(launch, "xterm-256color", work.path());
+  ASSERT_TRUE(s.WaitFor("press return to continue?"));
+  s.Line("");
+  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  s.Type("l");
+  s.Keys({"Enter"});
+  EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();
+  ExpectEndedAndRestored(s);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// ---------------------------------------------------------------------------
+// A label device that stops taking bytes: a FIFO whose reader holds it open
+// but reads nothing (its buffer cut to one page). Record 1 is listed 400
+// times in this week's file: far more labels than any pipe buffer holds.
+
+class StalledDevice : public Faults {
+ protected:
+  static constexpr int Labels = 400;
+  void SetUp() override {
+    Faults::SetUp();
+    if (IsSkipped()) return;
+    WriteEmployers(data.path() / "employer.dat", {Ann()});
+    WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
+    fifo = work.path() / "printer";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Close-on-exec: no program started from here may keep the FIFO open.
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  }
+  void TearDown() override {
+    if (pid > 0 && !ProcessEnded(pid)) ::kill(pid, SIGKILL);
+    if (reader >= 0) ::close(reader);
+  }
+  // Starts the run up to the point where the device stops taking bytes.
+  std::unique_ptr<ProgramSession> StartStalled() {
+    auto s = Start();
+    PastOpeningScreens(*s);
+    EXPECT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+    s->Line("n");
+    EXPECT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
+    s->Line("0");
+    EXPECT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
+    s->Line("0");
+    EXPECT_TRUE(s->WaitFor("you want written ?"));
+    s->Line((work.path() / "merge.txt").string());
+    EXPECT_TRUE(s->WaitFor("extracted labels to?"));
+    s->Line(fifo.string());
+    EXPECT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
+    s->Line("n");
+    pid = s->Pid().value_or(0);
+    // The buffer is full once nothing more arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return s;
+  }
+  // Reads what the device got so far.
+  std::string Drain() {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  }
+
+  fs::path fifo;
+  int reader = -1;
+  pid_t pid = 0;
+};
+
+// The program is not left hanging for ever in a write that makes no
+// progress: the user is told, as for a printer that does not answer, and
+// when the device takes bytes again the run goes on after Enter.
+TEST_F(StalledDevice, IsReportedAsNotAnswering) {
+  auto s = StartStalled();
+  std::string received = Drain();
+  // The device takes nothing more for a good while.
+  bool reported = s->WaitFor(DeviceTimeout, std::chrono::milliseconds(15000));
+  EXPECT_TRUE(reported) << "no message after 15 s of a device that takes no bytes:\n" << s->ScreenText();
+  if (!reported) return;
+  std::atomic<bool> reading{true};
+  std::thread drainer([&] {
+    while (reading) {
+      received += Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  s->Keys({"Enter"});
+  bool menu = s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000));
+  if (menu) {
+    s->Type("5");
+    s->Keys({"Enter"});
+    ExpectEndedAndRestored(*s);
+  }
+  reading = false;
+  drainer.join();
+  received += Drain();
+  ASSERT_TRUE(menu);
+  // Every label arrived; the line being written when the device stalled was
+  // written again whole, so a part of it may stand twice.
+  std::string expected;
+  for (int i = 0; i < Labels; ++i) expected += ExpectedLabel(Ann(), false);
+  ASSERT_GE(received.size(), expected.size());
+  const std::size_t repeated = received.size() - expected.size();
+  bool matches = repeated == 0 && received == expected;
+  for (std::size_t start = 0; !matches && start + repeated <= expected.size(); ++start) {
+    if (start > 0 && expected[start - 1] != '\n') continue;
+    matches = received == expected.substr(0, start) + expected.substr(start, repeated) + expected.substr(start);
+  }
+  EXPECT_TRUE(matches) << "the labels did not arrive whole and in order";
+}
+
+// Closing the terminal while the device takes no bytes: the program still
+// ends and saves as Quit would ("deleted.rec" written afresh).
+TEST_F(StalledDevice, ClosingTheTerminalStillEndsTheProgram) {
+  auto s = StartStalled();
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(ProcessEnded(pid));
+  s->CloseTerminal();
+  EXPECT_TRUE(WaitProcessEnd(pid, 12000)) << "the program hangs in a write to the device after a hang-up";
+  EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
+}
+
+// The device's reader goes away in the middle of the run: the program is
+// not killed by the broken pipe, it reports the failure and gives the
+// terminal back.
+TEST_F(StalledDevice, ReaderThatGoesAway) {
+  auto s = StartStalled();
+  ::close(reader);
+  reader = -1;
+  std::optional<int> status = s->WaitForExit();
+  ASSERT_TRUE(status.has_value()) << s->ScreenText();
+  EXPECT_EQ(*status, 0) << "ended by a signal (141 is SIGPIPE)";
+  EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+}
+
+// ---------------------------------------------------------------------------
+// Input as it really arrives.
+
+// Lines far longer than any answer: a line question keeps its first 255
+// characters, a form field its width (every further key refused with the
+// tone), a number question refuses the overflow and asks again.
+TEST_F(Faults, VeryLongTypedLines) {
+  StandardFiles(data.path());
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("y" + std::string(400, 'y'));
+  ASSERT_TRUE(s->WaitFor("Extraction code"));
+  s->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(s->WaitFor("Personnel is the person or department"));
+  s->StartCountingBells();
+  const std::string longText = "Personnel Department of the Northern Regional Office, Building 7";  // 64
+  s->Type(longText);
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Company is the institution"));
+  EXPECT_EQ(s->Bells(), static_cast<int>(longText.size()) - 42);
+  for (int i = 0; i < 5; ++i) s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Is the that entered here complete"));
+  s->Type("y");
+  ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
+  s->Line(std::string(300, '9'));
+  ASSERT_TRUE(s->WaitFor("Overflow"));
+  EXPECT_TRUE(s->WaitFor("Redo from start"));
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("you want written ?"));
+  // The merge file's name is typed far too long: the first 255 characters
+  // name the file.
+  const std::string directory = work.path().string() + "/";
+  const std::string name = directory + std::string(600, 'm');
+  s->Line(name);
+  ASSERT_TRUE(s->WaitFor("extracted labels to?"));
+  s->Line((work.path() / "labels.prn").string());
+  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+  s->Type("5");
+  s->Keys({"Enter"});
+  ExpectEndedAndRestored(*s);
+  EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), added, Carla()}));
+  const fs::path merge = name.substr(0, 255);
+  EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
+  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(added));
+}
+
+// A whole session pasted in one burst of keys, extraction run included:
+// nothing is lost or taken out of order.
+TEST_F(Faults, PastedBurstOfKeys) {
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  const std::string merge = (work.path() / "merge.txt").string();
+  const std::string labels = (work.path() / "labels.prn").string();
+  s->Paste("y\rd\r\rDana Burst\rBurst Company\rFloor 9\r1 Quick Way\rFast City, ST 10001\rpasted\ry\r"
+           "y\ra\rAgent Smith\rAgency Inc\r\r\r\r\ry\r"
+           "n\r1\r\x19" "Dana Burst-Jones\r\r\r\r\r\ry\r0\r0\r" +
+           merge + "\r" + labels + "\ry\r5\r");
+  ExpectEndedAndRestored(*s);
+  EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9", "1 Quick Way",
+                                 "Fast City, ST 10001", "pasted");
+  EmployerRecord agent = Employer('A', CycleWeek, "Agent Smith", "Agency Inc", "", "", "", "");
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{dana, agent}));
+  EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(QuarterWeek)), (std::vector<int16_t>{1}));
+  EXPECT_EQ(ReadIndex(data.path() / "agency"), (std::vector<int16_t>{2}));
+  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(dana));
+  EXPECT_EQ(ReadText(labels), ExpectedEpsonSetup() + ExpectedLabel(dana, true));
+}
+
+// Characters typed into a field: those of code page 437 are stored as its
+// bytes ("é" as 0x82), one without a code page 437 byte ("€") is refused
+// with the tone and nothing is stored for it.
+TEST_F(Faults, CharactersOutsideCodePage437) {
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("y");
+  ASSERT_TRUE(s->WaitFor("Extraction code"));
+  s->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(s->WaitFor("Personnel is the person or department"));
+  s->StartCountingBells();
+  s->Type("Caf\u00e9 \u20ac5 na\u00efve \u2013 \u00bd");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Company is the institution"));
+  EXPECT_EQ(s->Bells(), 2) << "the euro sign and the en dash are refused";
+  EXPECT_TRUE(s->WaitForAt(7, 21, "Caf\u00e9 5 na\u00efve  \u00bd"));
+  for (int i = 0; i < 5; ++i) s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Is the that entered here complete"));
+  s->Type("y");
+  ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  std::vector<EmployerRecord> stored = ReadEmployers(data.path() / "employer.dat");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].personnel, records::FitField("Caf\x82 5 na\x8bve  \xab", 42));
+}
+
+// The terminal shrunk below 80 x 25 in the middle of the form: a notice
+// instead of the form, which comes back whole when the terminal is large
+// enough again and goes on working.
+TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  auto s = Start();
+  PastOpeningScreens(*s);
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->Line("y");
+  ASSERT_TRUE(s->WaitFor("Extraction code"));
+  s->Keys({"Enter", "Enter"});
+  s->Line("Ann Archer");
+  s->Type("Acme");
+  ASSERT_TRUE(s->WaitForAt(8, 21, "Acme"));
+  s->Resize(60, 20);
+  ASSERT_TRUE(s->WaitFor("please enlarge it (now 60 x 20)")) << s->ScreenText();
+  s->Resize(80, 25);
+  ASSERT_TRUE(s->WaitForAt(8, 21, "Acme"));
+  EXPECT_TRUE(s->WaitForAt(7, 21, "Ann Archer"));
+  EXPECT_TRUE(s->WaitForAt(18, 5, "Company is the institution"));
+  {
+    ShownScreen shown = s->Shown();
+    EXPECT_EQ(shown.Text(5, 5, 10), "Record No.");
+    EXPECT_TRUE(shown.Coloured(8, 21, 4, 9, 6)) << shown.ColoursAlong(8, 1, 80);
+  }
+  // One column short is too small as well.
+  s->Resize(79, 25);
+  ASSERT_TRUE(s->WaitFor("(now 79 x 25)"));
+  s->Resize(80, 25);
+  ASSERT_TRUE(s->WaitForAt(8, 21, "Acme"));
+  s->Type(" Tools");
+  s->Keys({"Enter", "Enter", "Enter", "Enter", "Enter"});
+  ASSERT_TRUE(s->WaitFor("Is the that entered here complete"));
+  s->Type("y");
+  ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", "")}));
+}
+
+}  // namespace

@@ -1,0 +1,524 @@
+// Whole weeks of work with the real program in a real terminal (tmux, 80 x
+// 25), under two terminal types, each run on a day fixed from outside the
+// program: a database is created, employers of every code are added through
+// the form, edited and deleted, and then the weekly extraction is run on
+// each week of a whole five-week cycle that also crosses a quarter boundary.
+// The screens are checked as text and in colour, and every data file byte
+// for byte. Also: the creation menu's Load handing over to a loader, and a
+// session ended by closing its terminal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/FormTyping.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using records::EmployerRecord;
+
+constexpr int Brown = 6, LightGrey = 7, Black = 0, LightBlue = 9, Yellow = 14, White = 15;
+
+int Length(const std::string& ascii) { return static_cast<int>(ascii.size()); }
+
+std::string Num(long long value) { return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " "; }
+
+// The first day of a week whose week of the quarter is 12, on or after
+// `from`, and the middle of that seven-day block.
+Date MiddleOfWeekTwelve(Date from) {
+  for (int offset = 0; offset < 800; ++offset) {
+    Date day = AddDays(from, offset);
+    if (ScheduleOn(day).weekOfQuarter == 12 && ScheduleOn(AddDays(day, -1)).weekOfQuarter != 12) {
+      return AddDays(day, 3);
+    }
+  }
+  ADD_FAILURE() << "no week 12 found";
+  return from;
+}
+
+// The index files present in a data directory, by name, with their entries.
+std::map<std::string, std::vector<int16_t>> IndexFiles(const fs::path& data) {
+  std::map<std::string, std::vector<int16_t>> found;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("local.", 0) == 0 || name.rfind("distant.", 0) == 0 || name == "agency" ||
+        name == "contract.or") {
+      found[name] = ReadIndex(entry.path());
+    }
+  }
+  return found;
+}
+
+// The colours of a range of cells, with the colours found along the row
+// when they differ.
+#define EXPECT_COLOURS(shown, row, column, length, foreground, background)              \
+  EXPECT_TRUE((shown).Coloured(row, column, length, foreground, background))             \
+      << "row " << (row) << " from column " << (column) << ": " << (shown).ColoursAlong(row, 1, 80)
+
+class Week : public ::testing::TestWithParam<const char*> {
+ protected:
+  // Whether the terminal's capture holds every cell (see ShownScreen).
+  bool Whole() const { return std::string(GetParam()) == "tmux-256color"; }
+
+  void SetUp() override {
+    if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  }
+
+  Launch On(Date date) const {
+    Launch launch;
+    launch.date = date;
+    launch.arguments = {ProgramPath(), data.Prefix()};
+    return launch;
+  }
+  fs::path File(const std::string& name) const { return data.path() / name; }
+
+  // From the start to the Add question, through Enter at both opening screens.
+  static void ThroughOpeningScreens(ProgramSession& s) {
+    ASSERT_TRUE(s.WaitFor("press return to continue?"));
+    s.Line("");
+    ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  }
+
+  // From the Add question with nothing to add, through Edit and Delete to
+  // the extraction run.
+  static void PassToExtraction(ProgramSession& s) {
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("");
+  }
+
+  // The extraction run's answers, then the main menu and Quit.
+  static void ExtractAndQuit(ProgramSession& s, const fs::path& merge, const fs::path& labels, bool epson) {
+    ASSERT_TRUE(s.WaitFor("Enter is the Merge file d:\\path\\file.ext you want written ?"));
+    s.Line(merge.string());
+    ASSERT_TRUE(s.WaitFor("Enter the device name you wish to type extracted labels to?"));
+    s.Line(labels.string());
+    ASSERT_TRUE(s.WaitFor("Is this device Epson Compatible (Y,N)?"));
+    s.Line(epson ? "y" : "n");
+    ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+    s.Type("5");
+    s.Keys({"Enter"});
+  }
+
+  static void ExpectEndedWell(ProgramSession& s) {
+    std::optional<int> status = s.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
+  }
+
+  TempDir data;
+  TempDir work;
+};
+
+TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
+  const Date first = MiddleOfWeekTwelve({2024, 1, 1});
+  std::vector<Date> days;
+  std::vector<calendar::ScheduleNumbers> weeks;
+  for (int k = 0; k <= 5; ++k) {
+    days.push_back(AddDays(first, 7 * k));
+    weeks.push_back(ScheduleOn(days.back()));
+  }
+  // The quarter turns between the second and the third week; the five
+  // weeks meet every cycle week once, and the sixth starts the cycle again.
+  ASSERT_EQ(weeks[0].weekOfQuarter, 12);
+  ASSERT_EQ(weeks[1].weekOfQuarter, 13);
+  ASSERT_EQ(weeks[2].weekOfQuarter, 1);
+  ASSERT_EQ(weeks[4].weekOfQuarter, 3);
+  ASSERT_EQ(weeks[5].cycleWeek, weeks[0].cycleWeek);
+  const calendar::ScheduleNumbers& today = weeks[0];
+  const int c0 = today.cycleWeek;
+  const int previousCycleWeek = c0 == 1 ? 5 : c0 - 1;  // the week the form suggests
+  const int nextCycleWeek = c0 % 5 + 1;
+  ASSERT_EQ(weeks[4].cycleWeek, previousCycleWeek);
+  ASSERT_EQ(weeks[1].cycleWeek, nextCycleWeek);
+
+  const std::vector<NewEntry> entries = {
+      {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "from the Sunday paper"},
+      {"", std::to_string(previousCycleWeek), "Personnel Dept", "Bolt & Nut Co", "Suite 400", "1 Main St",
+       "Dayton, OH 45402", ""},
+      {"d", "", "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way", "Portland, OR 97201",
+       "met at the job fair"},
+      {"D", "13", "Human Resources", "Eagle Freight", "", "PO Box 9", "Boise, ID 83702", ""},
+      {"c", "", "Frank Gill", "Gill Temps", "", "5 Oak Rd", "Austin, TX 78701", "contract work"},
+      {"a", "", "Placement Desk", "Hire Agency", "", "9 Pine St", "Reno, NV 89501", ""},
+      {"l", std::to_string(nextCycleWeek), "Ivy Jones", "Jones Machining", "", "3 Mill Ln",
+       "Akron, OH 44308", "second shift"},
+  };
+  std::vector<EmployerRecord> expected;
+  for (const NewEntry& entry : entries) expected.push_back(StoredRecord(entry, today));
+
+  {
+    ProgramSession s(On(days[0]), GetParam(), work.path());
+    // First screen: whatever is typed before Enter has no effect.
+    ASSERT_TRUE(s.WaitFor("press return to continue?"));
+    s.Line("anything");
+    ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+    {
+      ShownScreen shown = s.Shown();
+      char weeksText[32];
+      std::snprintf(weeksText, sizeof weeksText, "%.7g", today.centuryWeeks);
+      const std::string row14 =
+          "The day of the century is" + Num(today.centuryDays) + "witch means that " + weeksText + " ";
+      const std::string row16 = "making it the" + Num(today.weekOfQuarter) +
+                                "week of the quarter and the mod of 5 is" + Num(c0);
+      EXPECT_EQ(shown.Text(14, 1, Length(row14)), row14);
+      EXPECT_EQ(shown.Text(16, 1, Length(row16)), row16);
+      // The second screen is bright white on brown, all of it.
+      EXPECT_COLOURS(shown, 14, 1, Length(row14), White, Brown);
+      if (Whole()) {
+        EXPECT_COLOURS(shown, 1, 1, 80, White, Brown);
+        EXPECT_COLOURS(shown, 25, 1, 80, White, Brown);
+      }
+    }
+    // Only Enter and Esc leave it.
+    s.Type("x7");
+    s.Keys({"Up", "F1"});
+    s.Escape();
+    ASSERT_TRUE(s.WaitFor("C. Create new database"));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(1, 1, 58), "Use arrows or first character in menu to locate cursor bar");
+      EXPECT_EQ(shown.Text(5, 29, 22), "C. Create new database");
+      EXPECT_COLOURS(shown, 5, 1, 50, Black, LightGrey);
+      if (Whole()) {
+        EXPECT_COLOURS(shown, 5, 1, 79, Black, LightGrey);
+      }
+      EXPECT_EQ(shown.Text(7, 24, 32), "L. Load data from outside source");
+      EXPECT_COLOURS(shown, 7, 1, 55, LightGrey, Black);
+    }
+    // The bar follows the arrows and first characters; Down stops at R.
+    s.Keys({"Down", "Down", "Down"});
+    ASSERT_TRUE(s.WaitFor("R. Return to main program"));
+    s.Type("c");
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitForAt(10, 1, "any more to add (Y,N)?"));
+    EXPECT_EQ(ReadText(File("deleted.rec")), " 0 \r\n 0 \r\n");
+
+    // Record 1, the form checked on the way.
+    s.Line("y");
+    ASSERT_TRUE(s.WaitFor("Agencies 'A' are reapplied in the 2nd and 4th quarters."));
+    {
+      ShownScreen shown = s.Shown();
+      const std::string row5 = "Record No.  1       Extraction code L Week no." + Num(c0);
+      EXPECT_EQ(shown.Text(5, 5, Length(row5)), row5);
+      EXPECT_COLOURS(shown, 5, 5, 10, LightGrey, Black);
+      EXPECT_COLOURS(shown, 5, 16, 3, LightBlue, Brown);
+      EXPECT_COLOURS(shown, 5, 25, 16, LightGrey, Black);
+      EXPECT_COLOURS(shown, 5, 41, 1, LightBlue, Brown);
+      EXPECT_COLOURS(shown, 5, 51, 2, LightBlue, Brown);
+      EXPECT_COLOURS(shown, 13, 10, 59, LightBlue, Brown);
+      if (Whole()) {
+        EXPECT_COLOURS(shown, 7, 21, 42, LightBlue, Brown);
+        EXPECT_COLOURS(shown, 16, 5, 70, LightBlue, Brown);
+      }
+      EXPECT_EQ(shown.Text(13, 10, 12), "  /??" "?/   - ");
+      EXPECT_COLOURS(shown, 1, 1, 79, Yellow, Black);
+      EXPECT_COLOURS(shown, 3, 1, 57, Yellow, Black);
+      EXPECT_EQ(shown.Text(1, 1, 5), "{\u2192} {");
+      for (int row = 18; row <= 23; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_COLOURS(shown, row, 5, 55, Black, LightGrey);
+        EXPECT_COLOURS(shown, row, 1, 4, LightGrey, Black);
+        if (Whole()) {
+          EXPECT_COLOURS(shown, row, 5, 70, Black, LightGrey);
+          EXPECT_COLOURS(shown, row, 75, 6, LightGrey, Black);
+        }
+      }
+      EXPECT_EQ(shown.Text(18, 5, 70), "Default 'L' refers to a local employer in driving distance, reapplied ");
+    }
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("shall be extracted one month from now."));
+    {
+      ShownScreen shown = s.Shown();
+      const std::string row18 = "The Default" + Num(c0) + "shall be extracted this week.";
+      const std::string row19 = "a non-resume application you may enter" + Num(previousCycleWeek) + " and it";
+      EXPECT_EQ(shown.Text(18, 5, Length(row18)), row18);
+      EXPECT_EQ(shown.Text(19, 5, Length(row19)), row19);
+      // The week is edited black on light grey.
+      EXPECT_COLOURS(shown, 5, 51, 1, Black, LightGrey);
+      if (Whole()) {
+        EXPECT_COLOURS(shown, 5, 51, 2, Black, LightGrey);
+      }
+    }
+    s.Keys({"Enter"});
+    for (const std::string* field : {&entries[0].personnel, &entries[0].company, &entries[0].location,
+                                     &entries[0].address, &entries[0].cityStateZip, &entries[0].note}) {
+      s.Line(*field);
+    }
+    ASSERT_TRUE(s.WaitFor("use the {\u2191} {\u2193} to edit the record"));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(7, 21, 10), "Ann Archer");
+      EXPECT_COLOURS(shown, 7, 21, 10, LightBlue, Brown);
+      EXPECT_COLOURS(shown, 16, 5, 21, LightBlue, Brown);
+    }
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(19, 5, 28), "Edit, or {Esc} to enter menu");
+      EXPECT_COLOURS(shown, 18, 5, 42, Black, LightGrey);
+      EXPECT_COLOURS(shown, 19, 5, 28, Black, LightGrey);
+      if (Whole()) {
+        EXPECT_COLOURS(shown, 19, 5, 70, Black, LightGrey);
+        EXPECT_COLOURS(shown, 5, 1, 80, LightGrey, Black);
+      }
+    }
+    s.Keys({"Enter"});
+
+    // Record 2; then a record rejected at the final question, whose number
+    // is offered again.
+    TypeNewEmployer(s, entries[1]);
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    s.Keys({"Enter"});
+    TypeNewEmployer(s, {"", "", "Not Wanted", "Reject Inc", "", "", "", ""}, false);
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+    s.Line("y");
+    ASSERT_TRUE(s.WaitFor("Record No.  3 "));
+    // Record 3 ("d" is stored as "D" with the quarter's week as default).
+    s.Line("d");
+    ASSERT_TRUE(s.WaitFor("The Default 12 shall be extracted this week."));
+    EXPECT_TRUE(s.WaitFor("be in two weeks 1 would be the number to enter"));
+    s.Keys({"Enter"});
+    for (const std::string* field : {&entries[2].personnel, &entries[2].company, &entries[2].location,
+                                     &entries[2].address, &entries[2].cityStateZip, &entries[2].note}) {
+      s.Line(*field);
+    }
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    s.Keys({"Enter"});
+    TypeNewEmployer(s, entries[3]);
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    // Esc to the main menu with four numbers pending; Add again from there.
+    s.Escape();
+    ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(5, 28, 23), "1. Add data to database");
+      EXPECT_COLOURS(shown, 5, 1, 50, Black, LightGrey);
+      EXPECT_EQ(shown.Text(13, 24, 33), "5. Quit this weeks job applicants");
+      EXPECT_COLOURS(shown, 13, 1, 56, LightGrey, Black);
+    }
+    EXPECT_FALSE(fs::exists(File(LocalIndexName(c0)))) << "numbers are appended only at the answer N";
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitForAt(14, 1, "any more to add (Y,N)?"));
+    TypeNewEmployer(s, entries[4]);
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    s.Keys({"Enter"});
+    TypeNewEmployer(s, entries[5]);
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    s.Keys({"Enter"});
+
+    // Record 7: a wrong code and a wrong week are refused with a beep each.
+    s.StartCountingBells();
+    s.Line("y");
+    s.Line("x");
+    ASSERT_TRUE(s.WaitFor("Hit any Key to continue"));
+    EXPECT_TRUE(s.WaitForAt(18, 5, "the program requires you enter: L, D, C, or A"));
+    s.Type("q");
+    ASSERT_TRUE(s.WaitFor("Default 'L' refers to a local employer"));
+    s.Line("l");
+    s.Keys({"C-y"});
+    s.Line("7");
+    ASSERT_TRUE(s.WaitFor("Press any key to continue"));
+    EXPECT_TRUE(s.WaitForAt(18, 5, "Valid weeks are 1 through 5"));
+    s.Type("q");
+    ASSERT_TRUE(s.WaitFor("The Default" + Num(c0) + "shall be extracted"));
+    s.Keys({"C-y"});
+    s.Line(entries[6].week);
+    for (const std::string* field : {&entries[6].personnel, &entries[6].company, &entries[6].location,
+                                     &entries[6].address, &entries[6].cityStateZip, &entries[6].note}) {
+      s.Line(*field);
+    }
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    EXPECT_EQ(s.Bells(), 2);
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+    s.Line("n");
+
+    // Edit: a number out of range is refused; record 2 gets a new company.
+    ASSERT_TRUE(s.WaitForAt(18, 5, "What record do you want to edit 0 for none?"));
+    s.Line("99");
+    ASSERT_TRUE(s.WaitForAt(20, 5, "record must be between 1 and 7"));
+    EXPECT_EQ(s.Shown().Text(20, 5, 32), "record must be between 1 and 7  ");
+    s.Line("2");
+    ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
+    s.Keys({"Down", "C-y"});
+    s.Type("Bolt Works Ltd");
+    s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to edit another record"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+
+    // Delete record 7 (other keys at the confirmation only ask again).
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("7");
+    ASSERT_TRUE(s.WaitFor("if this is the record you wish to delete"));
+    EXPECT_EQ(s.Shown().Text(7, 21, 9), "Ivy Jones");
+    s.Type("x");
+    s.Keys({"Left"});
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to delete another record"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("7");
+    ASSERT_TRUE(s.WaitForAt(20, 5, "That record has been deleted"));
+    s.Line("0");
+    ExtractAndQuit(s, work.path() / "merge-0.txt", work.path() / "labels-0.prn", false);
+    ExpectEndedWell(s);
+  }
+  expected[1].company = records::FitField("Bolt Works Ltd", 42);
+  expected[6] = Deleted(expected[6]);
+  ASSERT_EQ(fs::file_size(File("employer.dat")), 7u * 343u);
+  EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+  const std::map<std::string, std::vector<int16_t>> indexes = {
+      {LocalIndexName(c0), {1}},           {LocalIndexName(previousCycleWeek), {2}},
+      {DistantIndexName(12), {3}},         {DistantIndexName(13), {4}},
+      {"contract.or", {5}},                {"agency", {6}},
+      {LocalIndexName(nextCycleWeek), {7}},
+  };
+  EXPECT_EQ(IndexFiles(data.path()), indexes);
+  EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
+  EXPECT_EQ(ReadText(work.path() / "merge-0.txt"), ExpectedMergeLine(expected[0]) + ExpectedMergeLine(expected[2]));
+  EXPECT_EQ(ReadText(work.path() / "labels-0.prn"),
+            ExpectedLabel(expected[0], false) + ExpectedLabel(expected[2], false));
+
+  // The following weeks: each run extracts that week's employers only.
+  struct WeekRun {
+    std::vector<int> due;  // record numbers, in extraction order
+    bool epson;
+  };
+  const WeekRun runs[] = {
+      {{}, false},   // (the first week, above)
+      {{4}, true},   // record 7 is due too, but deleted
+      {{}, false},   // neither index file exists
+      {{}, false},
+      {{2}, false},  // with the company of the edit
+      {{1}, false},  // the cycle begins again
+  };
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE("week " + std::to_string(k) + ", " + IsoText(days[static_cast<std::size_t>(k)]));
+    fs::path merge = work.path() / ("merge-" + std::to_string(k) + ".txt");
+    fs::path labels = work.path() / ("labels-" + std::to_string(k) + ".prn");
+    {
+      ProgramSession s(On(days[static_cast<std::size_t>(k)]), GetParam(), work.path());
+      ThroughOpeningScreens(s);
+      PassToExtraction(s);
+      ExtractAndQuit(s, merge, labels, runs[k].epson);
+      ExpectEndedWell(s);
+    }
+    std::string mergeText;
+    std::string labelText = runs[k].epson ? ExpectedEpsonSetup() : "";
+    for (int n : runs[k].due) {
+      mergeText += ExpectedMergeLine(expected[static_cast<std::size_t>(n - 1)]);
+      labelText += ExpectedLabel(expected[static_cast<std::size_t>(n - 1)], runs[k].epson);
+    }
+    EXPECT_TRUE(fs::exists(merge));
+    EXPECT_EQ(ReadText(merge), mergeText);
+    EXPECT_EQ(ReadText(labels), labelText);
+    // Nothing else changed.
+    EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+    EXPECT_EQ(IndexFiles(data.path()), indexes);
+    EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
+  }
+}
+
+// Load hands the terminal back and starts "loaddata" beside the program's
+// name in its place, with exactly the arguments the program got.
+TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
+  TempDir loaderDir;
+  const fs::path received = work.path() / "arguments";
+  const fs::path loaderStty = work.path() / "loader-stty";
+  WriteText(loaderDir.path() / "loaddata",
+            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + ShellQuote(received.string()) + "\nstty -a > " +
+                ShellQuote(loaderStty.string()) + " 2>&1\nexit 7\n");
+  fs::permissions(loaderDir.path() / "loaddata", fs::perms::owner_all);
+  WriteText(File("deleted.rec"), DeletedRecText({}));
+  Launch launch = On({1987, 6, 15});
+  const std::string programName = (loaderDir.path() / "ferlint").string();
+  launch.arguments = {programName, data.Prefix()};
+  ProgramSession s(launch, GetParam(), work.path());
+  ASSERT_TRUE(s.WaitFor("press return to continue?"));
+  s.Line("");
+  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  s.Type("l");
+  s.Keys({"Enter"});
+  std::optional<int> status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 7) << "the loader's own exit status ends the session";
+  EXPECT_EQ(ReadText(received), "2\n" + programName + "\n" + data.Prefix() + "\n");
+  EXPECT_TRUE(TerminalInLineMode(ReadText(loaderStty))) << "the terminal is given back before the loader starts";
+  EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({}));
+  EXPECT_FALSE(fs::exists(File("employer.dat")));
+}
+
+// Closing the terminal while the data files are open, with numbers still
+// pending after Add was left with Esc, and a deletion not yet saved: the
+// program saves as Quit would.
+TEST_P(Week, ClosingTheTerminalLosesNothing) {
+  const Date day{1987, 6, 15};
+  const calendar::ScheduleNumbers today = ScheduleOn(day);
+  WriteText(File("deleted.rec"), DeletedRecText({}));
+  const std::vector<NewEntry> entries = {
+      {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", ""},
+      {"d", "", "Carla Diaz", "Delta Systems", "", "77 Harbor Way", "Portland, OR 97201", ""},
+      {"", "", "Ivy Jones", "Jones Machining", "", "3 Mill Ln", "Akron, OH 44308", ""},
+  };
+  ProgramSession s(On(day), GetParam(), work.path());
+  ThroughOpeningScreens(s);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    TypeNewEmployer(s, entries[i]);
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+    if (i + 1 < entries.size()) {
+      s.Keys({"Enter"});
+      ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+    }
+  }
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("3. Delete records from database"));
+  s.Type("3");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+  s.Line("2");
+  ASSERT_TRUE(s.WaitFor("if this is the record you wish to delete"));
+  s.Type("y");
+  ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to delete another record"));
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+  std::optional<pid_t> pid = s.Pid();
+  ASSERT_TRUE(pid.has_value());
+  EXPECT_FALSE(fs::exists(File(LocalIndexName(today.cycleWeek))));
+  s.CloseTerminal();
+  ASSERT_TRUE(WaitProcessEnd(*pid, 5000)) << "the program goes on after its terminal was closed";
+  std::vector<EmployerRecord> expected;
+  for (const NewEntry& entry : entries) expected.push_back(StoredRecord(entry, today));
+  expected[1] = Deleted(expected[1]);
+  EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+  EXPECT_EQ(fs::file_size(File("employer.dat")), 3u * 343u);
+  EXPECT_EQ(ReadIndex(File(LocalIndexName(today.cycleWeek))), (std::vector<int16_t>{1, 3}));
+  EXPECT_EQ(ReadIndex(File(DistantIndexName(today.weekOfQuarter))), (std::vector<int16_t>{2}));
+  EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Week, ::testing::Values("tmux-256color", "xterm-256color"));
+
+}  // namespace
