@@ -361,7 +361,7 @@ KeyValue CursesTerminal::ReadKey() {
         break;
       case InputEvent::Key:
         if (!tooSmall_) return input.key;
-        break;  // nothing can be seen: keys wait for a large enough terminal
+        break;  // nothing can be seen: keys typed now are dropped, not acted on blind
     }
   }
 }

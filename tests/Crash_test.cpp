@@ -5,8 +5,9 @@
 // session's file operations (each record of "employer.dat" either its old or
 // its new bytes, the file a whole number of 343-byte records; "deleted.rec"
 // and the merge file either the old or the new complete file; each index
-// file one of the lists it was appended to, so even in length and with no
-// number written twice). Then the program must start on what is left and
+// file one of the lists it was appended to (or, at its first append, just
+// created and still empty), so even in length and with no number written
+// twice). Then the program must start on what is left and
 // work: a new record goes into a free slot (never onto a record in use),
 // every other record keeps its bytes, and every number "deleted.rec" lists
 // names a record marked deleted.
@@ -199,10 +200,22 @@ class CrashTest : public ::testing::Test {
   }
 
   // The number of steps whose result the directory holds; -1 when it holds
-  // the result of no prefix of the session.
+  // the result of no prefix of the session. Appending to an index file that
+  // does not exist yet is two operations, the opening (which creates it
+  // empty) and the write: a kill between them leaves the file empty, the
+  // state before the step with no number in that file.
   int MatchingPrefix(const Files& observed) const {
     for (std::size_t count = steps_.size() + 1; count-- > 0;) {
-      if (StateAfter(count) == observed) return static_cast<int>(count);
+      Files state = StateAfter(count);
+      if (state == observed) return static_cast<int>(count);
+      if (count < steps_.size()) {
+        const std::string& next = steps_[count].file;
+        bool index = next != "employer.dat" && next != "deleted.rec" && next.find("merge") == std::string::npos;
+        if (index && !state.contains(next)) {
+          state[next] = {};
+          if (state == observed) return static_cast<int>(count);
+        }
+      }
     }
     return -1;
   }

@@ -24,7 +24,10 @@ std::string StartCommand(const TempDir& data, const std::string& date) {
   std::string start = ShellQuote(program) + " " + ShellQuote(program) + " " +
                       ShellQuote(data.Prefix());
   if (std::system("command -v faketime >/dev/null 2>&1") == 0) {
-    return "faketime " + ShellQuote(date + " 12:00:00") + " " + start;
+    // A program built with AddressSanitizer is told that faketime's
+    // preloaded library may come before its run-time.
+    return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 faketime " +
+           ShellQuote(date + " 12:00:00") + " " + start;
   }
   return start;
 }

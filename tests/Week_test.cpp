@@ -82,7 +82,7 @@ class Week : public ::testing::TestWithParam<const char*> {
 
   // From the start to the Add question, through Enter at both opening screens.
   static void ThroughOpeningScreens(ProgramSession& s) {
-    ASSERT_TRUE(s.WaitFor("press return to continue?"));
+    ASSERT_TRUE(s.WaitFor("press return to continue?")) << s.ScreenText();
     s.Line("");
     ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
     s.Keys({"Enter"});

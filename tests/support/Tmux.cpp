@@ -48,7 +48,14 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& term, in
   std::string start = Tmux() + "-f /dev/null new-session -d -s " + name_ + " -x " +
                       std::to_string(columns) + " -y " + std::to_string(rows) + " " +
                       ShellQuote(shell);
-  RunCommand(start + " 2>&1");
+  // A server that is just exiting (its last session was killed a moment
+  // ago) can refuse the new session ("server exited unexpectedly"): then
+  // the session is started again on a new server.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    RunCommand(start + " 2>&1");
+    if (RunCommand(Tmux() + "has-session -t " + name_ + " 2>/dev/null && echo up") == "up\n") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   RunCommand(Tmux() + "set-option -t " + name_ + " status off 2>&1");
   RunCommand(Tmux() + "resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " 2>&1");
