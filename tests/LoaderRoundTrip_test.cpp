@@ -1,0 +1,102 @@
+// The loader used for real: ferlint's creation menu hands over to loaddata,
+// which imports a spreadsheet's CSV file and starts ferlint again; the new
+// employers are then found in Edit and in this week's extraction run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata")) GTEST_SKIP() << "no loaddata";
+  TempDir data;
+  TempDir work;
+  const Date day{1987, 6, 15};
+  const calendar::ScheduleNumbers today = ScheduleOn(day);
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}) + DeletedRecText({}));
+  const fs::path csv = work.path() / "employers.csv";
+  // Columns in another order and letter case, a quoted comma, UTF-8 with a
+  // byte-order mark, one row refused for its code.
+  WriteText(csv,
+            "\xEF\xBB\xBF" "Company,PERSONNEL,City State Zip,code,Address\r\n"
+            "Acme Tools,Ann Archer,\"Springfield, IL 62701\",,12 Elm St\r\n"
+            "Caf\xC3\xA9 M\xC3\xBCller,Bob Braun,K\xC3\xB6ln,D,1 Ring\r\n"
+            "Bad Code Inc,Joe,Nowhere,Q,0 Way\r\n");
+
+  Launch launch;
+  launch.date = day;
+  launch.arguments = {ProgramPath(), data.Prefix()};
+  ProgramSession s(launch, "tmux-256color", work.path());
+  ASSERT_TRUE(s.WaitFor("press return to continue?"));
+  s.Line("");
+  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  s.Type("l");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();
+  s.Line(csv.string());
+  ASSERT_TRUE(s.WaitFor("2 employers to add, 1 row refused")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("line 4:")) << s.ScreenText();
+  s.Line("y");
+  // Back in ferlint's opening screens.
+  ASSERT_TRUE(s.WaitFor("Press any key to return to the main program")) << s.ScreenText();
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("press return to continue?")) << s.ScreenText();
+  s.Line("");
+  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  s.Line("n");
+  ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+  s.Line("2");
+  ASSERT_TRUE(s.WaitFor("Bob Braun")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("Caf\xC3\xA9 M\xC3\xBCller"));
+  // Through the six fields, accepted unchanged.
+  for (int field = 0; field < 6; ++field) s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("complete and acurate"));
+  s.Type("y");
+  ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to edit another record"));
+  s.Escape();
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+  s.Type("4");
+  s.Keys({"Enter"});
+  const fs::path merge = work.path() / "merge.txt";
+  const fs::path labels = work.path() / "labels.txt";
+  ASSERT_TRUE(s.WaitFor("you want written ?"));
+  s.Line(merge.string());
+  ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+  s.Line(labels.string());
+  ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?"));
+  s.Line("n");
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
+  s.Type("5");
+  s.Keys({"Enter"});
+  std::optional<int> status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+
+  const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+  ASSERT_EQ(employers.size(), 2u);
+  EXPECT_EQ(employers[0].code, 'L');
+  EXPECT_EQ(employers[0].week, today.cycleWeek);
+  EXPECT_EQ(employers[1].code, 'D');
+  EXPECT_EQ(employers[1].week, today.weekOfQuarter);
+  EXPECT_EQ(employers[1].company.substr(0, 11), "Caf\x82 M\x81ller");
+  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(today.cycleWeek)), std::vector<int16_t>{1});
+  EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(today.weekOfQuarter)), std::vector<int16_t>{2});
+  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(employers[0]) + ExpectedMergeLine(employers[1]));
+  EXPECT_EQ(ReadText(labels), ExpectedLabel(employers[0], false) + ExpectedLabel(employers[1], false));
+  EXPECT_TRUE(fs::exists(work.path() / "employers.csv.refused.csv"));
+}
+
+}  // namespace
