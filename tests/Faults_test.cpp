@@ -371,13 +371,7 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
   PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
-  s->Line("n");
-  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("you want written ?"));
+  ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
   s->Line((work.path() / "merge.txt").string());
   ASSERT_TRUE(s->WaitFor("extracted labels to?"));
   s->Line((work.path() / "labels.prn").string());
@@ -520,11 +514,7 @@ TEST_F(Faults, LoadWithoutALoader) {
   launch.date = Day;
   launch.arguments = {(work.path() / "ferlint").string(), data.Prefix()};
   ProgramSession s(launch, "xterm-256color", work.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?"));
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Escape();
-  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
   s.Type("l");
   s.Keys({"Enter"});
   EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();

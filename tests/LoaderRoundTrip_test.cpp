@@ -36,11 +36,7 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   launch.date = day;
   launch.arguments = {ProgramPath(), data.Prefix()};
   ProgramSession s(launch, "tmux-256color", work.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?"));
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Escape();
-  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
   s.Type("l");
   s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();

@@ -455,11 +455,7 @@ TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
   const std::string programName = (loaderDir.path() / "ferlint").string();
   launch.arguments = {programName, data.Prefix()};
   ProgramSession s(launch, GetParam(), work.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?"));
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Escape();
-  ASSERT_TRUE(s.WaitFor("L. Load data from outside source"));
+  ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
   s.Type("l");
   s.Keys({"Enter"});
   std::optional<int> status = s.WaitForExit();

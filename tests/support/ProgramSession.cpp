@@ -278,4 +278,22 @@ std::optional<pid_t> ProgramSession::Pid() { return ReadPid(launch_.pidFile); }
 
 bool SessionsAvailable() { return TmuxAvailable() && FixedDateAvailable(); }
 
+bool ToCreationMenu(ProgramSession& s) {
+  if (!s.WaitFor("press return to continue?")) return false;
+  s.Line("");
+  if (!s.WaitFor("press {Return} if you wish to continue or")) return false;
+  s.Escape();
+  return s.WaitFor("L. Load data from outside source");
+}
+
+bool ToExtractionRun(ProgramSession& s) {
+  if (!s.WaitFor("any more to add (Y,N)?")) return false;
+  s.Line("n");
+  if (!s.WaitFor("What record do you want to edit 0 for none?")) return false;
+  s.Line("0");
+  if (!s.WaitFor("What record do you what to Delete 0 for none?")) return false;
+  s.Line("0");
+  return s.WaitFor("you want written ?");
+}
+
 }  // namespace testing_support

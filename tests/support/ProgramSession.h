@@ -115,6 +115,15 @@ class ProgramSession {
   bool countingBells_ = false;
 };
 
+// Through the first opening screen and Esc at the second, to the creation
+// menu. False when a screen did not come.
+bool ToCreationMenu(ProgramSession& s);
+
+// From the Add question with nothing to add, through Edit and Delete
+// answered 0, to the extraction run's first question. False when a question
+// did not come.
+bool ToExtractionRun(ProgramSession& s);
+
 // Whether tmux and a fixed date are available for sessions of the program.
 bool SessionsAvailable();
 
