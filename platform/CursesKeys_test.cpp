@@ -10,63 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PipeKeyboard.h"
+
 namespace platform {
 namespace {
 
-// A curses screen of a named terminal type whose keyboard is a pipe: the
-// test writes the bytes a terminal sends and reads the keys back.
-class PipeScreen {
- public:
-  explicit PipeScreen(const char* type) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    input_ = fdopen(readFd_, "r");
-    output_ = std::fopen("/dev/null", "w");
-    if (input_ == nullptr || output_ == nullptr) return;
-    screen_ = newterm(type, output_, input_);
-    if (screen_ == nullptr) return;
-    set_term(screen_);
-    set_escdelay(EscapeDelayMilliseconds);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    BindTerminalKeys(decoder_);
-    reader_.emplace(decoder_, readFd_, stop_);
-  }
-  ~PipeScreen() {
-    reader_.reset();
-    if (screen_ != nullptr) {
-      endwin();
-      delscreen(screen_);
-    }
-    CloseKeyboard();
-    if (input_ != nullptr) std::fclose(input_);
-    if (output_ != nullptr) std::fclose(output_);
-  }
-  bool Ready() const { return reader_.has_value(); }
-
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseKeyboard() {
-    if (writeFd_ >= 0) close(writeFd_);
-    writeFd_ = -1;
-  }
-  Input Next() { return reader_->Next(); }
-
- private:
-  int readFd_ = -1;
-  int writeFd_ = -1;
-  std::FILE* input_ = nullptr;
-  std::FILE* output_ = nullptr;
-  SCREEN* screen_ = nullptr;
-  KeyDecoder decoder_;
-  volatile std::sig_atomic_t stop_ = 0;
-  std::optional<KeyReader> reader_;
-};
+using testing_support::PipeKeyboard;
 
 // Typed characters arrive in UTF-8: the tests read them in a UTF-8 locale.
 class CursesKeys : public ::testing::Test {
@@ -84,13 +33,13 @@ class CursesKeys : public ::testing::Test {
     int key;
   };
   void ExpectKeys(const char* type, const std::vector<Sent>& cases) {
-    PipeScreen screen(type);
+    PipeKeyboard screen(type);
     if (!screen.Ready()) GTEST_SKIP() << "no terminal description " << type;
     for (const Sent& sent : cases) {
       std::string shown;
       for (char c : sent.bytes) shown += c == '\033' ? std::string("ESC") : std::string(1, c);
       SCOPED_TRACE(std::string(type) + ": " + shown);
-      screen.Send(sent.bytes);
+      ASSERT_TRUE(screen.Send(sent.bytes));
       Input input = screen.Next();
       ASSERT_EQ(input.event, InputEvent::Key);
       EXPECT_EQ(input.key, static_cast<KeyValue>(sent.key));
@@ -157,12 +106,12 @@ TEST_F(CursesKeys, EscAloneIsEscAndUnknownSequencesAreDroppedWhole) {
 }
 
 TEST_F(CursesKeys, ResizeIsReportedAndAClosedKeyboardEndsTheInput) {
-  PipeScreen screen("xterm-256color");
+  PipeKeyboard screen("xterm-256color");
   if (!screen.Ready()) GTEST_SKIP() << "no terminal description xterm-256color";
   ungetch(KEY_RESIZE);
   EXPECT_EQ(screen.Next().event, InputEvent::Resize);
-  screen.Send("z");
-  screen.CloseKeyboard();
+  ASSERT_TRUE(screen.Send("z"));
+  screen.Close();
   Input last = screen.Next();
   EXPECT_EQ(last.event, InputEvent::Key) << "keys sent before the hang-up still come";
   EXPECT_EQ(last.key, 'z');

@@ -36,6 +36,7 @@
 #include "platform/Files.h"
 #include "platform/KeyDecoder.h"
 #include "records/EmployerFile.h"
+#include "tests/support/PipeKeyboard.h"
 #include "tests/support/TempDir.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
@@ -366,66 +367,7 @@ TEST(Fuzz, EveryTypedCharacterDecodesToItsByteOrIsRefused) {
   }
 }
 
-// A curses screen of a named terminal type whose keyboard is a pipe.
-class KeyboardPipe {
- public:
-  explicit KeyboardPipe(const char* type) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    input_ = ::fdopen(readFd_, "r");
-    output_ = std::fopen("/dev/null", "w");
-    if (input_ == nullptr || output_ == nullptr) return;
-    screen_ = newterm(type, output_, input_);
-    if (screen_ == nullptr) return;
-    set_term(screen_);
-    set_escdelay(platform::EscapeDelayMilliseconds);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    platform::BindTerminalKeys(decoder_);
-    reader_.emplace(decoder_, readFd_, stop_);
-  }
-  ~KeyboardPipe() {
-    reader_.reset();
-    if (screen_ != nullptr) {
-      endwin();
-      delscreen(screen_);
-    }
-    Close();
-    if (input_ != nullptr) std::fclose(input_);
-    if (output_ != nullptr) std::fclose(output_);
-  }
-  KeyboardPipe(const KeyboardPipe&) = delete;
-  KeyboardPipe& operator=(const KeyboardPipe&) = delete;
-
-  bool Ready() const { return reader_.has_value(); }
-  void Send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(writeFd_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  void Close() {
-    if (writeFd_ >= 0) ::close(writeFd_);
-    writeFd_ = -1;
-  }
-  platform::Input Next() { return reader_->Next(); }
-
- private:
-  int readFd_ = -1;
-  int writeFd_ = -1;
-  std::FILE* input_ = nullptr;
-  std::FILE* output_ = nullptr;
-  SCREEN* screen_ = nullptr;
-  platform::KeyDecoder decoder_;
-  volatile std::sig_atomic_t stop_ = 0;
-  std::optional<platform::KeyReader> reader_;
-};
+using testing_support::PipeKeyboard;
 
 class KeyStreams : public ::testing::TestWithParam<const char*> {
  protected:
@@ -446,7 +388,7 @@ struct Piece {
 };
 
 TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
-  KeyboardPipe keyboard(GetParam());
+  PipeKeyboard keyboard(GetParam());
   if (!keyboard.Ready()) GTEST_SKIP() << "no terminal description " << GetParam();
   std::mt19937 random(Seed());
 
@@ -559,7 +501,7 @@ TEST_P(KeyStreams, AnyBytesGiveRealKeysAndEnd) {
   std::mt19937 random(Seed() + 1);
   const int cases = Cases(40);
   for (int c = 0; c < cases && !HasFatalFailure(); ++c) {
-    KeyboardPipe keyboard(GetParam());
+    PipeKeyboard keyboard(GetParam());
     if (!keyboard.Ready()) GTEST_SKIP() << "no terminal description " << GetParam();
     std::string bytes;
     int length = std::uniform_int_distribution<int>(0, 400)(random);
