@@ -6,6 +6,7 @@
 #include "console/MenuBar.h"
 #include "platform/Process.h"
 #include "records/EmployerFile.h"
+#include "records/SetUpRepair.h"
 
 namespace app {
 
@@ -44,7 +45,7 @@ void CreateDatabase(Program& program) {
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
     program.files.CloseAll();
-    throw ProgramEnd{0};
+    throw ProgramEnd{ErrorEndStatus};
   }
   int number = program.files.FreeNumber();
   program.files.Open(number, program.dataPrefix + "deleted.rec", platform::OpenMode::Output);
@@ -71,7 +72,7 @@ void RunLoader(Program& program) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fprintf(stderr, "ferlint: could not start %s\n", path.c_str());
-  throw ProgramEnd{0};
+  throw ProgramEnd{ErrorEndStatus};
 }
 
 void SetUpFiles(Program& program) {
@@ -87,9 +88,11 @@ void SetUpFiles(Program& program) {
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
     program.files.CloseAll();
-    throw ProgramEnd{0};
+    throw ProgramEnd{ErrorEndStatus};
   }
-  records::DropStaleDeletedEntries(program.store);
+  // What a stop between two writes left: live employers in no index file,
+  // deleted slots off the list (and list entries whose slot is in use).
+  records::RepairAtSetUp(program.store);
   program.filesSetUp = true;
   ModeCycle(program);
 }

@@ -141,7 +141,7 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
 
 void ErrorHandler::End() {
   files_.CloseAll();
-  throw ProgramEnd{0};
+  throw ProgramEnd{ErrorEndStatus};
 }
 
 }  // namespace app

@@ -16,9 +16,15 @@
 
 namespace app {
 
+// The exit status of every end that is not Quit nor the loader's hand-over
+// to ferlint: an end decided by the error handler, a second copy of the
+// program, a date the calendar cannot take, an internal fault. Scripts and
+// the launcher can tell these from a normal end (0).
+constexpr int ErrorEndStatus = 1;
+
 // Thrown to end the program; main restores the terminal and exits with it.
 struct ProgramEnd {
-  int status = 0;
+  int status = ErrorEndStatus;
 };
 
 // Where an internal fault is to be reported (shown for code 51).

@@ -127,14 +127,14 @@ TEST_F(ErrorHandlerTest, MessagesOfSeveralLinesAndTheScrollAtTheBottom) {
   EXPECT_EQ(screen.Text(25), std::string(80, ' '));
 }
 
-TEST_F(ErrorHandlerTest, EndProgramClosesEveryFileAndEndsWithStatusZero) {
+TEST_F(ErrorHandlerTest, EndProgramClosesEveryFileAndEndsWithStatusOne) {
   OpenSomeFiles();
   screen.Locate(10, 1);
   try {
     handler.Handle(63);
     FAIL() << "the program did not end";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.status, 1);
   }
   EXPECT_EQ(screen.Text(10), Padded("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"));
   EXPECT_EQ(files.OpenCount(), 0);

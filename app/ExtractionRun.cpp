@@ -99,34 +99,41 @@ void OpenNamed(platform::FileTable& files, int number, const std::string& name,
   files.Open(number, name, mode);
 }
 
-// Every entry of one opened index file, in file order: each record that is
-// not deleted is shown, merged and labelled.
+// Every entry of one opened index file, in file order, the file read a block
+// at a time: each record that is not deleted is shown, merged and labelled.
+// An entry beyond the last record of the file is passed over like a deleted
+// record (it would read as a record of zero bytes); one below 1 is a bad
+// record number (63), which ends the program.
 void ExtractIndexFile(Program& program, const Run& run) {
-  std::vector<int16_t> entries;
-  if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
-  for (int16_t entry : entries) {
+  records::ForEachIndexEntry(program.files, records::IndexFileNumber, [&](int16_t entry) {
+    if (entry > program.store.recordCount) return;
     program.currentNumber = entry;
     // A record that could not be read is passed over rather than sent out
     // with the previous employer's data.
-    if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
-    if (program.current.code == records::DeletedMark) continue;
+    if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) return;
+    if (program.current.code == records::DeletedMark) return;
     records::RecordCard(program.console, program.currentNumber, program.current);
     console::ShowDuringWork(program.console);
     program.files.Write(run.mergeFile, MergeLine(program.current));
     for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
       program.files.Write(run.labelDevice, line);
     }
-  }
+  });
 }
 
 // Opens the index file of one week and extracts it; a file that does not
-// exist (53) is passed over.
+// exist (53) is passed over, and so is one that is no regular file (75,
+// reported: a pipe there would otherwise hold the run in its opening).
 void ExtractWeek(Program& program, const Run& run, records::IndexKind kind, int week) {
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
                      records::IndexFileName(program.dataPrefix, kind, week),
                      platform::OpenMode::Input);
   if (program.errors.lastErrorCode == platform::Error::FileNotFound) return;
+  if (program.errors.lastErrorCode == platform::Error::PathFileAccessError &&
+      !program.files.IsOpen(records::IndexFileNumber)) {
+    return;
+  }
   // After any other failure of the opening, the reading of the file that is
   // not open fails in its turn (52), which ends the program.
   ExtractIndexFile(program, run);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -296,17 +298,17 @@ TEST(ExtractionRun, OnlyYMeansEpson) {
   }
 }
 
-TEST(ExtractionRun, ARecordBeyondTheEndOfTheFileReadsAsZerosAndIsDue) {
-  Session s({Employer(Example)});
-  s.WriteIndex("local. 3", {3});
+// An entry beyond the last record names no employer: it is passed over
+// like a deleted record, and the entries around it go out as usual.
+TEST(ExtractionRun, AnEntryBeyondTheLastRecordIsPassedOver) {
+  Session s({Employer(Example), Employer(Other)});
+  s.WriteIndex("local. 3", {1, 3, 32767, 2});
   s.Run("N");
-  const std::string zeros(42, '\0');
-  std::string merge;
-  for (int field = 0; field < 5; ++field) merge += zeros + "\\";
-  merge += std::string(70, '\0') + "\r\n";
-  EXPECT_EQ(s.Merge(), merge);
-  EXPECT_EQ(s.Labels(), Line(0, zeros) + CompanyLine(0, zeros) + Line(0, zeros) +
-                            Line(0, zeros) + Line(0, zeros) + EmptyLines(2));
+  const std::string merge = s.Merge();
+  EXPECT_EQ(merge.find('\0'), std::string::npos);
+  EXPECT_EQ(merge.substr(0, ExampleMerge.size()), ExampleMerge);
+  EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 2);
+  EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 0);
 }
 
 TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {

@@ -229,6 +229,9 @@ bool IsFreeSlot(records::EmployerStore& store, int16_t n) {
 // older than the records, after a program that was stopped before it could
 // save the list) is dropped from the list instead of being overwritten.
 // Returns 0 when the file is full.
+// Records written between two appends to the index files at the commit.
+constexpr std::size_t CommitBatch = 256;
+
 int16_t TakeFreeNumber(records::EmployerStore& store) {
   while (!store.deletedList.empty()) {
     const int16_t n = records::NextRecordNumber(store);
@@ -571,19 +574,34 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
   // written, so that no later Add can take a slot that now holds an employer.
   // A failure so far (a slot that could not be read, the list that could not
   // be written) stops the commit before anything else is written.
-  if (store.deletedList != listBefore) records::SaveDeletedList(store);
-  if (program.errors.lastErrorCode != 0) {
+  // The records go out in batches, each batch's numbers appended to their
+  // index files right after it: a stop loses the index entries of one batch
+  // at most, and the next set-up files those records (records/SetUpRepair).
+  try {
+    if (store.deletedList != listBefore) records::SaveDeletedList(store);
+    if (program.errors.lastErrorCode != 0) {
+      records::CloseEmployerFile(store);
+      return outcome;
+    }
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      const records::EmployerRecord& record = plan.employers[k].record;
+      if (!records::WriteEmployer(store, numbers[k], record)) break;
+      outcome.numbers.push_back(numbers[k]);
+      records::AddToPendingIndex(program.pending, numbers[k], record);
+      if (outcome.numbers.size() % CommitBatch == 0) {
+        records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
+      }
+    }
+    records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
     records::CloseEmployerFile(store);
+  } catch (const ProgramEnd& end) {
+    // The error handler ended the program (a full disk): the files are
+    // closed; what was written is told before the program ends.
+    outcome.ended = true;
+    outcome.endStatus = end.status;
+    program.pending = {};
     return outcome;
   }
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    const records::EmployerRecord& record = plan.employers[k].record;
-    if (!records::WriteEmployer(store, numbers[k], record)) break;
-    outcome.numbers.push_back(numbers[k]);
-    records::AddToPendingIndex(program.pending, numbers[k], record);
-  }
-  records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
-  records::CloseEmployerFile(store);
   outcome.complete =
       outcome.numbers.size() == plan.employers.size() && program.errors.lastErrorCode == 0;
   return outcome;

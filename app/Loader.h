@@ -33,7 +33,8 @@
 // The import is planned completely before anything is written; the commit
 // then writes in an order that a stop at any moment leaves sound: first
 // "deleted.rec" without the reused numbers (replaced as a whole), then the
-// records, then the index files.
+// records in batches, each batch's index entries right after it (set-up
+// files the records of a batch whose entries a stop cut off).
 #pragma once
 
 #include <array>
@@ -191,19 +192,25 @@ struct CommitOutcome {
   // True when every employer of the plan was written with its index entry
   // and "deleted.rec" is up to date.
   bool complete = false;
+  // True when the error handler ended the program during the writing (the
+  // files are closed then); endStatus is the status it ended with.
+  bool ended = false;
+  int endStatus = 0;
 };
 
 // Writes the planned employers into the data files, which must be set up
 // ("employer.dat" open, the deleted list loaded): each takes a number as Add
 // does (NextRecordNumber, TakeRecordNumber: free numbers last in, first out,
 // then recordCount + 1). "deleted.rec" is written first, only when numbers
-// were taken from it; then the records; then their numbers are appended to
-// the index files. A number on the deleted list whose slot does not hold a
+// were taken from it; then the records, every CommitBatch of them followed
+// by the appending of their numbers to the index files. A number on the deleted list whose slot does not hold a
 // deleted record is dropped from the list, not overwritten. Failures go to
 // the error handler: when a slot cannot be read or "deleted.rec" cannot be
 // written nothing else is; when a record cannot be written the ones after
-// it are not, and only the records written get index entries. Leaves
-// "employer.dat" closed.
+// it are not, and only the records written get index entries. When the
+// handler ends the program (a full disk) the outcome says so (`ended`) and
+// holds the records written so far, instead of the end unwinding past the
+// caller. Leaves "employer.dat" closed.
 CommitOutcome CommitImport(Program& program, const ImportPlan& plan);
 
 }  // namespace app

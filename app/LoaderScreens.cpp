@@ -7,6 +7,8 @@
 #include "app/LoaderScreens.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "app/ErrorHandler.h"
@@ -15,6 +17,7 @@
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
+#include "records/SetUpRepair.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -65,13 +68,28 @@ class QuietFailures {
   platform::ErrorCode first_ = 0;
 };
 
-// Reads a whole file without the error handler; 0 or the code of the failure.
+// The largest input file the loader reads: far more than any real list of
+// employers, and little enough to plan in memory.
+constexpr int64_t InputSizeLimit = int64_t{64} << 20;
+// ReadQuietly's answer for a file longer than its limit (no code of the
+// table).
+constexpr platform::ErrorCode TooLarge = -1;
+
+// Reads a whole regular file of at most `limit` bytes without the error
+// handler; 0 or the code of the failure (TooLarge for a longer file).
 platform::ErrorCode ReadQuietly(Program& program, const std::string& path,
-                                std::vector<uint8_t>& contents) {
+                                std::vector<uint8_t>& contents,
+                                int64_t limit = std::numeric_limits<int64_t>::max()) {
   QuietFailures quiet(program);
   const int number = program.files.FreeNumber();
   if (program.files.Open(number, path, platform::OpenMode::Input)) {
-    program.files.ReadAll(number, contents);
+    int64_t length = 0;
+    const bool measured = program.files.Length(number, length);
+    if (measured && length > limit) {
+      program.files.Close(number);
+      return TooLarge;
+    }
+    if (measured) program.files.ReadAll(number, contents);
     program.files.Close(number);
   }
   return quiet.First();
@@ -82,7 +100,9 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
   switch (code) {
     case platform::Error::FileNotFound: return "There is no file " + shownName;
     case platform::Error::PathNotFound: return "A directory in that name does not exist: " + shownName;
-    case platform::Error::PathFileAccessError: return "That is a directory, not a file: " + shownName;
+    case platform::Error::PathFileAccessError:
+      return "That is a directory, a pipe or a device, not a file: " + shownName;
+    case TooLarge: return "That file is larger than 64 MiB, far more than a list of employers.";
     case platform::Error::PermissionDenied: return "That file may not be read: " + shownName;
     case platform::Error::BadFileName: return "That is not a name a file can have.";
     default: {
@@ -165,8 +185,9 @@ class Loader {
     return Step::Leave;
   }
 
-  // Loads the deleted list and opens "employer.dat" as the file set-up
-  // does (the file stays locked against ferlint until the loader is done),
+  // Loads the deleted list, opens "employer.dat" and mends what a stop left
+  // as the file set-up does (the file stays locked against ferlint until
+  // the loader is done),
   // and reads the employers already in it for the duplicate check. The
   // error handler's messages stand from row 3.
   Step OpenFiles() {
@@ -180,6 +201,7 @@ class Loader {
       WaitAtCursor();
       return Step::Leave;
     }
+    records::RepairAtSetUp(program_.store);
     if (!ReadStoredEmployers(program_.store, stored_)) {
       screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
       WaitAtCursor();
@@ -225,7 +247,7 @@ class Loader {
     shownName_ = typed;
     inputPath_ = text::Cp437ToUtf8(typed);
     std::vector<uint8_t> contents;
-    const platform::ErrorCode failure = ReadQuietly(program_, inputPath_, contents);
+    const platform::ErrorCode failure = ReadQuietly(program_, inputPath_, contents, InputSizeLimit);
     if (failure != 0) {
       message_ = ReadFailureText(failure, shownName_);
       return Step::AskFile;
@@ -266,9 +288,7 @@ class Loader {
     console::ClearPromptArea(console_);
     if (plan_.employers.empty()) {
       PromptLine(PromptTop, "There is nothing to add.");
-      WriteRefusedRowsFile(PromptTop + 1);
-      WaitForKey(PromptTop + 4);
-      return Step::Leave;
+      return RefusedRowsQuestion(refusedPath);
     }
     if (!plan_.refused.empty()) {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
@@ -282,6 +302,25 @@ class Loader {
     if (first == 'y' || first == 'Y') return Step::Commit;
     if (first == 'n' || first == 'N') return Step::Leave;
     return Step::Summary;
+  }
+
+  // With nothing to add, the refused rows file is written only after a Y,
+  // like everything else the loader writes; N goes back without it.
+  Step RefusedRowsQuestion(const std::string& refusedPath) {
+    for (;;) {
+      PromptLine(PromptTop + 2, "The refused rows will be written to");
+      PromptLine(PromptTop + 3, refusedPath);
+      screen_.Locate(PromptTop + 1, PromptLeft);
+      const std::string answer = console::AskLine(console_, "Write the refused rows (Y,N)");
+      const char first = answer.empty() ? '\0' : answer.front();
+      if (first == 'n' || first == 'N') return Step::Leave;
+      if (first != 'y' && first != 'Y') continue;
+      console::ClearPromptArea(console_);
+      PromptLine(PromptTop, "There is nothing to add.");
+      WriteRefusedRowsFile(PromptTop + 1);
+      WaitForKey(PromptTop + 4);
+      return Step::Leave;
+    }
   }
 
   // The first reasons, one per row, on rows 8 to 16; the last row says how
@@ -314,6 +353,20 @@ class Loader {
     PromptLine(row + 1, shown);
   }
 
+  // What a commit that did not finish wrote, below the error handler's
+  // messages.
+  void ShowWritten(const CommitOutcome& outcome) {
+    if (outcome.numbers.empty()) {
+      screen_.WriteLine("Nothing was loaded.");
+      return;
+    }
+    screen_.WriteLine(Fit(std::to_string(outcome.numbers.size()) + " of " +
+                              std::to_string(plan_.employers.size()) +
+                              " employers were written: records " + RecordNumbersText(outcome.numbers),
+                          platform::ScreenColumns));
+    screen_.WriteLine("Loading the same file again adds only the ones that are missing.");
+  }
+
   // Writes the employers. On a failure the error handler's messages stay on
   // the screen, followed by what was written.
   Step Commit() {
@@ -324,16 +377,10 @@ class Loader {
     Show(console_);
     const CommitOutcome outcome = CommitImport(program_, plan_);
     if (!outcome.complete) {
-      if (outcome.numbers.empty()) {
-        screen_.WriteLine("Nothing was loaded.");
-      } else {
-        screen_.WriteLine(Fit(std::to_string(outcome.numbers.size()) + " of " +
-                                  std::to_string(plan_.employers.size()) +
-                                  " employers were written: records " +
-                                  RecordNumbersText(outcome.numbers),
-                              platform::ScreenColumns));
-        screen_.WriteLine("Loading the same file again adds only the ones that are missing.");
-      }
+      ShowWritten(outcome);
+      // An end decided by the error handler goes on ending once the user has
+      // seen what was written (the wait before ferlint comes then).
+      if (outcome.ended) throw ProgramEnd{outcome.endStatus};
       WaitAtCursor();
       return Step::Leave;
     }
@@ -370,7 +417,7 @@ void LoadData(Program& program) {
   } catch (const calendar::YearTooEarly&) {
     screen.WriteLine(calendar::YearTooEarlyMessage);
     program.files.CloseAll();
-    throw ProgramEnd{0};
+    throw ProgramEnd{ErrorEndStatus};
   }
   const Prefixes prefixes = CutPrefixes(program.commandText);
   program.loaderPrefix = prefixes.loaderPrefix;

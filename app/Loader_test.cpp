@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "console/Console.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "records/IndexFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -513,7 +516,11 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   OpenFiles();
   ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(program.store));
   ASSERT_EQ(plan.employers.size(), 2u);
-  EXPECT_THROW(CommitImport(program, plan), ProgramEnd);
+  const CommitOutcome outcome = CommitImport(program, plan);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.endStatus, 1);
+  EXPECT_TRUE(outcome.numbers.empty());
+  EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
   EXPECT_TRUE(IndexFiles().empty());
@@ -522,6 +529,20 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
 // ---------------------------------------------------------------- sessions
 
 struct LoaderSession : DataDirectory {
+  // The data files as a run of ferlint leaves them: every live employer
+  // named by the index file of its code and week.
+  void SetUpFiles(const std::vector<int16_t>& deleted, const std::vector<EmployerRecord>& stored) {
+    DataDirectory::SetUpFiles(deleted, stored);
+    platform::FileTable indexFiles;
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+      records::AppendIndexEntry(indexFiles, dir.Prefix(), static_cast<int16_t>(k + 1), stored[k]);
+    }
+  }
+  std::map<std::string, std::vector<uint8_t>> IndexSnapshot() {
+    std::map<std::string, std::vector<uint8_t>> snapshot;
+    for (const std::string& name : IndexFiles()) snapshot[name] = Bytes(name.c_str());
+    return snapshot;
+  }
   std::string Input(const std::string& csv, const char* name = "jobs.csv") {
     WriteText(dir.path() / name, csv);
     return (dir.path() / name).string();
@@ -592,6 +613,7 @@ TEST_F(LoaderSession, DeclinedImportWritesNothing) {
   SetUpFiles({2}, {Employer("A", "A"), Deleted()});
   const std::string input = Input(Jobs);
   const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
+  const auto indexBefore = IndexSnapshot();
   terminal.TypeLine(input);
   terminal.TypeLine("maybe");  // asked again
   terminal.TypeLine("n");
@@ -599,30 +621,64 @@ TEST_F(LoaderSession, DeclinedImportWritesNothing) {
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
-  EXPECT_TRUE(IndexFiles().empty());
+  EXPECT_EQ(IndexSnapshot(), indexBefore);
   EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
 
-TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRows) {
-  SetUpFiles({}, {Employer("Ann", "Acme")});
-  const std::string input = Input("company,personnel\nAcme,Ann\n,\n\"Bolt\n");
+// With nothing to add, the refused rows file is written only after a Y.
+TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRowsAfterY) {
+  const std::string csv = "company,personnel\nAcme,Ann\n,\n\"Bolt\n";
+  struct Case {
+    const char* answers;  // lines typed at the question
+    bool written;
+  } cases[] = {{"y", true}, {"maybe\nY", true}, {"n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    SetUpFiles({}, {Employer("Ann", "Acme")});
+    const auto indexBefore = IndexSnapshot();
+    const std::string input = Input(csv);
+    std::filesystem::remove(input + ".refused.csv");
+    terminal.TypeLine(input);
+    std::string answers = c.answers;
+    for (std::size_t at; (at = answers.find('\n')) != std::string::npos; answers.erase(0, at + 1)) {
+      terminal.TypeLine(answers.substr(0, at));
+    }
+    terminal.TypeLine(answers);
+    if (c.written) terminal.Keys({'x'});
+    LoadData(program);
+    EXPECT_TRUE(terminal.keys.empty());
+    EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
+    EXPECT_EQ(ScreenRow(5), "Blank rows passed over: 1");
+    EXPECT_EQ(ScreenRow(8), "line 2: same personnel, company and address as record 1");
+    EXPECT_EQ(ScreenRow(9), "line 4: a quoted field is not closed before the end of the file");
+    EXPECT_EQ(PromptRow(18), "There is nothing to add.");
+    EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+    EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+    EXPECT_EQ(IndexSnapshot(), indexBefore);
+    if (!c.written) {
+      EXPECT_EQ(PromptRow(19), "Write the refused rows (Y,N)? n");
+      EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
+      continue;
+    }
+    EXPECT_EQ(PromptRow(19), "The refused rows are written to");
+    EXPECT_EQ(ReadText(input + ".refused.csv"),
+              "reason,company,personnel\r\n"
+              "\"same personnel, company and address as record 1\",Acme,Ann\r\n"
+              "a quoted field is not closed before the end of the file,\"Bolt\n\"\r\n");
+  }
+}
+
+// The question stands before anything is written.
+TEST_F(LoaderSession, TheRefusedRowsQuestionNamesTheFile) {
+  SetUpFiles({}, {});
+  const std::string input = Input("company,code\nAcme,Q\n");
   terminal.TypeLine(input);
-  terminal.Keys({'x'});
-  LoadData(program);
-  EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
-  EXPECT_EQ(ScreenRow(5), "Blank rows passed over: 1");
-  EXPECT_EQ(ScreenRow(8), "line 2: same personnel, company and address as record 1");
-  EXPECT_EQ(ScreenRow(9), "line 4: a quoted field is not closed before the end of the file");
-  EXPECT_EQ(PromptRow(18), "There is nothing to add.");
-  EXPECT_EQ(PromptRow(19), "The refused rows are written to");
-  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
-  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
-  EXPECT_TRUE(IndexFiles().empty());
-  EXPECT_EQ(ReadText(input + ".refused.csv"),
-            "reason,company,personnel\r\n"
-            "\"same personnel, company and address as record 1\",Acme,Ann\r\n"
-            "a quoted field is not closed before the end of the file,\"Bolt\n\"\r\n");
+  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_EQ(PromptRow(19), "Write the refused rows (Y,N)?");
+  EXPECT_EQ(PromptRow(20), "The refused rows will be written to");
+  EXPECT_EQ(PromptRow(21), input + ".refused.csv");
+  EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
 }
 
 TEST_F(LoaderSession, ManyRefusalsEndWithHowManyMoreThereAre) {

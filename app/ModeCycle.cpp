@@ -6,15 +6,16 @@
 //
 // The modes share the program's current record and its number: the entry
 // form and the record card receive both. New records are committed (number
-// taken, put on the pending index lists) only after the form accepted them
-// and they were written; an answer N to the Add question appends the pending
-// numbers to their index files.
+// taken, appended to the index file of their code and week) only after the
+// form accepted them and they were written, so no later end of the program
+// leaves a written employer out of the weekly runs.
 #include "app/ModeCycle.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/ErrorHandler.h"
 #include "app/ExtractionRun.h"
 #include "console/Console.h"
 #include "console/Keys.h"
@@ -99,32 +100,37 @@ class Cycle {
   }
 
   // The Add question, at the cursor in the colours in effect: Y adds a
-  // record, N appends the pending numbers to their index files and goes on
-  // to Edit, anything else asks again.
+  // record, N goes on to Edit, anything else asks again.
   Mode AddQuestion() {
     std::string answer = console::AskLine(console_, AddQuestionText);
     char first = answer.empty() ? '\0' : answer.front();
-    if (first == 'n' || first == 'N') {
-      records::FlushPendingIndexLists(program_.files, program_.dataPrefix, program_.pending);
-      return Mode::EditQuestion;
-    }
+    if (first == 'n' || first == 'N') return Mode::EditQuestion;
     if (first == 'y' || first == 'Y') return Mode::NewRecord;
     return Mode::AddQuestion;
   }
 
   // A new record under the next free number, filled in with the entry form.
-  // Only an accepted record that was written takes its number and goes on
-  // the pending index lists.
+  // Only an accepted record that was written takes its number and is
+  // appended to its index file at once. A file that holds 32767 records and
+  // no free slot has no number to give: 63 is shown before the form (the
+  // program goes on) and the Add question is asked again.
   Mode NewRecord() {
     records::EmployerStore& store = program_.store;
     const int16_t n = records::NextRecordNumber(store);
+    if (n < 1) {
+      program_.errors.lastErrorCode = platform::Error::BadRecordNumber;
+      for (const std::string& line : ErrorMessageLines(platform::Error::BadRecordNumber)) {
+        console_.screen.WriteLine(line);
+      }
+      return Mode::AddQuestion;
+    }
     records::NewEmployer(program_.current, program_.schedule);
     program_.currentNumber = n;
     records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current);
     if (program_.currentNumber == 0) return Mode::AddQuestion;
     if (records::WriteEmployer(store, n, program_.current)) {
       records::TakeRecordNumber(store);
-      records::AddToPendingIndex(program_.pending, n, program_.current);
+      records::AppendIndexEntry(program_.files, program_.dataPrefix, n, program_.current);
     }
     return Mode::AddWait;
   }

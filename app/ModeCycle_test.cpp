@@ -236,7 +236,45 @@ TEST(ModeCycleAdd, ARejectedRecordLeavesItsNumberForTheNextOne) {
   EXPECT_EQ(s.program.store.recordCount, 5);
   EXPECT_TRUE(s.program.store.deletedList.empty());
   EXPECT_EQ(records::WithoutTrailingBlanks(s.StoredRecord(4).personnel), "Accepted Person");
-  EXPECT_EQ(s.program.pending.local[s.program.schedule.cycleWeek - 1], std::vector<int16_t>{4});
+  EXPECT_EQ(ReadBytes(s.LocalFile(s.program.schedule.cycleWeek)), (std::vector<uint8_t>{4, 0}));
+}
+
+// The index entry is written with the record: whatever ends the program at
+// the Add wait (here the keys run out, as when the terminal goes away
+// before Quit could save anything), the employer is already in its file.
+TEST(ModeCycleAdd, TheIndexEntryIsWrittenRightAfterTheRecord) {
+  Session s({}, Employers(2));
+  const int week = s.program.schedule.cycleWeek;
+  s.term.TypeLine("y");
+  s.NewRecordKeys("First Person", 'y');
+  s.term.Keys({console::KeyReturn});
+  s.term.TypeLine("y");
+  s.NewRecordKeys("Second Person", 'y');
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.program.store.recordCount, 4);
+  EXPECT_EQ(ReadBytes(s.LocalFile(week)), (std::vector<uint8_t>{3, 0, 4, 0}));
+  EXPECT_TRUE(s.program.pending.Empty());
+}
+
+// A file of 32767 records without a free slot has no number for a new
+// record: 63 is shown before the form, which never opens, and the Add
+// question is asked again.
+TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
+  Session s({}, Employers(1));
+  records::CloseEmployerFile(s.program.store);
+  std::filesystem::resize_file(s.dir.path() / "employer.dat", 32767 * records::RecordLength);
+  records::OpenEmployerFile(s.program.store);
+  ASSERT_EQ(s.program.store.recordCount, 32767);
+  s.term.TypeLine("Y");
+  s.term.TypeLine("N");
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(1, 1, AddQuestion.size()), AddQuestion);
+  EXPECT_EQ(s.Row(2, 1, 50), "bad record number. UNRECOVERABLE PROGRAMMERS ERROR");
+  EXPECT_EQ(s.Row(3, 1, AddQuestion.size()), AddQuestion);
+  EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 63);
+  EXPECT_EQ(std::filesystem::file_size(s.dir.path() / "employer.dat"), 32767u * records::RecordLength);
+  EXPECT_TRUE(s.IndexFilesPresent().empty());
 }
 
 TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {

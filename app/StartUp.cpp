@@ -56,7 +56,7 @@ namespace {
 [[noreturn]] void EndForEarlyYear(Program& program) {
   program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
   program.files.CloseAll();
-  throw ProgramEnd{0};
+  throw ProgramEnd{ErrorEndStatus};
 }
 
 }  // namespace

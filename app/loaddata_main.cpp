@@ -25,22 +25,26 @@ int main(int argc, char** argv) {
   const std::string ferlintPath =
       app::CutPrefixes(app::CommandTextOf(arguments)).loaderPrefix + "ferlint";
 
-  std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal();
+  std::string terminalProblem;
+  std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal(terminalProblem);
   if (!terminal) {
-    std::fprintf(stderr, "loaddata: standard input and output must be a terminal\n");
+    std::fprintf(stderr, "loaddata: %s\n", terminalProblem.c_str());
     return 1;
   }
   platform::SystemClock clock;
   console::Console console(*terminal, clock);
   platform::FileTable files;
   bool returnToFerlint = true;
+  // 0 after the hand-over; an error end's status when ferlint is not started.
+  int status = 0;
   std::string fault;
   {
     app::Program program(console, files, arguments);
     try {
       app::LoadData(program);
-    } catch (const app::ProgramEnd&) {
+    } catch (const app::ProgramEnd& end) {
       // The error handler ended the loader: its message stays until a key.
+      status = end.status;
       try {
         app::WaitBeforeReturning(program);
       } catch (const console::TerminalGone&) {
@@ -53,6 +57,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       fault = e.what();
       returnToFerlint = false;
+    } catch (...) {
+      fault = "an exception of unknown type";
+      returnToFerlint = false;
     }
   }
   files.CloseAll();
@@ -60,9 +67,9 @@ int main(int argc, char** argv) {
   terminal.reset();
   if (!fault.empty()) {
     std::fprintf(stderr, "loaddata: internal fault: %s\n", fault.c_str());
-    return 1;
+    return app::ErrorEndStatus;
   }
-  if (!returnToFerlint) return 0;
+  if (!returnToFerlint) return status;
 
   const platform::ErrorCode failed = platform::ReplaceProcess(ferlintPath, arguments);
   for (const std::string& line : app::ErrorMessageLines(failed)) {

@@ -1,14 +1,15 @@
 // ferlint: the program's entry point. Makes the terminal, the file table and
 // the program's working data, runs start-up (which goes on into the cycle of
-// modes), and on every way out gives the terminal back with the last screen
-// left readable.
+// modes), and on every way out (app/ProgramEnding.h: exit status 0 after
+// Quit, 1 after an error end or an internal fault) gives the terminal back
+// with the last screen left readable.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "app/ModeCycle.h"
 #include "app/Program.h"
+#include "app/ProgramEnding.h"
 #include "app/StartUp.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
@@ -16,9 +17,10 @@
 #include "platform/Files.h"
 
 int main(int argc, char** argv) {
-  std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal();
+  std::string terminalProblem;
+  std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal(terminalProblem);
   if (!terminal) {
-    std::fprintf(stderr, "ferlint: standard input and output must be a terminal\n");
+    std::fprintf(stderr, "ferlint: %s\n", terminalProblem.c_str());
     return 1;
   }
   platform::SystemClock clock;
@@ -26,27 +28,8 @@ int main(int argc, char** argv) {
   platform::FileTable files;
   app::Program program(console, files, std::vector<std::string>(argv + 1, argv + argc));
 
-  int status = 0;
   std::string fault;
-  try {
-    app::StartUp(program);
-  } catch (const app::ProgramEnd& end) {
-    status = end.status;
-  } catch (const console::TerminalGone&) {
-    // The terminal was closed or the program was asked to end: keep what the
-    // user entered, as Quit would.
-    if (program.filesSetUp) {
-      program.errors.interactive = false;
-      try {
-        app::SaveAndCloseFiles(program);
-      } catch (const app::ProgramEnd& end) {
-        status = end.status;
-      }
-    }
-  } catch (const std::exception& e) {
-    fault = e.what();
-    status = 1;
-  }
+  const int status = app::RunToEnd(program, [&program] { app::StartUp(program); }, fault);
   files.CloseAll();
   terminal->Close(console.screen.Frame());
   if (!fault.empty()) std::fprintf(stderr, "ferlint: internal fault: %s\n", fault.c_str());

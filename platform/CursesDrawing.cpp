@@ -1,5 +1,7 @@
 #include "platform/CursesDrawing.h"
 
+#include <array>
+
 #include "platform/ColourPairs.h"
 #include "text/Cp437.h"
 
@@ -51,10 +53,22 @@ CursorShape ShapeOf(int firstLine, int lastLine) {
 int CursorStyleParameter(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
 
 std::string FinalScreenText(const Frame& frame, bool unicode) {
-  std::string out;
-  for (const auto& row : frame.cells) {
+  // Each row's end: its last cell that shows anything.
+  std::array<int, ScreenRows> ends{};
+  int rows = 0;
+  for (int r = 0; r < ScreenRows; ++r) {
+    const auto& row = frame.cells[static_cast<std::size_t>(r)];
     int end = ScreenColumns;
     while (end > 0 && IsBlank(row[end - 1].character) && row[end - 1].background == 0) --end;
+    ends[static_cast<std::size_t>(r)] = end;
+    if (end > 0) rows = r + 1;
+  }
+  // Only down to the last row that shows anything: blank rows below it
+  // would scroll the rows above off a terminal of 25 rows.
+  std::string out;
+  for (int r = 0; r < rows; ++r) {
+    const auto& row = frame.cells[static_cast<std::size_t>(r)];
+    const int end = ends[static_cast<std::size_t>(r)];
     for (int c = 0; c < end; ++c) {
       if (c == 0 || !SameLook(row[c], row[c - 1])) out += SgrOf(row[c]);
       text::AppendUtf8(out, GlyphOf(row[c].character, unicode));

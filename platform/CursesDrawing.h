@@ -40,11 +40,12 @@ CursorShape ShapeOf(int firstLine, int lastLine);
 // Ss) for a shape: 2 steady block, 4 steady underline.
 int CursorStyleParameter(CursorShape shape);
 
-// The 25 rows of `frame` as text for the normal screen: each row's cells in
+// The rows of `frame` down to the last one that holds text or a colour
+// other than black, as text for the normal screen: each row's cells in
 // their colours as ANSI SGR codes (30-37 / 90-97 foreground, 40-47 / 100-107
 // background, 5 blink), trailing blanks on black left out, the colours reset
-// at the row's end, then a line feed. Characters in UTF-8, or with `unicode`
-// false as ASCII stand-ins.
+// at the row's end, then a line feed. Nothing for a blank frame. Characters
+// in UTF-8, or with `unicode` false as ASCII stand-ins.
 std::string FinalScreenText(const Frame& frame, bool unicode);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -80,18 +81,44 @@ TEST(CursesDrawing, LastScreenAsPlainColouredText) {
   Put(frame, 5, 1, "\xC4\xB3", 7, 0);              // box characters
 
   std::vector<std::string> unicode = Lines(FinalScreenText(frame, true));
-  ASSERT_EQ(unicode.size(), 25u);
+  ASSERT_EQ(unicode.size(), 5u);
   EXPECT_EQ(unicode[0], "\033[0;37;40mHello\033[0m");
   EXPECT_EQ(unicode[1], "\033[0;37;40m  \033[0;30;47mAB  \033[0m");
   EXPECT_EQ(unicode[2], "\033[0;93;44m\u2191\u2193\u2192\u2190\033[0m");
   EXPECT_EQ(unicode[3], "\033[0;94;43;5mx\033[0m");
   EXPECT_EQ(unicode[4], "\033[0;37;40m\u2500\u2502\033[0m");
-  for (std::size_t row = 5; row < 25; ++row) EXPECT_EQ(unicode[row], "") << row + 1;
 
   std::vector<std::string> ascii = Lines(FinalScreenText(frame, false));
-  ASSERT_EQ(ascii.size(), 25u);
+  ASSERT_EQ(ascii.size(), 5u);
   EXPECT_EQ(ascii[2], "\033[0;93;44m^v><\033[0m");
   EXPECT_EQ(ascii[4], "\033[0;37;40m-|\033[0m");
+}
+
+// The last screen ends with the last row that shows anything and one line
+// end, so that in a 25-row terminal the shell's prompt scrolls nothing away
+// that is shown above it.
+TEST(CursesDrawing, LastScreenEndsAfterItsLastShownRow) {
+  struct Case {
+    const char* what;
+    int row;         // the one row given something, 0 for none
+    int background;  // blanks in this background, or text on black when 0
+    std::size_t lines;
+  } cases[] = {
+      {"a blank screen", 0, 0, 0},
+      {"a message on row 1 only", 1, 0, 1},
+      {"text on row 24", 24, 0, 24},
+      {"text on row 25", 25, 0, 25},
+      {"grey blanks on row 10", 10, 7, 10},
+  };
+  for (const Case& c : cases) {
+    Frame frame;
+    if (c.row > 0) Put(frame, c.row, 1, c.background == 0 ? "Date" : "    ", 7, c.background);
+    const std::string text = FinalScreenText(frame, true);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(c.lines)) << c.what;
+    if (c.lines > 0) {
+      EXPECT_EQ(text.back(), '\n') << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "platform/CursesTerminal.h"
 
 #include <curses.h>
+#include <term.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -403,13 +404,63 @@ void CursesTerminal::Close(const Frame& lastFrame) {
   terminalOpen = false;
 }
 
+// Why the terminal type in TERM cannot carry the full screen, or nothing.
+// The description is looked up (and let go again) before curses starts, so
+// a refused terminal gets only the message.
+std::string TerminalTypeProblem() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    return "TERM is not set, so the type of this terminal is unknown; set it to the "
+           "terminal's type (for example TERM=xterm-256color) and start again";
+  }
+  const std::string name = type;
+  TERMINAL* before = cur_term;
+  int status = 0;
+  const bool found = setupterm(type, STDOUT_FILENO, &status) == OK;
+  std::string problem;
+  if (!found) {
+    problem = "the terminal type \"" + name + "\" (TERM) is " +
+              (status == -1 ? std::string("not found: this system has no terminal database")
+                            : std::string("unknown to this system's terminal database")) +
+              "; set TERM to the terminal's type (for example TERM=xterm-256color) or install "
+              "its description, and start again";
+  } else {
+    const char* address = tigetstr(const_cast<char*>("cup"));
+    if (!IsString(address) || tigetflag(const_cast<char*>("hc")) > 0) {
+      problem = "the terminal type \"" + name + "\" (TERM) cannot move the cursor, which this "
+                "full-screen program needs; run it in a terminal window or on the console "
+                "with TERM set to that terminal's type";
+    }
+    del_curterm(cur_term);
+  }
+  set_curterm(before);
+  return problem;
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> OpenCursesTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
-  if (terminalOpen) return nullptr;
+  std::string ignored;
+  return OpenCursesTerminal(ignored);
+}
+
+std::unique_ptr<Terminal> OpenCursesTerminal(std::string& problem) {
+  problem.clear();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    problem = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (terminalOpen) {
+    problem = "the terminal is already in use by this program";
+    return nullptr;
+  }
+  problem = TerminalTypeProblem();
+  if (!problem.empty()) return nullptr;
   auto terminal = std::make_unique<CursesTerminal>();
-  if (!terminal->Start()) return nullptr;
+  if (!terminal->Start()) {
+    problem = "the terminal could not be set up";
+    return nullptr;
+  }
   terminalOpen = true;
   return terminal;
 }

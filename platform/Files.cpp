@@ -247,11 +247,15 @@ ErrorCode WriteError(const FileState& file, int systemError) {
 }
 
 ErrorCode OpenInput(FileState& file) {
-  file.fd = ::open(file.path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // Only regular files are read: O_NONBLOCK keeps the opening of a pipe or
+  // a device from waiting for a writer, and such a file is refused like a
+  // directory.
+  file.fd = ::open(file.path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (file.fd < 0) return MapPathError(errno, file.path);
   struct stat info {};
-  if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) return Error::PathFileAccessError;
-  file.regular = S_ISREG(info.st_mode);
+  if (::fstat(file.fd, &info) != 0) return MapSystemError(errno);
+  if (!S_ISREG(info.st_mode)) return Error::PathFileAccessError;
+  file.regular = true;
   return 0;
 }
 

@@ -69,7 +69,8 @@ ErrorCode MapSystemError(int systemError);
 ErrorCode MapPathError(int systemError, const std::string& path);
 
 enum class OpenMode {
-  Input,   // reading an existing file from its start (53 when it is missing)
+  Input,   // reading an existing regular file from its start (53 when it is
+           // missing, 75 for a directory, a pipe or a device)
   Output,  // a file created afresh: written to a new file beside it, which is
            // flushed to disk and renamed over the old one when it is closed
   Append,  // appending at the true end; created when absent

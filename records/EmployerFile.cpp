@@ -15,6 +15,9 @@ namespace records {
 namespace {
 
 constexpr int16_t HighestRecordNumber = 32767;
+// How much of "deleted.rec" is read: a list of every record number takes
+// about 300 KB.
+constexpr int64_t DeletedListReadLimit = int64_t{4} << 20;
 
 // Reads the numbers of "deleted.rec" one by one. Blanks and line ends before
 // a number are skipped; a number ends at a blank, a comma or a line end; the
@@ -131,10 +134,17 @@ void LoadDeletedList(EmployerStore& store) {
   platform::FileTable& files = store.files;
   const int number = files.FreeNumber();
   files.Open(number, store.dataPrefix + "deleted.rec", platform::OpenMode::Input);
-  std::vector<uint8_t> contents;
   // Not open (the opening failed and the handler went on): the table reports
   // the bad file number, which ends the program.
-  if (!files.ReadAll(number, contents)) return;
+  int64_t length = 0;
+  if (!files.Length(number, length)) return;
+  // A whole list takes far less than this; a longer file is damaged, and
+  // only its beginning is read.
+  std::vector<uint8_t> contents(static_cast<std::size_t>(std::min(length, DeletedListReadLimit)));
+  if (!files.ReadAt(number, 0, contents)) {
+    files.Close(number);
+    return;
+  }
 
   std::string_view text(reinterpret_cast<const char*>(contents.data()), contents.size());
   NumberFields fields(text);
@@ -144,6 +154,11 @@ void LoadDeletedList(EmployerStore& store) {
     files.Fail(platform::Error::InputPastEnd);
   } else {
     double count = text::RoundHalfEven(text::ReadNumber(*countField));
+    // No list can be longer than the file has records: a longer one is cut
+    // there, with the message of a list that ends early.
+    const bool cut = count > HighestRecordNumber;
+    if (cut) count = HighestRecordNumber;
+    std::vector<bool> listed(HighestRecordNumber + 1, false);
     for (double k = 1; k <= count; ++k) {
       std::optional<std::string_view> field = fields.Next();
       if (!field) {
@@ -153,7 +168,11 @@ void LoadDeletedList(EmployerStore& store) {
       // An entry that is no record number, or one already listed, would make
       // a new record land on a slot that is not free: it is left out.
       std::optional<int16_t> entry = RecordNumberOf(*field);
-      if (entry && std::find(list.begin(), list.end(), *entry) == list.end()) list.push_back(*entry);
+      if (entry && !listed[static_cast<std::size_t>(*entry)]) {
+        listed[static_cast<std::size_t>(*entry)] = true;
+        list.push_back(*entry);
+      }
+      if (cut && k == count) files.Fail(platform::Error::InputPastEnd);
     }
   }
   store.deletedList = std::move(list);

@@ -61,7 +61,10 @@ bool IsDeleted(const EmployerStore& store, int16_t n);
 // Marks record n deleted (code "\", week 0), writes it, puts n on the list.
 void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record);
 
-// Reads DataPrefix + "deleted.rec" into the deleted list.
+// Reads DataPrefix + "deleted.rec" into the deleted list, in time linear in
+// the list: entries that are no record number and repeated ones are left
+// out; a count beyond 32767 is cut there (one 62 "input past end of file");
+// only the first 4 MiB of a damaged, larger file are read.
 void LoadDeletedList(EmployerStore& store);
 
 // Keeps on the deleted list only the numbers whose records in the open

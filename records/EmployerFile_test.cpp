@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "text/NumberText.h"
 
 namespace records {
 namespace {
@@ -258,6 +259,32 @@ TEST_F(EmployerFileTest, DamagedDeletedRec) {
     codes.clear();
     store.deletedList = {99};
     EXPECT_EQ(LoadFrom(c.text), c.list) << c.name;
+    EXPECT_EQ(codes, c.codes) << c.name;
+    EXPECT_EQ(files.OpenCount(), 0) << c.name;
+  }
+}
+
+// A damaged list far longer than the file can hold: cut at 32767 entries
+// with one "input past end of file". (How fast it loads is a benchmark
+// figure; the entries here all differ, which made the old check of repeats
+// take quadratic time.)
+TEST_F(EmployerFileTest, AListLongerThanTheFileCanHoldIsCutThere) {
+  struct Case {
+    const char* name;
+    long long count;
+    long long entries;
+    std::size_t kept;
+    std::vector<ErrorCode> codes;
+  } cases[] = {
+      {"exactly every record number", 32767, 32767, 32767, {}},
+      {"a count of 2,000,000 and as many entries", 2000000, 2000000, 32767, {62}},
+      {"a count beyond the entries and beyond 32767", 2000000, 40, 40, {62}},
+  };
+  for (const Case& c : cases) {
+    codes.clear();
+    std::string text = text::NumberText(c.count) + "\r\n";
+    for (long long k = 0; k < c.entries; ++k) text += text::NumberText(k % 32767 + 1) + "\r\n";
+    EXPECT_EQ(LoadFrom(text).size(), c.kept) << c.name;
     EXPECT_EQ(codes, c.codes) << c.name;
     EXPECT_EQ(files.OpenCount(), 0) << c.name;
   }

@@ -1,5 +1,5 @@
 // The extraction index files (layout at the top of IndexFiles.h) and the
-// pending lists that collect the numbers of new records until Add mode ends.
+// pending lists that collect the numbers of a batch of new records.
 #include "records/IndexFiles.h"
 
 #include <algorithm>
@@ -48,17 +48,57 @@ std::string IndexFileName(const std::string& dataPrefix, IndexKind kind, int wee
   return dataPrefix;
 }
 
-void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord& record) {
-  switch (record.code) {
+std::optional<IndexPlace> IndexPlaceOf(const EmployerRecord& record) {
+  return IndexPlaceOf(record.code, record.week);
+}
+
+std::vector<IndexPlace> AllIndexPlaces() {
+  std::vector<IndexPlace> places;
+  for (int week = 1; week <= LocalWeeks; ++week) places.push_back({IndexKind::LocalIndex, week});
+  for (int week = 1; week <= DistantWeeks; ++week) places.push_back({IndexKind::DistantIndex, week});
+  places.push_back({IndexKind::AgencyIndex, 0});
+  places.push_back({IndexKind::ContractorIndex, 0});
+  return places;
+}
+
+std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
+  switch (code) {
     case 'L':
-      if (record.week >= 1 && record.week <= LocalWeeks) lists.local[record.week - 1].push_back(n);
-      break;
+      if (week >= 1 && week <= LocalWeeks) return IndexPlace{IndexKind::LocalIndex, week};
+      return std::nullopt;
     case 'D':
-      if (record.week >= 1 && record.week <= DistantWeeks) lists.distant[record.week - 1].push_back(n);
-      break;
-    case 'A': lists.agency.push_back(n); break;
-    case 'C': lists.contractor.push_back(n); break;
-    default: break;
+      if (week >= 1 && week <= DistantWeeks) return IndexPlace{IndexKind::DistantIndex, week};
+      return std::nullopt;
+    case 'A': return IndexPlace{IndexKind::AgencyIndex, 0};
+    case 'C': return IndexPlace{IndexKind::ContractorIndex, 0};
+    default: return std::nullopt;
+  }
+}
+
+bool BelongsInIndex(const EmployerRecord& record, IndexKind kind, int week) {
+  std::optional<IndexPlace> place = IndexPlaceOf(record);
+  if (!place || place->kind != kind) return false;
+  return kind == IndexKind::AgencyIndex || kind == IndexKind::ContractorIndex || place->week == week;
+}
+
+void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
+                        const std::vector<int16_t>& numbers) {
+  AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers);
+}
+
+void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                      const EmployerRecord& record) {
+  if (std::optional<IndexPlace> place = IndexPlaceOf(record)) AppendIndexEntries(files, dataPrefix, *place, {n});
+}
+
+void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord& record) {
+  std::optional<IndexPlace> place = IndexPlaceOf(record);
+  if (!place) return;
+  switch (place->kind) {
+    case IndexKind::LocalIndex: lists.local[place->week - 1].push_back(n); break;
+    case IndexKind::DistantIndex: lists.distant[place->week - 1].push_back(n); break;
+    case IndexKind::AgencyIndex: lists.agency.push_back(n); break;
+    case IndexKind::ContractorIndex: lists.contractor.push_back(n); break;
   }
 }
 
@@ -79,16 +119,25 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
   lists.contractor.clear();
 }
 
-bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries) {
+bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
+                       const std::function<void(int16_t)>& visit) {
   int64_t length = 0;
   if (!files.Length(fileNumber, length)) return false;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length / 2 * 2));
-  if (!files.ReadAt(fileNumber, 0, bytes)) return false;
-  std::vector<int16_t> read;
-  read.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    read.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8))));
+  const int64_t end = length / 2 * 2;
+  std::vector<uint8_t> block;
+  for (int64_t offset = 0; offset < end; offset += IndexBlockBytes) {
+    block.resize(static_cast<std::size_t>(std::min<int64_t>(IndexBlockBytes, end - offset)));
+    if (!files.ReadAt(fileNumber, offset, block)) return false;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+      visit(static_cast<int16_t>(static_cast<uint16_t>(block[i] | (block[i + 1] << 8))));
+    }
   }
+  return true;
+}
+
+bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries) {
+  std::vector<int16_t> read;
+  if (!ForEachIndexEntry(files, fileNumber, [&read](int16_t n) { read.push_back(n); })) return false;
   entries = std::move(read);
   return true;
 }

@@ -4,11 +4,14 @@
 //   "distant. 1" .. "distant. 13"  distant employers of each week of the quarter
 //   "agency", "contract.or"        agencies and contractors
 // Files are only ever appended to; a file exists once a number was appended.
-// The numbers of new records wait in the pending lists until they are
-// appended together.
+// A new record's number is appended to its file as soon as the record is
+// written (AppendIndexEntry); the loader collects the numbers of a batch of
+// records in the pending lists and appends them together.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +38,48 @@ struct PendingIndexLists {
 // "contract.or". The week is used for local and distant files only.
 std::string IndexFileName(const std::string& dataPrefix, IndexKind kind, int week);
 
+// The index file a record is filed under: its kind and, for local and
+// distant employers, its week (0 for agencies and contractors).
+struct IndexPlace {
+  IndexKind kind = IndexKind::LocalIndex;
+  int week = 0;
+  bool operator==(const IndexPlace&) const = default;
+};
+
+// The index file of a record's own code and week; none for a deleted
+// record, an unknown code or a week outside its kind's range.
+std::optional<IndexPlace> IndexPlaceOf(const EmployerRecord& record);
+std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week);
+
+// Every index file, local weeks 1..5, distant weeks 1..13, agencies,
+// contractors.
+std::vector<IndexPlace> AllIndexPlaces();
+
+// Whether an entry of the index file (kind, week) names `record` rightly:
+// the file is the one of the record's own code and week. An entry left in
+// another file by a reused slot or a changed week does not.
+bool BelongsInIndex(const EmployerRecord& record, IndexKind kind, int week);
+
+// Appends record number n to the index file of the record's code and week
+// (one open, one write of two bytes, one close). A record that belongs in no
+// index file is not appended.
+void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                      const EmployerRecord& record);
+
+// Appends the numbers of `numbers` to the index file at `place`, in order.
+void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
+                        const std::vector<int16_t>& numbers);
+
+// The number of bytes an index file is read in at a time.
+constexpr int IndexBlockBytes = 65536;
+
+// Calls `visit` with each entry of an index file opened for reading under
+// `fileNumber`, in file order, reading the file in blocks of IndexBlockBytes
+// (so a file of any size costs the same memory); an odd last byte is not an
+// entry. False when a reading failed (the entries before it were visited).
+bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
+                       const std::function<void(int16_t)>& visit);
+
 // Puts record number n on the list chosen by the record's code and week.
 // A code or week that names no list is ignored.
 void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord& record);
@@ -45,7 +90,9 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
                             PendingIndexLists& lists);
 
 // The entries of an index file opened for reading under `fileNumber`, in file
-// order; an odd last byte is not an entry. False when the reading failed.
+// order, all held at once (for files known to be small: the extraction run
+// and set-up read with ForEachIndexEntry); an odd last byte is not an entry.
+// False when the reading failed.
 bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries);
 
 }  // namespace records

@@ -3,6 +3,7 @@
 #include "records/IndexFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +140,77 @@ TEST_F(IndexFilesTest, ReadingEmptyOddAndNegativeEntries) {
   EXPECT_FALSE(ReadIndexEntries(files, 6, entries));
   EXPECT_EQ(entries, (std::vector<int16_t>{42}));
   EXPECT_EQ(codes, (std::vector<ErrorCode>{52}));
+}
+
+// The one test of whether an index file's entry names its record rightly:
+// the file of the record's own code and week.
+TEST(BelongsInIndex, TheFileOfTheRecordsOwnCodeAndWeek) {
+  struct Case {
+    char code;
+    int16_t week;
+    IndexKind kind;
+    int fileWeek;
+    bool belongs;
+  } cases[] = {
+      {'L', 3, IndexKind::LocalIndex, 3, true},
+      {'L', 3, IndexKind::LocalIndex, 4, false},      // the week changed since
+      {'L', 3, IndexKind::DistantIndex, 3, false},    // the code changed since
+      {'D', 12, IndexKind::DistantIndex, 12, true},
+      {'D', 12, IndexKind::LocalIndex, 2, false},
+      {'A', 7, IndexKind::AgencyIndex, 0, true},      // agencies: any week
+      {'C', 0, IndexKind::ContractorIndex, 0, true},
+      {'C', 0, IndexKind::AgencyIndex, 0, false},
+      {DeletedMark, 0, IndexKind::LocalIndex, 0, false},
+      {'L', 6, IndexKind::LocalIndex, 6, false},      // no such week
+      {'l', 1, IndexKind::LocalIndex, 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BelongsInIndex(WithCode(c.code, c.week), c.kind, c.fileWeek), c.belongs)
+        << c.code << " " << c.week << " in " << IndexFileName("", c.kind, c.fileWeek);
+  }
+}
+
+TEST_F(IndexFilesTest, AnEntryIsAppendedToTheFileOfItsCodeAndWeek) {
+  AppendIndexEntry(files, dir.Prefix(), 4, WithCode('D', 7));
+  AppendIndexEntry(files, dir.Prefix(), 2, WithCode('D', 7));
+  AppendIndexEntry(files, dir.Prefix(), 9, WithCode('Q', 7));  // belongs nowhere
+  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"distant. 7"}));
+  EXPECT_EQ(Entries("distant. 7"), (std::vector<int16_t>{4, 2}));
+  EXPECT_EQ(files.OpenCount(), 0);
+}
+
+// A file of several blocks is read block by block, every entry in order,
+// the entries across a block's end included.
+TEST_F(IndexFilesTest, EntriesAreVisitedBlockByBlock) {
+  const std::size_t entries = 3 * IndexBlockBytes / 2 + 5;
+  std::vector<uint8_t> bytes;
+  for (std::size_t k = 0; k < entries; ++k) {
+    const auto n = static_cast<uint16_t>(k % 32767 + 1);
+    bytes.push_back(static_cast<uint8_t>(n & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(n >> 8));
+  }
+  bytes.push_back(9);  // a stray last byte
+  WriteBytes(File("local. 1"), bytes);
+  ASSERT_TRUE(files.Open(5, File("local. 1").string(), platform::OpenMode::Input));
+  std::size_t seen = 0;
+  bool inOrder = true;
+  EXPECT_TRUE(ForEachIndexEntry(files, 5, [&](int16_t n) {
+    inOrder = inOrder && n == static_cast<int16_t>(seen % 32767 + 1);
+    ++seen;
+  }));
+  files.Close(5);
+  EXPECT_EQ(seen, entries);
+  EXPECT_TRUE(inOrder);
+  EXPECT_TRUE(codes.empty());
+}
+
+// An index file that is no regular file is refused at its opening (75)
+// instead of the opening waiting for a writer that never comes.
+TEST_F(IndexFilesTest, APipeInPlaceOfAnIndexFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(File("local. 2").c_str(), 0600), 0);
+  EXPECT_FALSE(files.Open(5, File("local. 2").string(), platform::OpenMode::Input));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{75}));
+  EXPECT_EQ(files.OpenCount(), 0);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 // twice). Then the program must start on what is left and
 // work: a new record goes into a free slot (never onto a record in use),
 // every other record keeps its bytes, and every number "deleted.rec" lists
-// names a record marked deleted.
+// names a record marked deleted; and once set-up has run, every live
+// employer is named by the index file of its code and week (set-up files
+// the ones a kill left out). The loader is killed the same way during its
+// commit (LoaderCrash).
 //
 // Kills land at every step of the session (the program driven key by key,
 // killed as soon as a step's file operation is done) and at random moments
@@ -143,12 +146,13 @@ class CrashTest : public ::testing::Test {
       for (const EmployerRecord& record : records) text += ExpectedMergeLine(record);
       return Bytes(text);
     };
+    // Each new record's index entry follows its record.
     steps_ = {
         {"employer.dat", 2, NewOne, {}},
-        {"employer.dat", 4, NewTwo, {}},
-        {"employer.dat", 5, NewThree, {}},
         {LocalIndexName(4), 0, {}, IndexBytes({1, 2})},
+        {"employer.dat", 4, NewTwo, {}},
         {DistantIndexName(2), 0, {}, IndexBytes({3, 4})},
+        {"employer.dat", 5, NewThree, {}},
         {"contract.or", 0, {}, IndexBytes({5})},
         {"employer.dat", 3, EditedThree(), {}},
         {"employer.dat", 1, Deleted(BaseOne), {}},
@@ -242,6 +246,8 @@ class CrashTest : public ::testing::Test {
     ASSERT_TRUE(program->Send(restartKeys_));
     ASSERT_TRUE(program->WaitExit(20000)) << "the restarted program did not finish";
     ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+    // Set-up has filed every live employer a kill left out of its index file.
+    EXPECT_EQ(UnscheduledRecords(Data()), std::vector<std::string>{});
     const std::vector<uint8_t>& before = left.at("employer.dat");
     const std::vector<uint8_t> after = ReadBytes(Data() / "employer.dat");
     ASSERT_EQ(after.size() % records::RecordLength, 0u);
@@ -348,9 +354,10 @@ TEST_F(CrashTest, KilledAfterEachStep) {
     reached.insert(state);
     ExpectRestartWorks(left);
   }
-  // Steps made by one key together (the index files appended at one answer
-  // N) cannot be told apart here; every other one was reached.
-  EXPECT_GE(reached.size(), steps_.size() - 3);
+  // Steps made by one key together (a new record and its index entry, at
+  // the form's last answer) cannot be told apart here; every other one was
+  // reached.
+  EXPECT_GE(reached.size(), steps_.size() - 4);
 }
 
 // Killed at random moments of the session typed ahead at full speed.
@@ -397,6 +404,100 @@ TEST_F(CrashTest, KilledAtRandomMoments) {
   std::string seen;
   for (const auto& [state, count] : statesSeen) seen += " " + std::to_string(state) + "x" + std::to_string(count);
   std::printf("[ crash    ] %d kills, seed %u, states after steps:%s\n", kills, seed, seen.c_str());
+}
+
+// Waits until the program's output holds `text`; false after `milliseconds`.
+bool WaitForOutput(PtyProgram& program, const std::string& text, int milliseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (program.Output().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The loader killed at random moments of its commit: once ferlint's set-up
+// has run on what is left, every employer written is named by the index
+// file of its code and week, and every record is whole. A few kills of 3,000
+// rows in the normal run; 40 kills of 30,000 rows with FERLINT_LONG=1.
+TEST(LoaderCrash, KilledDuringItsCommit) {
+  if (!FixedDateAvailable()) GTEST_SKIP() << "libfaketime or the program is missing";
+  const std::string loader = (fs::path(ProgramPath()).parent_path() / "loaddata").string();
+  if (!fs::exists(loader)) GTEST_SKIP() << "no loaddata";
+  const int rows = LongMode() ? 30000 : 3000;
+  const int kills = LongMode() ? 40 : 3;
+  TempDir data;
+  TempDir work;
+  const fs::path csv = work.path() / "employers.csv";
+  {
+    std::string text = "company,personnel,code,week\r\n";
+    for (int k = 0; k < rows; ++k) {
+      const bool local = k % 3 != 0;
+      text += "Co " + std::to_string(k) + ",P " + std::to_string(k) + "," + (local ? "L," : "D,") +
+              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + "\r\n";
+    }
+    WriteText(csv, text);
+  }
+  std::vector<std::string> environment = FixedDateEnvironment(Day);
+  environment.push_back("TERM=xterm-256color");
+  const std::vector<std::string> arguments = {(fs::path(ProgramPath()).parent_path() / "ferlint").string(),
+                                              data.Prefix()};
+  auto fresh = [&] {
+    for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
+    WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  };
+  // Starts the loader and answers up to its question; the commit starts at
+  // the answer Y.
+  auto toQuestion = [&]() -> std::unique_ptr<PtyProgram> {
+    auto program = std::make_unique<PtyProgram>(loader, arguments, environment);
+    EXPECT_TRUE(WaitForOutput(*program, "file name?", 10000));
+    program->Send(csv.string() + "\r");
+    EXPECT_TRUE(WaitForOutput(*program, "(Y,N)?", 60000));
+    return program;
+  };
+
+  // How long the commit takes when nothing stops it.
+  fresh();
+  double commitMicroseconds = 0;
+  {
+    auto program = toQuestion();
+    const auto start = std::chrono::steady_clock::now();
+    program->Send("y\r");
+    ASSERT_TRUE(WaitForOutput(*program, "Press any key", 120000)) << "the commit did not finish";
+    commitMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    program->Signal(SIGKILL);
+    EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+  }
+
+  unsigned seed = 20241221u;
+  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  int unscheduledLeft = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    const double at = std::uniform_real_distribution<double>(0.0, commitMicroseconds)(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
+                 std::to_string(static_cast<long>(at)) + " us of the commit");
+    fresh();
+    {
+      auto program = toQuestion();
+      program->Send("y\r");
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(at)));
+      program->Signal(SIGKILL);
+    }
+    const std::vector<uint8_t> left = ReadBytes(data.path() / "employer.dat");
+    ASSERT_EQ(left.size() % records::RecordLength, 0u) << "a record was torn";
+    unscheduledLeft += static_cast<int>(UnscheduledRecords(data.path()).size());
+    // ferlint's set-up on what is left, then a stop at the Add question.
+    auto ferlint = std::make_unique<PtyProgram>(arguments[0], arguments, environment);
+    ASSERT_TRUE(ferlint->Send("x\r\r"));
+    ASSERT_TRUE(WaitForOutput(*ferlint, "any more to add", 20000));
+    ferlint->Signal(SIGTERM);
+    ASSERT_TRUE(ferlint->WaitExit(20000));
+    EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), left) << "set-up changed a record";
+    EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+  }
+  std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled before set-up\n",
+              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft);
 }
 
 }  // namespace

@@ -114,9 +114,13 @@ class Faults : public ::testing::Test {
 
   // Record 1 Ann (local), 2 Bob (deleted, on the deleted list), 3 Carla
   // (distant); nobody's index file.
+  // 1 Ann, 2 Bob (deleted), 3 Carla, each live one named by the index file
+  // of its code and week.
   void StandardFiles(const fs::path& dir) {
     WriteEmployers(dir / "employer.dat", {Ann(), Bob(), Carla()});
     WriteText(dir / "deleted.rec", DeletedRecText({2}));
+    WriteIndex(dir / LocalIndexName(CycleWeek), {1});
+    WriteIndex(dir / DistantIndexName(QuarterWeek), {3});
   }
 
   std::unique_ptr<ProgramSession> Start(const std::string& prefix, int columns = 80, int rows = 25) {
@@ -162,11 +166,12 @@ class Faults : public ::testing::Test {
     s.Type("5");
     s.Keys({"Enter"});
   }
-  // The program ended with status 0 and gave the terminal back.
-  static void ExpectEndedAndRestored(ProgramSession& s) {
+  // The program ended with `expected` (0 after Quit, 1 after an end by the
+  // error handler) and gave the terminal back.
+  static void ExpectEndedAndRestored(ProgramSession& s, int expected = 0) {
     std::optional<int> status = s.WaitForExit();
     ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s.ScreenText();
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(*status, expected);
     EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
   }
 
@@ -189,6 +194,7 @@ TEST_F(Faults, FullDiskWhileAddingARecord) {
   std::vector<EmployerRecord> eleven(11, Ann());
   WriteEmployers(data.path() / "employer.dat", eleven);
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   disk.Fill();
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
@@ -196,7 +202,7 @@ TEST_F(Faults, FullDiskWhileAddingARecord) {
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   TypeNewEmployer(*s, {"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""});
   ASSERT_TRUE(s->WaitFor(DiskFull));
-  ExpectEndedAndRestored(*s);
+  ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(fs::file_size(data.path() / "employer.dat"), 11u * 343u)
       << "a record that did not fit was left half written";
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -225,7 +231,7 @@ TEST_F(Faults, FullDiskAtQuit) {
   s->Type("5");
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor(DiskFull));
-  ExpectEndedAndRestored(*s);
+  ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({2}));
   EXPECT_FALSE(fs::exists(data.path() / "deleted.rec.new"));
   // The deletion itself was written in place, where no new space is needed.
@@ -273,7 +279,7 @@ TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
   }
   s->Keys({"Enter"});
   for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
-  ExpectEndedAndRestored(*s);
+  ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
 
@@ -293,6 +299,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A damaged "deleted.rec". The records are 1 Ann, 2 Bob (deleted), 3 Carla.
 // What the program says, which number it offers to the next new record, and
 // the "deleted.rec" it writes at Quit.
+
+// A "deleted.rec" of 2,000,000 entries, all of them record 2.
+const char* LongDeletedList() {
+  static const std::string text = [] {
+    std::string list = " 2000000 \r\n";
+    for (int k = 0; k < 2000000; ++k) list += " 2 \r\n";
+    return list;
+  }();
+  return text.c_str();
+}
 
 struct DamagedDeletedList {
   const char* name;
@@ -329,14 +345,18 @@ TEST_P(DamagedDeletedLists, AreReadAsFarAsTheyGoAndWrittenWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedDeletedLists,
     ::testing::Values(
-        DamagedDeletedList{"Empty", "", PastEnd, 4, {}},
+        // Record 2 carries the deleted mark: set-up puts it back on the list.
+        DamagedDeletedList{"Empty", "", PastEnd, 2, {2}},
         DamagedDeletedList{"CountLargerThanItsEntries", " 3 \r\n 2 \r\n", PastEnd, 2, {2}},
         DamagedDeletedList{"NotNumbers", " 2 \r\n abc \r\n 2 \r\n", nullptr, 2, {2}},
         DamagedDeletedList{"NegativeAndTooLarge", " 3 \r\n-3 \r\n 99999 \r\n 2 \r\n", nullptr, 2, {2}},
-        DamagedDeletedList{"CountNotANumber", "many\r\n 2 \r\n", nullptr, 4, {}},
+        DamagedDeletedList{"CountNotANumber", "many\r\n 2 \r\n", nullptr, 2, {2}},
         // Record 1 is not deleted: handing its number to a new record would
-        // overwrite Ann.
-        DamagedDeletedList{"NamesARecordInUse", " 1 \r\n 1 \r\n", nullptr, 4, {}}),
+        // overwrite Ann. Record 2, deleted, goes on the list instead.
+        DamagedDeletedList{"NamesARecordInUse", " 1 \r\n 1 \r\n", nullptr, 2, {2}},
+        // A list far longer than any file can hold is cut at 32767 entries
+        // with one message, and read in time linear in its length.
+        DamagedDeletedList{"FarTooLong", LongDeletedList(), PastEnd, 2, {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
@@ -346,7 +366,7 @@ TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
   PastOpeningScreens(*s);
   EXPECT_TRUE(s->WaitFor(FileNotFound));
   EXPECT_TRUE(s->WaitFor(BadFileNumber));
-  ExpectEndedAndRestored(*s);
+  ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
 
@@ -358,7 +378,8 @@ struct DamagedIndex {
   const char* name;
   std::vector<uint8_t> bytes;  // of "local. 4"
   const char* message;         // nullptr: the run ends normally
-  std::vector<int> extracted;  // record numbers; 0 for a record beyond the file
+  std::vector<int> extracted;  // record numbers
+  std::vector<uint8_t> after;  // "local. 4" after set-up's repair; empty: as written
   friend void PrintTo(const DamagedIndex& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -384,34 +405,35 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
     s->Type("5");
     s->Keys({"Enter"});
   }
-  ExpectEndedAndRestored(*s);
+  ExpectEndedAndRestored(*s, c.message != nullptr ? 1 : 0);
   const std::vector<EmployerRecord> records = {EmployerRecord(), Ann(), Bob(), Carla()};
   std::string merge;
   std::string labels;
   for (int n : c.extracted) {
-    EmployerRecord record = records[static_cast<std::size_t>(n)];
-    if (n == 0) {  // beyond the end of the file: a record of zero bytes
-      record = records::DecodeEmployer(records::RecordBytes{});
-    }
+    const EmployerRecord& record = records[static_cast<std::size_t>(n)];
     merge += ExpectedMergeLine(record);
     labels += ExpectedLabel(record, false);
   }
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
-  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+  Snapshot expected = before;
+  if (!c.after.empty()) expected[LocalIndexName(CycleWeek)] = c.after;
+  EXPECT_EQ(SnapshotDifferences(expected, DirectorySnapshot(data.path())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedIndexes,
     ::testing::Values(
-        // A stray last byte is no entry.
-        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}},
-        DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}},
-        DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}},
-        // Beyond the end of "employer.dat": a record of zero bytes, which is due.
-        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {0, 3}},
+        // A stray last byte is no entry. Carla (3) is listed here as well as
+        // in her own file, which the run extracts after the local one.
+        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3, 3}, {}},
+        DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}, {}},
+        DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}, {}},
+        // Beyond the end of "employer.dat": passed over like a deleted
+        // record. Ann, whom the file no longer names, is appended at set-up.
+        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {3, 1, 3}, {50, 0, 3, 0, 1, 0}},
         // A deleted record listed is passed over.
-        DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1}}),
+        DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1, 3}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -438,6 +460,8 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
   for (std::size_t i = 0; i < c.extraBytes; ++i) bytes.push_back(static_cast<uint8_t>('p'));
   WriteBytes(data.path() / "employer.dat", bytes);
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {2});
   auto s = Start();
   PastOpeningScreens(*s);
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
@@ -456,7 +480,7 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
   records::RecordBytes added = records::EncodeEmployer(StoredRecord(entry, ScheduleOn(Day)));
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
-  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{static_cast<int16_t>(c.offered)}));
+  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{1, static_cast<int16_t>(c.offered)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords,
@@ -490,7 +514,7 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
   }
   second->Keys({"Enter"});
   EXPECT_TRUE(second->WaitFor(PermissionDenied)) << second->ScreenText();
-  ExpectEndedAndRestored(*second);
+  ExpectEndedAndRestored(*second, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 
   // The first copy still works: a record added, the cycle ended with Quit.
@@ -644,7 +668,7 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
   reader = -1;
   std::optional<int> status = s->WaitForExit();
   ASSERT_TRUE(status.has_value()) << s->ScreenText();
-  EXPECT_EQ(*status, 0) << "ended by a signal (141 is SIGPIPE)";
+  EXPECT_EQ(*status, 1) << "ended by a signal (141 is SIGPIPE), or not as an error end";
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
 }
@@ -702,7 +726,7 @@ TEST_F(Faults, VeryLongTypedLines) {
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), added, Carla()}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
-  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(added));
+  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(Ann()) + ExpectedMergeLine(added) + ExpectedMergeLine(Carla()));
 }
 
 // A whole session pasted in one burst of keys, extraction run included:

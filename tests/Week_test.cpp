@@ -302,7 +302,8 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
     s.Keys({"Enter"});
     TypeNewEmployer(s, entries[3]);
     ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
-    // Esc to the main menu with four numbers pending; Add again from there.
+    // Esc to the main menu (the four numbers already in their index files);
+    // Add again from there.
     s.Escape();
     ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
     {
@@ -312,7 +313,7 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
       EXPECT_EQ(shown.Text(13, 24, 33), "5. Quit this weeks job applicants");
       EXPECT_COLOURS(shown, 13, 1, 56, LightGrey, Black);
     }
-    EXPECT_FALSE(fs::exists(File(LocalIndexName(c0)))) << "numbers are appended only at the answer N";
+    EXPECT_TRUE(fs::exists(File(LocalIndexName(c0)))) << "each number is appended with its record";
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitForAt(14, 1, "any more to add (Y,N)?"));
     TypeNewEmployer(s, entries[4]);
@@ -467,9 +468,9 @@ TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
   EXPECT_FALSE(fs::exists(File("employer.dat")));
 }
 
-// Closing the terminal while the data files are open, with numbers still
-// pending after Add was left with Esc, and a deletion not yet saved: the
-// program saves as Quit would.
+// Closing the terminal while the data files are open, after Add was left
+// with Esc (each new number already in its index file) and with a deletion
+// not yet saved: the program saves as Quit would.
 TEST_P(Week, ClosingTheTerminalLosesNothing) {
   const Date day{1987, 6, 15};
   const calendar::ScheduleNumbers today = ScheduleOn(day);
@@ -502,7 +503,7 @@ TEST_P(Week, ClosingTheTerminalLosesNothing) {
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants"));
   std::optional<pid_t> pid = s.Pid();
   ASSERT_TRUE(pid.has_value());
-  EXPECT_FALSE(fs::exists(File(LocalIndexName(today.cycleWeek))));
+  EXPECT_EQ(ReadIndex(File(LocalIndexName(today.cycleWeek))), (std::vector<int16_t>{1, 3}));
   s.CloseTerminal();
   ASSERT_TRUE(WaitProcessEnd(*pid, 5000)) << "the program goes on after its terminal was closed";
   std::vector<EmployerRecord> expected;

@@ -2,18 +2,25 @@
 // (see RealProgram.h).
 #include "tests/support/RealProgram.h"
 
+#include "records/IndexFiles.h"
+
+#include <optional>
+#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "records/IndexFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmux.h"
 
@@ -274,5 +281,21 @@ std::string SnapshotDifferences(const std::map<std::string, std::vector<uint8_t>
 
 std::string LocalIndexName(int week) { return "local. " + std::to_string(week); }
 std::string DistantIndexName(int week) { return "distant. " + std::to_string(week); }
+
+std::vector<std::string> UnscheduledRecords(const std::filesystem::path& directory) {
+  std::vector<std::string> unscheduled;
+  const std::vector<records::EmployerRecord> employers = ReadEmployers(directory / "employer.dat");
+  for (std::size_t k = 0; k < employers.size(); ++k) {
+    const std::optional<records::IndexPlace> place = records::IndexPlaceOf(employers[k]);
+    if (!place) continue;
+    const std::string name = records::IndexFileName("", place->kind, place->week);
+    const std::vector<int16_t> entries = ReadIndex(directory / name);
+    const auto n = static_cast<int16_t>(k + 1);
+    if (std::find(entries.begin(), entries.end(), n) == entries.end()) {
+      unscheduled.push_back("record " + std::to_string(n) + " (" + name + ")");
+    }
+  }
+  return unscheduled;
+}
 
 }  // namespace testing_support

@@ -123,4 +123,9 @@ std::string SnapshotDifferences(const std::map<std::string, std::vector<uint8_t>
 std::string LocalIndexName(int week);
 std::string DistantIndexName(int week);
 
+// The live records of the data directory (code L, D, C or A with a week its
+// code allows) that the index file of their own code and week does not
+// name, as "record 7 (local. 3)" texts; empty when every one is scheduled.
+std::vector<std::string> UnscheduledRecords(const std::filesystem::path& directory);
+
 }  // namespace testing_support

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// RunToEnd (see ProgramEnding.h).
+#include "app/ProgramEnding.h"
+
+#include <exception>
+
+#include "app/ErrorHandler.h"
+#include "app/ModeCycle.h"
+#include "console/Console.h"
+
+namespace app {
+
+namespace {
+
+// Saves what the user entered and closes the data files without asking
+// anything on the terminal; the status the ending keeps, or the error end's
+// when the saving itself ends the program.
+int SaveWithoutAsking(Program& program, int status) {
+  if (!program.filesSetUp) return status;
+  program.errors.interactive = false;
+  try {
+    SaveAndCloseFiles(program);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (...) {
+    return ErrorEndStatus;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunToEnd(Program& program, const std::function<void()>& body, std::string& fault) {
+  fault.clear();
+  try {
+    body();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const console::TerminalGone&) {
+    // The terminal was closed or the program was asked to end: keep what the
+    // user entered, as Quit would.
+    return SaveWithoutAsking(program, 0);
+  } catch (const std::exception& e) {
+    fault = e.what();
+  } catch (...) {
+    fault = "an exception of unknown type";
+  }
+  SaveWithoutAsking(program, ErrorEndStatus);
+  return ErrorEndStatus;
+}
+
+}  // namespace app
