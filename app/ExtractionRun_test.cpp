@@ -4,6 +4,7 @@
 #include "app/ExtractionRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -309,6 +310,19 @@ TEST(ExtractionRun, AnEntryBeyondTheLastRecordIsPassedOver) {
   EXPECT_EQ(merge.substr(0, ExampleMerge.size()), ExampleMerge);
   EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 2);
   EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 0);
+}
+
+// An index file that is no regular file (here a pipe nobody writes to) is
+// reported and passed over like a missing one, instead of holding the run
+// in its opening; the run goes on to its end.
+TEST(ExtractionRun, AnIndexFileThatIsNoRegularFileIsPassedOver) {
+  Session s({Employer(Example)});
+  ASSERT_EQ(::mkfifo((s.dir.path() / "local. 3").c_str(), 0600), 0);
+  s.Run("N");
+  EXPECT_EQ(s.RowsShowing("Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
+  EXPECT_EQ(s.program.errors.lastErrorCode, platform::Error::FileNotFound);  // the files after it
+  EXPECT_FALSE(s.files.IsOpen(records::IndexFileNumber));
+  EXPECT_EQ(s.Merge(), "");
 }
 
 TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {

@@ -5,6 +5,9 @@
 #include "app/Loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -706,6 +709,48 @@ TEST_F(LoaderSession, AMissingOrUnusableFileIsAskedAgainAndReturnAloneGoesBack) 
   terminal.TypeLine(missing);
   EXPECT_THROW(LoadData(program), console::TerminalGone);
   EXPECT_EQ(PromptRow(21), "There is no file " + missing);
+  EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+}
+
+// Only regular files of at most 64 MiB are read: a pipe would hold the
+// loader in its opening, a device like the zero device would grow it without
+// end. Each is refused in plain words and the question asked again.
+TEST_F(LoaderSession, OnlyRegularFilesUpTo64MiBAreRead) {
+  SetUpFiles({}, {});
+  const std::string pipe = dir.Prefix() + "pipe.csv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A zero device of this test's own.
+  const std::string device = "/dev/loader-test-zero-" + std::to_string(::getpid());
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  const std::string large = Input("company\nAcme\n", "large.csv");
+  std::filesystem::resize_file(large, (int64_t{64} << 20) + 1);
+  const std::string exact = Input("company\nAcme\n", "exact.csv");
+  std::filesystem::resize_file(exact, int64_t{64} << 20);
+
+  struct Case {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {pipe, "That is a directory, a pipe or a device, not a file: " + pipe},
+      {device, "That is a directory, a pipe or a device, not a file: " + device},
+      {dir.Prefix(), "That is a directory, a pipe or a device, not a file: " + dir.Prefix()},
+      {large, "That file is larger than 64 MiB, far more than a list of employers."},
+  };
+  for (const Case& c : cases) {
+    if (c.name == device && !haveDevice) continue;
+    SCOPED_TRACE(c.name);
+    terminal.TypeLine(c.name);
+    EXPECT_THROW(LoadData(program), console::TerminalGone);
+    files.CloseAll();
+    EXPECT_EQ(PromptRow(21), c.message.substr(0, 70));
+    EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
+  }
+  if (haveDevice) ::unlink(device.c_str());
+  // 64 MiB exactly is read and planned: one employer, and the zero bytes
+  // after it one refused row.
+  terminal.TypeLine(exact);
+  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_EQ(ScreenRow(3), "1 employer to add, 1 row refused");
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
 }
 

@@ -112,8 +112,6 @@ class Faults : public ::testing::Test {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
   }
 
-  // Record 1 Ann (local), 2 Bob (deleted, on the deleted list), 3 Carla
-  // (distant); nobody's index file.
   // 1 Ann, 2 Bob (deleted), 3 Carla, each live one named by the index file
   // of its code and week.
   void StandardFiles(const fs::path& dir) {
@@ -294,6 +292,61 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}},
         UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The loader's commit on a disk that fills up part way: "disk full", then
+// how many employers were written and which; the records are whole, and
+// once there is room again ferlint's set-up files every one of them under
+// its week (the loader had no room left for their index entries).
+TEST_F(Faults, FullDiskDuringTheLoadersCommit) {
+  const fs::path loader = fs::path(ProgramPath()).parent_path() / "loaddata";
+  if (!fs::exists(loader)) GTEST_SKIP() << "no loaddata";
+  SmallDisk disk(data.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  // Room to be given back once the loader has ended.
+  WriteText(data.path() / "reserve", std::string(16384, 'r'));
+  // Distant employers of week 5 of the quarter: due in none of the weeks
+  // this test runs, so the run after the loader stays short.
+  const fs::path csv = work.path() / "many.csv";
+  std::string rows = "company,personnel,code,week\r\n";
+  for (int k = 1; k <= 500; ++k) rows += "Co " + std::to_string(k) + ",P " + std::to_string(k) + ",D,5\r\n";
+  WriteText(csv, rows);
+
+  auto s = Start();
+  ASSERT_TRUE(ToCreationMenu(*s)) << s->ScreenText();
+  s->Type("l");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("file name?")) << s->ScreenText();
+  s->Line(csv.string());
+  ASSERT_TRUE(s->WaitFor("500 employers to add, 0 rows refused")) << s->ScreenText();
+  s->Line("y");
+  ASSERT_TRUE(s->WaitFor(DiskFull)) << s->ScreenText();
+  ASSERT_TRUE(s->WaitFor("of 500 employers were written: records 1 to ")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("Loading the same file again adds only the ones that are missing."));
+  ASSERT_TRUE(s->WaitFor("Press any key to return to the main program")) << s->ScreenText();
+  const std::vector<EmployerRecord> written = ReadEmployers(data.path() / "employer.dat");
+  EXPECT_EQ(fs::file_size(data.path() / "employer.dat") % 343, 0u) << "a record was left half written";
+  ASSERT_GT(written.size(), 0u);
+  ASSERT_LT(written.size(), 500u);
+  const std::string shown = s->ScreenText();
+  EXPECT_NE(shown.find(std::to_string(written.size()) + " of 500 employers were written: records 1 to " +
+                       std::to_string(written.size())),
+            std::string::npos)
+      << shown;
+
+  fs::remove(data.path() / "reserve");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("press return to continue?")) << s->ScreenText();
+  s->Line("");
+  ASSERT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?")) << s->ScreenText();
+  EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+  EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(5)).size(), written.size());
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), written);
+}
 
 // ---------------------------------------------------------------------------
 // A damaged "deleted.rec". The records are 1 Ann, 2 Bob (deleted), 3 Carla.

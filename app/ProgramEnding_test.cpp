@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// How the run ends, each way out: the exit status, the fault's text, and the
+// deletion made before the end saved to "deleted.rec" where the ending
+// saves the pending work.
+#include "app/ProgramEnding.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "app/ErrorHandler.h"
+#include "console/Console.h"
+#include "records/EmployerFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+using testing_support::FixedClock;
+
+TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    int status;
+    std::string fault;
+    bool saved;  // the deletion is in "deleted.rec" afterwards
+  } cases[] = {
+      {"Quit", [] {}, 0, "", false},  // Quit saves for itself; nothing here
+      {"an end by the error handler", [] { throw ProgramEnd{}; }, 1, "", false},
+      {"the terminal gone", [] { throw console::TerminalGone{}; }, 0, "", true},
+      {"out of memory", [] { throw std::bad_alloc(); }, 1, "std::bad_alloc", true},
+      {"another exception", [] { throw std::runtime_error("broken"); }, 1, "broken", true},
+      {"an exception of no standard type", [] { throw 42; }, 1, "an exception of unknown type", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testing_support::WriteText(dir.path() / "deleted.rec", records::DeletedListText({}));
+    records::EmployerRecord record;
+    const records::RecordBytes bytes = records::EncodeEmployer(record);
+    testing_support::WriteBytes(dir.path() / "employer.dat", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    TestTerminal terminal;
+    FixedClock clock;
+    console::Console console(terminal, clock);
+    platform::FileTable files;
+    Program program(console, files, {"ferlint", dir.Prefix()});
+    program.dataPrefix = dir.Prefix();
+    program.store.dataPrefix = dir.Prefix();
+
+    std::string fault = "stale";
+    const int status = RunToEnd(program, [&] {
+      records::LoadDeletedList(program.store);
+      records::OpenEmployerFile(program.store);
+      program.filesSetUp = true;
+      records::MarkDeleted(program.store, 1, record);
+      c.end();
+    }, fault);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(ReadText(dir.path() / "deleted.rec"),
+              records::DeletedListText(c.saved ? std::vector<int16_t>{1} : std::vector<int16_t>{}));
+    if (c.saved) {
+      EXPECT_EQ(files.OpenCount(), 0);
+    }
+    files.CloseAll();
+  }
+}
+
+}  // namespace
+}  // namespace app
