@@ -508,8 +508,9 @@ TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
 TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   SetUpFiles({2}, {Employer("A", "A"), Deleted()});
   const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
-  // The new "deleted.rec" cannot be made: a directory stands in its place.
-  std::filesystem::create_directory(dir.path() / "deleted.rec.new");
+  // "deleted.rec" cannot be replaced: nobody may write it.
+  std::filesystem::permissions(dir.path() / "deleted.rec", std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
   OpenFiles();
   ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(program.store));
   ASSERT_EQ(plan.employers.size(), 2u);
