@@ -352,6 +352,8 @@ ErrorCode OpenOutput(FileState& file) {
         return errno == EACCES ? Error::PathFileAccessError : MapSystemError(errno);
       }
       if ((target.permissions & 0222) == 0) return Error::PathFileAccessError;
+      // Its replacement would be a new file where devices live.
+      if (InDeviceFolder(target.resolved)) return Error::PathFileAccessError;
       break;
     case PathKind::Missing:
       if (InDeviceFolder(target.resolved)) return Error::DeviceUnavailable;

@@ -470,8 +470,11 @@ TEST_F(FilesTest, NothingIsCreatedWhereDevicesLive) {
       codes.clear();
       EXPECT_FALSE(files.Open(1, name, mode)) << name;
       EXPECT_EQ(codes, (std::vector<ErrorCode>{68})) << name;
+      files.CloseAll();
       EXPECT_FALSE(fs::exists("/dev/" + leaf)) << name;
+      EXPECT_FALSE(fs::exists("/dev/" + leaf + ".new")) << name;
       fs::remove("/dev/" + leaf);
+      fs::remove("/dev/" + leaf + ".new");
     }
   }
 }
