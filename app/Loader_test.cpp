@@ -520,6 +520,20 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   EXPECT_TRUE(IndexFiles().empty());
 }
 
+// The refused rows replace only their own file: a link planted where the
+// new file used to be made is never followed.
+TEST_F(DataDirectory, RefusedRowsFollowNoPlantedLink) {
+  WriteText(dir.path() / "victim", "not yours");
+  const std::string path = (dir.path() / "jobs.csv.refused.csv").string();
+  std::filesystem::create_symlink(dir.path() / "victim", path + ".new");
+  ImportPlan plan = PlanImport("company,code\nAcme,X\n", Schedule, stored, {});
+  ASSERT_EQ(plan.refused.size(), 1u);
+  ASSERT_TRUE(WriteRefusedRows(program, path, plan));
+  EXPECT_EQ(ReadText(path), RefusedRowsText(plan));
+  EXPECT_EQ(ReadText(dir.path() / "victim"), "not yours");
+  EXPECT_TRUE(std::filesystem::is_symlink(path + ".new"));
+}
+
 // ---------------------------------------------------------------- sessions
 
 struct LoaderSession : DataDirectory {
