@@ -187,9 +187,8 @@ class Loader {
 
   // Loads the deleted list, opens "employer.dat" and mends what a stop left
   // as the file set-up does (the file stays locked against ferlint until
-  // the loader is done),
-  // and reads the employers already in it for the duplicate check. The
-  // error handler's messages stand from row 3.
+  // the loader is done), and reads the employers already in it for the
+  // duplicate check. The error handler's messages stand from row 3.
   Step OpenFiles() {
     TitleScreen();
     program_.errors.lastErrorCode = 0;
