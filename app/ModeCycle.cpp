@@ -135,9 +135,9 @@ class Cycle {
   }
 
   // Asks a record number at row 18, column 5 (the prompt area cleared first
-  // unless a refusal message is to stay visible below the question). Returns
-  // the number, 0 for none; -1 after a refusal, whose message then stands at
-  // row 20 for the next asking.
+  // unless a refusal message is to stay visible below the question); F2 or
+  // Ctrl+F finds one by name instead. Returns the number, 0 for none; -1
+  // after a refusal, whose message then stands at row 20 for the next asking.
   int16_t AskRecordNumber(std::string_view question) {
     if (!refusalShown_) console::ClearPromptArea(console_);
     refusalShown_ = false;
