@@ -522,6 +522,13 @@ TEST(ModeCycleFind, EscReturnsToTheQuestionWithNothingTyped) {
   Session s({}, NamedEmployers());
   s.term.TypeLine("N");
   s.RunUntilKeysRunOut();
+  Session w({}, NamedEmployers());
+  w.term.TypeLine("N");
+  w.term.Type("12");
+  w.term.Keys({console::KeyF2});
+  w.term.Type("acme");
+  w.RunUntilKeysRunOut();
+  EXPECT_EQ(ShownRow(w.term.last, 1).substr(0, 18), "Find by name: acme");
   Session t({}, NamedEmployers());
   t.term.TypeLine("N");
   t.term.Type("12");

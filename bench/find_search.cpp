@@ -6,9 +6,12 @@
 //      find screen costs);
 //   2. one search over the whole list for texts that match many, few or no
 //      employers, and the empty text;
-//   3. the find screen itself: each typed character searched and the screen
-//      model drawn, through a terminal that only takes the frames.
-// Prints min and median of several runs in milliseconds. Asserts nothing.
+//   3. the find screen itself: opening it (the records read, the screen
+//      drawn), and each typed character searched and the screen model
+//      drawn, through a terminal that only takes the frames.
+// Prints min and median of several runs in milliseconds (for the keys also
+// the slowest; a blank typed after the text changes nothing and is not
+// searched again). Asserts nothing.
 // Usage: find_search
 #include <algorithm>
 #include <chrono>
@@ -43,19 +46,29 @@ double MillisecondsSince(Clock::time_point start) {
 struct Figures {
   double min = 0;
   double median = 0;
+  double max = 0;
 };
 
 Figures Summary(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  return {times.front(), times[times.size() / 2]};
+  return {times.front(), times[times.size() / 2], times.back()};
 }
 
 // Plays scripted keys and takes every frame without showing it.
 class QuietTerminal : public platform::Terminal {
  public:
   void Present(const platform::Frame&) override { ++presents; }
+  // Notes when the screen first waits, and how long each key took until the
+  // screen waited again.
   platform::KeyValue ReadKey() override {
+    const Clock::time_point now = Clock::now();
+    if (next == 0) {
+      opened = now;
+    } else {
+      perKey.push_back(std::chrono::duration<double, std::milli>(now - handed).count());
+    }
     if (next >= keys.size()) return platform::NoMoreKeys;
+    handed = Clock::now();
     return keys[next++];
   }
   void Bell() override {}
@@ -64,6 +77,9 @@ class QuietTerminal : public platform::Terminal {
   std::vector<platform::KeyValue> keys;
   std::size_t next = 0;
   long presents = 0;
+  Clock::time_point opened;
+  Clock::time_point handed;
+  std::vector<double> perKey;
 };
 
 class SteadyClock : public platform::Clock {
@@ -140,34 +156,29 @@ int main() {
     std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", label.c_str(), f.min, f.median);
   }
 
-  // The screen: opened and left with Esc, and opened, "acme tools 1" typed
-  // (each key searched and drawn) and left; the difference per key typed.
+  // The screen: opened, "acme tools 1" typed and Esc. The time of one key
+  // is from the key handed to the screen to the screen's next wait: the
+  // search and the drawing of the screen model.
   QuietTerminal terminal;
   SteadyClock clock;
   console::Console console(terminal, clock);
   const std::string typed = "acme tools 1";
-  auto screenTime = [&](const std::string& keys) {
-    terminal.keys.assign(keys.begin(), keys.end());
+  std::vector<double> opening;
+  for (int run = 0; run < Runs; ++run) {
+    terminal.keys.assign(typed.begin(), typed.end());
     terminal.keys.push_back(console::KeyEsc);
     terminal.next = 0;
+    terminal.opened = Clock::time_point{};
     const Clock::time_point start = Clock::now();
     app::FindEmployer(console, store);
-    return MillisecondsSince(start);
-  };
-  std::vector<double> opening;
-  std::vector<double> perKey;
-  for (int run = 0; run < Runs; ++run) {
-    const double open = screenTime("");
-    const double full = screenTime(typed);
-    opening.push_back(open);
-    perKey.push_back((full - open) / static_cast<double>(typed.size()));
+    opening.push_back(std::chrono::duration<double, std::milli>(terminal.opened - start).count());
   }
   const Figures open = Summary(opening);
-  const Figures key = Summary(perKey);
-  std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", "find screen opened and left", open.min,
+  const Figures key = Summary(terminal.perKey);
+  std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", "find screen opened", open.min,
               open.median);
-  std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", "find screen, per key typed", key.min,
-              key.median);
+  std::printf("  %-34s min %7.2f ms  median %7.2f ms  max %7.2f ms\n", "find screen, one key typed",
+              key.min, key.median, key.max);
 
   records::CloseEmployerFile(store);
   std::filesystem::remove_all(dir);
