@@ -70,16 +70,16 @@ set(CPACK_PACKAGE_CONTACT ${MARROWICK_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps employers and applies to them on a fixed schedule")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A full-screen terminal program for a job seeker. It keeps one file of
- employer records and files each employer under the week it is due: local
- employers every five weeks, distant ones once a quarter. Once a week it
- shows that week's employers, prints a mailing label for each on a printer
- or into a file, and writes a mail-merge file from which a word processor
- makes the cover letters.
- .
- The companion program loaddata imports employers from a spreadsheet's CSV
- file.")
+# The summary comes first; CPack indents the lines below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A full-screen terminal program for a job seeker. It keeps one file of
+employer records and files each employer under the week it is due: local
+employers every five weeks, distant ones once a quarter. Once a week it
+shows that week's employers, prints a mailing label for each on a printer
+or into a file, and writes a mail-merge file from which a word processor
+makes the cover letters.
+
+The companion program loaddata imports employers from a spreadsheet's CSV
+file.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
