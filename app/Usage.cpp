@@ -58,9 +58,7 @@ std::optional<std::string> InformationRequested(Command command,
 }
 
 std::string NonUtf8LocaleWarning(std::string_view program) {
-  return std::string(program) +
-         ": warning: the locale's character set is not UTF-8, so letters outside "
-         "ASCII cannot be typed or shown (set LANG, e.g. LANG=C.UTF-8)";
+  return std::string(program) + ": warning: letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8)";
 }
 
 std::optional<int> AnswerBeforeScreen(Command command, const std::vector<std::string>& arguments) {

@@ -153,13 +153,16 @@ TEST(Installed, OtherArgumentsRunTheProgram) {
 
 TEST(Installed, ALocaleThatIsNotUtf8IsWarnedAbout) {
   TempDir work;
-  for (const std::string& program : {ProgramPath(), Loaddata}) {
-    if (!fs::exists(program)) continue;
-    SCOPED_TRACE(program);
-    const std::string warning = "warning: the locale's character set is not UTF-8";
-    Ran plain = RunIn(work.path(), "env LC_ALL=C " + ShellQuote(program));
+  // The launcher on a new directory of its own (it warns with the hint).
+  const std::string launcher = "HOME=" + ShellQuote(work.path().string()) + " XDG_DATA_HOME=" +
+                               ShellQuote((work.path() / "xdg").string()) + " " + ShellQuote(Launcher);
+  for (const std::string& command : {ShellQuote(ProgramPath()), ShellQuote(Loaddata), launcher}) {
+    SCOPED_TRACE(command);
+    const std::string warning = "warning: letters outside ASCII need a UTF-8 locale";
+    Ran plain = RunIn(work.path(), "env LC_ALL=C " + command);
     EXPECT_NE(plain.err.find(warning), std::string::npos) << plain.err;
-    Ran utf8 = RunIn(work.path(), "env LC_ALL=C.UTF-8 " + ShellQuote(program));
+    fs::remove_all(work.path() / "xdg");
+    Ran utf8 = RunIn(work.path(), "env LC_ALL=C.UTF-8 " + command);
     EXPECT_EQ(utf8.err.find(warning), std::string::npos) << utf8.err;
   }
 }
