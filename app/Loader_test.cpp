@@ -120,22 +120,47 @@ TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
   } cases[] = {
       {"\xEF\xBB\xBF" "a,b\r\n", InputEncoding::Utf8, true, "a,b\r\n"},
       {"Caf\xC3\xA9\n", InputEncoding::Utf8, false, "Caf\xC3\xA9\n"},
-      {"Caf\x82\n", InputEncoding::Cp437, false, "Caf\x82\n"},
+      // What spreadsheets on Windows save as "CSV": Windows-1252.
+      {"Jos\xE9 P\xE9rez\n", InputEncoding::Windows1252, false, "Jos\xE9 P\xE9rez\n"},
       // An overlong form and a lone continuation byte are not UTF-8.
-      {"\xC0\xAF", InputEncoding::Cp437, false, "\xC0\xAF"},
-      {"x\x80", InputEncoding::Cp437, false, "x\x80"},
+      {"\xC0\xAF", InputEncoding::Windows1252, false, "\xC0\xAF"},
+      {"x\x80", InputEncoding::Windows1252, false, "x\x80"},
+      // A UTF-8 file with one stray byte stays UTF-8; a byte-order mark does
+      // not make a Windows-1252 file UTF-8.
+      {"Caf\xC3\xA9\nM\xC3\xBCller\nJos\xE9\n", InputEncoding::Utf8, false,
+       "Caf\xC3\xA9\nM\xC3\xBCller\nJos\xE9\n"},
+      {"\xEF\xBB\xBF" "Jos\xE9\n", InputEncoding::Windows1252, true, "Jos\xE9\n"},
       {"a,b\r\n\x1A", InputEncoding::Utf8, false, "a,b\r\n"},
       {"", InputEncoding::Utf8, false, ""},
   };
   for (const Case& c : cases) {
-    InputText input = ReadInputText(c.bytes);
+    std::string storage;
+    InputText input = ReadInputText(c.bytes, storage);
     EXPECT_EQ(input.encoding, c.encoding) << c.bytes;
     EXPECT_EQ(input.byteOrderMark, c.mark) << c.bytes;
     EXPECT_EQ(input.body, c.body) << c.bytes;
-    EXPECT_TRUE(input.problem.empty());
+    EXPECT_FALSE(input.utf16);
   }
-  EXPECT_FALSE(ReadInputText(std::string("\xFF\xFEp\0e\0", 6)).problem.empty());
-  EXPECT_FALSE(Plan(std::string("\xFE\xFF\0p\0e", 6)).problem.empty());
+}
+
+TEST(ReadInputText, Utf16WithItsByteOrderMarkIsReadAsText) {
+  struct Case {
+    std::string bytes;
+  } cases[] = {
+      {std::string("\xFF\xFE" "c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n\0", 28)},
+      {std::string("\xFE\xFF" "\0c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n", 28)},
+  };
+  for (const Case& c : cases) {
+    std::string storage;
+    InputText input = ReadInputText(c.bytes, storage);
+    EXPECT_TRUE(input.utf16);
+    EXPECT_EQ(input.encoding, InputEncoding::Utf8);
+    EXPECT_EQ(input.body, "company\nJos\xC3\xA9\n");
+    ImportPlan plan = Plan(c.bytes);
+    ASSERT_TRUE(plan.problem.empty()) << plan.problem;
+    ASSERT_EQ(plan.employers.size(), 1u);
+    EXPECT_EQ(plan.employers[0].record.company.substr(0, 5), "Jos\x82 ");
+  }
 }
 
 TEST(FieldToCp437, ConversionBlanksAndRefusals) {
@@ -145,30 +170,44 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
     bool converted;
     std::string text;
     char32_t missing;
+    bool changed = false;
   } cases[] = {
       {"  Acme  ", InputEncoding::Utf8, true, "Acme", 0},
       {"Caf\xC3\xA9 M\xC3\xBCller", InputEncoding::Utf8, true, "Caf\x82 M\x81ller", 0},
       {"Caf\x82", InputEncoding::Cp437, true, "Caf\x82", 0},
+      {"Jos\xE9 P\xE9rez", InputEncoding::Windows1252, true, "Jos\x82 P\x82rez", 0},
       // Picture characters are ordinary code page 437 text.
       {"\x01\x1A", InputEncoding::Cp437, true, "\x01\x1A", 0},
-      {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a\xFF" "b", 0},
+      {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a b", 0, true},
       {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
       {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
-      {"O\xE2\x80\x99" "Brien", InputEncoding::Utf8, false, "", 0x2019},
+      // Typographic punctuation takes its plain form.
+      {"O\xE2\x80\x99" "Brien \xE2\x80\x9C" "Bob\xE2\x80\x9D \xE2\x80\x93 Co\xE2\x80\xA6",
+       InputEncoding::Utf8, true, "O'Brien \"Bob\" - Co...", 0, true},
+      {"O\x92" "Brien \x93" "Bob\x94 \x96 Co\x85", InputEncoding::Windows1252, true,
+       "O'Brien \"Bob\" - Co...", 0, true},
+      {"S\xC3\xA3o Pa\xC5\x82ka", InputEncoding::Utf8, true, "Sao Palka", 0, true},
       {"\xE4\xB8\xAD", InputEncoding::Utf8, false, "", 0x4E2D},
       {"bell\x07", InputEncoding::Utf8, false, "", 0x07},
+      // The bytes Windows-1252 leaves undefined have no form.
+      {"a\x81", InputEncoding::Windows1252, false, "", 0x81},
       {std::string("a\0b", 3), InputEncoding::Cp437, false, "", 0},
   };
   for (const Case& c : cases) {
-    std::string out = "unchanged";
-    char32_t missing = 0xFFFF;
-    EXPECT_EQ(FieldToCp437(c.field, c.encoding, out, missing), c.converted) << c.field;
+    FieldText field = FieldToCp437(c.field, c.encoding);
+    EXPECT_EQ(field.converted, c.converted) << c.field;
     if (c.converted) {
-      EXPECT_EQ(out, c.text) << c.field;
+      EXPECT_EQ(field.text, c.text) << c.field;
+      EXPECT_EQ(field.changed, c.changed) << c.field;
     } else {
-      EXPECT_EQ(missing, c.missing) << c.field;
+      EXPECT_EQ(field.missing, c.missing) << c.field;
+      EXPECT_FALSE(field.strayByte) << c.field;
     }
   }
+  FieldText stray = FieldToCp437("Jos\xE9", InputEncoding::Utf8);
+  EXPECT_FALSE(stray.converted);
+  EXPECT_TRUE(stray.strayByte);
+  EXPECT_EQ(stray.missing, 0xE9u);
 }
 
 // ---------------------------------------------------------------- header
@@ -179,33 +218,70 @@ TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
                           "E-Mail", "CODE", "Address", "location"});
   HeaderMap map = MapHeader(header, InputEncoding::Utf8);
   EXPECT_EQ(map.problem, "");
-  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0};
+  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0, -1, -1, -1, -1, -1, -1};
   for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(map.position[c], expected[c]) << c;
   EXPECT_EQ(map.ignored, Fields({"Phone", "E-Mail"}));
   EXPECT_EQ(map.reasonPosition, -1);
 
   struct Case {
     std::vector<std::string> names;
-    int cityPosition;
-  } cities[] = {
-      {Fields({"company", "city"}), 1},
-      {Fields({"company", "City State Zip"}), 1},
-      {Fields({"company", "citystatezip"}), 1},
-      {Fields({"company", "cityStateZip"}), 1},
+    Column column;
+  } named[] = {
+      {Fields({"company", "city"}), Column::City},
+      {Fields({"company", "City State Zip"}), Column::CityStateZip},
+      {Fields({"company", "citystatezip"}), Column::CityStateZip},
+      {Fields({"company", "cityStateZip"}), Column::CityStateZip},
+      // The names of contact lists and other spreadsheets.
+      {Fields({"company", "State/Province"}), Column::State},
+      {Fields({"company", "Region"}), Column::State},
+      {Fields({"company", "ZIP Code"}), Column::Zip},
+      {Fields({"company", "postal_code"}), Column::Zip},
+      {Fields({"company", "Post-code"}), Column::Zip},
+      {Fields({"Company", "First Name"}), Column::FirstName},
+      {Fields({"Company", "given_name"}), Column::FirstName},
+      {Fields({"Company", "Surname"}), Column::LastName},
+      {Fields({"Company", "Family Name"}), Column::LastName},
+      {Fields({"personnel", "Organization"}), Column::Company},
+      {Fields({"personnel", "Organisation"}), Column::Company},
+      {Fields({"personnel", "Company Name"}), Column::Company},
+      {Fields({"personnel", "EMPLOYER"}), Column::Company},
+      {Fields({"company", "Street"}), Column::Address},
+      {Fields({"company", "Address 1"}), Column::Address},
+      {Fields({"company", "address_line_1"}), Column::Address},
+      {Fields({"company", "Address 2"}), Column::Location},
+      {Fields({"company", "History"}), Column::History},
   };
-  for (const Case& c : cities) {
+  for (const Case& c : named) {
     header.fields = c.names;
     map = MapHeader(header, InputEncoding::Utf8);
     EXPECT_EQ(map.problem, "") << c.names[1];
-    EXPECT_EQ(map.position[static_cast<int>(Column::CityStateZip)], c.cityPosition) << c.names[1];
+    EXPECT_EQ(map.position[static_cast<int>(c.column)], 1) << c.names[1];
+    EXPECT_TRUE(map.ignored.empty()) << c.names[1];
   }
+  // A name alone makes the personnel when there is no personnel column.
+  header.fields = Fields({"First Name", "Last Name"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem, "");
+}
+
+TEST(MapHeader, PartsBesideTheWholeAreIgnored) {
+  CsvRow header;
+  header.fields = Fields({"Personnel", "First Name", "City", "city state zip", "ZIP", "Fax"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  EXPECT_EQ(map.position[static_cast<int>(Column::CityStateZip)], 3);
+  EXPECT_EQ(map.position[static_cast<int>(Column::City)], -1);
+  EXPECT_EQ(map.position[static_cast<int>(Column::FirstName)], -1);
+  EXPECT_EQ(map.ignored, Fields({"First Name", "City", "ZIP", "Fax"}));
 }
 
 TEST(MapHeader, FaultsOfTheFirstRow) {
   CsvRow header;
-  header.fields = Fields({"company", "City", "city state zip"});
+  header.fields = Fields({"company", "City State Zip", "city state zip"});
   EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
             "Columns 2 and 3 of the first row both name the city state zip.");
+  header.fields = Fields({"Company", "Organization"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "Columns 1 and 2 of the first row both name the company.");
   header.fields = Fields({"Acme", "12 Main St", "Springfield"});
   EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
             "The first row names no personnel and no company column.");
@@ -247,7 +323,7 @@ TEST(PlanImport, DefaultsOfCodeAndWeekAndTheFieldTexts) {
   struct Expected {
     char code;
     int16_t week;
-  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 4}, {'L', 2}, {'D', 13}, {'D', 2}};
+  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 9}, {'L', 2}, {'D', 13}, {'D', 2}};
   for (std::size_t k = 0; k < 7; ++k) {
     EXPECT_EQ(plan.employers[k].record.code, expected[k].code) << k;
     EXPECT_EQ(plan.employers[k].record.week, expected[k].week) << k;
@@ -265,9 +341,10 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
       "Fir,Flo,L,soon,\n"
       ",,L,3,Springfield\n"
       "\"Gum\nand Sons\",Gus,L,1,\n"
-      "Hay,O\xE2\x80\x99Hara,,,\n"
+      "Hay,O\xE4\xB8\xADHara,,,\n"
       "Ivy,Ida,,,,extra\n"
-      "Jay,Jo,L,5,\n");
+      "Jay,Jo,L,5,\n"
+      "Kay,Ko,A,2.5,\n");
   ASSERT_EQ(plan.problem, "");
   struct Expected {
     int line;
@@ -280,8 +357,9 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
       {6, "week 14: valid weeks are 1 through 13"},
       {7, "week \"soon\" is not a number"},
       {8, "no personnel and no company"},
-      {11, "personnel: character U+2019 has no code page 437 form"},
+      {11, "personnel: character U+4E2D has no code page 437 form"},
       {12, "more fields than the first row names"},
+      {14, "week \"2.5\" is not a whole number"},
   };
   ASSERT_EQ(plan.refused.size(), std::size(expected));
   for (std::size_t k = 0; k < std::size(expected); ++k) {
@@ -301,24 +379,36 @@ TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
       "personnel,company,address,note\n"
       "Ann,Acme,12 Main St,same as record 3\n"
       "Ann,Acme,14 Main St,another address\n"
-      "ann,Acme,12 Main St,letter case differs\n"
+      "ann,ACME,12  Main St,letter case and blanks differ\n"
       "Bo,Bolt,,first\n"
-      "\"  Bo \",Bolt,,\"second, blanks trimmed\"\n",
+      "\"  Bo \",Bolt,,\"second, blanks trimmed\"\n"
+      "B\xC3\xB6 B\xC3\xA9,Bolt,,accented capitals\n"
+      "B\xC3\x96  B\xC3\x89,BOLT,,\n",
       stored);
-  ASSERT_EQ(plan.refused.size(), 2u);
+  ASSERT_EQ(plan.refused.size(), 4u);
   EXPECT_EQ(plan.refused[0].line, 2);
   EXPECT_EQ(plan.refused[0].reason, "same personnel, company and address as record 3");
-  EXPECT_EQ(plan.refused[1].line, 6);
-  EXPECT_EQ(plan.refused[1].reason, "same personnel, company and address as line 5");
+  EXPECT_EQ(plan.refused[1].line, 4);
+  EXPECT_EQ(plan.refused[1].reason, "same personnel, company and address as record 3");
+  EXPECT_EQ(plan.refused[2].line, 6);
+  EXPECT_EQ(plan.refused[2].reason, "same personnel, company and address as line 5");
+  EXPECT_EQ(plan.refused[3].line, 8);
+  EXPECT_EQ(plan.refused[3].reason, "same personnel, company and address as line 7");
   ASSERT_EQ(plan.employers.size(), 3u);
   EXPECT_EQ(plan.employers[0].line, 3);
-  EXPECT_EQ(plan.employers[2].line, 5);
+  EXPECT_EQ(plan.employers[1].line, 5);
 }
 
 TEST(PlanImport, TextsAreCutToTheirFieldsAndCodePage437InputIsKept) {
   const std::string longName(50, 'n');
-  ImportPlan plan = Plan("personnel,note\r\n" + longName + "," + std::string(80, 'x') +
-                         "\r\nM\x81ller,ok\r\n");
+  const std::string csv = "personnel,note\r\n" + longName + "," + std::string(80, 'x') +
+                          "\r\nM\x81ller,ok\r\n";
+  // Byte 81 is no Windows-1252 character: read so, the row is refused.
+  ImportPlan found = Plan(csv);
+  EXPECT_EQ(found.encoding, InputEncoding::Windows1252);
+  ASSERT_EQ(found.refused.size(), 1u);
+  EXPECT_EQ(found.refused[0].reason, "personnel: character U+0081 has no code page 437 form");
+  ImportPlan plan = PlanImport(csv, Schedule, {}, 32767, InputEncoding::Cp437);
   EXPECT_EQ(plan.encoding, InputEncoding::Cp437);
   ASSERT_EQ(plan.employers.size(), 2u);
   EXPECT_EQ(plan.cutTexts, 2);
@@ -369,8 +459,8 @@ TEST(RefusedRowsText, ReasonFirstThenTheRowsAsTheyStood) {
 
 TEST(RefusedRowsText, AnEarlierReasonColumnIsReplacedAndTheEncodingKept) {
   // A refused rows file corrected in part and loaded again.
-  ImportPlan plan = Plan("reason,company,code\r\nold reason,Acme,q\r\nold,Caf\x82,\r\n");
-  EXPECT_EQ(plan.encoding, InputEncoding::Cp437);
+  ImportPlan plan = Plan("reason,company,code\r\nold reason,Acme,q\r\nold,Caf\xE9,\r\n");
+  EXPECT_EQ(plan.encoding, InputEncoding::Windows1252);
   ASSERT_EQ(plan.refused.size(), 1u);
   ASSERT_EQ(plan.employers.size(), 1u);
   EXPECT_TRUE(plan.ignoredColumns.empty());
