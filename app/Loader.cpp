@@ -65,6 +65,9 @@ constexpr KnownName KnownNames[] = {
     {"firstname", Column::FirstName},    {"givenname", Column::FirstName},
     {"lastname", Column::LastName},      {"familyname", Column::LastName},
     {"surname", Column::LastName},
+    // The business address of a contact list.
+    {"businessstreet", Column::Address}, {"businesscity", Column::City},
+    {"businessstate", Column::State},    {"businesspostalcode", Column::Zip},
 };
 
 const KnownName* FindKnownName(std::string_view name) {
@@ -153,7 +156,7 @@ std::string MissingCharacterText(const FieldText& field) {
   if (field.strayByte) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(missing));
-    return std::string("byte ") + byte + " is not UTF-8 (E on the summary reads the file otherwise)";
+    return std::string("byte ") + byte + " is not UTF-8";
   }
   if (missing == 0) return "a zero byte, which no text may hold";
   char code[16];

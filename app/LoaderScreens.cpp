@@ -136,7 +136,7 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
   }
 }
 
-enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, Commit, Leave };
+enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Commit, Leave };
 
 class Loader {
  public:
@@ -158,6 +158,7 @@ class Loader {
       case Step::OpenFiles: return OpenFiles();
       case Step::AskFile: return AskFile();
       case Step::Summary: return Summary();
+      case Step::IgnoredColumns: return IgnoredColumns();
       case Step::Commit: return Commit();
       case Step::Leave: return Step::Leave;
     }
@@ -356,16 +357,19 @@ class Loader {
     const int previewRows =
         plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
     const int reasonRows = plan_.refused.empty() ? 0 : 2;
+    // A list of ignored columns longer than the summary has room for (a
+    // contact list has dozens) is shown on a screen of its own.
+    bool listOnItsOwn = false;
     if (!plan_.ignoredColumns.empty()) {
       std::vector<std::string> ignored =
           Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
       // Every name, as far as the rows of the summary reach.
       const int left = LastSummaryRow - FirstSummaryRow + 1 - previewRows - reasonRows -
                        static_cast<int>(lines.size());
-      const std::size_t room = static_cast<std::size_t>(std::max(1, left));
-      if (ignored.size() > room) {
-        ignored.resize(room);
-        ignored.back() = Fit(ignored.back(), platform::ScreenColumns - 4) + " ...";
+      listOnItsOwn = ignored.size() > static_cast<std::size_t>(std::max(1, left));
+      if (listOnItsOwn) {
+        ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) +
+                   ", C lists them"};
       }
       lines.insert(lines.begin() + 2, ignored.begin(), ignored.end());
     }
@@ -380,19 +384,27 @@ class Loader {
 
     const std::string refusedPath = RefusedRowsPath(shownName_);
     console::ClearPromptArea(console_);
+    // Any encoding but that of a UTF-16 file can be chosen instead.
+    if (!plan_.utf16) {
+      PromptLine(PromptTop + 5, "E reads the file as " +
+                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
+    }
     if (plan_.employers.empty()) {
       PromptLine(PromptTop, "There is nothing to add.");
       WriteRefusedRowsFile(PromptTop + 1);
-      WaitForKey(PromptTop + 4);
+      screen_.Locate(PromptTop + 4, PromptLeft);
+      screen_.Write(ReturnText);
+      const console::KeyCode key = console::GetKey(console_);
+      if ((key == 'e' || key == 'E') && !plan_.utf16) {
+        chosen_ = NextEncoding(plan_.encoding);
+        return Plan();
+      }
+      if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
       return Step::Leave;
     }
     if (!plan_.refused.empty()) {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
       PromptLine(PromptTop + 3, refusedPath);
-    }
-    if (!plan_.utf16) {
-      PromptLine(PromptTop + 5, "E reads the file as " +
-                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
     }
     screen_.Locate(PromptTop, PromptLeft);
     const std::string answer = console::AskLine(
@@ -404,6 +416,25 @@ class Loader {
     if ((first == 'e' || first == 'E') && !plan_.utf16) {
       chosen_ = NextEncoding(plan_.encoding);
       return Plan();
+    }
+    if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+    return Step::Summary;
+  }
+
+  // Every ignored column, wrapped over the rows from 3 to 23, a screen at a
+  // time; then the summary again.
+  Step IgnoredColumns() {
+    const std::vector<std::string> rows =
+        Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
+    constexpr std::size_t RowsOnAScreen = 20;
+    for (std::size_t start = 0; start < rows.size(); start += RowsOnAScreen) {
+      TitleScreen();
+      for (std::size_t k = start; k < rows.size() && k < start + RowsOnAScreen; ++k) {
+        screen_.WriteLine(rows[k]);
+      }
+      screen_.Locate(24, 1);
+      screen_.Write("Press any key to continue ");
+      console::GetKey(console_);
     }
     return Step::Summary;
   }
