@@ -657,7 +657,9 @@ std::string RefusedRowsPath(std::string_view inputPath) {
 
 std::string RefusedRowsText(const ImportPlan& plan) {
   std::string text;
-  if (plan.byteOrderMark) text += ByteOrderMark;
+  // A mark stands only before UTF-8 (a file that began with one but is read
+  // otherwise does not get it back).
+  if (plan.byteOrderMark && plan.encoding == InputEncoding::Utf8) text += ByteOrderMark;
   text += CsvLine(ReasonName, plan.headerFields, plan.reasonPosition, plan.separator);
   for (const RefusedRow& row : plan.refused) {
     std::string reason;

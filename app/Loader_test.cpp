@@ -576,7 +576,8 @@ TEST(DetectSeparator, TheOneThatNamesTheMostColumns) {
 }
 
 TEST(RefusedRowsText, WindowsInputGetsWindowsReasons) {
-  ImportPlan plan = Plan("company,code\r\nCaf\xE9,Q\xE9\r\n");
+  // A byte-order mark before Windows-1252 text is not written back.
+  ImportPlan plan = Plan("\xEF\xBB\xBF" "company,code\r\nCaf\xE9,Q\xE9\r\n");
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(RefusedRowsText(plan),
             "reason,company,code\r\n"
