@@ -80,7 +80,9 @@ TEST(Windows1252, BytesAndCharactersBothWays) {
     EXPECT_EQ(UnicodeToWindows1252(c.character), c.byte) << int(c.byte);
   }
   // The five undefined bytes stand for the C1 controls of their number.
-  for (uint8_t byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(Windows1252ToUnicode(byte), byte);
+  for (int byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    EXPECT_EQ(Windows1252ToUnicode(static_cast<uint8_t>(byte)), static_cast<char32_t>(byte));
+  }
   EXPECT_EQ(UnicodeToWindows1252(U'\u0080'), -1);
   EXPECT_EQ(UnicodeToWindows1252(U'\u4E2D'), -1);
 }
