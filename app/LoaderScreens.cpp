@@ -309,6 +309,10 @@ class Loader {
     }
     const std::string shown(typed.substr(first));
     const std::string path = text::Cp437ToUtf8(shown);
+    if (IsDataFile(path, program_.dataPrefix)) {
+      message_ = "That is one of the data files; save to another name.";
+      return Step::AskFile;
+    }
     std::vector<uint8_t> older;
     const platform::ErrorCode absent = ReadQuietly(program_, path, older);
     if (absent != platform::Error::FileNotFound && absent != platform::Error::PathNotFound) {

@@ -1106,7 +1106,19 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
   terminal.TypeLine("> " + dir.Prefix() + "no such folder/saved.csv");
   RunUntilTheKeysEnd();
   EXPECT_EQ(PromptRow(21), "Not saved: A directory in that name does not exist.");
+
+  // The data files are never replaced by an export, however they are named:
+  // the name is refused before the question whether to replace.
+  WriteText(dir.path() / "local. 4", "");
+  for (const std::string& name : {dir.Prefix() + "employer.dat", dir.Prefix() + "./deleted.rec",
+                                  dir.Prefix() + "local. 4"}) {
+    terminal.TypeLine(">" + name);
+    RunUntilTheKeysEnd();
+    EXPECT_EQ(PromptRow(21), "That is one of the data files; save to another name.") << name;
+  }
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({2}));
+  EXPECT_EQ(ReadText(dir.path() / "local. 4"), "");
 }
 
 }  // namespace
