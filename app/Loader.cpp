@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 
-#include "platform/SameFile.h"
 #include "records/IndexFiles.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
@@ -685,23 +684,11 @@ bool WriteWholeFile(Program& program, const std::string& path, const std::string
   platform::FileTable& files = program.files;
   const int number = files.FreeNumber();
   if (!files.Open(number, path, platform::OpenMode::Output)) return false;
+  // A program ended part way leaves the older file as it was.
+  files.KeepOnlyWhenClosed(number);
   bool written = files.Write(number, text);
   // Closing puts the new file in place of an older one.
   return files.Close(number) && written;
-}
-
-bool IsDataFile(const std::string& path, const std::string& dataPrefix) {
-  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec",
-                                    records::IndexFileName(dataPrefix, records::IndexKind::AgencyIndex, 0),
-                                    records::IndexFileName(dataPrefix, records::IndexKind::ContractorIndex, 0)};
-  for (int week = 1; week <= 5; ++week) {
-    names.push_back(records::IndexFileName(dataPrefix, records::IndexKind::LocalIndex, week));
-  }
-  for (int week = 1; week <= 13; ++week) {
-    names.push_back(records::IndexFileName(dataPrefix, records::IndexKind::DistantIndex, week));
-  }
-  return std::any_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return platform::SameFile(path, name); });
 }
 
 std::string ExportText(const std::vector<StoredEmployer>& employers) {

@@ -241,10 +241,6 @@ std::string RefusedRowsText(const ImportPlan& plan);
 // go to the error handler; false when the file was not written.
 bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan);
 
-// Whether `path` names one of the data files of the directory `dataPrefix`
-// ("employer.dat", "deleted.rec", an index file), in whatever spelling.
-bool IsDataFile(const std::string& path, const std::string& dataPrefix);
-
 // The bytes of the export of `employers` (layout at the top).
 std::string ExportText(const std::vector<StoredEmployer>& employers);
 

@@ -12,6 +12,7 @@
 
 #include "app/ErrorHandler.h"
 #include "app/Loader.h"
+#include "app/OutputNames.h"
 #include "app/StartUp.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
@@ -308,8 +309,8 @@ class Loader {
       return Step::AskFile;
     }
     const std::string shown(typed.substr(first));
-    const std::string path = text::Cp437ToUtf8(shown);
-    if (IsDataFile(path, program_.dataPrefix)) {
+    const std::string path = SystemFileName(shown);
+    if (IsSameFileAsAny(path, platform::OpenMode::Output, DataFileNames(program_.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
       return Step::AskFile;
     }
