@@ -5,18 +5,24 @@
 // with the last screen left readable.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
 #include "app/ProgramEnding.h"
 #include "app/StartUp.h"
+#include "app/Usage.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Ferlint, arguments)) {
+    return *status;
+  }
   std::string terminalProblem;
   std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal(terminalProblem);
   if (!terminal) {
@@ -26,7 +32,7 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   console::Console console(*terminal, clock);
   platform::FileTable files;
-  app::Program program(console, files, std::vector<std::string>(argv + 1, argv + argc));
+  app::Program program(console, files, arguments);
 
   std::string fault;
   const int status = app::RunToEnd(program, [&program] { app::StartUp(program); }, fault);
