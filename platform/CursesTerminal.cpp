@@ -51,7 +51,6 @@
 #include "platform/CursesTerminal.h"
 
 #include <curses.h>
-#include <term.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -71,6 +70,7 @@
 #include "platform/CursesKeys.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Stop.h"
+#include "platform/TerminalType.h"
 #include "platform/WindowSize.h"
 
 namespace platform {
@@ -435,39 +435,6 @@ void CursesTerminal::Close(const Frame& lastFrame) {
   WriteOut(FinalScreenText(lastFrame, unicode_));
   RestoreSignals();
   terminalOpen = false;
-}
-
-// Why the terminal type in TERM cannot carry the full screen, or nothing.
-// The description is looked up (and let go again) before curses starts, so
-// a refused terminal gets only the message.
-std::string TerminalTypeProblem() {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
-    return "TERM is not set, so the type of this terminal is unknown; set it to the "
-           "terminal's type (for example TERM=xterm-256color) and start again";
-  }
-  const std::string name = type;
-  TERMINAL* before = cur_term;
-  int status = 0;
-  const bool found = setupterm(type, STDOUT_FILENO, &status) == OK;
-  std::string problem;
-  if (!found) {
-    problem = "the terminal type \"" + name + "\" (TERM) is " +
-              (status == -1 ? std::string("not found: this system has no terminal database")
-                            : std::string("unknown to this system's terminal database")) +
-              "; set TERM to the terminal's type (for example TERM=xterm-256color) or install "
-              "its description, and start again";
-  } else {
-    const char* address = tigetstr(const_cast<char*>("cup"));
-    if (!IsString(address) || tigetflag(const_cast<char*>("hc")) > 0) {
-      problem = "the terminal type \"" + name + "\" (TERM) cannot move the cursor, which this "
-                "full-screen program needs; run it in a terminal window or on the console "
-                "with TERM set to that terminal's type";
-    }
-    del_curterm(cur_term);
-  }
-  set_curterm(before);
-  return problem;
 }
 
 }  // namespace
