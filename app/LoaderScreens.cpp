@@ -417,27 +417,24 @@ class Loader {
     }
     if (plan_.employers.empty()) {
       PromptLine(PromptTop, "There is nothing to add.");
-      PromptLine(PromptTop + 2, "The refused rows will be written to");
-      PromptLine(PromptTop + 3, refusedPath);
-      screen_.Locate(PromptTop + 1, PromptLeft);
       // The refused rows file is written only after a Y, like everything
-      // else the loader writes; N goes back without it.
-      const std::string answer = console::AskLine(console_, "Write the refused rows (Y,N)");
-      const char first = answer.empty() ? '\0' : answer.front();
-      if (first == 'y' || first == 'Y') {
-        console::ClearPromptArea(console_);
-        PromptLine(PromptTop, "There is nothing to add.");
-        WriteRefusedRowsFile(PromptTop + 1);
-        WaitForKey(PromptTop + 4);
-        return Step::Leave;
-      }
-      if (first == 'n' || first == 'N') return Step::Leave;
-      if ((first == 'e' || first == 'E') && !plan_.utf16) {
+      // else the loader writes; any other key goes back without it.
+      PromptLine(PromptTop + 1, "Press Y to write the refused rows to");
+      PromptLine(PromptTop + 2, refusedPath);
+      screen_.Locate(PromptTop + 4, PromptLeft);
+      screen_.Write(ReturnText);
+      const console::KeyCode key = console::GetKey(console_);
+      if ((key == 'e' || key == 'E') && !plan_.utf16) {
         chosen_ = NextEncoding(plan_.encoding);
         return Plan();
       }
-      if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
-      return Step::Summary;
+      if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+      if (key != 'y' && key != 'Y') return Step::Leave;
+      console::ClearPromptArea(console_);
+      PromptLine(PromptTop, "There is nothing to add.");
+      WriteRefusedRowsFile(PromptTop + 1);
+      WaitForKey(PromptTop + 4);
+      return Step::Leave;
     }
     if (!plan_.refused.empty()) {
       PromptLine(PromptTop + 2, "The refused rows will be written to");

@@ -925,25 +925,22 @@ TEST_F(LoaderSession, DeclinedImportWritesNothing) {
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
 
-// With nothing to add, the refused rows file is written only after a Y.
+// With nothing to add, the refused rows file is written only after the key
+// Y; any other key goes back without it.
 TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRowsAfterY) {
   const std::string csv = "company,personnel\nAcme,Ann\n,\n\"Bolt\n";
   struct Case {
-    const char* answers;  // lines typed at the question
+    platform::KeyValue key;
     bool written;
-  } cases[] = {{"y", true}, {"maybe\nY", true}, {"n", false}};
+  } cases[] = {{'y', true}, {'Y', true}, {'n', false}, {13, false}, {'x', false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
+    SCOPED_TRACE(c.key);
     SetUpFiles({}, {Employer("Ann", "Acme")});
     const auto indexBefore = IndexSnapshot();
     const std::string input = Input(csv);
     std::filesystem::remove(input + ".refused.csv");
     terminal.TypeLine(input);
-    std::string answers = c.answers;
-    for (std::size_t at; (at = answers.find('\n')) != std::string::npos; answers.erase(0, at + 1)) {
-      terminal.TypeLine(answers.substr(0, at));
-    }
-    terminal.TypeLine(answers);
+    terminal.Keys({c.key});
     if (c.written) terminal.Keys({'x'});
     LoadData(program);
     EXPECT_TRUE(terminal.keys.empty());
@@ -956,7 +953,7 @@ TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRowsAfterY) {
     EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
     EXPECT_EQ(IndexSnapshot(), indexBefore);
     if (!c.written) {
-      EXPECT_EQ(PromptRow(19), "Write the refused rows (Y,N)? n");
+      EXPECT_EQ(PromptRow(19), "Press Y to write the refused rows to");
       EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
       continue;
     }
@@ -974,9 +971,9 @@ TEST_F(LoaderSession, TheRefusedRowsQuestionNamesTheFile) {
   const std::string input = Input("company,code\nAcme,Q\n");
   terminal.TypeLine(input);
   EXPECT_THROW(LoadData(program), console::TerminalGone);
-  EXPECT_EQ(PromptRow(19), "Write the refused rows (Y,N)?");
-  EXPECT_EQ(PromptRow(20), "The refused rows will be written to");
-  EXPECT_EQ(PromptRow(21), input + ".refused.csv");
+  EXPECT_EQ(PromptRow(19), "Press Y to write the refused rows to");
+  EXPECT_EQ(PromptRow(20), input + ".refused.csv");
+  EXPECT_EQ(PromptRow(22), "Press any key to return to the main program");
   EXPECT_FALSE(Exists("jobs.csv.refused.csv"));
 }
 
@@ -1077,6 +1074,7 @@ TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
 TEST_F(LoaderSession, RefusedRowsThatCannotBeWrittenLoadNothing) {
   SetUpFiles({2}, {Employer("A", "A"), Deleted()});
   const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
+  const auto indexBefore = IndexSnapshot();
   const std::string input = Input(Jobs);
   // The refused rows file cannot be made: a directory has its name.
   std::filesystem::create_directory(input + ".refused.csv");
@@ -1094,7 +1092,7 @@ TEST_F(LoaderSession, RefusedRowsThatCannotBeWrittenLoadNothing) {
   for (int row = 2; row <= 17; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
-  EXPECT_TRUE(IndexFiles().empty());
+  EXPECT_EQ(IndexSnapshot(), indexBefore);
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
 
@@ -1225,7 +1223,8 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
 
   // The data files are never replaced by an export, however they are named:
   // the name is refused before the question whether to replace.
-  WriteText(dir.path() / "local. 4", "");
+  const std::vector<uint8_t> localBefore = Bytes("local. 4");
+  ASSERT_FALSE(localBefore.empty());
   for (const std::string& name : {dir.Prefix() + "employer.dat", dir.Prefix() + "./deleted.rec",
                                   dir.Prefix() + "local. 4"}) {
     terminal.TypeLine(">" + name);
@@ -1234,7 +1233,7 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
   }
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({2}));
-  EXPECT_EQ(ReadText(dir.path() / "local. 4"), "");
+  EXPECT_EQ(Bytes("local. 4"), localBefore);
 }
 
 }  // namespace
