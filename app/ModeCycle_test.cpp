@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -400,7 +401,7 @@ TEST(ModeCycleEdit, TheRecordIsWrittenBackOnlyWhenTheFormAcceptsIt) {
   }
 }
 
-TEST(ModeCycleEdit, ARecordChangedFromLToDGetsNoIndexEntry) {
+TEST(ModeCycleEdit, ARecordChangedFromLToDIsFiledUnderItsNewWeekAtOnce) {
   // Personnel and Company blank: the form asks the code and week again.
   EmployerRecord record = Employer("", "", 'L', 2);
   record.address = records::FitField("1 Main St", records::AddressWidth);
@@ -419,7 +420,51 @@ TEST(ModeCycleEdit, ARecordChangedFromLToDGetsNoIndexEntry) {
   EmployerRecord stored = s.StoredRecord(1);
   EXPECT_EQ(stored.code, 'D');
   EXPECT_EQ(stored.week, s.program.schedule.weekOfQuarter);
-  EXPECT_TRUE(s.IndexFilesPresent().empty());
+  // Not through the pending lists: the distant file names it at once.
+  EXPECT_TRUE(s.program.pending.Empty());
+  EXPECT_EQ(s.IndexFilesPresent(),
+            std::vector<std::string>{"distant." + text::FileNumberText(s.program.schedule.weekOfQuarter)});
+}
+
+TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
+  // Record 1, local of week 2, is listed in "local. 2"; cycle week 4.
+  const struct {
+    const char* name;
+    std::vector<console::KeyCode> formKeys;  // from Personnel on
+    std::vector<std::pair<std::string, std::vector<int16_t>>> files;
+  } cases[] = {
+      {"nothing changed", {}, {{"local. 2", {1}}}},
+      {"the week changed", {console::KeyUp, console::KeyCtrlY, '5', console::KeyReturn},
+       {{"local. 2", {1}}, {"local. 5", {1}}}},
+      {"the week changed to one whose file names it already",
+       {console::KeyUp, console::KeyCtrlY, '3', console::KeyReturn}, {{"local. 2", {1}}, {"local. 3", {7, 1}}}},
+      {"made a contractor", {console::KeyUp, console::KeyUp, 'c', console::KeyReturn},
+       {{"contract.or", {1}}, {"local. 2", {1}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s({}, {Employer("Person 1")});
+    testing_support::WriteBytes(s.LocalFile(2), {1, 0});
+    if (std::string(c.name).find("already") != std::string::npos) {
+      testing_support::WriteBytes(s.LocalFile(3), {7, 0, 1, 0});
+    }
+    s.term.TypeLine("N");
+    s.term.TypeLine("1");
+    for (console::KeyCode key : c.formKeys) s.term.Keys({key});
+    s.PassRecordKeys('y');
+    s.RunUntilKeysRunOut();
+    std::vector<std::pair<std::string, std::vector<int16_t>>> found;
+    for (const std::string& name : s.IndexFilesPresent()) {
+      std::vector<uint8_t> bytes = ReadBytes(s.dir.path() / name);
+      std::vector<int16_t> entries;
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        entries.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      }
+      found.emplace_back(name, entries);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.files);
+  }
 }
 
 // --- Delete ------------------------------------------------------------------

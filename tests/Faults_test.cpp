@@ -524,8 +524,8 @@ TEST_F(Faults, LoadWithoutALoader) {
 
 // ---------------------------------------------------------------------------
 // A label device that stops taking bytes: a FIFO whose reader holds it open
-// but reads nothing (its buffer cut to one page). Record 1 is listed 400
-// times in this week's file: far more labels than any pipe buffer holds.
+// but reads nothing (its buffer cut to one page). 400 employers are due
+// this week: far more labels than any pipe buffer holds.
 
 class StalledDevice : public Faults {
  protected:
@@ -533,9 +533,11 @@ class StalledDevice : public Faults {
   void SetUp() override {
     Faults::SetUp();
     if (IsSkipped()) return;
-    WriteEmployers(data.path() / "employer.dat", {Ann()});
+    WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
-    WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
+    std::vector<int16_t> due;
+    for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
     fifo = work.path() / "printer";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Close-on-exec: no program started from here may keep the FIFO open.
@@ -646,7 +648,9 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
   ASSERT_TRUE(status.has_value()) << s->ScreenText();
   EXPECT_EQ(*status, 0) << "ended by a signal (141 is SIGPIPE)";
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+  // A run cut short records nothing in the histories.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), std::vector<EmployerRecord>(Labels, Ann()));
+  EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
 }
 
 // ---------------------------------------------------------------------------
