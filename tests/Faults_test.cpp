@@ -358,7 +358,7 @@ struct DamagedIndex {
   const char* name;
   std::vector<uint8_t> bytes;  // of "local. 4"
   const char* message;         // nullptr: the run ends normally
-  std::vector<int> extracted;  // record numbers; 0 for a record beyond the file
+  std::vector<int> extracted;  // record numbers
   friend void PrintTo(const DamagedIndex& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -389,27 +389,39 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   std::string merge;
   std::string labels;
   for (int n : c.extracted) {
-    EmployerRecord record = records[static_cast<std::size_t>(n)];
-    if (n == 0) {  // beyond the end of the file: a record of zero bytes
-      record = records::DecodeEmployer(records::RecordBytes{});
-    }
+    const EmployerRecord& record = records[static_cast<std::size_t>(n)];
     merge += ExpectedMergeLine(record);
     labels += ExpectedLabel(record, false);
   }
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
-  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+  // A run that ended normally records what it sent; one cut short nothing.
+  Snapshot after = before;
+  if (c.message == nullptr && !c.extracted.empty()) {
+    std::vector<EmployerRecord> applied = records;
+    std::string log = ExpectedLogHeader();
+    for (int n : c.extracted) {
+      applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
+      log += ExpectedLogRow(Day, n, records[static_cast<std::size_t>(n)]);
+    }
+    const fs::path expected = work.path() / "expected.dat";
+    WriteEmployers(expected, {applied[1], applied[2], applied[3]});
+    after["employer.dat"] = ReadBytes(expected);
+    after["worklog.csv"] = std::vector<uint8_t>(log.begin(), log.end());
+  }
+  EXPECT_EQ(SnapshotDifferences(after, DirectorySnapshot(data.path())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedIndexes,
     ::testing::Values(
-        // A stray last byte is no entry.
-        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}},
+        // A stray last byte is no entry (record 3 is distant: not due here).
+        DamagedIndex{"OddLength", {3, 0, 1}, nullptr, {}},
         DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}},
         DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}},
-        // Beyond the end of "employer.dat": a record of zero bytes, which is due.
-        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {0, 3}},
+        // Beyond the end of "employer.dat": a record of zero bytes, which
+        // belongs in no index file and is passed over.
+        DamagedIndex{"BeyondTheEnd", {50, 0, 1, 0}, nullptr, {1}},
         // A deleted record listed is passed over.
         DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
