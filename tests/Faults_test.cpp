@@ -465,7 +465,8 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
     expected = bytes;
     expected.resize(3 * 343, 0);
   }
-  records::RecordBytes added = records::EncodeEmployer(StoredRecord(entry, ScheduleOn(Day)));
+  // The run after it sent the new employer: today's date in its history.
+  records::RecordBytes added = records::EncodeEmployer(AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day));
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
   EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{static_cast<int16_t>(c.offered)}));
@@ -715,7 +716,8 @@ TEST_F(Faults, VeryLongTypedLines) {
   s->Keys({"Enter"});
   ExpectEndedAndRestored(*s);
   EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), added, Carla()}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), AppliedOn(added, Day), Carla()}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(added));
@@ -738,7 +740,7 @@ TEST_F(Faults, PastedBurstOfKeys) {
   EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9", "1 Quick Way",
                                  "Fast City, ST 10001", "pasted");
   EmployerRecord agent = Employer('A', CycleWeek, "Agent Smith", "Agency Inc", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{dana, agent}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(dana, Day), agent}));
   EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(QuarterWeek)), (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadIndex(data.path() / "agency"), (std::vector<int16_t>{2}));
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(dana));
@@ -816,7 +818,8 @@ TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", "")}));
+            (std::vector<EmployerRecord>{
+                AppliedOn(Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", ""), Day)}));
 }
 
 }  // namespace
