@@ -13,7 +13,8 @@
 //      through start-up, Add, Edit, Delete, the run and Quit, counting the
 //      bytes it sends to the terminal;
 //   3. a plain loop that writes the same merge file and label stream with
-//      the same record, merge and label operations and no screen at all.
+//      the same record, merge and label operations and no screen at all,
+//      then records the same (history writes, log rows).
 // Prints a table: wall time, frames shown and terminal bytes per extracted
 // employer; the runs start from the same "employer.dat" and no log, so
 // each writes every history. Usage: extraction_run [path-to-ferlint]
@@ -36,6 +37,7 @@
 
 #include "app/Applications.h"
 #include "app/ExtractionRun.h"
+#include "app/WorkLog.h"
 #include "bench/PtySession.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
@@ -45,6 +47,7 @@
 #include "platform/Terminal.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "records/History.h"
 #include "records/IndexFiles.h"
 #include "text/NumberText.h"
 
@@ -273,6 +276,7 @@ Measurement PlainLoop(const Database& db) {
       {records::IndexKind::LocalIndex, db.schedule.cycleWeek},
       {records::IndexKind::DistantIndex, db.schedule.weekOfQuarter}};
   records::EmployerRecord record;
+  std::vector<app::Application> sent;
   for (const auto& [kind, week] : weeks) {
     files.Open(records::IndexFileNumber, records::IndexFileName(store.dataPrefix, kind, week),
                platform::OpenMode::Input);
@@ -283,10 +287,18 @@ Measurement PlainLoop(const Database& db) {
       if (!records::ReadEmployer(store, n, record) || record.code == records::DeletedMark) continue;
       files.Write(merge, app::MergeLine(record));
       for (const std::string& line : app::LabelLines(record, false)) files.Write(labels, line);
+      sent.push_back({n, record});
     }
   }
   files.Close(merge);
   files.Close(labels);
+  platform::SystemClock clock;
+  const platform::CalendarDate today = clock.Today();
+  const std::string slot = records::HistorySlotOf(today);
+  for (app::Application& application : sent) {
+    if (records::PutInHistory(application.record, slot)) records::WriteEmployer(store, application.number, application.record);
+  }
+  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", app::IsoDate(today), sent);
   records::CloseEmployerFile(store);
   m.milliseconds = MillisecondsSince(start);
   m.ran = true;
@@ -375,6 +387,8 @@ int main(int argc, char** argv) {
   Measurement recording = RecordingOnly(db);
   ResetRecords(db);
   Measurement plain = PlainLoop(db);
+  const long plainLogRows = LogRows(db);
+  ResetRecords(db);
   const bool same = ReadFile(db.dir / "merge-run.txt") == ReadFile(db.dir / "merge-plain.txt") &&
                     ReadFile(db.dir / "labels-run.prn") == ReadFile(db.dir / "labels-plain.prn");
   Measurement pty = PtyRun(db, program);
@@ -391,8 +405,8 @@ int main(int argc, char** argv) {
   PrintRow("  of it: histories and log alone", recording, due);
   PrintRow("ferlint on a pseudo-terminal", pty, due);
   PrintRow("plain loop, no screen", plain, due);
-  std::printf("\nrows logged (each with its history written): run %ld, pseudo-terminal %ld\n", runLogRows,
-              ptyLogRows);
+  std::printf("\nrows logged (each with its history written): run %ld, pseudo-terminal %ld, plain loop %ld\n",
+              runLogRows, ptyLogRows, plainLogRows);
   if (plain.milliseconds > 0) {
     std::printf("extraction run / plain loop: %.2f\n", run.milliseconds / plain.milliseconds);
   }
