@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ExtractionRun.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
@@ -465,6 +466,41 @@ TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, c.files);
   }
+}
+
+// --- A slot reused -----------------------------------------------------------
+
+TEST(ModeCycleReuse, ANewDistantEmployerInAReusedSlotComesUpOnlyInItsOwnWeek) {
+  // Record 1, local of cycle week 4 (today's), is listed in "local. 4".
+  Session s({}, {Employer("Old Local", "Old Co", 'L', 4)});
+  testing_support::WriteBytes(s.LocalFile(4), {1, 0});
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("1");
+  s.term.Keys({'y', console::KeyEsc});
+  s.MenuChoice('1');
+  // The new employer takes slot 1: distant, due in week 9 of the quarter.
+  s.term.TypeLine("Y");
+  s.term.Type("d");
+  s.term.Keys({console::KeyReturn, console::KeyCtrlY});
+  s.term.Type("9");
+  s.term.Keys({console::KeyReturn});
+  s.term.TypeLine("New Distant");
+  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
+  s.term.Keys({'y', console::KeyReturn});
+  // Its old entry in this week's local file no longer counts.
+  s.ToMainMenuKeys();
+  s.RunUntilKeysRunOut();
+  const EmployerRecord stored = s.StoredRecord(1);
+  ASSERT_EQ(stored.code, 'D');
+  ASSERT_EQ(stored.week, 9);
+  EXPECT_EQ(ReadText(s.dir.path() / "merge.txt"), "");
+  EXPECT_EQ(ReadText(s.dir.path() / "labels.prn"), "");
+  // The run of week 9 of the quarter sends it.
+  s.program.schedule.weekOfQuarter = 9;
+  s.ExtractionAnswers("merge-9.txt");
+  ExtractionRun(s.program);
+  EXPECT_EQ(ReadText(s.dir.path() / "merge-9.txt"), MergeLine(stored));
 }
 
 // --- Delete ------------------------------------------------------------------

@@ -526,7 +526,21 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   {
     ProgramSession s(On(newWeekDay), GetParam(), work.path());
     ThroughOpeningScreens(s);
-    PassToExtraction(s);
+    // The card shows the date the first run wrote into the history.
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("2");
+    ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
+    EXPECT_EQ(s.Shown().Text(13, 10, 24), "15/Jun/87 -   /???/   - ");
+    s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
+    s.Type("n");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to edit another record"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
     ExtractAndQuit(s, work.path() / "merge-new.txt", work.path() / "labels-new.prn", false);
     ExpectEndedWell(s);
   }
