@@ -26,16 +26,24 @@
 //   to 7 lines per label.
 //
 // Failures go to the error handler through the file table: a missing index
-// file (53) is passed over; a merge file or device that could not be opened
-// fails at its first write (52), which ends the program.
+// file (53) is passed over. A merge file or device name that cannot be used
+// (the handler's message stays on the screen above) is asked again, and so
+// is one that is a data file of the program or the run's other output (75);
+// an empty answer after such a failure ends the run, writing nothing. The
+// merge file replaces the old one only when the run ends whole. Labels that
+// a print queue failed to print are kept in the data directory as
+// "labels-unprinted-<YYYY-MM-DD>.prn", and the screen says so.
 #include "app/ExtractionRun.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/ErrorHandler.h"
+#include "app/OutputNames.h"
 #include "console/Console.h"
 #include "platform/Files.h"
 #include "records/EmployerFile.h"
@@ -98,14 +106,20 @@ int FreeNumberBesides(const platform::FileTable& files, std::initializer_list<in
   return platform::FileTable::HighestFileNumber;
 }
 
-// Opens a file the user named; a name that is empty is no file name (64).
-void OpenNamed(platform::FileTable& files, int number, const std::string& name,
-               platform::OpenMode mode) {
-  if (name.empty()) {
-    files.Fail(platform::Error::BadFileName);
-    return;
-  }
-  files.Open(number, name, mode);
+// Where labels that could not be printed today are kept.
+std::string UnprintedLabelsName(Program& program) {
+  const platform::CalendarDate today = program.console.clock.Today();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
+  return program.dataPrefix + "labels-unprinted-" + date + ".prn";
+}
+
+// Says where the labels that could not be printed were kept, if any were.
+void ReportUnprintedLabels(Program& program) {
+  const std::string& kept = program.files.UnprintedKept();
+  if (kept.empty()) return;
+  program.console.screen.WriteLine("The labels were not printed. They are kept in");
+  program.console.screen.WriteLine(kept);
 }
 
 // Every entry of one opened index file, in file order: each record that
@@ -158,28 +172,49 @@ void ExtractionRun(Program& program) {
   console.screen.Clear();
 
   Run run;
-  const std::string mergeName = console::AskLine(console, MergeQuestion);
+  std::vector<std::string> refused = DataFileNames(program.dataPrefix);
+  std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
-  OpenNamed(files, run.mergeFile, mergeName, platform::OpenMode::Output);
-  console.screen.LineEnd();
-
-  const std::string deviceName = console::AskLine(console, DeviceQuestion);
-  run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
-  OpenNamed(files, run.labelDevice, deviceName, platform::OpenMode::Device);
-  console.screen.LineEnd();
-
-  run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
-  if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
-
-  for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
-    ExtractWeek(program, run, file);
+  if (!AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
+                     mergeName)) {
+    return;
   }
+  // Should the run end part way, the old merge file stays.
+  files.KeepOnlyWhenClosed(run.mergeFile);
+  console.screen.LineEnd();
 
-  // A file that could not be opened received nothing and is not closed.
-  const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
-  const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
-  // Only what reached its merge file and device is recorded as sent.
-  if (mergeDone && labelsDone) RecordApplications(program, run.sent);
+  refused.push_back(mergeName);
+  std::string deviceName;
+  run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
+  files.SetUnprintedName(UnprintedLabelsName(program));
+  if (!AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
+                     deviceName)) {
+    files.Discard(run.mergeFile);
+    return;
+  }
+  console.screen.LineEnd();
+
+  try {
+    run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+    if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+
+    for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
+      ExtractWeek(program, run, file);
+    }
+
+    // A file that could not be opened received nothing and is not closed.
+    const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
+    const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
+    // Only what reached its merge file and was printed is recorded as sent.
+    if (mergeDone && labelsDone && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+  } catch (const ProgramEnd&) {
+    ReportUnprintedLabels(program);
+    throw;
+  }
+  if (!files.UnprintedKept().empty()) {
+    ReportUnprintedLabels(program);
+    console::AskAnyLine(console, "press RETURN/ENTER to continue");
+  }
 }
 
 std::string MergeLine(const records::EmployerRecord& record) {
