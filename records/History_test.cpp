@@ -68,7 +68,7 @@ TEST(PutInHistory, TheCardShowsTheSlotsWritten) {
   PutInHistory(record, HistorySlotOf({12, 5, 2026}));
   int16_t number = 4;
   RecordCard(console, number, record);
-  EXPECT_EQ(console.screen.Text(13, 10, 45), "05/Dec/26 - 28/Nov/26 -   /???/   - ");
+  EXPECT_EQ(console.screen.Text(13, 10, 45), "05/Dec/26 - 28/Nov/26 -   /??" "?/   - ");
 }
 
 }  // namespace

@@ -531,7 +531,7 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
     ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
     s.Line("2");
     ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
-    EXPECT_EQ(s.Shown().Text(13, 10, 24), "15/Jun/87 -   /???/   - ");
+    EXPECT_EQ(s.Shown().Text(13, 10, 24), "15/Jun/87 -   /??" "?/   - ");
     s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
     ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
     s.Type("n");
