@@ -85,7 +85,7 @@ std::string ShellCommand(const Launch& launch) {
   inner += "exec env";
   for (const std::string& setting : FixedDateEnvironment(launch.date)) inner += " " + ShellQuote(setting);
   for (const std::string& setting : launch.environment) inner += " " + ShellQuote(setting);
-  inner += " " + ShellQuote(ProgramPath());
+  inner += " " + ShellQuote(launch.program.empty() ? ProgramPath() : launch.program);
   for (const std::string& argument : launch.arguments) inner += " " + ShellQuote(argument);
   std::string command = "sh -c " + ShellQuote(inner) + "; st=$?";
   if (!launch.sttyFile.empty()) command += "; stty -a > " + ShellQuote(launch.sttyFile) + " 2>&1";
@@ -222,7 +222,7 @@ std::string ExpectedMergeLine(const records::EmployerRecord& record) {
 }
 
 records::EmployerRecord AppliedOn(records::EmployerRecord record, Date date) {
-  char slot[8];
+  char slot[16];
   std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
   record.history = std::string(slot, 6) + record.history.substr(0, 54);
   return record;
