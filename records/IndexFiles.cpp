@@ -75,12 +75,6 @@ std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
   }
 }
 
-bool BelongsInIndex(const EmployerRecord& record, IndexKind kind, int week) {
-  std::optional<IndexPlace> place = IndexPlaceOf(record);
-  if (!place || place->kind != kind) return false;
-  return kind == IndexKind::AgencyIndex || kind == IndexKind::ContractorIndex || place->week == week;
-}
-
 void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
                         const std::vector<int16_t>& numbers) {
   AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers);
@@ -140,6 +134,42 @@ bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<in
   if (!ForEachIndexEntry(files, fileNumber, [&read](int16_t n) { read.push_back(n); })) return false;
   entries = std::move(read);
   return true;
+}
+
+bool BelongsIn(IndexKind kind, int week, const EmployerRecord& record) {
+  IndexWeek own{};
+  return OwnIndexFile(record, own) && own == IndexWeek{kind, week};
+}
+
+bool OwnIndexFile(const EmployerRecord& record, IndexWeek& file) {
+  const std::optional<IndexPlace> place = IndexPlaceOf(record);
+  if (place) file = *place;
+  return place.has_value();
+}
+
+std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& schedule) {
+  std::vector<IndexWeek> files = {{IndexKind::LocalIndex, schedule.cycleWeek},
+                                  {IndexKind::DistantIndex, schedule.weekOfQuarter}};
+  if (schedule.weekOfQuarter == 1) {
+    const int quarter = calendar::QuarterOfYear(schedule.weekOfYear);
+    files.push_back({quarter % 2 == 1 ? IndexKind::ContractorIndex : IndexKind::AgencyIndex, 0});
+  }
+  return files;
+}
+
+void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                    const EmployerRecord& record) {
+  IndexWeek own{};
+  if (!OwnIndexFile(record, own)) return;
+  const std::string name = IndexFileName(dataPrefix, own.kind, own.week);
+  // Opened to read and write so that a file not there yet is made rather
+  // than reported missing; it is about to receive the number anyway.
+  if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return;
+  std::vector<int16_t> entries;
+  const bool read = ReadIndexEntries(files, IndexFileNumber, entries);
+  files.Close(IndexFileNumber);
+  if (!read || std::find(entries.begin(), entries.end(), n) != entries.end()) return;
+  AppendList(files, name, {n});
 }
 
 }  // namespace records

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/Calendar.h"
 #include "platform/Files.h"
 #include "records/EmployerRecord.h"
 
@@ -38,13 +39,16 @@ struct PendingIndexLists {
 // "contract.or". The week is used for local and distant files only.
 std::string IndexFileName(const std::string& dataPrefix, IndexKind kind, int week);
 
+// One index file: its kind and, for a local or distant file, its week.
+struct IndexWeek {
+  IndexKind kind;
+  int week;
+  friend bool operator==(const IndexWeek&, const IndexWeek&) = default;
+};
+
 // The index file a record is filed under: its kind and, for local and
 // distant employers, its week (0 for agencies and contractors).
-struct IndexPlace {
-  IndexKind kind = IndexKind::LocalIndex;
-  int week = 0;
-  bool operator==(const IndexPlace&) const = default;
-};
+using IndexPlace = IndexWeek;
 
 // The index file of a record's own code and week; none for a deleted
 // record, an unknown code or a week outside its kind's range.
@@ -54,11 +58,6 @@ std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week);
 // Every index file, local weeks 1..5, distant weeks 1..13, agencies,
 // contractors.
 std::vector<IndexPlace> AllIndexPlaces();
-
-// Whether an entry of the index file (kind, week) names `record` rightly:
-// the file is the one of the record's own code and week. An entry left in
-// another file by a reused slot or a changed week does not.
-bool BelongsInIndex(const EmployerRecord& record, IndexKind kind, int week);
 
 // Appends record number n to the index file of the record's code and week
 // (one open, one write of two bytes, one close). A record that belongs in no
@@ -94,5 +93,30 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
 // and set-up read with ForEachIndexEntry); an odd last byte is not an entry.
 // False when the reading failed.
 bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries);
+
+// Whether `record`, as it stands now, belongs in the index file of `kind`
+// and `week`: code "L" and that cycle week for a local file, "D" and that
+// week of the quarter for a distant file, "A" for the agency file and "C"
+// for the contractor file. Index files only grow, so an entry stays when
+// its record is deleted, its slot reused or its code or week changed; such
+// an entry no longer counts.
+bool BelongsIn(IndexKind kind, int week, const EmployerRecord& record);
+
+// The index file that `record` belongs in; false for a record that belongs
+// in none (deleted, another code, a week outside 1..5 or 1..13).
+bool OwnIndexFile(const EmployerRecord& record, IndexWeek& file);
+
+// The index files of a week's run, in the order they are extracted: the
+// local file of the cycle week, the distant file of the week of the
+// quarter, and in the first week of a quarter the contractor file
+// (quarters 1 and 3) or the agency file (quarters 2 and 4).
+std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& schedule);
+
+// Appends record number n to the index file that `record` belongs in, at
+// once, unless that file already names n (so a record whose code or week
+// is changed back is not listed twice). Nothing for a record that belongs
+// in no file. Failures go to the file table's handler.
+void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                    const EmployerRecord& record);
 
 }  // namespace records

@@ -144,7 +144,7 @@ TEST_F(IndexFilesTest, ReadingEmptyOddAndNegativeEntries) {
 
 // The one test of whether an index file's entry names its record rightly:
 // the file of the record's own code and week.
-TEST(BelongsInIndex, TheFileOfTheRecordsOwnCodeAndWeek) {
+TEST(BelongsIn, TheFileOfTheRecordsOwnCodeAndWeek) {
   struct Case {
     char code;
     int16_t week;
@@ -165,7 +165,7 @@ TEST(BelongsInIndex, TheFileOfTheRecordsOwnCodeAndWeek) {
       {'l', 1, IndexKind::LocalIndex, 1, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BelongsInIndex(WithCode(c.code, c.week), c.kind, c.fileWeek), c.belongs)
+    EXPECT_EQ(BelongsIn(c.kind, c.fileWeek, WithCode(c.code, c.week)), c.belongs)
         << c.code << " " << c.week << " in " << IndexFileName("", c.kind, c.fileWeek);
   }
 }

@@ -475,22 +475,36 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
     EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
   }
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
-  Snapshot expected = before;
-  if (!c.after.empty()) expected[LocalIndexName(CycleWeek)] = c.after;
-  EXPECT_EQ(SnapshotDifferences(expected, DirectorySnapshot(data.path())), "");
+  // A run that ended normally records what it sent; one cut short nothing.
+  Snapshot after = before;
+  if (!c.after.empty()) after[LocalIndexName(CycleWeek)] = c.after;
+  if (c.message == nullptr && !c.extracted.empty()) {
+    std::vector<EmployerRecord> applied = records;
+    std::string log = ExpectedLogHeader();
+    for (int n : c.extracted) {
+      applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
+      log += ExpectedLogRow(Day, n, records[static_cast<std::size_t>(n)]);
+    }
+    const fs::path expected = work.path() / "expected.dat";
+    WriteEmployers(expected, {applied[1], applied[2], applied[3]});
+    after["employer.dat"] = ReadBytes(expected);
+    after["worklog.csv"] = std::vector<uint8_t>(log.begin(), log.end());
+  }
+  EXPECT_EQ(SnapshotDifferences(after, DirectorySnapshot(data.path())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedIndexes,
     ::testing::Values(
-        // A stray last byte is no entry. Carla (3) is listed here as well as
-        // in her own file, which the run extracts after the local one.
-        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3, 3}, {}},
+        // A stray last byte is no entry. Carla (3) listed here is not in her
+        // own file and is passed over; her own distant file sends her.
+        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}, {}},
         DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}, {}},
         DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}, {}},
-        // Beyond the end of "employer.dat": passed over like a deleted
-        // record. Ann, whom the file no longer names, is appended at set-up.
-        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {3, 1, 3}, {50, 0, 3, 0, 1, 0}},
+        // Beyond the end of "employer.dat": passed over like a deleted record.
+        DamagedIndex{"BeyondTheEnd", {50, 0, 1, 0}, nullptr, {1, 3}, {}},
+        // Ann, whom the file no longer names, is appended to it at set-up.
+        DamagedIndex{"AnnLeftOut", {50, 0, 3, 0}, nullptr, {1, 3}, {50, 0, 3, 0, 1, 0}},
         // A deleted record listed is passed over.
         DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1, 3}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -536,7 +550,8 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
     expected = bytes;
     expected.resize(3 * 343, 0);
   }
-  records::RecordBytes added = records::EncodeEmployer(StoredRecord(entry, ScheduleOn(Day)));
+  // The run after it sent the new employer: today's date in its history.
+  records::RecordBytes added = records::EncodeEmployer(AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day));
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
   EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{1, static_cast<int16_t>(c.offered)}));
@@ -607,8 +622,8 @@ TEST_F(Faults, LoadWithoutALoader) {
 
 // ---------------------------------------------------------------------------
 // A label device that stops taking bytes: a FIFO whose reader holds it open
-// but reads nothing (its buffer cut to one page). Record 1 is listed 400
-// times in this week's file: far more labels than any pipe buffer holds.
+// but reads nothing (its buffer cut to one page). 400 employers are due
+// this week: far more labels than any pipe buffer holds.
 
 class StalledDevice : public Faults {
  protected:
@@ -616,9 +631,11 @@ class StalledDevice : public Faults {
   void SetUp() override {
     Faults::SetUp();
     if (IsSkipped()) return;
-    WriteEmployers(data.path() / "employer.dat", {Ann()});
+    WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
-    WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
+    std::vector<int16_t> due;
+    for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
     fifo = work.path() / "printer";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Close-on-exec: no program started from here may keep the FIFO open.
@@ -729,7 +746,9 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
   ASSERT_TRUE(status.has_value()) << s->ScreenText();
   EXPECT_EQ(*status, 1) << "ended by a signal (141 is SIGPIPE), or not as an error end";
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+  // A run cut short records nothing in the histories.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), std::vector<EmployerRecord>(Labels, Ann()));
+  EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
 }
 
 // ---------------------------------------------------------------------------
@@ -782,7 +801,8 @@ TEST_F(Faults, VeryLongTypedLines) {
   s->Keys({"Enter"});
   ExpectEndedAndRestored(*s);
   EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), added, Carla()}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), AppliedOn(added, Day), Carla()}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(Ann()) + ExpectedMergeLine(added) + ExpectedMergeLine(Carla()));
@@ -805,7 +825,7 @@ TEST_F(Faults, PastedBurstOfKeys) {
   EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9", "1 Quick Way",
                                  "Fast City, ST 10001", "pasted");
   EmployerRecord agent = Employer('A', CycleWeek, "Agent Smith", "Agency Inc", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{dana, agent}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(dana, Day), agent}));
   EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(QuarterWeek)), (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadIndex(data.path() / "agency"), (std::vector<int16_t>{2}));
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(dana));
@@ -883,7 +903,8 @@ TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", "")}));
+            (std::vector<EmployerRecord>{
+                AppliedOn(Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", ""), Day)}));
 }
 
 }  // namespace
