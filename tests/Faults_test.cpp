@@ -394,7 +394,9 @@ TEST_P(DamagedDeletedLists, AreReadAsFarAsTheyGoAndWrittenWhole) {
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText(c.saved));
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
+  // Ann and Carla, filed under their weeks at set-up, were sent by the run.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -545,9 +547,14 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
-  std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 2 * 343);
+  // Ann and Carla, filed under their weeks, were sent by the run too.
+  std::vector<uint8_t> expected;
+  for (const EmployerRecord& record : {AppliedOn(Ann(), Day), AppliedOn(Carla(), Day)}) {
+    records::RecordBytes encoded = records::EncodeEmployer(record);
+    expected.insert(expected.end(), encoded.begin(), encoded.end());
+  }
   if (c.offered == 4) {
-    expected = bytes;
+    expected.insert(expected.end(), bytes.begin() + 2 * 343, bytes.end());
     expected.resize(3 * 343, 0);
   }
   // The run after it sent the new employer: today's date in its history.
@@ -802,7 +809,7 @@ TEST_F(Faults, VeryLongTypedLines) {
   ExpectEndedAndRestored(*s);
   EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{Ann(), AppliedOn(added, Day), Carla()}));
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), AppliedOn(added, Day), AppliedOn(Carla(), Day)}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(Ann()) + ExpectedMergeLine(added) + ExpectedMergeLine(Carla()));
