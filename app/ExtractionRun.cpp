@@ -21,18 +21,28 @@
 //   then in Epson mode one form feed (12), otherwise empty lines (CR LF) up
 //   to 7 lines per label.
 //
+// A merge file named "*.csv" is written as CSV instead (app/MergeCsv.h), a
+// label device named "*.pdf" as a PDF of label sheets (app/LabelPdf.h); the
+// sheet is asked for in place of the Epson question. Both are Output files:
+// put in place whole when the run ends, or not at all.
+//
 // Failures go to the error handler through the file table: a missing index
 // file (53) is passed over; a merge file or device that could not be opened
 // fails at its first write (52), which ends the program.
 #include "app/ExtractionRun.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/LabelPdf.h"
+#include "app/MergeCsv.h"
 #include "console/Console.h"
 #include "platform/Files.h"
+#include "platform/PaperSize.h"
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
@@ -59,6 +69,10 @@ struct Run {
   int mergeFile = 0;
   int labelDevice = 0;
   bool epsonMode = false;
+  bool csvMerge = false;
+  platform::CalendarDate date;
+  // The labels as a PDF of label sheets, instead of the label stream.
+  std::unique_ptr<LabelPdf> labelPdf;
 };
 
 std::string UpperCase(std::string text) {
@@ -101,7 +115,7 @@ void OpenNamed(platform::FileTable& files, int number, const std::string& name,
 
 // Every entry of one opened index file, in file order: each record that is
 // not deleted is shown, merged and labelled.
-void ExtractIndexFile(Program& program, const Run& run) {
+void ExtractIndexFile(Program& program, Run& run) {
   std::vector<int16_t> entries;
   if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
   for (int16_t entry : entries) {
@@ -112,7 +126,13 @@ void ExtractIndexFile(Program& program, const Run& run) {
     if (program.current.code == records::DeletedMark) continue;
     records::RecordCard(program.console, program.currentNumber, program.current);
     console::ShowDuringWork(program.console);
-    program.files.Write(run.mergeFile, MergeLine(program.current));
+    program.files.Write(run.mergeFile,
+                        run.csvMerge ? CsvRow(program.current, program.currentNumber, run.date)
+                                     : MergeLine(program.current));
+    if (run.labelPdf) {
+      run.labelPdf->Add(program.current);
+      continue;
+    }
     for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
       program.files.Write(run.labelDevice, line);
     }
@@ -121,7 +141,7 @@ void ExtractIndexFile(Program& program, const Run& run) {
 
 // Opens the index file of one week and extracts it; a file that does not
 // exist (53) is passed over.
-void ExtractWeek(Program& program, const Run& run, records::IndexKind kind, int week) {
+void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) {
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
                      records::IndexFileName(program.dataPrefix, kind, week),
@@ -146,18 +166,30 @@ void ExtractionRun(Program& program) {
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   OpenNamed(files, run.mergeFile, mergeName, platform::OpenMode::Output);
   console.screen.LineEnd();
+  run.csvMerge = IsCsvName(mergeName);
+  run.date = console.clock.Today();
+  if (run.csvMerge) files.Write(run.mergeFile, CsvHeader());
 
   const std::string deviceName = console::AskLine(console, DeviceQuestion);
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
-  OpenNamed(files, run.labelDevice, deviceName, platform::OpenMode::Device);
+  const bool pdfLabels = IsPdfName(deviceName);
+  std::optional<LabelSheetChoice> sheet;
+  if (pdfLabels) sheet = AskLabelSheet(console, platform::SystemPaper());
+  OpenNamed(files, run.labelDevice, deviceName,
+            pdfLabels ? platform::OpenMode::Output : platform::OpenMode::Device);
   console.screen.LineEnd();
 
-  run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
-  if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+  if (pdfLabels) {
+    run.labelPdf = std::make_unique<LabelPdf>(files, run.labelDevice, *sheet);
+  } else {
+    run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+    if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+  }
 
   ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
   ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
 
+  if (run.labelPdf) run.labelPdf->Finish();
   // A file that could not be opened received nothing and is not closed.
   if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
   if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);

@@ -64,6 +64,8 @@ struct FileState {
   std::string newPath;
   // Output: a write failed, so the new file must not replace the old one.
   bool writeFailed = false;
+  // Output: its writer has not finished it, so CloseAll must not put it in place.
+  bool unfinished = false;
   // A regular file: a retried write first cuts it back to where it began.
   bool regular = false;
   // A printer character device.
@@ -528,7 +530,7 @@ bool FileTable::Close(int number) {
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
-    if (file->mode == OpenMode::Output && file->writeFailed) {
+    if (file->mode == OpenMode::Output && (file->writeFailed || file->unfinished)) {
       // Already reported when the write failed; the old file stays.
       notPutInPlace = true;
       return 0;
@@ -549,9 +551,13 @@ void FileTable::CloseAll() {
   std::vector<std::unique_ptr<OpenFile>> closing = std::move(files_);
   files_.clear();
   for (auto& file : closing) {
-    if (!(file->mode == OpenMode::Output && file->writeFailed)) Finish(*file);
+    if (!(file->mode == OpenMode::Output && (file->writeFailed || file->unfinished))) Finish(*file);
     Release(*file);
   }
+}
+
+void FileTable::SetUnfinished(int number, bool unfinished) {
+  if (OpenFile* file = Find(number)) file->unfinished = unfinished;
 }
 
 bool FileTable::Length(int number, int64_t& length) {

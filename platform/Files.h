@@ -117,6 +117,11 @@ class FileTable {
   // it succeeded (otherwise the old file stays as it was).
   void CloseAll();
 
+  // Marks an open Output file as unfinished, or as finished again: Close and
+  // CloseAll let an unfinished file go without putting it in place, as after
+  // a failed write, so that a document cut short never replaces the old one.
+  void SetUnfinished(int number, bool unfinished);
+
   // The length in bytes of an open file.
   bool Length(int number, int64_t& length);
 
