@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The PDF document over cairo's PDF surface. The surface hands its bytes to
-// a write function, which writes them to the file table; the face is cairo's
-// "DejaVu Sans" (found through fontconfig), which the surface embeds as a
-// subset. Measurements are taken unhinted at 1000 points and scaled down.
-// The failure handler may end the program inside a write, that is inside
-// cairo: the end is kept, cairo is told the write failed, and the end is
-// passed on once cairo has returned.
+// a write function, which only collects them; they are written to the file
+// table in pieces of at least WritePiece bytes after a page has ended, and
+// the rest when the document ends, so that the file table (and its failure
+// handler, which may end the program) is never reached from inside cairo.
+// The face is cairo's "DejaVu Sans" (found through fontconfig), which the
+// surface embeds as a subset. Measurements are taken unhinted at 1000
+// points and scaled down.
 #include "platform/PdfPages.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <span>
 #include <string>
 
 namespace platform {
@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr double MeasureSize = 1000.0;
+constexpr std::size_t WritePiece = 256 * 1024;
 constexpr double HairLine = 0.5;
 constexpr const char* Family = "DejaVu Sans";
 
@@ -29,20 +30,23 @@ struct PdfPages::Cairo {
   cairo_t* context = nullptr;
   cairo_font_face_t* regular = nullptr;
   cairo_font_face_t* bold = nullptr;
+  // The faces at MeasureSize, for measuring.
+  cairo_scaled_font_t* regularMeasure = nullptr;
+  cairo_scaled_font_t* boldMeasure = nullptr;
   double ascent = 0.0;
   double descent = 0.0;
   // Set when the document is let go unfinished: nothing more goes out.
   bool discarding = false;
-  PdfPages* owner = nullptr;
+  // The bytes made and not yet written.
+  std::string collected;
 };
 
 namespace {
 
 cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
   auto* cairo = static_cast<PdfPages::Cairo*>(closure);
-  return cairo->owner->WriteBytes(std::span<const uint8_t>(data, length))
-             ? CAIRO_STATUS_SUCCESS
-             : CAIRO_STATUS_WRITE_ERROR;
+  if (!cairo->discarding) cairo->collected.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 void SelectFace(cairo_t* context, cairo_font_face_t* face, double size) {
@@ -54,7 +58,6 @@ void SelectFace(cairo_t* context, cairo_font_face_t* face, double size) {
 
 PdfPages::PdfPages(FileTable& files, int number, double width, double height)
     : files_(files), number_(number), cairo_(std::make_unique<Cairo>()) {
-  cairo_->owner = this;
   cairo_->surface = cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
   cairo_->context = cairo_create(cairo_->surface);
   cairo_->regular = cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -64,7 +67,10 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height)
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_set_font_options(cairo_->context, options);
   cairo_font_options_destroy(options);
+  SelectFace(cairo_->context, cairo_->bold, MeasureSize);
+  cairo_->boldMeasure = cairo_scaled_font_reference(cairo_get_scaled_font(cairo_->context));
   SelectFace(cairo_->context, cairo_->regular, MeasureSize);
+  cairo_->regularMeasure = cairo_scaled_font_reference(cairo_get_scaled_font(cairo_->context));
   cairo_font_extents_t extents{};
   cairo_font_extents(cairo_->context, &extents);
   cairo_->ascent = extents.ascent / MeasureSize;
@@ -74,34 +80,27 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height)
 
 PdfPages::~PdfPages() {
   cairo_->discarding = true;
+  cairo_scaled_font_destroy(cairo_->regularMeasure);
+  cairo_scaled_font_destroy(cairo_->boldMeasure);
   cairo_destroy(cairo_->context);
   cairo_surface_destroy(cairo_->surface);
   cairo_font_face_destroy(cairo_->regular);
   cairo_font_face_destroy(cairo_->bold);
 }
 
-bool PdfPages::WriteBytes(std::span<const uint8_t> bytes) {
-  if (cairo_->discarding || ended_ || writeFailed_) return false;
-  try {
-    if (!files_.Write(number_, bytes)) writeFailed_ = true;
-  } catch (...) {
-    ended_ = std::current_exception();
-  }
-  return !(ended_ || writeFailed_);
-}
-
-void PdfPages::PassOnEnd() {
-  if (ended_) std::rethrow_exception(ended_);
+void PdfPages::WriteCollected(std::size_t atLeast) {
+  std::string& collected = cairo_->collected;
+  if (collected.empty() || collected.size() < atLeast) return;
+  // After a failed write nothing more is written: the file is not put in place.
+  if (!writeFailed_ && !files_.Write(number_, collected)) writeFailed_ = true;
+  collected.clear();
 }
 
 double PdfPages::Width(std::string_view utf8, bool bold) const {
-  cairo_t* context = cairo_->context;
-  cairo_save(context);
-  SelectFace(context, bold ? cairo_->bold : cairo_->regular, MeasureSize);
   const std::string text(utf8);
   cairo_text_extents_t extents{};
-  cairo_text_extents(context, text.c_str(), &extents);
-  cairo_restore(context);
+  cairo_scaled_font_text_extents(bold ? cairo_->boldMeasure : cairo_->regularMeasure, text.c_str(),
+                                 &extents);
   return extents.x_advance / MeasureSize;
 }
 
@@ -132,12 +131,12 @@ void PdfPages::Frame(double x, double y, double width, double height) {
 
 void PdfPages::EndPage() {
   cairo_show_page(cairo_->context);
-  PassOnEnd();
+  WriteCollected(WritePiece);
 }
 
 bool PdfPages::Finish() {
   cairo_surface_finish(cairo_->surface);
-  PassOnEnd();
+  WriteCollected(0);
   return !writeFailed_ && cairo_surface_status(cairo_->surface) == CAIRO_STATUS_SUCCESS;
 }
 

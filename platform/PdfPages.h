@@ -5,14 +5,12 @@
 // through the file table as they are made, to a file opened there (an Output
 // file, so that the document is put in place whole or not at all); the face
 // is embedded in the document. A failure of a write is the file table's: it
-// goes to the failure handler, and the document stops (nothing more is
-// written to the file).
+// goes to the failure handler when a page or the document ends, and nothing
+// more is written to the file.
 #pragma once
 
-#include <exception>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -51,22 +49,19 @@ class PdfPages : public TextMeasure {
   // Ends the page; the next drawing starts a new one.
   void EndPage();
   // Ends the document and writes the rest of it. True when every byte went
-  // out. A failure the handler ended the program for is passed on.
+  // out.
   bool Finish();
 
-  // cairo's state, and the way its bytes reach the file (used by the write
-  // function that cairo calls).
+  // cairo's state and the bytes it made (reached by its write function).
   struct Cairo;
-  bool WriteBytes(std::span<const uint8_t> bytes);
 
  private:
-  // Passes on a failure that ended the program inside a write.
-  void PassOnEnd();
+  // Writes the bytes made so far when there are `atLeast` of them.
+  void WriteCollected(std::size_t atLeast);
 
   FileTable& files_;
   int number_;
   bool writeFailed_ = false;
-  std::exception_ptr ended_;
   std::unique_ptr<Cairo> cairo_;
 };
 
