@@ -625,9 +625,9 @@ TEST(ExtractionRun, TheSheetQuestions) {
   ExtractionRun(s.program);
   ASSERT_EQ(menu.size(), 13u);
   EXPECT_EQ(menu[2].substr(0, 38), "Which sheet of labels do you print on?");
-  for (const auto& [row, sheet] : {std::pair{5, "Avery 5160   US Letter"}, std::pair{7, "Avery 5161"},
+  for (const auto& [row, sheet] : {std::pair{5, "Avery 5160   US Letter  3 x 10"}, std::pair{7, "Avery 5161"},
                                    std::pair{9, "Avery L7160  A4"}, std::pair{11, "Avery L7163"},
-                                   std::pair{13, "Continuous"}}) {
+                                   std::pair{13, "Continuous   fanfold    1 a page 3 1/2\" x 15/16\""}}) {
     EXPECT_NE(menu[static_cast<std::size_t>(row - 1)].find(sheet), std::string::npos) << row;
   }
   for (const char* row : {"First label on the sheet (1-20)? 99",

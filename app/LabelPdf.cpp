@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Labels as a PDF of label sheets. The sheet menu shows one item a sheet:
-// its name, paper, labels across x down and label size, in columns.
+// its name, paper, labels across x down (or one a page) and label size, in
+// columns.
 #include "app/LabelPdf.h"
 
 #include <cstdio>
@@ -18,9 +19,13 @@ constexpr double TestNumberSize = 14.0;
 
 std::string MenuText(const LabelSheet& sheet) {
   char layout[16];
-  std::snprintf(layout, sizeof layout, "%d x %d", sheet.columns, sheet.rows);
+  if (LabelsPerSheet(sheet) == 1) {
+    std::snprintf(layout, sizeof layout, "1 a page");
+  } else {
+    std::snprintf(layout, sizeof layout, "%d x %d", sheet.columns, sheet.rows);
+  }
   char line[80];
-  std::snprintf(line, sizeof line, "%-12.*s %-11.*s %-7s %-16.*s",
+  std::snprintf(line, sizeof line, "%-12.*s %-10.*s %-8s %-16.*s",
                 static_cast<int>(sheet.name.size()), sheet.name.data(),
                 static_cast<int>(sheet.paper.size()), sheet.paper.data(), layout,
                 static_cast<int>(sheet.size.size()), sheet.size.data());

@@ -33,7 +33,7 @@ constexpr std::array<LabelSheet, 5> Sheets{{
      66.0 * Mm, 38.1 * Mm, "63.5 x 38.1 mm"},
     {"Avery L7163", "A4", A4Width, A4Height, 2, 7, 99.1 * Mm, 38.1 * Mm, 4.65 * Mm, 15.15 * Mm,
      101.6 * Mm, 38.1 * Mm, "99.1 x 38.1 mm"},
-    {"Continuous", "one a page", 3.5 * Inch, 15.0 / 16.0 * Inch, 1, 1, 3.5 * Inch,
+    {"Continuous", "fanfold", 3.5 * Inch, 15.0 / 16.0 * Inch, 1, 1, 3.5 * Inch,
      15.0 / 16.0 * Inch, 0.0, 0.0, 3.5 * Inch, 15.0 / 16.0 * Inch, "3 1/2\" x 15/16\""},
 }};
 

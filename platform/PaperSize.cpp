@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +61,10 @@ bool PaperFromFileText(std::string_view text, Paper& paper) {
 }
 
 Paper SystemPaper(const std::string& paperSizeFile) {
+  if (const char* named = std::getenv("PAPERSIZE")) {
+    Paper paper = Paper::A4;
+    if (PaperFromFileText(named, paper)) return paper;
+  }
   std::ifstream file(paperSizeFile);
   if (file) {
     std::ostringstream text;

@@ -40,28 +40,36 @@ TEST(PaperSize, TextOfThePaperSizeFile) {
   }
 }
 
-// Sets LC_ALL for the life of the value.
-class LocaleForTest {
+// Sets (or, given nullptr, unsets) an environment variable for the life of
+// the value.
+class VariableForTest {
  public:
-  explicit LocaleForTest(const char* name) {
-    if (const char* old = std::getenv("LC_ALL")) old_ = old;
-    ::setenv("LC_ALL", name, 1);
-  }
-  ~LocaleForTest() {
-    if (old_) {
-      ::setenv("LC_ALL", old_->c_str(), 1);
+  VariableForTest(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
     } else {
-      ::unsetenv("LC_ALL");
+      ::unsetenv(name);
+    }
+  }
+  ~VariableForTest() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
     }
   }
 
  private:
+  std::string name_;
   std::optional<std::string> old_;
 };
 
-TEST(PaperSize, TheFileComesBeforeTheLocale) {
+TEST(PaperSize, TheVariableComesFirstThenTheFileThenTheLocale) {
   testing_support::TempDir dir;
-  const LocaleForTest locale("C");
+  const VariableForTest locale("LC_ALL", "C");
+  std::optional<VariableForTest> variable;
+  variable.emplace("PAPERSIZE", nullptr);
   const std::string file = (dir.path() / "papersize").string();
   // No file: the C locale's paper, A4.
   EXPECT_EQ(SystemPaper(file), Paper::A4);
@@ -69,6 +77,12 @@ TEST(PaperSize, TheFileComesBeforeTheLocale) {
   EXPECT_EQ(SystemPaper(file), Paper::Letter);
   // A file that names no paper leaves it to the locale.
   testing_support::WriteText(file, "b5\n");
+  EXPECT_EQ(SystemPaper(file), Paper::A4);
+  testing_support::WriteText(file, "a4\n");
+  variable.emplace("PAPERSIZE", "letter");
+  EXPECT_EQ(SystemPaper(file), Paper::Letter);
+  // A variable that names no paper leaves it to the file.
+  variable.emplace("PAPERSIZE", "legal");
   EXPECT_EQ(SystemPaper(file), Paper::A4);
 }
 
