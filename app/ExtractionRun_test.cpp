@@ -4,6 +4,11 @@
 #include "app/ExtractionRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include <algorithm>
 #include <filesystem>
@@ -596,6 +601,34 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     EXPECT_EQ(s.program.errors.lastErrorCode, 52);
     EXPECT_FALSE(std::filesystem::exists(pdf));
   }
+}
+
+TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  const std::filesystem::path disk = s.dir.path() / "small";
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::filesystem::path where;
+    ~Unmount() { ::umount2(where.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  testing_support::WriteText(disk / "labels.pdf", "last week");
+  // The rest of the disk is taken.
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  s.AnswerPdf(disk / "labels.pdf", 0, {""});
+  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 61);
+  EXPECT_EQ(s.RowsShowing("disk full. UNRECOVERABLE ERROR"), 1);
+  EXPECT_EQ(ReadText(disk / "labels.pdf"), "last week");
+  EXPECT_FALSE(std::filesystem::exists(disk / "labels.pdf.new"));
 }
 
 TEST(ExtractionRun, TheSheetQuestions) {

@@ -192,6 +192,32 @@ TEST_F(FilesTest, OutputThatWasNeverClosedByCloseAllIsPutInPlace) {
   EXPECT_EQ(files.OpenCount(), 0);
 }
 
+TEST_F(FilesTest, AnUnfinishedOutputIsNeverPutInPlace) {
+  for (bool byCloseAll : {false, true}) {
+    SCOPED_TRACE(byCloseAll ? "CloseAll" : "Close");
+    WriteText(Path("labels"), "last week");
+    ASSERT_TRUE(files.Open(1, Path("labels"), OpenMode::Output));
+    files.SetUnfinished(1, true);
+    ASSERT_TRUE(files.Write(1, "half a document"));
+    if (byCloseAll) {
+      files.CloseAll();
+    } else {
+      EXPECT_FALSE(files.Close(1));
+    }
+    EXPECT_EQ(ReadText(Path("labels")), "last week");
+    EXPECT_FALSE(fs::exists(Path("labels.new")));
+    EXPECT_EQ(files.OpenCount(), 0);
+  }
+  // Finished again: put in place as any Output file.
+  ASSERT_TRUE(files.Open(1, Path("labels"), OpenMode::Output));
+  files.SetUnfinished(1, true);
+  ASSERT_TRUE(files.Write(1, "the whole document"));
+  files.SetUnfinished(1, false);
+  files.CloseAll();
+  EXPECT_EQ(ReadText(Path("labels")), "the whole document");
+  EXPECT_TRUE(codes.empty());
+}
+
 // A new file whose writing failed (here the file size limit of the process
 // stands for a full disk) never replaces the old one, whether it is closed
 // by Close or by CloseAll. Run in a child process so the limit stays there.
