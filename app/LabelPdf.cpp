@@ -52,7 +52,10 @@ FirstAnswer ReadFirstAnswer(const std::string& answer, int highest, int& positio
 
 }  // namespace
 
-bool IsPdfName(std::string_view name) { return text::EndsWithNoCase(name, ".pdf"); }
+bool IsPdfName(std::string_view name) {
+  // A print queue gets the label stream whatever its name.
+  return !name.starts_with("lp:") && text::EndsWithNoCase(name, ".pdf");
+}
 
 LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper) {
   const auto sheets = LabelSheets();

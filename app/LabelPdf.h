@@ -17,7 +17,8 @@
 
 namespace app {
 
-// True for a name ending in ".pdf", in any letter case.
+// True for a name ending in ".pdf", in any letter case, that does not name
+// a print queue ("lp:", "lp:NAME").
 bool IsPdfName(std::string_view name);
 
 struct LabelSheetChoice {
