@@ -96,7 +96,6 @@ LabelPdf::LabelPdf(platform::FileTable& files, int number, const LabelSheetChoic
       files_(files),
       number_(number),
       nextPosition_(choice.firstPosition) {
-  files_.SetUnfinished(number_, true);
   if (!choice.testPage) return;
   for (int position = 1; position <= LabelsPerSheet(sheet_); ++position) {
     const LabelBox box = LabelPosition(sheet_, position);
@@ -123,7 +122,8 @@ void LabelPdf::Add(const records::EmployerRecord& record) {
 
 bool LabelPdf::Finish() {
   const bool whole = pages_.Finish();
-  if (whole) files_.SetUnfinished(number_, false);
+  // A document that could not be made whole never replaces the old file.
+  if (!whole) files_.Discard(number_);
   return whole;
 }
 

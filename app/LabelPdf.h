@@ -34,16 +34,16 @@ LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper)
 
 class LabelPdf {
  public:
-  // Starts the document on file `number` of `files` (open as an Output
-  // file); the test sheet is drawn now when it is asked for.
+  // Starts the document on file `number` of `files`, open as an Output file
+  // that only Close puts in place (FileTable::KeepOnlyWhenClosed); the test
+  // sheet is drawn now when it is asked for.
   LabelPdf(platform::FileTable& files, int number, const LabelSheetChoice& choice);
 
   // Sets the label of `record` in the next position.
   void Add(const records::EmployerRecord& record);
 
-  // Ends the document. False when it could not be written whole. Until it
-  // is ended the file is marked unfinished: a program that ends before
-  // leaves the old file as it was.
+  // Ends the document. False when it could not be made whole; the file is
+  // then let go without replacing the old one.
   bool Finish();
 
  private:
