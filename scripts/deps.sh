@@ -24,6 +24,9 @@ if [ "$want" = test ]; then
   need ncurses-term test -e /usr/share/terminfo/t/tmux-256color -o -e /lib/terminfo/t/tmux-256color
   # The PDF labels are read back with pdftotext and pdffonts.
   need poppler-utils command -v pdftotext
+  # The Debian package and its manuals are checked by these.
+  need lintian command -v lintian
+  need mandoc command -v mandoc
 fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then
