@@ -1,8 +1,12 @@
 // The weekly extraction run. It asks for the merge file, the label device
 // and whether the device is Epson compatible, then reads the local index
-// file of today's cycle week and the distant one of today's week of the
-// quarter, and for every listed record that is not deleted shows its card,
-// writes its merge line and prints its label.
+// file of today's cycle week, the distant one of today's week of the
+// quarter and, in the first week of a quarter, the contractor or the agency
+// file, and for every listed record that belongs in that file now (once a
+// run) shows its card, writes its merge line and prints its label. Once
+// the merge file and the device are closed, the employers whose merge line
+// and label were written get today's date in their history and a row in
+// the work-search log.
 //
 // Merge file: one line per extracted employer, in extraction order:
 //   personnel "\" company "\" location "\" address "\" cityStateZip "\" note CR LF
@@ -43,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Applications.h"
 #include "app/ErrorHandler.h"
 #include "app/LabelPdf.h"
 #include "app/MergeCsv.h"
@@ -80,6 +85,10 @@ struct Run {
   platform::CalendarDate date;
   // The labels as a PDF of label sheets, instead of the label stream.
   std::unique_ptr<LabelPdf> labelPdf;
+  // The records extracted so far, by number: each goes out once a run.
+  std::vector<bool> extracted = std::vector<bool>(32768, false);
+  // The employers whose merge line and label were written without failure.
+  std::vector<Application> sent;
 };
 
 std::string UpperCase(std::string text) {
@@ -131,35 +140,43 @@ platform::OpenMode LabelDeviceMode(const std::string& name) {
   return IsPdfName(name) ? platform::OpenMode::Output : platform::OpenMode::Device;
 }
 
-// Every entry of one opened index file, in file order: each record that is
-// not deleted is shown, merged and labelled.
-void ExtractIndexFile(Program& program, Run& run) {
+// Every entry of one opened index file, in file order: each record that
+// belongs in this file now and was not extracted before in this run is
+// shown, merged and labelled. Other entries (a deleted record, a slot
+// reused by another employer, a code or week changed since) are passed over.
+void ExtractIndexFile(Program& program, Run& run, const records::IndexWeek& file) {
   std::vector<int16_t> entries;
   if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
   for (int16_t entry : entries) {
+    if (entry >= 1 && run.extracted[static_cast<std::size_t>(entry)]) continue;
     program.currentNumber = entry;
     // A record that could not be read is passed over rather than sent out
     // with the previous employer's data.
     if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
-    if (program.current.code == records::DeletedMark) continue;
+    if (!records::BelongsIn(file.kind, file.week, program.current)) continue;
+    run.extracted[static_cast<std::size_t>(entry)] = true;
     records::RecordCard(program.console, program.currentNumber, program.current);
     console::ShowDuringWork(program.console);
-    program.files.Write(run.mergeFile,
-                        run.csvMerge ? CsvRow(program.current, program.currentNumber, run.date)
-                                     : MergeLine(program.current));
+    bool written = program.files.Write(
+        run.mergeFile, run.csvMerge ? CsvRow(program.current, program.currentNumber, run.date)
+                                    : MergeLine(program.current));
     if (run.labelPdf) {
+      // A PDF's writes go out page by page; its failures are the document's.
       run.labelPdf->Add(program.current);
-      continue;
+    } else {
+      for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
+        written = program.files.Write(run.labelDevice, line) && written;
+      }
     }
-    for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
-      program.files.Write(run.labelDevice, line);
-    }
+    if (written) run.sent.push_back({entry, program.current});
   }
 }
 
 // Opens the index file of one week and extracts it; a file that does not
 // exist (53) is passed over.
-void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) {
+void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
+  const records::IndexKind kind = file.kind;
+  const int week = file.week;
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
                      records::IndexFileName(program.dataPrefix, kind, week),
@@ -167,7 +184,7 @@ void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) 
   if (program.errors.lastErrorCode == platform::Error::FileNotFound) return;
   // After any other failure of the opening, the reading of the file that is
   // not open fails in its turn (52), which ends the program.
-  ExtractIndexFile(program, run);
+  ExtractIndexFile(program, run, file);
   program.files.Close(records::IndexFileNumber);
 }
 
@@ -216,12 +233,18 @@ void ExtractionRun(Program& program) {
       if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
     }
 
-    ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
-    ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
+    for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
+      ExtractWeek(program, run, file);
+    }
 
-    if (run.labelPdf) run.labelPdf->Finish();
-    if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
-    if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
+    const bool pdfDone = !run.labelPdf || run.labelPdf->Finish();
+    // A file that could not be opened received nothing and is not closed.
+    const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
+    const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
+    // Only what reached its merge file and was printed is recorded as sent.
+    if (pdfDone && mergeDone && labelsDone && files.UnprintedKept().empty()) {
+      RecordApplications(program, run.sent);
+    }
   } catch (const ProgramEnd&) {
     ReportUnprintedLabels(program);
     throw;
