@@ -24,6 +24,13 @@
 // Failures go to the error handler through the file table: a missing index
 // file (53) is passed over; a merge file or device that could not be opened
 // fails at its first write (52), which ends the program.
+//
+// The merge file and a label file are written through the file table's
+// buffers; a label device or pipe gets each label as one write, so that a
+// printer that runs out of paper or stops answering is met at a label, and
+// the retry prints that label again whole. The card of a record is built
+// only when a frame is due, when a failure is reported (over the card of the
+// record at hand) and for the last record.
 #include "app/ExtractionRun.h"
 
 #include <cstdint>
@@ -54,11 +61,36 @@ constexpr double LabelCentre = 21.0;
 constexpr int LabelHeight = 7;
 constexpr std::string_view LineEnd = "\r\n";
 
-// What one run writes to and how.
+// What one run writes to and how, and its working space.
 struct Run {
   int mergeFile = 0;
   int labelDevice = 0;
   bool epsonMode = false;
+  // The current record was read but its card is not on the screen yet.
+  bool cardPending = false;
+  std::string mergeLine;
+  std::string label;
+};
+
+// Puts the card of the current record on the screen when it is not there.
+void BuildPendingCard(Program& program, Run& run) {
+  if (!run.cardPending) return;
+  run.cardPending = false;
+  records::RecordCard(program.console, program.currentNumber, program.current);
+}
+
+// While it stands, a failure is reported over the card of the record at hand.
+class CardBeforeMessages {
+ public:
+  CardBeforeMessages(Program& program, Run& run) : errors_(program.errors) {
+    errors_.beforeMessage = [&program, &run] { BuildPendingCard(program, run); };
+  }
+  ~CardBeforeMessages() { errors_.beforeMessage = {}; }
+  CardBeforeMessages(const CardBeforeMessages&) = delete;
+  CardBeforeMessages& operator=(const CardBeforeMessages&) = delete;
+
+ private:
+  ErrorHandler& errors_;
 };
 
 std::string UpperCase(std::string text) {
@@ -101,7 +133,7 @@ void OpenNamed(platform::FileTable& files, int number, const std::string& name,
 
 // Every entry of one opened index file, in file order: each record that is
 // not deleted is shown, merged and labelled.
-void ExtractIndexFile(Program& program, const Run& run) {
+void ExtractIndexFile(Program& program, Run& run) {
   std::vector<int16_t> entries;
   if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
   for (int16_t entry : entries) {
@@ -110,18 +142,23 @@ void ExtractIndexFile(Program& program, const Run& run) {
     // with the previous employer's data.
     if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
     if (program.current.code == records::DeletedMark) continue;
-    records::RecordCard(program.console, program.currentNumber, program.current);
-    console::ShowDuringWork(program.console);
-    program.files.Write(run.mergeFile, MergeLine(program.current));
-    for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
-      program.files.Write(run.labelDevice, line);
+    run.cardPending = true;
+    if (console::FrameDue(program.console)) {
+      BuildPendingCard(program, run);
+      console::Show(program.console);
     }
+    run.mergeLine.clear();
+    AppendMergeLine(run.mergeLine, program.current);
+    program.files.Write(run.mergeFile, run.mergeLine);
+    run.label.clear();
+    AppendLabel(run.label, program.current, run.epsonMode);
+    program.files.Write(run.labelDevice, run.label);
   }
 }
 
 // Opens the index file of one week and extracts it; a file that does not
 // exist (53) is passed over.
-void ExtractWeek(Program& program, const Run& run, records::IndexKind kind, int week) {
+void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) {
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
                      records::IndexFileName(program.dataPrefix, kind, week),
@@ -142,14 +179,17 @@ void ExtractionRun(Program& program) {
   console.screen.Clear();
 
   Run run;
+  CardBeforeMessages cardBeforeMessages(program, run);
   const std::string mergeName = console::AskLine(console, MergeQuestion);
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   OpenNamed(files, run.mergeFile, mergeName, platform::OpenMode::Output);
+  files.Buffer(run.mergeFile);
   console.screen.LineEnd();
 
   const std::string deviceName = console::AskLine(console, DeviceQuestion);
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
   OpenNamed(files, run.labelDevice, deviceName, platform::OpenMode::Device);
+  files.Buffer(run.labelDevice);
   console.screen.LineEnd();
 
   run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
@@ -157,6 +197,8 @@ void ExtractionRun(Program& program) {
 
   ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
   ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
+  // The last record's card stays on the screen.
+  BuildPendingCard(program, run);
 
   // A file that could not be opened received nothing and is not closed.
   if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
@@ -165,35 +207,58 @@ void ExtractionRun(Program& program) {
 
 std::string MergeLine(const records::EmployerRecord& record) {
   std::string line;
-  for (const std::string* field : {&record.personnel, &record.company, &record.location,
-                                   &record.address, &record.cityStateZip}) {
-    line += records::WithoutTrailingBlanks(*field);
-    line += '\\';
-  }
-  line += records::WithoutTrailingBlanks(record.note);
-  line += LineEnd;
+  AppendMergeLine(line, record);
   return line;
 }
 
-std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
-  std::vector<std::string> lines;
+void AppendMergeLine(std::string& out, const records::EmployerRecord& record) {
+  for (const std::string* field : {&record.personnel, &record.company, &record.location,
+                                   &record.address, &record.cityStateZip}) {
+    out += records::WithoutTrailingBlanks(*field);
+    out += '\\';
+  }
+  out += records::WithoutTrailingBlanks(record.note);
+  out += LineEnd;
+}
+
+namespace {
+
+// Calls `line` with the bytes of each line of a label, in order.
+template <typename LineSink>
+void ForEachLabelLine(const records::EmployerRecord& record, bool epsonMode, LineSink line) {
+  int used = 0;
+  std::string printed;
   for (const std::string* field : {&record.personnel, &record.company, &record.location,
                                    &record.address, &record.cityStateZip}) {
     if (AllBlanks(*field)) continue;
-    const std::string printed = std::string(LeadingBlanks(*field), ' ') + *field;
+    printed.assign(LeadingBlanks(*field), ' ');
+    printed += *field;
     if (field == &record.company) {
-      lines.push_back(printed + "\r" + printed + std::string(LineEnd));
-    } else {
-      lines.push_back(printed + std::string(LineEnd));
+      const std::size_t once = printed.size();
+      printed += '\r';
+      printed.append(printed, 0, once);
     }
+    printed += LineEnd;
+    line(std::string_view(printed));
+    ++used;
   }
   if (epsonMode) {
-    lines.emplace_back("\f");
+    line(std::string_view("\f"));
   } else {
-    const int used = static_cast<int>(lines.size());
-    for (int i = used; i < LabelHeight; ++i) lines.emplace_back(LineEnd);
+    for (int i = used; i < LabelHeight; ++i) line(LineEnd);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
+  std::vector<std::string> lines;
+  ForEachLabelLine(record, epsonMode, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+void AppendLabel(std::string& out, const records::EmployerRecord& record, bool epsonMode) {
+  ForEachLabelLine(record, epsonMode, [&out](std::string_view line) { out += line; });
 }
 
 }  // namespace app

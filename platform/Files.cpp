@@ -13,6 +13,12 @@
 //           in an unlinked temporary file and on Close are handed unchanged
 //           to the system's print command, `lp -o raw [-d NAME]` or else
 //           `lpr -o raw [-P NAME]`, started without a shell.
+// A regular file written in order (Output, Device) is written at the
+// position the table keeps for it, never where the descriptor's offset
+// stands. Each Write is written at once; after Buffer the writes collect in
+// a WriteBuffer, written out when it is full, by FlushBuffers and when the
+// file is closed. A write that fails part way is taken back to the last
+// whole write that reached the file; a retry writes the rest again whole.
 // Printers reached as character devices (parallel printers, major 6; USB
 // printers, major 180) have their write errors mapped by what the printer
 // driver means by them: ENOSPC out of paper (27), EIO a fault (25), EAGAIN,
@@ -21,6 +27,7 @@
 // that the driver reports these conditions instead of waiting for ever.
 #include "platform/Files.h"
 #include "platform/Stop.h"
+#include "platform/WriteBuffer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,6 +75,15 @@ struct FileState {
   bool regular = false;
   // A printer character device.
   bool printer = false;
+  // A regular file written in order at `position` (Output, Device): the
+  // bytes of its writes pass through `buffer`, which is written out after
+  // each write unless `buffered`.
+  bool tracked = false;
+  bool buffered = false;
+  off_t position = 0;
+  WriteBuffer buffer;
+  // Something was written to the file since it was opened.
+  bool written = false;
   // Print queue: the print command's path ("" when not a queue), whether it
   // is lpr (else lp), and the queue name ("" for the default queue).
   std::string printCommand;
@@ -138,19 +154,26 @@ int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
-int WriteFullyAt(int fd, const uint8_t* bytes, std::size_t size, off_t offset) {
-  while (size > 0) {
-    ssize_t written = ::pwrite(fd, bytes, size, offset);
+// `done`, when given, receives how many bytes reached the file.
+int WriteFullyAt(int fd, const uint8_t* bytes, std::size_t size, off_t offset,
+                 std::size_t* done = nullptr) {
+  std::size_t count = 0;
+  int failed = 0;
+  while (count < size) {
+    ssize_t written = ::pwrite(fd, bytes + count, size - count, offset + static_cast<off_t>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      failed = errno;
+      break;
     }
-    if (written == 0) return EIO;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-    offset += written;
+    if (written == 0) {
+      failed = EIO;
+      break;
+    }
+    count += static_cast<std::size_t>(written);
   }
-  return 0;
+  if (done != nullptr) *done = count;
+  return failed;
 }
 
 // Flushes a file to disk; a descriptor that cannot be flushed (a device, a
@@ -244,6 +267,30 @@ ErrorCode WriteError(const FileState& file, int systemError) {
   }
 #endif
   return code;
+}
+
+// Writes what the buffer of a tracked file holds at its position. When this
+// fails part way, the file keeps the whole writes that reached it and the
+// rest stays in the buffer. Returns 0 or the code.
+ErrorCode FlushBuffer(FileState& file) {
+  if (!file.tracked || file.buffer.Empty()) return 0;
+  const std::span<const uint8_t> pending = file.buffer.Pending();
+  std::size_t done = 0;
+  file.written = true;
+  const int failed = WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done);
+  if (failed == 0) {
+    file.position += static_cast<off_t>(pending.size());
+    file.buffer.Clear();
+    return 0;
+  }
+  const std::size_t kept = file.buffer.WholeWrites(done);
+  if (::ftruncate(file.fd, file.position + static_cast<off_t>(kept)) != 0) {
+    // The failure itself is reported below.
+  }
+  file.position += static_cast<off_t>(kept);
+  file.buffer.Consume(kept);
+  file.writeFailed = true;
+  return WriteError(file, failed);
 }
 
 ErrorCode OpenInput(FileState& file) {
@@ -382,6 +429,7 @@ ErrorCode PrintQueued(FileState& file) {
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
 ErrorCode Finish(FileState& file) {
+  if (ErrorCode code = FlushBuffer(file)) return code;
   if (!file.printCommand.empty()) return PrintQueued(file);
   if (file.mode == OpenMode::Output) {
     if (file.fd >= 0) {
@@ -396,7 +444,8 @@ ErrorCode Finish(FileState& file) {
     }
     return 0;
   }
-  if (file.fd >= 0 && file.mode != OpenMode::Input && (file.regular || file.mode == OpenMode::Random)) {
+  // A file that was only read (also one opened for writing) needs no flush to disk.
+  if (file.fd >= 0 && file.written && (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
   }
   return 0;
@@ -463,6 +512,11 @@ void FileTable::SetFailureHandler(FailureHandler handler) { handler_ = std::move
 
 ErrorAction FileTable::Fail(ErrorCode code) {
   if (!handler_) return ErrorAction::ContinueNext;
+  struct Depth {
+    explicit Depth(int& depth) : depth(++depth) {}
+    ~Depth() { --depth; }
+    int& depth;
+  } inHandler(handling_);
   return handler_(code);
 }
 
@@ -518,6 +572,7 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
       Release(*file);
       return code;
     }
+    file->tracked = file->regular && (mode == OpenMode::Output || mode == OpenMode::Device);
     files_.push_back(std::move(file));
     return 0;
   });
@@ -562,6 +617,10 @@ bool FileTable::Length(int number, int64_t& length) {
     struct stat info {};
     if (::fstat(file->fd, &info) != 0) return MapSystemError(errno);
     found = static_cast<int64_t>(info.st_size);
+    // What is written but still buffered counts as written.
+    if (file->tracked) {
+      found = std::max(found, static_cast<int64_t>(file->position) + static_cast<int64_t>(file->buffer.Size()));
+    }
     return 0;
   });
   if (done) length = found;
@@ -599,6 +658,7 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Random) return Error::BadFileMode;
     if (offset < 0) return Error::BadRecordNumber;
+    file->written = true;
     // What the write replaces, so that a write that fails part way (a full
     // disk) leaves the file as it was: never half a record.
     struct stat info {};
@@ -626,7 +686,29 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
   });
 }
 
+void FileTable::Buffer(int number) {
+  if (OpenFile* file = Find(number)) file->buffered = file->tracked;
+}
+
+void FileTable::FlushBuffers() {
+  // Not from within the failure handler: a second failure there would be
+  // reported in the middle of the first.
+  if (handling_ > 0) return;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const int number = files_[i]->number;
+    bool done = Perform([&]() -> ErrorCode {
+      OpenFile* file = Find(number);
+      return file == nullptr ? 0 : FlushBuffer(*file);
+    });
+    // What could not be written is let go, as the bytes of a failed write are.
+    if (!done) {
+      if (OpenFile* file = Find(number)) file->buffer.Clear();
+    }
+  }
+}
+
 bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
+  if (OpenFile* file = Find(number); file != nullptr && file->tracked) return WriteTracked(*file, bytes);
   bool firstAttempt = true;
   off_t start = -1;
   bool failedBefore = false;
@@ -663,6 +745,26 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     file->writeFailed = failedBefore;
     return 0;
   });
+}
+
+bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
+  const int number = opened.number;
+  const bool failedBefore = opened.writeFailed;
+  opened.buffer.Append(bytes);
+  bool done = Perform([&]() -> ErrorCode {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return Error::BadFileNumber;
+    if (file->buffered && file->buffer.Size() < WriteBuffer::Capacity) return 0;
+    return FlushBuffer(*file);
+  });
+  OpenFile* file = Find(number);
+  if (file == nullptr) return false;
+  if (done) {
+    file->writeFailed = failedBefore;
+  } else {
+    file->buffer.Clear();
+  }
+  return done;
 }
 
 bool FileTable::Write(int number, std::string_view bytes) {

@@ -133,6 +133,20 @@ class FileTable {
   bool Write(int number, std::span<const uint8_t> bytes);
   bool Write(int number, std::string_view bytes);
 
+  // From now on the writes to `number`, when it is a regular file written
+  // in order (Output, Device), collect in a buffer of a few kilobytes that
+  // is written out when it is full, by FlushBuffers and when the file is
+  // closed; a failure of that writing is met at the Write that filled the
+  // buffer (or at the flush or Close), and the file keeps the whole writes
+  // that reached it. A device or a pipe is not buffered: each Write stays
+  // one write to it. Does nothing for a number not open.
+  void Buffer(int number);
+
+  // Writes out what every buffered file holds (before the program waits for
+  // the user). Failures go to the handler; what could not be written is let
+  // go. Does nothing while the handler is at work.
+  void FlushBuffers();
+
   // The whole content of an Input file.
   bool ReadAll(int number, std::vector<uint8_t>& contents);
 
@@ -142,9 +156,12 @@ class FileTable {
   // `operation` returns 0 on success or the ErrorCode of its failure.
   bool Perform(const std::function<ErrorCode()>& operation);
   OpenFile* Find(int number);
+  bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
 
   FailureHandler handler_;
   std::vector<std::unique_ptr<OpenFile>> files_;
+  // How deep the failure handler is at work.
+  int handling_ = 0;
 };
 
 }  // namespace platform
