@@ -25,10 +25,10 @@
 // file (53) is passed over; a merge file or device that could not be opened
 // fails at its first write (52), which ends the program.
 //
-// The merge file and a label file are written through the file table's
-// buffers; a label device or pipe gets each label as one write, so that a
-// printer that runs out of paper or stops answering is met at a label, and
-// the retry prints that label again whole. The card of a record is built
+// The merge file and the labels are written through the file table's
+// buffers, each label as one write: a printer that runs out of paper or
+// stops answering is met at a label, and the retry prints that label again
+// whole. The card of a record is built
 // only when a frame is due, when a failure is reported (over the card of the
 // record at hand) and for the last record.
 #include "app/ExtractionRun.h"

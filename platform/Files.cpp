@@ -13,12 +13,13 @@
 //           in an unlinked temporary file and on Close are handed unchanged
 //           to the system's print command, `lp -o raw [-d NAME]` or else
 //           `lpr -o raw [-P NAME]`, started without a shell.
-// A regular file written in order (Output, Device) is written at the
-// position the table keeps for it, never where the descriptor's offset
-// stands. Each Write is written at once; after Buffer the writes collect in
-// a WriteBuffer, written out when it is full, by FlushBuffers and when the
-// file is closed. A write that fails part way is taken back to the last
-// whole write that reached the file; a retry writes the rest again whole.
+// Output and Device files pass their writes through a WriteBuffer: each
+// Write is written out at once, or, after Buffer, when the buffer is full,
+// by FlushBuffers and when the file is closed. A regular file is written at
+// the position the table keeps for it, never where the descriptor's offset
+// stands. When writing fails part way, a regular file is cut back to the
+// last whole write that reached it, a device keeps what it took; the writes
+// not done whole are written again from their first byte by a retry.
 // Printers reached as character devices (parallel printers, major 6; USB
 // printers, major 180) have their write errors mapped by what the printer
 // driver means by them: ENOSPC out of paper (27), EIO a fault (25), EAGAIN,
@@ -75,9 +76,9 @@ struct FileState {
   bool regular = false;
   // A printer character device.
   bool printer = false;
-  // A regular file written in order at `position` (Output, Device): the
-  // bytes of its writes pass through `buffer`, which is written out after
-  // each write unless `buffered`.
+  // Output, Device: the bytes of its writes pass through `buffer`, which is
+  // written out after each write unless `buffered`; a regular file is
+  // written at `position`.
   bool tracked = false;
   bool buffered = false;
   off_t position = 0;
@@ -129,13 +130,16 @@ constexpr int DeviceTimeoutMilliseconds = 10000;
 // for it to take more, at most DeviceTimeoutMilliseconds without progress,
 // and gives up at once when the program is asked to end. Returns 0 or the
 // errno of the failure (ETIMEDOUT when the device stopped taking bytes).
-int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size) {
+// `done`, when given, receives how many bytes the device took.
+int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, std::size_t* done = nullptr) {
   int waited = 0;
+  if (done != nullptr) *done = 0;
   while (size > 0) {
     ssize_t written = ::write(fd, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= static_cast<std::size_t>(written);
+      if (done != nullptr) *done += static_cast<std::size_t>(written);
       waited = 0;
       continue;
     }
@@ -269,25 +273,30 @@ ErrorCode WriteError(const FileState& file, int systemError) {
   return code;
 }
 
-// Writes what the buffer of a tracked file holds at its position. When this
-// fails part way, the file keeps the whole writes that reached it and the
-// rest stays in the buffer. Returns 0 or the code.
+// Writes out what the buffer of a file holds (a regular file at its
+// position). When this fails part way, the writes done whole stay done (a
+// regular file is cut back to them) and the rest stays in the buffer.
+// Returns 0 or the code.
 ErrorCode FlushBuffer(FileState& file) {
   if (!file.tracked || file.buffer.Empty()) return 0;
   const std::span<const uint8_t> pending = file.buffer.Pending();
   std::size_t done = 0;
   file.written = true;
-  const int failed = WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done);
+  const int failed =
+      file.regular ? WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done)
+                   : WriteToDevice(file.fd, pending.data(), pending.size(), &done);
   if (failed == 0) {
-    file.position += static_cast<off_t>(pending.size());
+    if (file.regular) file.position += static_cast<off_t>(pending.size());
     file.buffer.Clear();
     return 0;
   }
   const std::size_t kept = file.buffer.WholeWrites(done);
-  if (::ftruncate(file.fd, file.position + static_cast<off_t>(kept)) != 0) {
-    // The failure itself is reported below.
+  if (file.regular) {
+    if (::ftruncate(file.fd, file.position + static_cast<off_t>(kept)) != 0) {
+      // The failure itself is reported below.
+    }
+    file.position += static_cast<off_t>(kept);
   }
-  file.position += static_cast<off_t>(kept);
   file.buffer.Consume(kept);
   file.writeFailed = true;
   return WriteError(file, failed);
@@ -520,7 +529,8 @@ ErrorAction FileTable::Fail(ErrorCode code) {
   return handler_(code);
 }
 
-bool FileTable::Perform(const std::function<ErrorCode()>& operation) {
+template <typename Operation>
+bool FileTable::Perform(const Operation& operation) {
   for (;;) {
     ErrorCode code = operation();
     if (code == 0) return true;
@@ -572,7 +582,7 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
       Release(*file);
       return code;
     }
-    file->tracked = file->regular && (mode == OpenMode::Output || mode == OpenMode::Device);
+    file->tracked = mode == OpenMode::Output || mode == OpenMode::Device;
     files_.push_back(std::move(file));
     return 0;
   });
@@ -618,7 +628,7 @@ bool FileTable::Length(int number, int64_t& length) {
     if (::fstat(file->fd, &info) != 0) return MapSystemError(errno);
     found = static_cast<int64_t>(info.st_size);
     // What is written but still buffered counts as written.
-    if (file->tracked) {
+    if (file->tracked && file->regular) {
       found = std::max(found, static_cast<int64_t>(file->position) + static_cast<int64_t>(file->buffer.Size()));
     }
     return 0;
@@ -628,7 +638,13 @@ bool FileTable::Length(int number, int64_t& length) {
 }
 
 bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
-  std::vector<uint8_t> read(buffer.size(), 0);
+  // A record is read on the stack; a longer read (an index file) in memory
+  // of its own. The target changes only when the read succeeded.
+  constexpr std::size_t Small = 1024;
+  uint8_t small[Small];
+  std::vector<uint8_t> large(buffer.size() > Small ? buffer.size() : 0);
+  const std::span<uint8_t> read = buffer.size() > Small ? std::span<uint8_t>(large)
+                                                         : std::span<uint8_t>(small, buffer.size());
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
@@ -719,15 +735,12 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     if (firstAttempt) {
       firstAttempt = false;
       failedBefore = file->writeFailed;
-      // Where this write begins in a regular file, so that a retry cuts off
-      // what the failed attempt left and writes the bytes once, whole.
+      // Where this write begins in a regular file (Append: Output and
+      // Device files are written through their buffer), so that a retry
+      // cuts off what the failed attempt left and writes the bytes once, whole.
       if (file->regular) {
         struct stat info {};
-        if (file->mode == OpenMode::Append) {
-          start = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
-        } else {
-          start = ::lseek(file->fd, 0, SEEK_CUR);
-        }
+        start = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
       }
     } else if (start >= 0) {
       if (::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
@@ -754,7 +767,8 @@ bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
-    if (file->buffered && file->buffer.Size() < WriteBuffer::Capacity) return 0;
+    const std::size_t limit = file->regular ? WriteBuffer::Capacity : WriteBuffer::DeviceCapacity;
+    if (file->buffered && file->buffer.Size() < limit) return 0;
     return FlushBuffer(*file);
   });
   OpenFile* file = Find(number);

@@ -133,13 +133,14 @@ class FileTable {
   bool Write(int number, std::span<const uint8_t> bytes);
   bool Write(int number, std::string_view bytes);
 
-  // From now on the writes to `number`, when it is a regular file written
-  // in order (Output, Device), collect in a buffer of a few kilobytes that
-  // is written out when it is full, by FlushBuffers and when the file is
-  // closed; a failure of that writing is met at the Write that filled the
-  // buffer (or at the flush or Close), and the file keeps the whole writes
-  // that reached it. A device or a pipe is not buffered: each Write stays
-  // one write to it. Does nothing for a number not open.
+  // From now on the writes to `number` (an Output or Device file) collect
+  // in a buffer that is written out when it is full (16 KiB for a regular
+  // file, 4 KiB for a device or pipe), by FlushBuffers and when the file is
+  // closed. A failure of that writing is met at the Write that filled the
+  // buffer (or at the flush or Close): a regular file keeps the whole writes
+  // that reached it; a device keeps what it took, and a retry writes again,
+  // from its first byte, the write it stopped in (a label is printed again
+  // whole), then the rest. Does nothing for other files.
   void Buffer(int number);
 
   // Writes out what every buffered file holds (before the program waits for
@@ -154,7 +155,8 @@ class FileTable {
   struct OpenFile;
   // Runs `operation` until it succeeds or the handler says otherwise.
   // `operation` returns 0 on success or the ErrorCode of its failure.
-  bool Perform(const std::function<ErrorCode()>& operation);
+  template <typename Operation>
+  bool Perform(const Operation& operation);
   OpenFile* Find(int number);
   bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
 

@@ -16,6 +16,8 @@ class WriteBuffer {
  public:
   // How many bytes a buffered file collects before they are written out.
   static constexpr std::size_t Capacity = 16 * 1024;
+  // The same for a device or a pipe: what a pipe takes in one piece.
+  static constexpr std::size_t DeviceCapacity = 4096;
 
   bool Empty() const { return bytes_.empty(); }
   std::size_t Size() const { return bytes_.size(); }
