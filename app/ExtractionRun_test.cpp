@@ -4,7 +4,10 @@
 #include "app/ExtractionRun.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
+#include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -356,6 +360,43 @@ TEST(ExtractionRun, AnEmptyMergeFileNameIsABadFileName) {
   EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
   EXPECT_EQ(s.Labels(), EpsonBytes);
   EXPECT_EQ(s.files.OpenCount(), 1);
+}
+
+// The file size limit of the process met in the middle of the run (it stands
+// for a full disk): the message stands over the card of the record at hand,
+// the program ends, and the label file keeps whole labels only.
+TEST(ExtractionRun, AFileSizeLimitInTheMiddleOfTheRun) {
+  constexpr int Records = 200;
+  constexpr rlim_t Limit = 10000;
+  Session s(std::vector<EmployerRecord>(Records, Employer(Example)));
+  std::vector<int16_t> entries;
+  for (int16_t n = 1; n <= Records; ++n) entries.push_back(n);
+  s.WriteIndex("local. 3", entries);
+  s.Answer("N");
+  auto runIntoTheLimit = [&s] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {Limit, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 1;
+    try {
+      ExtractionRun(s.program);
+    } catch (const ProgramEnd&) {
+      failures = 0;
+    }
+    const std::string card = "Record No. " + text::NumberText(s.program.currentNumber);
+    if (s.console.screen.Text(5, 5, 4 + static_cast<int>(card.size())) != card) failures |= 2;
+    if (s.program.currentNumber >= Records) failures |= 4;
+    if (s.RowsShowing("disk full. UNRECOVERABLE ERROR") != 1) failures |= 8;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(runIntoTheLimit(), ::testing::ExitedWithCode(0), "");
+  const std::string label = ExampleLabel + EmptyLines(3);
+  const std::string labels = s.Labels();
+  std::string whole;
+  while (whole.size() + label.size() <= labels.size()) whole += label;
+  EXPECT_GT(labels.size(), 0u);
+  EXPECT_LE(labels.size(), Limit);
+  EXPECT_EQ(labels, whole) << "the label file does not hold whole labels only";
 }
 
 TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
