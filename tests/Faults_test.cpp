@@ -163,6 +163,22 @@ class Faults : public ::testing::Test {
     s.Type("5");
     s.Keys({"Enter"});
   }
+  // From the start to the run's last question, the merge file and the
+  // label device answered.
+  static void ToTheEpsonQuestion(ProgramSession& s, const fs::path& merge, const fs::path& labels) {
+    PastOpeningScreens(s);
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("you want written ?"));
+    s.Line(merge.string());
+    ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+    s.Line(labels.string());
+    ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?"));
+  }
   // The program ended with status 0 and gave the terminal back.
   static void ExpectEndedAndRestored(ProgramSession& s) {
     std::optional<int> status = s.WaitForExit();
@@ -248,18 +264,7 @@ TEST_F(Faults, FullDiskDuringTheRun) {
   WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(1000, 1));
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
-  s->Line("n");
-  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("you want written ?"));
-  s->Line((work.path() / "merge.txt").string());
-  ASSERT_TRUE(s->WaitFor("extracted labels to?"));
-  s->Line((out / "labels.prn").string());
-  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", out / "labels.prn");
   s->Line("n");
   ASSERT_TRUE(s->WaitFor(DiskFull)) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor("Record No.  1 ")) << "the message does not stand over the card";
@@ -283,18 +288,7 @@ TEST_F(Faults, HangUpDuringTheRun) {
   WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
   WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
-  s->Line("n");
-  ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
-  s->Line("0");
-  ASSERT_TRUE(s->WaitFor("you want written ?"));
-  s->Line((work.path() / "merge.txt").string());
-  ASSERT_TRUE(s->WaitFor("extracted labels to?"));
-  s->Line((work.path() / "labels.prn").string());
-  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", work.path() / "labels.prn");
   const pid_t pid = s->Pid().value_or(0);
   ASSERT_GT(pid, 0);
   s->Line("n");
