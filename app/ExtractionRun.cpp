@@ -22,22 +22,30 @@
 //   to 7 lines per label.
 //
 // Failures go to the error handler through the file table: a missing index
-// file (53) is passed over; a merge file or device that could not be opened
-// fails at its first write (52), which ends the program.
+// file (53) is passed over. A merge file or device name that cannot be used
+// (the handler's message stays on the screen above) is asked again, and so
+// is one that is a data file of the program or the run's other output (75);
+// an empty answer after such a failure ends the run, writing nothing. The
+// merge file replaces the old one only when the run ends whole. Labels that
+// a print queue failed to print are kept in the data directory as
+// "labels-unprinted-<YYYY-MM-DD>.prn", and the screen says so.
 //
 // The merge file and the labels are written through the file table's
 // buffers, each label as one write: a printer that runs out of paper or
 // stops answering is met at a label, and the retry prints that label again
-// whole. The card of a record is built
-// only when a frame is due, when a failure is reported (over the card of the
-// record at hand) and for the last record.
+// whole. The card of a record is built only when a frame is due, when a
+// failure is reported (over the card of the record at hand) and for the
+// last record.
 #include "app/ExtractionRun.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/ErrorHandler.h"
+#include "app/OutputNames.h"
 #include "console/Console.h"
 #include "platform/Files.h"
 #include "records/EmployerFile.h"
@@ -121,14 +129,20 @@ int FreeNumberBesides(const platform::FileTable& files, std::initializer_list<in
   return platform::FileTable::HighestFileNumber;
 }
 
-// Opens a file the user named; a name that is empty is no file name (64).
-void OpenNamed(platform::FileTable& files, int number, const std::string& name,
-               platform::OpenMode mode) {
-  if (name.empty()) {
-    files.Fail(platform::Error::BadFileName);
-    return;
-  }
-  files.Open(number, name, mode);
+// Where labels that could not be printed today are kept.
+std::string UnprintedLabelsName(Program& program) {
+  const platform::CalendarDate today = program.console.clock.Today();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
+  return program.dataPrefix + "labels-unprinted-" + date + ".prn";
+}
+
+// Says where the labels that could not be printed were kept, if any were.
+void ReportUnprintedLabels(Program& program) {
+  const std::string& kept = program.files.UnprintedKept();
+  if (kept.empty()) return;
+  program.console.screen.WriteLine("The labels were not printed. They are kept in");
+  program.console.screen.WriteLine(kept);
 }
 
 // Every entry of one opened index file, in file order: each record that is
@@ -180,29 +194,49 @@ void ExtractionRun(Program& program) {
 
   Run run;
   CardBeforeMessages cardBeforeMessages(program, run);
-  const std::string mergeName = console::AskLine(console, MergeQuestion);
+  std::vector<std::string> refused = DataFileNames(program.dataPrefix);
+  std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
-  OpenNamed(files, run.mergeFile, mergeName, platform::OpenMode::Output);
+  if (!AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
+                     mergeName)) {
+    return;
+  }
+  // Should the run end part way, the old merge file stays.
+  files.KeepOnlyWhenClosed(run.mergeFile);
   files.Buffer(run.mergeFile);
   console.screen.LineEnd();
 
-  const std::string deviceName = console::AskLine(console, DeviceQuestion);
+  refused.push_back(mergeName);
+  std::string deviceName;
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
-  OpenNamed(files, run.labelDevice, deviceName, platform::OpenMode::Device);
+  files.SetUnprintedName(UnprintedLabelsName(program));
+  if (!AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
+                     deviceName)) {
+    files.Discard(run.mergeFile);
+    return;
+  }
   files.Buffer(run.labelDevice);
   console.screen.LineEnd();
 
-  run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
-  if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+  try {
+    run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+    if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
 
-  ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
-  ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
-  // The last record's card stays on the screen.
-  BuildPendingCard(program, run);
+    ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
+    ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
+    // The last record's card stays on the screen.
+    BuildPendingCard(program, run);
 
-  // A file that could not be opened received nothing and is not closed.
-  if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
-  if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
+    if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
+    if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
+  } catch (const ProgramEnd&) {
+    ReportUnprintedLabels(program);
+    throw;
+  }
+  if (!files.UnprintedKept().empty()) {
+    ReportUnprintedLabels(program);
+    console::AskAnyLine(console, "press RETURN/ENTER to continue");
+  }
 }
 
 std::string MergeLine(const records::EmployerRecord& record) {

@@ -17,8 +17,9 @@ extern const std::string EpsonSetup;
 
 // Runs the extraction of this week and returns (the cycle then shows the
 // main menu). Failures go to the error handler: a missing index file is
-// passed over; a merge file or device that could not be opened ends the
-// program at its first write; a bad record number ends it (ProgramEnd).
+// passed over; a merge file or device name that cannot be used is asked
+// again (an empty answer then returns, writing nothing); a bad record number
+// ends the program (ProgramEnd), leaving the old merge file in place.
 void ExtractionRun(Program& program);
 
 // One merge line: the five address fields and the note without trailing

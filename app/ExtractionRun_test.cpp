@@ -7,6 +7,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,8 +125,26 @@ struct Session {
     term.TypeLine(epsonAnswer);
   }
 
+  // The names in the data directory.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::string Merge() const { return ReadText(merge); }
   std::string Labels() const { return ReadText(labels); }
+
+  // The first row from `from` on that starts with `text` (0 when none does).
+  int RowStartingWith(const std::string& text, int from = 1) const {
+    for (int row = from; row <= 25; ++row) {
+      if (console.screen.Text(row, 1, static_cast<int>(text.size())) == text) return row;
+    }
+    return 0;
+  }
 
   // How many screen rows show exactly `text` at their start (the rest blank).
   int RowsShowing(const std::string& text) const {
@@ -316,50 +337,188 @@ TEST(ExtractionRun, ARecordBeyondTheEndOfTheFileReadsAsZerosAndIsDue) {
 TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {
   Session s({Employer(Example), Employer(Other)});
   s.WriteIndex("local. 3", {1, 0, 2});
+  testing_support::WriteText(s.merge, "last week\r\n");
   s.Answer("N");
   EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 63);
   EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
-  // Every file closed with what it held: the employer before the bad entry.
+  // Every file closed: the labels hold the employer before the bad entry;
+  // the merge file of a run that did not end whole is not put in place.
   EXPECT_EQ(s.files.OpenCount(), 0);
-  EXPECT_EQ(s.Merge(), ExampleMerge);
+  EXPECT_EQ(s.Merge(), "last week\r\n");
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+  EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "labels.prn",
+                                                 "local. 3", "merge.txt"}));
 }
 
-TEST(ExtractionRun, AMergeFileInAMissingDirectory) {
-  const std::string missing = "no such directory/merge.txt";
-  {
-    SCOPED_TRACE("a due record: the first write ends the program");
-    Session s({Employer(Example)});
-    s.WriteIndex("local. 3", {1});
-    s.Answer("N", (s.dir.path() / missing).string());
-    EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
-    // The path message stood until the record's card replaced it.
-    EXPECT_EQ(s.RowsShowing("bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
-    EXPECT_EQ(s.program.errors.lastErrorCode, 52);
-    EXPECT_FALSE(std::filesystem::exists(s.dir.path() / missing));
+const std::string MergeAsked = "Enter is the Merge file d:\\path\\file.ext you want written ? ";
+const std::string DeviceAsked = "Enter the device name you wish to type extracted labels to? ";
+const std::string AccessError =
+    "Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue";
+
+// A name that cannot be used shows its message and the question is asked
+// again: a usable name then runs as usual; an empty answer ends the run,
+// writing nothing, with the message still on the screen above the question.
+TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
+  struct Case {
+    const char* name;
+    bool forLabels;  // else the merge file
+    std::string answer;
+    std::string message;
+  } cases[] = {
+      {"merge file in a missing folder", false, "no such folder/merge.txt",
+       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
+      {"merge file that is a folder", false, "folder", AccessError},
+      {"merge file nobody may write", false, "read-only.txt", AccessError},
+      {"empty merge file name", false, "",
+       "Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"},
+      {"label device in a missing folder", true, "no such folder/labels.prn",
+       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
+      {"label device that is a folder", true, "folder", AccessError},
+  };
+  for (const Case& c : cases) {
+    for (bool giveUp : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (giveUp ? ", then an empty answer" : ", then a usable one"));
+      Session s({Employer(Example)});
+      s.WriteIndex("local. 3", {1});
+      std::filesystem::create_directory(s.dir.path() / "folder");
+      testing_support::WriteText(s.dir.path() / "read-only.txt", "keep");
+      ::chmod((s.dir.path() / "read-only.txt").c_str(), 0444);
+      testing_support::WriteText(s.merge, "last week\r\n");
+      const std::string bad = c.answer.empty() ? "" : (s.dir.path() / c.answer).string();
+      if (c.forLabels) s.term.TypeLine(s.merge.string());
+      s.term.TypeLine(bad);
+      if (giveUp) {
+        s.term.TypeLine("");
+      } else {
+        s.term.TypeLine(c.forLabels ? s.labels.string() : s.merge.string());
+        if (!c.forLabels) s.term.TypeLine(s.labels.string());
+        s.term.TypeLine("N");
+      }
+      ExtractionRun(s.program);
+      EXPECT_TRUE(s.term.keys.empty());
+      EXPECT_EQ(s.files.OpenCount(), 1);
+      EXPECT_EQ(ReadText(s.dir.path() / "read-only.txt"), "keep");
+      EXPECT_FALSE(std::filesystem::exists(s.dir.path() / "no such folder"));
+      if (giveUp) {
+        // The message, and the same question asked again below it.
+        const std::string& question = c.forLabels ? DeviceAsked : MergeAsked;
+        EXPECT_EQ(s.RowsShowing(c.message), 1);
+        const int messageRow = s.RowStartingWith(c.message);
+        EXPECT_EQ(s.RowStartingWith(question, messageRow + 1), messageRow + 1);
+        EXPECT_GT(messageRow, s.RowStartingWith(question));
+        EXPECT_EQ(s.Merge(), "last week\r\n");
+        EXPECT_FALSE(std::filesystem::exists(s.labels));
+        EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "folder",
+                                                       "local. 3", "merge.txt", "read-only.txt"}));
+      } else {
+        EXPECT_EQ(s.Merge(), ExampleMerge);
+        EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+      }
+    }
   }
-  {
-    SCOPED_TRACE("no due record: the run ends normally");
-    Session s({Employer(Example, '\\', 0)});
-    s.WriteIndex("local. 3", {1});
-    s.Run("Y", (s.dir.path() / missing).string());
-    EXPECT_EQ(s.RowsShowing("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
-    EXPECT_EQ(s.Labels(), EpsonBytes);
+}
+
+// The program's own files and the run's other output are never an output:
+// such a name is refused as an access error before anything is opened, by
+// any spelling or link that leads to it, also when it does not exist yet.
+TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
+  struct Case {
+    const char* name;
+    bool forLabels;
+    std::string answer;  // in the data directory
+  } cases[] = {
+      {"employer.dat as merge file", false, "employer.dat"},
+      {"deleted.rec as merge file", false, "deleted.rec"},
+      {"an index file as merge file", false, "local. 3"},
+      {"an index file not made yet as merge file", false, "distant. 12"},
+      {"a link to employer.dat as merge file", false, "elsewhere/link"},
+      {"employer.dat spelt otherwise as merge file", false, "elsewhere/../employer.dat"},
+      {"employer.dat as label device", true, "employer.dat"},
+      {"deleted.rec as label device", true, "deleted.rec"},
+      {"the merge file as label device", true, "merge.txt"},
+      {"a link to the merge file as label device", true, "elsewhere/to-merge"},
+      {"the agency file as label device", true, "agency"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s({Employer(Example), Employer(Other)});
+    s.WriteIndex("local. 3", {1, 2});
+    std::filesystem::create_directory(s.dir.path() / "elsewhere");
+    std::filesystem::create_symlink(s.dir.path() / "employer.dat", s.dir.path() / "elsewhere/link");
+    std::filesystem::create_symlink(s.merge, s.dir.path() / "elsewhere/to-merge");
+    testing_support::WriteText(s.merge, "last week\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat((s.dir.path() / "employer.dat").c_str(), &before), 0);
+    const std::vector<uint8_t> employers = testing_support::ReadBytes(s.dir.path() / "employer.dat");
+    const std::vector<std::string> names = s.Names();
+
+    if (c.forLabels) s.term.TypeLine(s.merge.string());
+    s.term.TypeLine((s.dir.path() / c.answer).string());
+    s.term.TypeLine("");
+    ExtractionRun(s.program);
+
+    EXPECT_EQ(s.RowsShowing(AccessError), 1);
+    EXPECT_EQ(s.program.errors.lastErrorCode, 75);
+    EXPECT_EQ(testing_support::ReadBytes(s.dir.path() / "employer.dat"), employers);
+    struct stat after {};
+    ASSERT_EQ(::stat((s.dir.path() / "employer.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 0 \r\n");
+    EXPECT_EQ(s.Merge(), "last week\r\n");
+    EXPECT_EQ(s.Names(), names);
+    // The employer file is still the open, locked one: records still read.
+    EmployerRecord record;
+    ASSERT_TRUE(records::ReadEmployer(s.program.store, 2, record));
+    EXPECT_EQ(record.company, Employer(Other).company);
     EXPECT_EQ(s.files.OpenCount(), 1);
   }
 }
 
-TEST(ExtractionRun, AnEmptyMergeFileNameIsABadFileName) {
+// Typed names are code page 437; the system's names are UTF-8, and "~"
+// stands for the home directory.
+TEST(ExtractionRun, NamesReachTheSystemInItsOwnEncoding) {
   Session s({Employer(Example)});
-  s.term.TypeLine("");
-  s.term.TypeLine(s.labels.string());
-  s.term.TypeLine("Y");
+  s.WriteIndex("local. 3", {1});
+  std::filesystem::create_directory(s.dir.path() / "Donn\u00e9es");
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome ? savedHome : "";
+  setenv("HOME", s.dir.path().c_str(), 1);
+  s.term.TypeLine(s.dir.Prefix() + "Donn\x82" "es/lettr\x82.txt");
+  s.term.TypeLine("~/labels.prn");
+  s.term.TypeLine("N");
   ExtractionRun(s.program);
-  EXPECT_EQ(s.RowsShowing("Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
-  EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
-  EXPECT_EQ(s.Labels(), EpsonBytes);
-  EXPECT_EQ(s.files.OpenCount(), 1);
+  if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+  EXPECT_EQ(ReadText(s.dir.path() / "Donn\u00e9es" / "lettr\u00e9.txt"), ExampleMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+  EXPECT_EQ(s.program.errors.lastErrorCode, 53);  // only the missing distant file
+}
+
+// Labels a print queue could not print are kept in the data directory; the
+// print command runs once, and the screen says where they are.
+TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  const std::filesystem::path bin = s.dir.path() / "bin";
+  std::filesystem::create_directory(bin);
+  testing_support::WriteText(bin / "lp", "#!/bin/sh\necho run >> '" + (bin / "runs").string() +
+                                            "'\nexit 1\n");
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  const char* savedPath = std::getenv("PATH");
+  const std::string path = savedPath ? savedPath : "";
+  setenv("PATH", bin.c_str(), 1);
+  s.term.TypeLine(s.merge.string());
+  s.term.TypeLine("lp:");
+  s.term.TypeLine("N");
+  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(ReadText(bin / "runs"), "run\n");
+  const std::filesystem::path kept = s.dir.path() / "labels-unprinted-1987-06-15.prn";
+  EXPECT_EQ(ReadText(kept), ExampleLabel + EmptyLines(3));
+  EXPECT_EQ(s.RowsShowing("device I/O error. UNRECOVERABLE ERROR"), 1);
+  EXPECT_EQ(s.RowsShowing("The labels were not printed. They are kept in"), 1);
+  EXPECT_EQ(s.RowsShowing(kept.string()), 1);
+  EXPECT_EQ(s.Merge(), ExampleMerge);
 }
 
 // The file size limit of the process met in the middle of the run (it stands

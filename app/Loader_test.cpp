@@ -508,8 +508,9 @@ TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
 TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   SetUpFiles({2}, {Employer("A", "A"), Deleted()});
   const std::vector<uint8_t> deletedBefore = Bytes("deleted.rec");
-  // The new "deleted.rec" cannot be made: a directory stands in its place.
-  std::filesystem::create_directory(dir.path() / "deleted.rec.new");
+  // "deleted.rec" cannot be replaced: nobody may write it.
+  std::filesystem::permissions(dir.path() / "deleted.rec", std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
   OpenFiles();
   ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(program.store));
   ASSERT_EQ(plan.employers.size(), 2u);
@@ -517,6 +518,20 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
   EXPECT_TRUE(IndexFiles().empty());
+}
+
+// The refused rows replace only their own file: a link planted where the
+// new file used to be made is never followed.
+TEST_F(DataDirectory, RefusedRowsFollowNoPlantedLink) {
+  WriteText(dir.path() / "victim", "not yours");
+  const std::string path = (dir.path() / "jobs.csv.refused.csv").string();
+  std::filesystem::create_symlink(dir.path() / "victim", path + ".new");
+  ImportPlan plan = PlanImport("company,code\nAcme,X\n", Schedule, stored, {});
+  ASSERT_EQ(plan.refused.size(), 1u);
+  ASSERT_TRUE(WriteRefusedRows(program, path, plan));
+  EXPECT_EQ(ReadText(path), RefusedRowsText(plan));
+  EXPECT_EQ(ReadText(dir.path() / "victim"), "not yours");
+  EXPECT_TRUE(std::filesystem::is_symlink(path + ".new"));
 }
 
 // ---------------------------------------------------------------- sessions

@@ -1,18 +1,30 @@
 // The file table over POSIX file descriptors. Each open file keeps its mode
 // and descriptor:
 //   Input   a descriptor opened for reading;
-//   Output  the bytes go to "<path>.new" in the same directory, which Close
-//           flushes to disk and renames over <path> (then the directory is
-//           flushed), so a reader sees the old file or the new one, never a
-//           part; a new file whose writing failed never replaces the old one;
+//   Output  the name is followed through its links to the file it leads
+//           to; a regular file (or none) is replaced: the bytes go to a new
+//           file made by mkostemp in the same directory (so no planted link
+//           or file of that name is ever opened), with the old file's
+//           permissions and owner, which Close flushes to disk and renames
+//           over the target (then the directory is flushed), so a reader
+//           sees the old file or the new one, never a part; a new file whose
+//           writing failed never replaces the old one. A character device or
+//           FIFO is written in place, like a Device;
 //   Append  O_APPEND, so every Write lands at the true end;
 //   Random  read and write at any position, held under an exclusive flock so
 //           that a second copy of the program cannot work on the same file;
-//   Device  a regular file emptied in place, a device under /dev/ (never
-//           created), or a print queue "lp:" / "lp:NAME": its bytes collect
-//           in an unlinked temporary file and on Close are handed unchanged
-//           to the system's print command, `lp -o raw [-d NAME]` or else
-//           `lpr -o raw [-P NAME]`, started without a shell.
+//   Device  a regular file emptied in place, a character device or FIFO
+//           (never created where devices live: /dev/ or a devtmpfs, decided
+//           on the resolved name), or a print queue "lp:" / "lp:NAME": NAME
+//           is first asked of the print system (`lpstat -p NAME`, when there
+//           is one); the bytes collect in an unlinked temporary file and on
+//           Close are handed unchanged to the system's print command,
+//           `lp -o raw [-d NAME]` or else `lpr -o raw [-P NAME]`, started
+//           without a shell, run once and waited for at most the print
+//           limit; bytes it failed to print are copied to the file named by
+//           SetUnprintedName.
+// A device or FIFO is opened without blocking: one that finds no reader, or
+// stops taking bytes, is given up after the device limit (24).
 // Output and Device files pass their writes through a WriteBuffer: each
 // Write is written out at once, or, after Buffer, when the buffer is full,
 // by FlushBuffers and when the file is closed. A regular file is written at
@@ -27,6 +39,7 @@
 // printer's status lines decide. A parallel printer is put in LPABORT mode so
 // that the driver reports these conditions instead of waiting for ever.
 #include "platform/Files.h"
+#include "platform/PathFacts.h"
 #include "platform/Stop.h"
 #include "platform/WriteBuffer.h"
 
@@ -90,6 +103,17 @@ struct FileState {
   std::string printCommand;
   bool useLpr = false;
   std::string queue;
+  // Print queue: the print command ran to its end or was given up, so it is
+  // never run again for these bytes.
+  bool printDone = false;
+  // Print queue: where bytes that could not be printed are copied ("" not
+  // at all), and the file that received them.
+  std::string unprintedName;
+  std::string keptPath;
+  // Output: only Close puts it in place (see KeepOnlyWhenClosed).
+  bool wholeOnly = false;
+  int deviceMilliseconds = 10000;
+  int printMilliseconds = 60000;
 };
 
 // The directory that holds `path` ("." when the path has none).
@@ -122,16 +146,16 @@ int WriteFully(int fd, const uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
-// How long a device may take no byte at all before its write is given up
-// as a device that does not answer.
-constexpr int DeviceTimeoutMilliseconds = 10000;
+// The step of every wait on a device or a command.
+constexpr int WaitSlice = 50;
 
 // Writes all of `bytes` to a device or pipe opened without blocking: waits
-// for it to take more, at most DeviceTimeoutMilliseconds without progress,
-// and gives up at once when the program is asked to end. Returns 0 or the
-// errno of the failure (ETIMEDOUT when the device stopped taking bytes).
-// `done`, when given, receives how many bytes the device took.
-int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, std::size_t* done = nullptr) {
+// for it to take more, at most `limit` milliseconds without progress, and
+// gives up at once when the program is asked to end. Returns 0 or the errno
+// of the failure (ETIMEDOUT when the device stopped taking bytes). `done`,
+// when given, receives how many bytes the device took.
+int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, int limit,
+                  std::size_t* done = nullptr) {
   int waited = 0;
   if (done != nullptr) *done = 0;
   while (size > 0) {
@@ -145,15 +169,14 @@ int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, std::size_t* d
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN) return errno;
-    if (stopRequested || waited >= DeviceTimeoutMilliseconds) return ETIMEDOUT;
-    constexpr int Slice = 100;
+    if (stopRequested || waited >= limit) return ETIMEDOUT;
     pollfd ready{fd, POLLOUT, 0};
-    int polled = ::poll(&ready, 1, Slice);
+    int polled = ::poll(&ready, 1, WaitSlice);
     if (polled < 0 && errno != EINTR) return errno;
     if (polled > 0 && (ready.revents & (POLLERR | POLLHUP)) && !(ready.revents & POLLOUT)) {
       return EPIPE;
     }
-    if (polled == 0) waited += Slice;
+    if (polled == 0) waited += WaitSlice;
   }
   return 0;
 }
@@ -284,7 +307,7 @@ ErrorCode FlushBuffer(FileState& file) {
   file.written = true;
   const int failed =
       file.regular ? WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done)
-                   : WriteToDevice(file.fd, pending.data(), pending.size(), &done);
+                   : WriteToDevice(file.fd, pending.data(), pending.size(), file.deviceMilliseconds, &done);
   if (failed == 0) {
     if (file.regular) file.position += static_cast<off_t>(pending.size());
     file.buffer.Clear();
@@ -311,33 +334,91 @@ ErrorCode OpenInput(FileState& file) {
   return 0;
 }
 
+// The code for a name that could not be followed to a file: a folder of
+// the path missing is 76, a loop of links 64.
+ErrorCode ResolveFailure(int systemError) {
+  if (systemError == ENOENT || systemError == ENOTDIR) return Error::PathNotFound;
+  return MapSystemError(systemError);
+}
+
+// Opens an existing character device or FIFO for writing in place, without
+// blocking. A FIFO that has no reader yet is waited for like a device that
+// does not answer (24 after the device limit, at once when asked to end).
+ErrorCode OpenInPlace(FileState& file, const std::string& target, bool fifo) {
+  int waited = 0;
+  for (;;) {
+    file.fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (file.fd >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || !fifo) return errno == ENOENT ? Error::DeviceUnavailable : MapSystemError(errno);
+    if (stopRequested || waited >= file.deviceMilliseconds) return Error::DeviceTimeout;
+    ::poll(nullptr, 0, WaitSlice);
+    waited += WaitSlice;
+  }
+  Classify(file);
+  // A reader that goes away is a failed write, never the end of the
+  // program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  return 0;
+}
+
+// Makes the new file that will replace `target` (file.path): a fresh name
+// of our own in the same directory, created exclusively, with the owner and
+// permissions of the file it replaces (those of a new file otherwise).
+ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
+  const std::string folder = ParentOf(file.path);
+  std::string pattern = (folder == "/" ? "" : folder) + "/.ferlint-XXXXXX";
+  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (file.fd < 0) return MapPathError(errno, file.path);
+  file.newPath = pattern;
+  mode_t permissions = 0;
+  if (target.kind == PathKind::Regular) {
+    if (target.owner != ::geteuid() || target.group != ::getegid()) {
+      if (::fchown(file.fd, target.owner, target.group) != 0) {
+        // Not ours to give away: the new file stays ours.
+      }
+    }
+    permissions = target.permissions;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    permissions = 0666 & ~mask;
+  }
+  ::fchmod(file.fd, permissions);
+  file.regular = true;
+  return 0;
+}
+
 ErrorCode OpenOutput(FileState& file) {
   const std::string& path = file.path;
   if (path.back() == '/') {
     if (IsDirectory(path)) return Error::PathFileAccessError;
     return IsDirectory(ParentOf(path)) ? Error::BadFileName : Error::PathNotFound;
   }
-  struct stat old {};
-  bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) return Error::PathFileAccessError;
-    // A file the user may not write is not replaced behind its back.
-    if (::access(path.c_str(), W_OK) != 0) {
-      return errno == EACCES ? Error::PathFileAccessError : MapSystemError(errno);
-    }
-  } else if (errno == ENOTDIR) {
-    return Error::PathNotFound;
+  const PathFacts target = ExaminePath(path);
+  if (target.resolved.empty()) return ResolveFailure(target.resolveError);
+  switch (target.kind) {
+    case PathKind::CharacterDevice: return OpenInPlace(file, target.resolved, false);
+    case PathKind::Fifo: return OpenInPlace(file, target.resolved, true);
+    case PathKind::Directory:
+    case PathKind::Other: return Error::PathFileAccessError;
+    case PathKind::Regular:
+      // A file the user may not write is not replaced behind its back, nor
+      // is one that nobody may write (which root could otherwise replace).
+      if (::access(target.resolved.c_str(), W_OK) != 0) {
+        return errno == EACCES ? Error::PathFileAccessError : MapSystemError(errno);
+      }
+      if ((target.permissions & 0222) == 0) return Error::PathFileAccessError;
+      // Its replacement would be a new file where devices live.
+      if (InDeviceFolder(target.resolved)) return Error::PathFileAccessError;
+      break;
+    case PathKind::Missing:
+      if (InDeviceFolder(target.resolved)) return Error::DeviceUnavailable;
+      break;
   }
-  file.newPath = path + ".new";
-  file.fd = ::open(file.newPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
-  if (file.fd < 0) {
-    file.newPath.clear();  // nothing of ours to remove
-    return MapPathError(errno, path);
-  }
-  // The new file keeps the permissions of the one it replaces.
-  if (exists && S_ISREG(old.st_mode)) ::fchmod(file.fd, old.st_mode & 07777);
-  file.regular = true;
-  return 0;
+  // What is replaced is the file the name leads to; a link stays a link.
+  file.path = target.resolved;
+  return CreateReplacement(file, target);
 }
 
 ErrorCode OpenAppend(FileState& file) {
@@ -359,6 +440,60 @@ ErrorCode OpenRandom(FileState& file) {
   return 0;
 }
 
+// Runs `words` (the program's path first) without a shell, its input from
+// `input` (-1: none), its messages dropped, in a process group of its own,
+// and waits for it at most `limit` milliseconds, giving up at once when the
+// program is asked to end; a command given up is ended with its group.
+// Returns 0 when it ended with status 0, ECHILD when it failed (another
+// status or a signal), ETIMEDOUT when it was given up, or the errno of
+// starting it.
+int RunCommand(std::vector<std::string> words, int input, int limit) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  // The command's own messages ("request id is ...") must not reach the screen.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t child = 0;
+  int started = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return started;
+
+  int status = 0;
+  int waited = 0;
+  for (;;) {
+    pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return ECHILD;
+    if (stopRequested || waited >= limit) {
+      ::kill(-child, SIGTERM);
+      for (int grace = 0; grace < 1000 && ::waitpid(child, &status, WNOHANG) == 0; grace += WaitSlice) {
+        ::poll(nullptr, 0, WaitSlice);
+      }
+      ::kill(-child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return ETIMEDOUT;
+    }
+    ::poll(nullptr, 0, WaitSlice);
+    waited += WaitSlice;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : ECHILD;
+}
+
 ErrorCode OpenPrintQueue(FileState& file) {
   file.queue = file.path.substr(3);
   if (!file.queue.empty() && !IsQueueName(file.queue)) return Error::BadFileName;
@@ -368,71 +503,123 @@ ErrorCode OpenPrintQueue(FileState& file) {
     file.useLpr = true;
   }
   if (file.printCommand.empty()) return Error::DeviceUnavailable;
+  // A queue the print system does not know is told now, not after the run.
+  if (!file.queue.empty()) {
+    const std::string status = FindOnPath("lpstat");
+    if (!status.empty()) {
+      const int asked = RunCommand({status, "-p", file.queue}, -1, file.deviceMilliseconds);
+      if (asked == ETIMEDOUT) return Error::DeviceTimeout;
+      if (asked != 0) return Error::DeviceUnavailable;
+    }
+  }
   std::error_code ignored;
   std::string pattern = (std::filesystem::temp_directory_path(ignored) / "ferlint-print-XXXXXX").string();
-  file.fd = ::mkstemp(pattern.data());
+  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (file.fd < 0) return MapSystemError(errno);
-  ::fcntl(file.fd, F_SETFD, FD_CLOEXEC);
   ::unlink(pattern.c_str());  // it lives only as long as the descriptor
   file.regular = true;
   return 0;
 }
 
+// Copies the bytes of a print queue that could not be printed to a file of
+// their own: file.unprintedName, or with "-2", "-3", ... before its last "."
+// when that exists. Notes the file in file.keptPath; keeps nothing when no
+// name is set or no file could be made.
+void KeepUnprinted(FileState& file) {
+  if (file.unprintedName.empty()) return;
+  const std::string& name = file.unprintedName;
+  const std::size_t slash = name.rfind('/');
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    const std::string candidate =
+        attempt == 1 ? name : name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
+    int kept = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (kept < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    uint8_t chunk[65536];
+    off_t offset = 0;
+    int failed = 0;
+    for (;;) {
+      ssize_t count = ::pread(file.fd, chunk, sizeof chunk, offset);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        failed = count < 0 ? errno : 0;
+        break;
+      }
+      if ((failed = WriteFully(kept, chunk, static_cast<std::size_t>(count))) != 0) break;
+      offset += count;
+    }
+    if (failed == 0) failed = SyncFile(kept);
+    ::close(kept);
+    if (failed != 0) {
+      ::unlink(candidate.c_str());
+      return;
+    }
+    file.keptPath = candidate;
+    return;
+  }
+}
+
 ErrorCode OpenDevice(FileState& file) {
   const std::string& path = file.path;
   if (path.rfind("lp:", 0) == 0) return OpenPrintQueue(file);
-  // O_NONBLOCK only for the opening: a device or pipe that waits for its
-  // other side answers at once instead of hanging the program.
-  if (path.rfind("/dev/", 0) == 0) {
-    file.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0) return errno == ENOENT ? Error::DeviceUnavailable : MapSystemError(errno);
-  } else {
-    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                     0644);
-    if (file.fd < 0) return MapPathError(errno, path);
+  const PathFacts target = ExaminePath(path);
+  if (target.resolved.empty()) {
+    if (path.rfind("/dev/", 0) == 0 && target.resolveError == ENOENT) return Error::DeviceUnavailable;
+    return ResolveFailure(target.resolveError);
   }
+  switch (target.kind) {
+    case PathKind::CharacterDevice: return OpenInPlace(file, target.resolved, false);
+    case PathKind::Fifo: return OpenInPlace(file, target.resolved, true);
+    case PathKind::Directory:
+    case PathKind::Other: return Error::PathFileAccessError;
+    case PathKind::Missing:
+      // Nothing is created where devices live: a missing device is missing.
+      if (InDeviceFolder(target.resolved)) return Error::DeviceUnavailable;
+      file.fd = ::open(target.resolved.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+      break;
+    case PathKind::Regular:
+      file.fd = ::open(target.resolved.c_str(),
+                       O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      break;
+  }
+  if (file.fd < 0) return MapPathError(errno, target.resolved);
   Classify(file);
-  // A regular file is written plainly; a device or pipe stays without
-  // blocking, so that one which stops taking bytes can be given up
-  // (WriteToDevice). A reader that goes away is a failed write, never the
-  // end of the program by a signal.
-  if (file.regular) {
-    ClearNonBlocking(file.fd);
-  } else {
-    std::signal(SIGPIPE, SIG_IGN);
+  if (!file.regular) {
+    // Changed under our hands from a regular file: not ours to write.
+    return Error::PathFileAccessError;
   }
+  ClearNonBlocking(file.fd);
   return 0;
 }
 
-// Hands the collected bytes of a print queue to the print command.
+// Hands the collected bytes of a print queue to the print command, once:
+// a command that does not answer within the print limit is ended and 24 lets
+// the user try again; one that fails (57), or is given up because the
+// program is asked to end, is not run again and its bytes are kept.
 ErrorCode PrintQueued(FileState& file) {
+  if (file.printDone) return 0;
   if (::lseek(file.fd, 0, SEEK_SET) < 0) return MapSystemError(errno);
   std::vector<std::string> words = {file.printCommand, "-o", "raw"};
   if (!file.queue.empty()) {
     words.push_back(file.useLpr ? "-P" : "-d");
     words.push_back(file.queue);
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, file.fd, 0);
-  // The command's own messages ("request id is ...") must not reach the screen.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t child = 0;
-  int started = ::posix_spawnp(&child, file.printCommand.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return started == ENOENT ? Error::DeviceUnavailable : MapSystemError(started);
-
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return Error::DeviceIoError;
+  const int printed = stopRequested ? ETIMEDOUT : RunCommand(words, file.fd, file.printMilliseconds);
+  if (printed == 0) {
+    file.printDone = true;
+    return 0;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error::DeviceIoError;
-  return 0;
+  if (printed == ETIMEDOUT && !stopRequested) return Error::DeviceTimeout;
+  file.printDone = true;
+  KeepUnprinted(file);
+  if (printed == ETIMEDOUT) return Error::DeviceTimeout;
+  if (printed == ENOENT) return Error::DeviceUnavailable;
+  return Error::DeviceIoError;
 }
 
 // What closing does before the descriptor is let go: flush, put in place,
@@ -570,6 +757,9 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
     file->number = number;
     file->mode = mode;
     file->path = path;
+    file->deviceMilliseconds = deviceMilliseconds_;
+    file->printMilliseconds = printMilliseconds_;
+    file->unprintedName = unprintedName_;
     ErrorCode code = 0;
     switch (mode) {
       case OpenMode::Input: code = OpenInput(*file); break;
@@ -598,7 +788,9 @@ bool FileTable::Close(int number) {
       notPutInPlace = true;
       return 0;
     }
-    return Finish(*file);
+    const ErrorCode code = Finish(*file);
+    if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
+    return code;
   });
   // The handler may have closed every file meanwhile: look the number up again.
   if (OpenFile* file = Find(number)) {
@@ -614,9 +806,34 @@ void FileTable::CloseAll() {
   std::vector<std::unique_ptr<OpenFile>> closing = std::move(files_);
   files_.clear();
   for (auto& file : closing) {
-    if (!(file->mode == OpenMode::Output && file->writeFailed)) Finish(*file);
+    if (!file->wholeOnly && !(file->mode == OpenMode::Output && file->writeFailed)) {
+      Finish(*file);
+      if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
+    }
     Release(*file);
   }
+}
+
+void FileTable::SetTimeLimits(int deviceMilliseconds, int printMilliseconds) {
+  deviceMilliseconds_ = deviceMilliseconds;
+  printMilliseconds_ = printMilliseconds;
+}
+
+void FileTable::SetUnprintedName(std::string path) {
+  unprintedName_ = std::move(path);
+  unprintedKept_.clear();
+}
+
+void FileTable::KeepOnlyWhenClosed(int number) {
+  if (OpenFile* file = Find(number)) file->wholeOnly = file->mode == OpenMode::Output;
+}
+
+void FileTable::Discard(int number) {
+  OpenFile* file = Find(number);
+  if (file == nullptr) return;
+  Release(*file);
+  files_.erase(std::find_if(files_.begin(), files_.end(),
+                            [file](const auto& held) { return held.get() == file; }));
 }
 
 bool FileTable::Length(int number, int64_t& length) {
@@ -745,8 +962,9 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     } else if (start >= 0) {
       if (::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
     }
-    const int failed = file->regular ? WriteFully(file->fd, bytes.data(), bytes.size())
-                                     : WriteToDevice(file->fd, bytes.data(), bytes.size());
+    const int failed = file->regular
+                           ? WriteFully(file->fd, bytes.data(), bytes.size())
+                           : WriteToDevice(file->fd, bytes.data(), bytes.size(), file->deviceMilliseconds);
     if (failed != 0) {
       file->writeFailed = true;
       // A write that failed part way is taken back at once, so that a file

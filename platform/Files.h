@@ -70,15 +70,23 @@ ErrorCode MapPathError(int systemError, const std::string& path);
 
 enum class OpenMode {
   Input,   // reading an existing file from its start (53 when it is missing)
-  Output,  // a file created afresh: written to a new file beside it, which is
-           // flushed to disk and renamed over the old one when it is closed
+  Output,  // a file created afresh: written to a new file of our own beside
+           // it (made with exclusive creation, given the old file's
+           // permissions), which is flushed to disk and renamed over the old
+           // one when it is closed. A link is followed: the file it leads to
+           // is replaced and the link stays. Only a regular file is replaced:
+           // a character device or FIFO is written in place, a directory or
+           // any other kind of file is 75; nothing is created where devices
+           // live (68)
   Append,  // appending at the true end; created when absent
   Random,  // reading and writing at any position; created when absent; held
            // under an exclusive lock (70 when another program holds it)
   Device,  // a file or device named by the user, written in place: a regular
-           // file is created or emptied; a name under /dev/ is never created
-           // (68 when missing); "lp:" and "lp:NAME" name a print queue, which
-           // receives the bytes unchanged when the file is closed
+           // file is created or emptied; a name that resolves to /dev/ or a
+           // device file system is never created (68 when missing); a
+           // directory or a block device is 75; "lp:" and "lp:NAME" name a
+           // print queue (68 when the print system does not know NAME),
+           // which receives the bytes unchanged when the file is closed
 };
 
 class FileTable {
@@ -92,6 +100,29 @@ class FileTable {
   FileTable& operator=(const FileTable&) = delete;
 
   void SetFailureHandler(FailureHandler handler);
+
+  // The time a device, pipe or FIFO may take no byte (or find no reader)
+  // before it is given up as not answering (24), and the time the print
+  // command may take; 10 s and 60 s unless set.
+  void SetTimeLimits(int deviceMilliseconds, int printMilliseconds);
+
+  // Where the bytes of a print queue whose print command failed are kept
+  // (an existing file is never replaced: "-2", "-3", ... go before the last
+  // "."); "" keeps nothing. Applies to queues opened afterwards, and
+  // forgets the file kept before.
+  void SetUnprintedName(std::string path);
+  // The file that received the last stream that could not be printed, or "".
+  const std::string& UnprintedKept() const { return unprintedKept_; }
+
+  // Marks an open Output file as complete or nothing: only Close puts it in
+  // place; CloseAll (the end of the program part way) removes its new file
+  // and the old file stays.
+  void KeepOnlyWhenClosed(int number);
+
+  // Closes a file without putting it in place or printing it: an Output
+  // file's new file is removed, a print queue's bytes are dropped. Reports
+  // nothing; a number that is not open is passed over.
+  void Discard(int number);
 
   // Hands a failure found above this layer (a read past the end of a text, a
   // bad record number, ...) to the handler and returns its action.
@@ -109,7 +140,10 @@ class FileTable {
   bool Open(int number, const std::string& path, OpenMode mode);
 
   // Closes one file: an Output file is put in place, a print queue receives
-  // its bytes, a Random file is flushed to disk. 52 when it is not open.
+  // its bytes (the print command runs once: 57 when it fails, its bytes then
+  // kept, see SetUnprintedName; 24 when it does not end within the print
+  // limit, and a retry runs it again), a Random file is flushed to disk. 52
+  // when it is not open.
   bool Close(int number);
 
   // Closes every open file without reporting anything: what the files hold
@@ -161,6 +195,10 @@ class FileTable {
   bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
 
   FailureHandler handler_;
+  int deviceMilliseconds_ = 10000;
+  int printMilliseconds_ = 60000;
+  std::string unprintedName_;
+  std::string unprintedKept_;
   std::vector<std::unique_ptr<OpenFile>> files_;
   // How deep the failure handler is at work.
   int handling_ = 0;

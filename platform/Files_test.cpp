@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Stop.h"
 #include "tests/support/TempDir.h"
 
 namespace platform {
@@ -46,6 +50,28 @@ struct FilesTest : ::testing::Test {
   }};
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
 };
+
+// A character device node of the test's own under /dev (a copy of the
+// system's null or full device), removed when it goes.
+struct OwnDeviceNode {
+  OwnDeviceNode(const std::string& kind, unsigned minorNumber)
+      : path("/dev/ferlint-test-" + kind + "-" + std::to_string(::getpid())) {
+    made = ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minorNumber)) == 0;
+  }
+  ~OwnDeviceNode() {
+    if (made) ::unlink(path.c_str());
+  }
+  std::string path;
+  bool made = false;
+};
+
+// The names in a directory.
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST_F(FilesTest, FileNumbersMustBeFreeAndInRange) {
   WriteText(Path("a"), "x");
@@ -301,20 +327,175 @@ TEST_F(FilesTest, DeviceFileIsEmptiedAndWrittenInPlace) {
   ASSERT_TRUE(files.Close(2));
   EXPECT_FALSE(fs::exists(Path("labels.txt.new")));
 
-  ASSERT_TRUE(files.Open(2, "/dev/null", OpenMode::Device));
+  OwnDeviceNode null("null", 3);
+  if (!null.made) GTEST_SKIP() << "cannot make device nodes";
+  ASSERT_TRUE(files.Open(2, null.path, OpenMode::Device));
   EXPECT_TRUE(files.Write(2, "label line\r\n"));
   EXPECT_TRUE(files.Close(2));
   EXPECT_TRUE(codes.empty());
 }
 
-// /dev/full is a character device that answers every write with ENOSPC; it is
-// no printer, so that is a full disk, not a printer out of paper.
+// A full device answers every write with ENOSPC; it is no printer, so that is
+// a full disk, not a printer out of paper: as the label device and as a merge
+// file, which is written in place and stays the device it was.
 TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_TRUE(files.Open(2, "/dev/full", OpenMode::Device));
-  EXPECT_FALSE(files.Write(2, "label line\r\n"));
-  EXPECT_EQ(codes, (std::vector<ErrorCode>{61}));
-  EXPECT_TRUE(files.IsOpen(2));
+  OwnDeviceNode full("full", 7);
+  if (!full.made) GTEST_SKIP() << "cannot make device nodes";
+  for (OpenMode mode : {OpenMode::Device, OpenMode::Output}) {
+    codes.clear();
+    ASSERT_TRUE(files.Open(2, full.path, mode));
+    EXPECT_FALSE(files.Write(2, "label line\r\n"));
+    EXPECT_EQ(codes, (std::vector<ErrorCode>{61}));
+    EXPECT_TRUE(files.IsOpen(2));
+    files.Close(2);
+    struct stat info {};
+    ASSERT_EQ(::lstat(full.path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+}
+
+// The new file that replaces an Output file is one of our own: a link or a
+// file planted under the old "<name>.new" is never opened, and nothing of
+// ours is left beside the file.
+TEST_F(FilesTest, OutputNeverTouchesAPlantedOrForeignNewFile) {
+  WriteText(Path("victim"), "not yours");
+  fs::create_symlink(Path("victim"), Path("letters.txt.new"));
+  WriteText(Path("notes.txt.new"), "my own notes");
+  for (const char* name : {"letters.txt", "notes.txt"}) {
+    ASSERT_TRUE(files.Open(1, Path(name), OpenMode::Output));
+    ASSERT_TRUE(files.Write(1, "merge line\r\n"));
+    ASSERT_TRUE(files.Close(1));
+    EXPECT_EQ(ReadText(Path(name)), "merge line\r\n");
+    EXPECT_FALSE(fs::is_symlink(Path(name)));
+  }
+  EXPECT_EQ(ReadText(Path("victim")), "not yours");
+  EXPECT_EQ(ReadText(Path("notes.txt.new")), "my own notes");
+  EXPECT_TRUE(fs::is_symlink(Path("letters.txt.new")));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"letters.txt", "letters.txt.new", "notes.txt",
+                                                         "notes.txt.new", "victim"}));
+  EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(FilesTest, OutputKeepsThePermissionsAndTakesNamesOfAnyLength) {
+  WriteText(Path("private"), "old");
+  fs::permissions(Path("private"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                  fs::perm_options::replace);
+  ASSERT_TRUE(files.Open(1, Path("private"), OpenMode::Output));
+  ASSERT_TRUE(files.Close(1));
+  EXPECT_EQ(fs::status(Path("private")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(files.Open(1, Path("fresh"), OpenMode::Output));
+  ASSERT_TRUE(files.Close(1));
+  ::umask(mask);
+  EXPECT_EQ(fs::status(Path("fresh")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+
+  for (std::size_t length : {252u, 255u}) {
+    const std::string name(length, 'm');
+    EXPECT_TRUE(files.Open(1, Path(name), OpenMode::Output)) << length;
+    EXPECT_TRUE(files.Close(1));
+    EXPECT_TRUE(fs::exists(Path(name)));
+  }
+  EXPECT_TRUE(codes.empty());
+}
+
+// Only a regular file is replaced: a link is followed and stays a link, a
+// file nobody may write and a directory are access errors (75).
+TEST_F(FilesTest, OutputReplacesOnlyRegularFiles) {
+  fs::create_directory(Path("elsewhere"));
+  WriteText(Path("elsewhere/target.txt"), "old");
+  fs::create_symlink(Path("elsewhere/target.txt"), Path("link.txt"));
+  fs::create_symlink("elsewhere/not-yet.txt", Path("dangling.txt"));
+  for (const char* name : {"link.txt", "dangling.txt"}) {
+    ASSERT_TRUE(files.Open(1, Path(name), OpenMode::Output));
+    ASSERT_TRUE(files.Write(1, "new"));
+    ASSERT_TRUE(files.Close(1));
+    EXPECT_TRUE(fs::is_symlink(Path(name))) << name;
+    EXPECT_EQ(ReadText(Path(name)), "new");
+  }
+  EXPECT_EQ(ReadText(Path("elsewhere/target.txt")), "new");
+  EXPECT_EQ(ReadText(Path("elsewhere/not-yet.txt")), "new");
+  EXPECT_TRUE(codes.empty());
+
+  WriteText(Path("read-only"), "keep");
+  fs::permissions(Path("read-only"), fs::perms::owner_read, fs::perm_options::replace);
+  EXPECT_FALSE(files.Open(1, Path("read-only"), OpenMode::Output));
+  EXPECT_FALSE(files.Open(1, Path("elsewhere"), OpenMode::Output));
+  fs::create_symlink(Path("loop"), Path("loop"));
+  EXPECT_FALSE(files.Open(1, Path("loop"), OpenMode::Output));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{75, 75, 64}));
+  EXPECT_EQ(ReadText(Path("read-only")), "keep");
+}
+
+// A FIFO is written in place; one that nobody reads does not hang the
+// program: it is a device that does not answer (24), in either mode.
+TEST_F(FilesTest, FifosAreWrittenInPlaceAndAFifoWithoutReaderTimesOut) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  files.SetTimeLimits(200, 200);
+  for (OpenMode mode : {OpenMode::Output, OpenMode::Device}) {
+    codes.clear();
+    EXPECT_FALSE(files.Open(1, Path("pipe"), mode));
+    EXPECT_EQ(codes, (std::vector<ErrorCode>{24}));
+    int reader = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(files.Open(1, Path("pipe"), mode));
+    ASSERT_TRUE(files.Write(1, "through"));
+    ASSERT_TRUE(files.Close(1));
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 7);
+    EXPECT_EQ(std::string(got), "through");
+    ::close(reader);
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  }
+}
+
+// Whether a name lies where devices live is decided on the name the system
+// reaches, not its spelling: nothing is ever created there (68).
+TEST_F(FilesTest, NothingIsCreatedWhereDevicesLive) {
+  const std::string leaf = "ferlint-test-absent-" + std::to_string(::getpid());
+  std::string up;
+  for (const auto& part : dir.path()) {
+    if (part != "/") up += "../";
+  }
+  fs::create_symlink("/dev/" + leaf, Path("to-dev"));
+  const std::vector<std::string> names = {"//dev/" + leaf, "/tmp/../dev/" + leaf,
+                                          Path(up + "dev/" + leaf), Path("to-dev")};
+  for (OpenMode mode : {OpenMode::Output, OpenMode::Device}) {
+    for (const std::string& name : names) {
+      codes.clear();
+      EXPECT_FALSE(files.Open(1, name, mode)) << name;
+      EXPECT_EQ(codes, (std::vector<ErrorCode>{68})) << name;
+      files.CloseAll();
+      EXPECT_FALSE(fs::exists("/dev/" + leaf)) << name;
+      EXPECT_FALSE(fs::exists("/dev/" + leaf + ".new")) << name;
+      fs::remove("/dev/" + leaf);
+      fs::remove("/dev/" + leaf + ".new");
+    }
+  }
+}
+
+// An Output file marked complete-or-nothing is put in place only by Close;
+// a file discarded is neither put in place nor printed.
+TEST_F(FilesTest, OutputCompleteOrNotAtAll) {
+  WriteText(Path("merge.txt"), "last week");
+  ASSERT_TRUE(files.Open(1, Path("merge.txt"), OpenMode::Output));
+  files.KeepOnlyWhenClosed(1);
+  ASSERT_TRUE(files.Write(1, "half a run"));
+  files.CloseAll();
+  EXPECT_EQ(ReadText(Path("merge.txt")), "last week");
+
+  ASSERT_TRUE(files.Open(1, Path("merge.txt"), OpenMode::Output));
+  ASSERT_TRUE(files.Write(1, "given up"));
+  files.Discard(1);
+  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_EQ(ReadText(Path("merge.txt")), "last week");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"merge.txt"}));
+  EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(FilesTest, HandlerActions) {
@@ -438,14 +619,26 @@ struct PrintQueueTest : FilesTest {
   PrintQueueTest() { fs::create_directory(bin); }
   ~PrintQueueTest() override { setenv("PATH", savedPath.c_str(), 1); }
 
-  void InstallPrintCommand(const std::string& name, int exitStatus = 0) {
+  void InstallPrintCommand(const std::string& name, int exitStatus = 0,
+                           const std::string& before = "") {
     fs::path script = bin / name;
     WriteText(script, "#!/bin/sh\n"
+                      "echo run >> '" + (dir.path() / "runs").string() + "'\n" + before +
                       "printf '%s\\n' \"$@\" > '" + (dir.path() / "args").string() + "'\n"
                       "/bin/cat > '" + (dir.path() / "printed").string() + "'\n"
                       "echo 'request id is office-1'\n"
                       "exit " + std::to_string(exitStatus) + "\n");
     fs::permissions(script, fs::perms::owner_all);
+  }
+  // The print system's status command: it knows the queue "office" only.
+  void InstallStatusCommand() {
+    fs::path script = bin / "lpstat";
+    WriteText(script, "#!/bin/sh\n[ \"$1\" = -p ] && [ \"$2\" = office ]\n");
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  int Runs() const {
+    std::string runs = fs::exists(dir.path() / "runs") ? ReadText(dir.path() / "runs") : "";
+    return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
   }
   void UseOnlyOurCommands() { setenv("PATH", bin.c_str(), 1); }
 };
@@ -490,6 +683,66 @@ TEST_F(PrintQueueTest, QueueFailures) {
   EXPECT_FALSE(files.Close(2));  // the print command failed: 57
   EXPECT_FALSE(files.IsOpen(2));
   EXPECT_EQ(codes, (std::vector<ErrorCode>{68, 64, 64, 64, 57}));
+}
+
+TEST_F(PrintQueueTest, AQueueThePrintSystemDoesNotKnowIsUnavailableAtOnce) {
+  InstallPrintCommand("lp");
+  InstallStatusCommand();
+  UseOnlyOurCommands();
+  EXPECT_FALSE(files.Open(2, "lp:nowhere", OpenMode::Device));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{68}));
+  ASSERT_TRUE(files.Open(2, "lp:office", OpenMode::Device));
+  ASSERT_TRUE(files.Close(2));
+  EXPECT_EQ(Runs(), 1);
+}
+
+// A print command that fails runs once, also when every file is closed
+// after the failure, and its bytes are kept under a name never used before.
+TEST_F(PrintQueueTest, AFailedPrintRunsOnceAndKeepsTheLabels) {
+  InstallPrintCommand("lp", 1);
+  UseOnlyOurCommands();
+  const std::string kept = Path("labels-unprinted.prn");
+  files.SetUnprintedName(kept);
+  for (const std::string& expected : {kept, Path("labels-unprinted-2.prn")}) {
+    codes.clear();
+    ASSERT_TRUE(files.Open(2, "lp:office", OpenMode::Device));
+    ASSERT_TRUE(files.Write(2, "Acme Ltd\r\n"));
+    action = [this](ErrorCode) {
+      files.CloseAll();  // what the handler does when it ends the program
+      return ErrorAction::EndProgram;
+    };
+    EXPECT_FALSE(files.Close(2));
+    EXPECT_EQ(codes, (std::vector<ErrorCode>{57}));
+    EXPECT_EQ(files.UnprintedKept(), expected);
+    EXPECT_EQ(ReadText(expected), "Acme Ltd\r\n");
+  }
+  EXPECT_EQ(Runs(), 2);
+  // A stream given up before it was printed is not printed either.
+  ASSERT_TRUE(files.Open(2, "lp:office", OpenMode::Device));
+  files.Discard(2);
+  EXPECT_EQ(Runs(), 2);
+}
+
+// A print command that does not end is given up after the print limit (24,
+// which the user may retry), and at once when the program is asked to end.
+TEST_F(PrintQueueTest, APrintCommandThatNeverEndsIsGivenUp) {
+  InstallPrintCommand("lp", 0, "exec /bin/sleep 600\n");
+  UseOnlyOurCommands();
+  files.SetTimeLimits(200, 300);
+  files.SetUnprintedName(Path("kept.prn"));
+  action = [this](ErrorCode) {
+    if (codes.size() == 1) return ErrorAction::RetryAfterPrompt;
+    if (codes.size() > 2) return ErrorAction::ContinueNext;
+    stopRequested = 1;
+    return ErrorAction::RetryAfterPrompt;
+  };
+  ASSERT_TRUE(files.Open(2, "lp:", OpenMode::Device));
+  ASSERT_TRUE(files.Write(2, "x"));
+  EXPECT_FALSE(files.Close(2));
+  stopRequested = 0;
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{24, 24, 24}));
+  EXPECT_EQ(Runs(), 2);
+  EXPECT_EQ(ReadText(Path("kept.prn")), "x");
 }
 
 }  // namespace

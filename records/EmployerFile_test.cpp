@@ -216,6 +216,25 @@ TEST_F(EmployerFileTest, SavingReplacesTheWholeFileAtOnce) {
   EXPECT_TRUE(codes.empty());
 }
 
+// Saving at Quit replaces only "deleted.rec" itself: a link planted as
+// "deleted.rec.new" is never followed, and a "deleted.rec" that is a link
+// (the data kept elsewhere) stays a link while the file it leads to is
+// replaced.
+TEST_F(EmployerFileTest, SavingFollowsNoPlantedLinkAndKeepsALink) {
+  fs::create_directory(File("kept"));
+  WriteText(File("kept/deleted.rec"), " 0 \r\n");
+  fs::create_symlink(File("kept/deleted.rec"), File("deleted.rec"));
+  WriteText(File("victim"), "not yours");
+  fs::create_symlink(File("victim"), File("deleted.rec.new"));
+  store.deletedList = {9};
+  SaveDeletedList(store);
+  EXPECT_TRUE(fs::is_symlink(File("deleted.rec")));
+  EXPECT_EQ(ReadText(File("kept/deleted.rec")), " 1 \r\n 9 \r\n");
+  EXPECT_EQ(ReadText(File("victim")), "not yours");
+  EXPECT_TRUE(fs::is_symlink(File("deleted.rec.new")));
+  EXPECT_TRUE(codes.empty());
+}
+
 TEST_F(EmployerFileTest, SavedListsLoadBackWhateverTheirLength) {
   for (int16_t n = 1; n <= 150; ++n) store.deletedList.push_back(static_cast<int16_t>(n * 200));
   const std::vector<int16_t> saved = store.deletedList;

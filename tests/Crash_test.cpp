@@ -190,11 +190,11 @@ class CrashTest : public ::testing::Test {
   }
 
   // The data directory as the program left it; a new file not yet put in
-  // place ("<name>.new") is no part of it.
+  // place (".ferlint-XXXXXX") is no part of it.
   Files Observed() const {
     Files files = DirectorySnapshot(Data());
     for (auto it = files.begin(); it != files.end();) {
-      it = it->first.size() > 4 && it->first.ends_with(".new") ? files.erase(it) : std::next(it);
+      it = it->first.starts_with(".ferlint-") ? files.erase(it) : std::next(it);
     }
     return files;
   }

@@ -244,7 +244,9 @@ TEST_F(Faults, FullDiskAtQuit) {
   ASSERT_TRUE(s->WaitFor(DiskFull));
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({2}));
-  EXPECT_FALSE(fs::exists(data.path() / "deleted.rec.new"));
+  for (const auto& entry : fs::directory_iterator(data.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".ferlint-")) << entry.path();
+  }
   // The deletion itself was written in place, where no new space is needed.
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
             (std::vector<EmployerRecord>{Ann(), Bob(), Deleted(Carla())}));
@@ -467,7 +469,11 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
     merge += ExpectedMergeLine(record);
     labels += ExpectedLabel(record, false);
   }
-  EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
+  // A run that ended part way leaves no merge file; the labels printed stay.
+  EXPECT_EQ(std::filesystem::exists(work.path() / "merge.txt"), c.message == nullptr);
+  if (c.message == nullptr) {
+    EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
+  }
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }

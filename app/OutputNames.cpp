@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The output name questions of the weekly run (see OutputNames.h).
+#include "app/OutputNames.h"
+
+#include "console/Console.h"
+#include "platform/PathFacts.h"
+#include "records/IndexFiles.h"
+#include "text/Cp437.h"
+
+namespace app {
+
+namespace {
+
+constexpr int CycleWeeks = 5;
+constexpr int QuarterWeeks = 13;
+
+bool IsPrintQueue(const std::string& name, platform::OpenMode mode) {
+  return mode == platform::OpenMode::Device && name.rfind("lp:", 0) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
+  using records::IndexKind;
+  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
+  for (int week = 1; week <= CycleWeeks; ++week) {
+    names.push_back(records::IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
+  }
+  for (int week = 1; week <= QuarterWeeks; ++week) {
+    names.push_back(records::IndexFileName(dataPrefix, IndexKind::DistantIndex, week));
+  }
+  names.push_back(records::IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
+  names.push_back(records::IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
+  return names;
+}
+
+std::string SystemFileName(const std::string& typed) {
+  return platform::ExpandHome(text::Cp437ToUtf8(typed));
+}
+
+bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
+                     const std::vector<std::string>& others) {
+  if (IsPrintQueue(name, mode)) return false;
+  const platform::PathFacts facts = platform::ExaminePath(name);
+  for (const std::string& other : others) {
+    if (other.rfind("lp:", 0) == 0) continue;
+    if (platform::SameFile(facts, platform::ExaminePath(other))) return true;
+  }
+  return false;
+}
+
+bool AskOutputFile(Program& program, std::string_view question, int number,
+                   platform::OpenMode mode, const std::vector<std::string>& refused,
+                   std::string& opened) {
+  platform::FileTable& files = program.files;
+  bool failedBefore = false;
+  for (;;) {
+    const std::string answer = console::AskLine(program.console, question);
+    if (answer.empty() && failedBefore) return false;
+    failedBefore = true;
+    if (answer.empty()) {
+      files.Fail(platform::Error::BadFileName);
+      continue;
+    }
+    const std::string name = SystemFileName(answer);
+    if (IsSameFileAsAny(name, mode, refused)) {
+      files.Fail(platform::Error::PathFileAccessError);
+      continue;
+    }
+    if (files.Open(number, name, mode)) {
+      opened = name;
+      return true;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// The questions for the files the weekly run writes: the name a user types
+// is made a name of the system (code page 437 to UTF-8, "~" for the home
+// directory), refused when it is one of the program's own data files or
+// another output of the same run, and asked again until it opens or the
+// user gives up with an empty answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Program.h"
+#include "platform/Files.h"
+
+namespace app {
+
+// The program's own files in the data directory, which no output may be:
+// "employer.dat", "deleted.rec" and every index file.
+std::vector<std::string> DataFileNames(const std::string& dataPrefix);
+
+// A typed name as the system takes it: its code page 437 characters in
+// UTF-8, and "~" or "~/..." at its start for the home directory.
+std::string SystemFileName(const std::string& typed);
+
+// Whether `name` is the same file as one of `others` (after every link is
+// followed; by resolved name where a file does not exist yet). A print
+// queue ("lp:...") named for a Device is no file and is never the same.
+bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
+                     const std::vector<std::string>& others);
+
+// Asks `question` and opens the answer under `number` in `mode`. A name
+// that is one of `refused` is an access error (75) and opens nothing; after
+// any failure (the handler's message stays above) the question is asked
+// again. An empty answer is a bad file name (64) the first time; after a
+// failure it means the user gives up. Returns true with the system's name in
+// `opened`, or false when the user gave up (nothing is open).
+bool AskOutputFile(Program& program, std::string_view question, int number,
+                   platform::OpenMode mode, const std::vector<std::string>& refused,
+                   std::string& opened);
+
+}  // namespace app
