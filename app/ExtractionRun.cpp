@@ -224,8 +224,11 @@ void ExtractionRun(Program& program) {
 
     ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
     ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
-    // The last record's card stays on the screen.
-    BuildPendingCard(program, run);
+    // The last record's card is shown, also after a run shorter than a frame.
+    if (run.cardPending) {
+      BuildPendingCard(program, run);
+      console::Show(console);
+    }
 
     if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
     if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
