@@ -12,10 +12,12 @@
 #include "app/ModeCycle.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/ExtractionRun.h"
+#include "app/FindScreen.h"
 #include "console/Console.h"
 #include "console/Keys.h"
 #include "console/MenuBar.h"
@@ -51,6 +53,9 @@ constexpr std::string_view AlreadyDeletedText = "That record has been deleted";
 constexpr std::string_view ConfirmFirstLine =
     "if this is the record you wish to delete press {y} or {Return/Enter},";
 constexpr std::string_view ConfirmSecondLine = "if not press {n} or {Esc}.";
+
+// What the Edit and Delete questions say of the find screen, on row 25.
+constexpr std::string_view FindHint = "F2 find by name";
 
 // Where the questions and messages of Edit and Delete stand.
 constexpr int QuestionRow = 18;
@@ -130,14 +135,14 @@ class Cycle {
   }
 
   // Asks a record number at row 18, column 5 (the prompt area cleared first
-  // unless a refusal message is to stay visible below the question). Returns
-  // the number, 0 for none; -1 after a refusal, whose message then stands at
-  // row 20 for the next asking.
+  // unless a refusal message is to stay visible below the question); F2 or
+  // Ctrl+F finds one by name instead. Returns the number, 0 for none; -1
+  // after a refusal, whose message then stands at row 20 for the next asking.
   int16_t AskRecordNumber(std::string_view question) {
     if (!refusalShown_) console::ClearPromptArea(console_);
     refusalShown_ = false;
     console_.screen.Locate(QuestionRow, console::PromptLeft);
-    const int16_t n = console::AskNumber(console_, question);
+    const int16_t n = console::AskNumber(console_, question, FindByName());
     if (n == 0) return 0;
     const records::EmployerStore& store = program_.store;
     if (n < 0 || n > store.recordCount) {
@@ -149,6 +154,16 @@ class Cycle {
       return -1;
     }
     return n;
+  }
+
+  // F2 or Ctrl+F at a record number question: the find screen, whose
+  // choice answers the question.
+  console::HandBack FindByName() {
+    return {{console::KeyF2, console::KeyCtrlF}, FindHint, [this]() -> std::optional<int16_t> {
+              const int16_t n = FindEmployer(console_, program_.store);
+              if (n == 0) return std::nullopt;
+              return n;
+            }};
   }
 
   void Refuse(const std::string& message) {

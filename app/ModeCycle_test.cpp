@@ -477,6 +477,133 @@ TEST(ModeCycleDelete, ARecordCannotBeDeletedTwice) {
   EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{2});
 }
 
+// --- Finding a record by name at the Edit and Delete questions -------------
+
+// Nine employers at "Shop n", three of them renamed.
+std::vector<EmployerRecord> NamedEmployers() {
+  std::vector<EmployerRecord> list = Employers(9);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    list[i].company = records::FitField("Shop " + std::to_string(i + 1), records::AddressWidth);
+  }
+  list[3].company = records::FitField("Acme Corp", records::AddressWidth);
+  list[6].company = records::FitField("Big Acme", records::AddressWidth);
+  list[7].company = records::FitField("ACME  Tools", records::AddressWidth);
+  return list;
+}
+
+TEST(ModeCycleFind, TheChosenEmployerAnswersTheEditQuestion) {
+  for (console::KeyCode key : {console::KeyF2, console::KeyCtrlF}) {
+    SCOPED_TRACE(key);
+    Session s({}, NamedEmployers());
+    s.term.TypeLine("N");
+    s.term.Type("3");
+    s.term.Keys({key});
+    s.term.Type("acme");
+    s.term.Keys({console::KeyDown, console::KeyReturn});
+    s.RunUntilKeysRunOut();
+    // The form of record 7, as after typing 7.
+    EXPECT_EQ(s.Row(5, 5, 14), "Record No.  7 ");
+    EXPECT_EQ(s.Row(8, 21, 8), "Big Acme");
+    EXPECT_EQ(s.program.currentNumber, 7);
+  }
+}
+
+// The text of `row` of a frame shown, from column `first` on.
+std::string ShownRow(const platform::Frame& frame, int row, int first = 1) {
+  std::string text;
+  for (int column = first; column <= 80; ++column) {
+    text += static_cast<char>(frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].character);
+  }
+  return text;
+}
+
+TEST(ModeCycleFind, EscReturnsToTheQuestionWithNothingTyped) {
+  // The question as first shown, and as shown again after F2 and Esc.
+  Session s({}, NamedEmployers());
+  s.term.TypeLine("N");
+  s.RunUntilKeysRunOut();
+  Session w({}, NamedEmployers());
+  w.term.TypeLine("N");
+  w.term.Type("12");
+  w.term.Keys({console::KeyF2});
+  w.term.Type("acme");
+  w.RunUntilKeysRunOut();
+  EXPECT_EQ(ShownRow(w.term.last, 1).substr(0, 18), "Find by name: acme");
+  Session t({}, NamedEmployers());
+  t.term.TypeLine("N");
+  t.term.Type("12");
+  t.term.Keys({console::KeyF2});
+  t.term.Type("acme");
+  t.term.Keys({console::KeyEsc});
+  t.RunUntilKeysRunOut();
+  EXPECT_EQ(t.term.last, s.term.last);
+  EXPECT_EQ(ShownRow(t.term.last, 18, 5).substr(0, EditQuestion.size()), EditQuestion);
+  // The question goes on as before: a number typed then is taken.
+  Session u({}, NamedEmployers());
+  u.term.TypeLine("N");
+  u.term.Keys({console::KeyF2, console::KeyEsc});
+  u.term.TypeLine("4");
+  u.RunUntilKeysRunOut();
+  EXPECT_EQ(u.Row(5, 5, 14), "Record No.  4 ");
+}
+
+TEST(ModeCycleFind, TheChosenEmployerIsShownForDeletionAndDeletedAfterTheConfirmation) {
+  Session s({}, NamedEmployers());
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.Keys({console::KeyCtrlF});
+  s.term.Type("tools");
+  s.term.Keys({console::KeyReturn});
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(5, 5, 14), "Record No.  8 ");
+  EXPECT_EQ(s.Row(18, 5, ConfirmFirst.size()), ConfirmFirst);
+  EXPECT_EQ(s.Row(19, 5, ConfirmSecond.size()), ConfirmSecond);
+
+  Session t({}, NamedEmployers());
+  t.term.TypeLine("N");
+  t.term.TypeLine("0");
+  t.term.Keys({console::KeyCtrlF});
+  t.term.Type("tools");
+  t.term.Keys({console::KeyReturn, 'y', console::KeyReturn, console::KeyF2});
+  t.term.Type("acme");
+  t.RunUntilKeysRunOut();
+  EXPECT_EQ(t.StoredRecord(8).code, records::DeletedMark);
+  // A deleted employer is not listed any more.
+  EXPECT_EQ(t.Row(4, 1, 5), "    4");
+  EXPECT_EQ(t.Row(5, 1, 5), "    7");
+  EXPECT_EQ(t.Row(6, 1, 5), "     ");
+}
+
+TEST(ModeCycleFind, TheHintStandsOnlyWhileTheQuestionWaits) {
+  // Shown while the Edit question, and then the Delete question, waits.
+  for (const char* before : {"", "0"}) {
+    SCOPED_TRACE(before);
+    Session s({}, NamedEmployers());
+    s.term.TypeLine("N");
+    if (*before != '\0') s.term.TypeLine(before);
+    s.RunUntilKeysRunOut();
+    EXPECT_EQ(ShownRow(s.term.last, 25), "    F2 find by name" + std::string(61, ' '));
+  }
+  // Answered: the form shows, row 25 without the hint.
+  Session t({}, NamedEmployers());
+  t.term.TypeLine("N");
+  t.term.TypeLine("4");
+  t.RunUntilKeysRunOut();
+  EXPECT_EQ(ShownRow(t.term.last, 25), std::string(80, ' '));
+  // Refused: the message below the question again, the hint back while
+  // the question waits again.
+  Session u({}, NamedEmployers());
+  u.term.TypeLine("N");
+  u.term.TypeLine("99");
+  u.RunUntilKeysRunOut();
+  EXPECT_EQ(ShownRow(u.term.last, 20, 5).substr(0, 28), "record must be between 1 and");
+  EXPECT_EQ(ShownRow(u.term.last, 25, 5).substr(0, 15), "F2 find by name");
+  // The Add question has no hint.
+  Session v({}, NamedEmployers());
+  v.RunUntilKeysRunOut();
+  EXPECT_EQ(ShownRow(v.term.last, 25), std::string(80, ' '));
+}
+
 // --- Waits, main menu and Quit -----------------------------------------------
 
 TEST(ModeCycleWaits, OnlyEnterAndEscLeaveAWait) {

@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "text/NumberText.h"
@@ -56,14 +57,60 @@ void ShowPrompt(Console& console, std::string_view text) {
 
 namespace {
 
+constexpr int HintRow = platform::ScreenRows;
+
+// The hint of a question's hand-back keys on row 25, and the row as it was.
+class RowHint {
+ public:
+  RowHint(Screen& screen, const HandBack* handBack) : screen_(screen), before_(screen) {
+    if (handBack == nullptr || handBack->hint.empty() || WouldReachHintRow()) return;
+    screen_.SetColour(7, 0);
+    screen_.Locate(HintRow, PromptLeft);
+    screen_.Write(handBack->hint.substr(0, platform::ScreenColumns - PromptLeft));
+    const Screen withHint = screen_;
+    screen_.Restore(before_);
+    screen_.CopyRow(withHint, HintRow);
+    shown_ = true;
+  }
+  ~RowHint() { Remove(); }
+  RowHint(const RowHint&) = delete;
+  RowHint& operator=(const RowHint&) = delete;
+
+  // Takes the hint away before the typed answer reaches row 25.
+  void BeforeEcho() {
+    if (WouldReachHintRow()) Remove();
+  }
+  void Remove() {
+    if (shown_) screen_.CopyRow(before_, HintRow);
+    shown_ = false;
+  }
+
+ private:
+  // The next character echoed goes to row 25.
+  bool WouldReachHintRow() const {
+    return screen_.Row() == HintRow ||
+           (screen_.Row() == HintRow - 1 && screen_.Column() > platform::ScreenColumns);
+  }
+  Screen& screen_;
+  const Screen before_;
+  bool shown_ = false;
+};
+
 // Reads one typed line, echoing it at the cursor: characters 32..255 are
 // taken (up to LongestAnswer), Backspace removes the last one, Esc the whole
 // line, Return ends it; a character without a code page 437 form sounds the
-// refusal tone; other keys are ignored. Ends with a line end.
-std::string ReadTypedLine(Console& console) {
+// refusal tone; other keys are ignored. Ends with a line end. One of the
+// keys of `handBack` ends the reading at once, without a line end: nothing
+// is returned.
+std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handBack) {
   std::string line;
+  RowHint hint(console.screen, handBack);
   for (;;) {
     KeyCode key = GetKey(console);
+    if (handBack != nullptr &&
+        std::find(handBack->keys.begin(), handBack->keys.end(), key) != handBack->keys.end()) {
+      return std::nullopt;
+    }
     if (key == KeyReturn) break;
     if (key == KeyBackspace) {
       if (!line.empty()) {
@@ -80,11 +127,13 @@ std::string ReadTypedLine(Console& console) {
       RefusalTone(console);
     } else if (key >= 32 && key <= 255) {
       if (static_cast<int>(line.size()) < LongestAnswer) {
+        hint.BeforeEcho();
         line += static_cast<char>(key);
         console.screen.WriteByte(static_cast<unsigned char>(key));
       }
     }
   }
+  hint.Remove();
   console.screen.LineEnd();
   return line;
 }
@@ -125,7 +174,7 @@ std::string AskLine(Console& console, std::string_view prompt) {
   for (;;) {
     console.screen.Write(prompt);
     console.screen.Write("? ");
-    std::string line = ReadTypedLine(console);
+    std::string line = *ReadTypedLine(console, nullptr);
     std::optional<std::string> answer = FormAnswer(line);
     if (answer) return *answer;
     Refuse(console, {"Redo from start"});
@@ -135,15 +184,28 @@ std::string AskLine(Console& console, std::string_view prompt) {
 std::string AskAnyLine(Console& console, std::string_view prompt) {
   console.screen.Write(prompt);
   console.screen.Write("? ");
-  return ReadTypedLine(console);
+  return *ReadTypedLine(console, nullptr);
 }
 
-int16_t AskNumber(Console& console, std::string_view prompt) {
+namespace {
+
+int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const HandBack* handBack) {
   for (;;) {
+    const Screen asked = console.screen;
     console.screen.Write(prompt);
     console.screen.Write("? ");
-    std::string line = ReadTypedLine(console);
-    std::optional<std::string> answer = FormAnswer(line);
+    std::optional<std::string> line = ReadTypedLine(console, handBack);
+    if (!line) {
+      const std::optional<int16_t> chosen = handBack->run();
+      console.screen.Restore(asked);
+      if (!chosen) continue;
+      console.screen.Write(prompt);
+      console.screen.Write("? ");
+      console.screen.Write(std::to_string(*chosen));
+      console.screen.LineEnd();
+      return *chosen;
+    }
+    std::optional<std::string> answer = FormAnswer(*line);
     std::optional<double> value;
     if (answer) value = text::ParseNumberAnswer(*answer);
     if (!value) {
@@ -157,6 +219,16 @@ int16_t AskNumber(Console& console, std::string_view prompt) {
     }
     return static_cast<int16_t>(rounded);
   }
+}
+
+}  // namespace
+
+int16_t AskNumber(Console& console, std::string_view prompt) {
+  return AskNumberHandingBack(console, prompt, nullptr);
+}
+
+int16_t AskNumber(Console& console, std::string_view prompt, const HandBack& handBack) {
+  return AskNumberHandingBack(console, prompt, &handBack);
 }
 
 void Beep(Console& console) { console.terminal.Bell(); }

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/Keys.h"
 #include "console/Screen.h"
@@ -79,6 +81,25 @@ std::string AskAnyLine(Console& console, std::string_view prompt);
 // number: "Redo from start"; outside -32768..32767: "Overflow" and "Redo from
 // start"; then the question again.
 int16_t AskNumber(Console& console, std::string_view prompt);
+
+// Keys that a number question hands back to its caller while the answer is
+// typed, the hint that says so on row 25, and what the caller does with them.
+struct HandBack {
+  std::vector<KeyCode> keys;
+  // Shown from column 5 of row 25 while the answer is typed (not when the
+  // question stands so low that an answer could reach row 25), and taken
+  // away, the row as it was, when the typing ends.
+  std::string_view hint;
+  // Runs when one of `keys` is pressed: gives the number to answer with, or
+  // nothing to ask again with nothing typed. It may draw anything: the
+  // screen is put back as it was before the question was written.
+  std::function<std::optional<int16_t>()> run;
+};
+
+// AskNumber with keys handed back: a number from `handBack.run` answers the
+// question as if it had been typed (its digits shown after the question,
+// then a line end).
+int16_t AskNumber(Console& console, std::string_view prompt, const HandBack& handBack);
 
 // The terminal's short warning sound.
 void Beep(Console& console);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/TestTerminal.h"
 
 namespace console {
@@ -181,6 +185,121 @@ TEST_F(ConsoleTest, AskNumberRoundsAndRefuses) {
   EXPECT_EQ(screen.Text(5, 1, 6), "n? abc");
   EXPECT_EQ(screen.Text(7, 1, 15), "Redo from start");
   EXPECT_EQ(screen.Text(8, 1, 4), "n? 3");
+}
+
+// A number question whose F2 and Ctrl+F are handed back: `chosen` is what
+// the caller's find gives; each run records the frame shown when the key
+// came and then draws over the whole screen, as a find screen does.
+struct HandBackTest : ConsoleTest {
+  std::optional<int16_t> chosen;
+  std::vector<platform::Frame> shownAtKey;
+  HandBack handBack{{KeyF2, KeyCtrlF}, "F2 find by name", [this]() -> std::optional<int16_t> {
+                      shownAtKey.push_back(terminal.last);
+                      screen.SetColour(14, 1);
+                      screen.Clear();
+                      screen.Write("a screen of its own");
+                      return chosen;
+                    }};
+
+  // Row 25 of a frame, as text.
+  static std::string Row25(const platform::Frame& frame) {
+    std::string text;
+    for (const platform::Cell& cell : frame.cells[24]) text += static_cast<char>(cell.character);
+    return text;
+  }
+
+  // A screen with something on every row, the question to stand on row 18.
+  void Prepare() {
+    screen.SetColour(7, 0);
+    screen.Clear();
+    for (int row = 1; row <= 25; ++row) {
+      screen.Locate(row, 1);
+      screen.Write(("r" + std::to_string(row) + std::string(78, '.')).substr(0, 79));
+    }
+    screen.Locate(18, 5);
+    screen.SetColour(0, 7);
+  }
+};
+
+TEST_F(HandBackTest, TheKeysAnswerWithTheChosenNumberAsIfItWereTyped) {
+  for (KeyCode key : {KeyF2, KeyCtrlF}) {
+    SCOPED_TRACE(key);
+    Prepare();
+    Screen typedInstead = screen;
+    Console typing{terminal, clock};
+    typing.screen = typedInstead;
+    terminal.TypeLine("57");
+    ASSERT_EQ(AskNumber(typing, "which"), 57);
+
+    Prepare();
+    chosen = 57;
+    terminal.Type("4");
+    terminal.Keys({key});
+    EXPECT_EQ(AskNumber(console, "which", handBack), 57);
+    // The same screen as after typing 57: the question, the answer, the
+    // line end, row 25 as it was, the colours and the cursor.
+    EXPECT_EQ(screen.Frame(), typing.screen.Frame());
+    EXPECT_EQ(screen.Row(), typing.screen.Row());
+    EXPECT_EQ(screen.Column(), typing.screen.Column());
+    EXPECT_EQ(screen.Foreground(), 0);
+    EXPECT_EQ(screen.Background(), 7);
+  }
+}
+
+TEST_F(HandBackTest, NothingChosenAsksAgainWithNothingTyped) {
+  Prepare();
+  Screen before = screen;
+  chosen = std::nullopt;
+  terminal.Type("12");
+  terminal.Keys({KeyF2});
+  terminal.TypeLine("3");
+  EXPECT_EQ(AskNumber(console, "which", handBack), 3);
+  // The screen put back: the partial "12" gone, the question asked again
+  // in the same place, and 3 typed there.
+  before.Write("which? 3");
+  before.LineEnd();
+  EXPECT_EQ(screen.Frame(), before.Frame());
+}
+
+TEST_F(HandBackTest, TheHintStandsOnRow25OnlyWhileTheAnswerIsTyped) {
+  Prepare();
+  const std::string row25 = screen.Text(25);
+  chosen = std::nullopt;
+  terminal.Type("1");
+  terminal.Keys({KeyF2});
+  terminal.TypeLine("2");
+  EXPECT_EQ(AskNumber(console, "which", handBack), 2);
+  ASSERT_EQ(shownAtKey.size(), 1u);
+  EXPECT_EQ(Row25(shownAtKey[0]), row25.substr(0, 4) + "F2 find by name" + row25.substr(19));
+  EXPECT_EQ(shownAtKey[0].cells[24][4].foreground, 7);
+  EXPECT_EQ(shownAtKey[0].cells[24][4].background, 0);
+  // The question's own place and colours are untouched by the hint.
+  EXPECT_EQ(shownAtKey[0].cursorRow, 18);
+  EXPECT_EQ(shownAtKey[0].cursorColumn, 5 + 8);
+  EXPECT_EQ(screen.Text(25), row25);
+  // While asked again the hint was shown again; the last frame before the
+  // answer ended holds it, the screen afterwards does not.
+  EXPECT_EQ(Row25(terminal.last).substr(4, 15), "F2 find by name");
+}
+
+TEST_F(HandBackTest, TheHintGivesWayToAnAnswerThatReachesRow25) {
+  // Asked on row 24, an answer longer than the row runs on into row 25
+  // (and its line end scrolls the screen up one row).
+  Prepare();
+  screen.Locate(24, 1);
+  const std::string row25 = screen.Text(25);
+  const std::string answer = std::string(75, ' ') + "7";
+  terminal.TypeLine(answer);
+  EXPECT_EQ(AskNumber(console, "which", handBack), 7);
+  EXPECT_EQ(screen.Text(23, 1, 7), "which? ");
+  EXPECT_EQ(screen.Text(24), "  7" + row25.substr(3));
+  // Asked on row 25 there is no room for the hint.
+  Prepare();
+  screen.Locate(25, 1);
+  terminal.TypeLine("8");
+  EXPECT_EQ(AskNumber(console, "which", handBack), 8);
+  EXPECT_EQ(Row25(terminal.last).substr(0, 8), "which? 8");
+  EXPECT_EQ(Row25(terminal.last).find("F2"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, SoundsGoToTheTerminal) {

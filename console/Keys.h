@@ -11,6 +11,7 @@ using KeyCode = int16_t;
 
 constexpr KeyCode KeyBackspace = 8;
 constexpr KeyCode KeyTab = 9;
+constexpr KeyCode KeyCtrlF = 6;
 constexpr KeyCode KeyReturn = 13;
 constexpr KeyCode KeyCtrlY = 25;
 constexpr KeyCode KeyEsc = 27;
@@ -28,6 +29,7 @@ constexpr KeyCode KeyCtrlLeft = 0x7300;
 constexpr KeyCode KeyCtrlRight = 0x7400;
 constexpr KeyCode KeyCtrlHome = 0x7700;
 constexpr KeyCode KeyF1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
+constexpr KeyCode KeyF2 = 0x3C00;
 constexpr KeyCode KeyF11 = static_cast<KeyCode>(0x8500);
 constexpr KeyCode KeyF12 = static_cast<KeyCode>(0x8600);
 

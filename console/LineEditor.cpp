@@ -15,23 +15,16 @@ namespace console {
 
 namespace {
 
-// The editor's working state for one call.
-struct EditState {
-  std::string& text;
-  const std::string saved;
-  const int width;
-  const int row;
-  const int column;
-  int p = 0;
-  bool insert = true;
-};
+using EditState = LineEditState;
 
 // A blank is the space character; the position after the text is no blank.
 bool BlankAt(const EditState& s, int offset) {
   return offset >= 0 && offset < s.width && s.text[static_cast<std::size_t>(offset)] == ' ';
 }
 
-void Draw(Console& console, const EditState& s) {
+}  // namespace
+
+void DrawLineEdit(Console& console, const LineEditState& s) {
   Screen& screen = console.screen;
   screen.ShowCursor(false);
   screen.Locate(s.row, s.column);
@@ -44,6 +37,8 @@ void Draw(Console& console, const EditState& s) {
   }
   screen.ShowCursor(true);
 }
+
+namespace {
 
 // Removes the character at `offset` and adds a blank at the end.
 void RemoveAt(EditState& s, int offset) {
@@ -90,71 +85,76 @@ int TextEnd(const EditState& s) {
 
 }  // namespace
 
+LineEditState::LineEditState(std::string& text, int row, int column)
+    : text(text), saved(text), width(static_cast<int>(text.size())), row(row), column(column) {}
+
+bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
+  switch (key) {
+    case KeyIns:
+      s.insert = !s.insert;
+      break;
+    case KeyBackspace:
+      if (s.p > 0) {
+        RemoveAt(s, s.p - 1);
+        --s.p;
+      }
+      break;
+    case KeyDel:
+      if (s.p < s.width) RemoveAt(s, s.p);
+      break;
+    case KeyUp:
+    case KeyDown:
+    case KeyReturn:
+      return false;
+    case KeyLeft:
+      if (s.p > 0) --s.p;
+      break;
+    case KeyRight:
+      if (s.p < s.width - 1) ++s.p;
+      break;
+    case KeyHome:
+      s.p = 0;
+      break;
+    case KeyEnd:
+      s.p = TextEnd(s);
+      break;
+    case KeyCtrlRight:
+      WordRight(s);
+      break;
+    case KeyCtrlLeft:
+      WordLeft(s);
+      break;
+    case KeyCtrlY:
+      s.text.assign(static_cast<std::size_t>(s.width), ' ');
+      s.p = 0;
+      break;
+    case KeyEsc:
+      s.text = s.saved;
+      s.p = 0;
+      s.insert = true;
+      break;
+    default:
+      // Keys without a character (above 255, or negative for scan codes
+      // from 0x80 up) and control characters are refused.
+      if (key > 255 || key < 32) {
+        RefusalTone(console);
+      } else {
+        TypeCharacter(console, s, static_cast<char>(static_cast<unsigned char>(key)));
+      }
+      break;
+  }
+  return true;
+}
+
 void LineEditor(Console& console, std::string& text, EditResult& result) {
   Screen& screen = console.screen;
-  EditState s{text, text, static_cast<int>(text.size()), screen.Row(), screen.Column()};
+  LineEditState s(text, screen.Row(), screen.Column());
   for (;;) {
-    Draw(console, s);
+    DrawLineEdit(console, s);
     const KeyCode key = GetKey(console);
-    switch (key) {
-      case KeyIns:
-        s.insert = !s.insert;
-        break;
-      case KeyBackspace:
-        if (s.p > 0) {
-          RemoveAt(s, s.p - 1);
-          --s.p;
-        }
-        break;
-      case KeyDel:
-        if (s.p < s.width) RemoveAt(s, s.p);
-        break;
-      case KeyUp:
-        result = EditedUp;
-        return;
-      case KeyDown:
-        result = EditedDown;
-        return;
-      case KeyLeft:
-        if (s.p > 0) --s.p;
-        break;
-      case KeyRight:
-        if (s.p < s.width - 1) ++s.p;
-        break;
-      case KeyReturn:
-        result = EditedReturn;
-        return;
-      case KeyHome:
-        s.p = 0;
-        break;
-      case KeyEnd:
-        s.p = TextEnd(s);
-        break;
-      case KeyCtrlRight:
-        WordRight(s);
-        break;
-      case KeyCtrlLeft:
-        WordLeft(s);
-        break;
-      case KeyCtrlY:
-        s.text.assign(static_cast<std::size_t>(s.width), ' ');
-        s.p = 0;
-        break;
-      case KeyEsc:
-        s.text = s.saved;
-        s.p = 0;
-        s.insert = true;
-        break;
-      default:
-        // Keys without a character (above 255, or negative for scan codes
-        // from 0x80 up) and control characters are refused.
-        if (key > 255 || key < 32) {
-          RefusalTone(console);
-        } else {
-          TypeCharacter(console, s, static_cast<char>(static_cast<unsigned char>(key)));
-        }
-        break;
-    }
+    if (LineEditKey(console, s, key)) continue;
+    result = key == KeyUp ? EditedUp : key == KeyDown ? EditedDown : EditedReturn;
+    return;
   }
 }
 

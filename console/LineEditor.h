@@ -23,4 +23,26 @@ constexpr EditResult EditedDown = 1;
 // or 1 in `result`. Refused keys sound the refusal tone.
 void LineEditor(Console& console, std::string& text, EditResult& result);
 
+// The editor's working state, for screens that read the keys themselves and
+// hand the editing keys to the editor one at a time.
+struct LineEditState {
+  // Edits `text` (its length is the width) in the field at `row`, `column`.
+  LineEditState(std::string& text, int row, int column);
+  std::string& text;
+  const std::string saved;
+  const int width;
+  const int row;
+  const int column;
+  int p = 0;
+  bool insert = true;
+};
+
+// Writes the text in the field and shows the cursor at the edit offset in
+// the shape of the mode.
+void DrawLineEdit(Console& console, const LineEditState& state);
+
+// Applies one key as the editor does; returns false, changing nothing, for
+// the keys that end an edit (Up, Down, Return/Enter).
+bool LineEditKey(Console& console, LineEditState& state, KeyCode key);
+
 }  // namespace console

@@ -26,6 +26,18 @@ void Screen::Clear() {
   ++version_;
 }
 
+void Screen::Restore(const Screen& saved) {
+  const unsigned long long version = version_;
+  *this = saved;
+  version_ = version + 1;
+}
+
+void Screen::CopyRow(const Screen& other, int row) {
+  const int r = std::clamp(row, 1, ScreenRows) - 1;
+  frame_.cells[r] = other.frame_.cells[r];
+  ++version_;
+}
+
 void Screen::Locate(int row, int column) {
   row_ = std::clamp(row, 1, ScreenRows);
   column_ = std::clamp(column, 1, ScreenColumns);

@@ -54,6 +54,12 @@ class Screen {
   // current colours.
   void EraseBack();
 
+  // Takes back everything `saved` held (cells, cursor, colours, border), for
+  // a screen that is put back as it was; the change count still goes on.
+  void Restore(const Screen& saved);
+  // Takes the cells of `row` from `other`; nothing else changes.
+  void CopyRow(const Screen& other, int row);
+
   int Row() const { return row_; }
   // The column where the next character goes (1..80); 81 while "past the end".
   int Column() const { return column_; }

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+// The find screen, drawn into the screen model:
+//
+//   row 1       "Find by name: " and the typed text, a 42-character field
+//               edited with the line editor (0 on 7)
+//   row 3       the column headings (15 on 0)
+//   rows 4..24  the matching employers, one a row, columns 1..79: record
+//               number, code, week, personnel, company, city line, each cut
+//               to its column; the selected row in the menu bar's colours
+//               (0 on 7), the others 7 on 0
+//   row 25      the keys, and how many employers match
+//
+// The screen is a state machine of one state, waiting for a key: Up, Down,
+// PgUp and PgDn move the selection; Enter takes the selected employer (with
+// none listed it sounds the refusal tone); Esc leaves; every other key goes
+// to the line editor, and a change of the text searches again from the
+// first entry. The records are read once, when the screen opens.
+#include "app/FindScreen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/Keys.h"
+#include "console/LineEditor.h"
+#include "records/EmployerSearch.h"
+
+namespace app {
+
+namespace {
+
+constexpr int FieldRow = 1;
+constexpr int FieldColumn = 15;
+constexpr int HeadingRow = 3;
+constexpr int ListTop = 4;
+constexpr int KeysRow = 25;
+constexpr int RowWidth = 79;
+constexpr std::string_view FieldLabel = "Find by name: ";
+constexpr std::string_view Heading =
+    "  No. C   Week Personnel            Company                City";
+constexpr std::string_view KeysText = "Up/Down/PgUp/PgDn choose  Enter take  Esc back";
+constexpr std::string_view NoMatchText = "No employer matches.";
+
+// Column widths of a row: number, code, week, personnel, company, city.
+constexpr int NumberWidth = 5;
+constexpr int WeekWidth = 6;
+constexpr int PersonnelWidth = 20;
+constexpr int CompanyWidth = 22;
+constexpr int CityWidth = 20;
+
+std::string RightAligned(long long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) {
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+  }
+  return digits;
+}
+
+std::string Column(const std::string& text, int width) {
+  std::string cut = text.substr(0, static_cast<std::size_t>(width));
+  cut.resize(static_cast<std::size_t>(width), ' ');
+  return cut;
+}
+
+// One row of the list, RowWidth characters.
+std::string EntryRow(const records::SearchEntry& entry) {
+  std::string row = RightAligned(entry.number, NumberWidth);
+  row += ' ';
+  row += entry.code;
+  row += ' ';
+  row += RightAligned(entry.week, WeekWidth);
+  row += ' ';
+  row += Column(entry.personnel, PersonnelWidth);
+  row += ' ';
+  row += Column(entry.company, CompanyWidth);
+  row += ' ';
+  row += Column(entry.cityStateZip, CityWidth);
+  return Column(row, RowWidth);
+}
+
+class Find {
+ public:
+  Find(console::Console& console, records::EmployerStore& store)
+      : console_(console),
+        entries_(records::ReadSearchList(store)),
+        typed_(records::AddressWidth, ' '),
+        edit_(typed_, FieldRow, FieldColumn) {
+    Search();
+  }
+
+  int16_t Run() {
+    console::Screen& screen = console_.screen;
+    screen.SetColour(7, 0);
+    screen.Clear();
+    screen.Write(FieldLabel);
+    screen.SetColour(15, 0);
+    screen.Locate(HeadingRow, 1);
+    screen.Write(Heading);
+    for (;;) {
+      Draw();
+      const console::KeyCode key = console::GetKey(console_);
+      switch (key) {
+        case console::KeyEsc:
+          return 0;
+        case console::KeyReturn:
+          if (scroll_.count > 0) return Selected().number;
+          console::RefusalTone(console_);
+          break;
+        case console::KeyUp: MoveSelection(scroll_, -1); break;
+        case console::KeyDown: MoveSelection(scroll_, 1); break;
+        case console::KeyPageUp: MoveSelection(scroll_, -scroll_.rows); break;
+        case console::KeyPageDown: MoveSelection(scroll_, scroll_.rows); break;
+        default: {
+          const std::string before = typed_;
+          console::LineEditKey(console_, edit_, key);
+          if (typed_ != before) Search();
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  const records::SearchEntry& Selected() const {
+    return entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(scroll_.selected)])];
+  }
+
+  void Search() {
+    found_ = records::SearchEntries(entries_, typed_);
+    scroll_ = ListScroll{static_cast<int>(found_.size()), FindListRows, 0, 0};
+  }
+
+  void Draw() {
+    console::Screen& screen = console_.screen;
+    for (int i = 0; i < FindListRows; ++i) {
+      const int index = scroll_.top + i;
+      screen.Locate(ListTop + i, 1);
+      if (index < scroll_.count) {
+        screen.SetColour(index == scroll_.selected ? 0 : 7, index == scroll_.selected ? 7 : 0);
+        const auto& entry = entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(index)])];
+        screen.Write(EntryRow(entry));
+      } else {
+        screen.SetColour(7, 0);
+        screen.Write(Column(i == 0 && scroll_.count == 0 ? std::string(NoMatchText) : "", RowWidth));
+      }
+    }
+    screen.SetColour(7, 0);
+    screen.Locate(KeysRow, 1);
+    std::string keys(KeysText);
+    const std::string count = std::to_string(scroll_.count) + " of " +
+                              std::to_string(entries_.size()) + " employers";
+    keys.resize(static_cast<std::size_t>(RowWidth) - count.size(), ' ');
+    screen.Write(keys + count);
+    screen.SetColour(0, 7);
+    console::DrawLineEdit(console_, edit_);
+  }
+
+  console::Console& console_;
+  const std::vector<records::SearchEntry> entries_;
+  std::string typed_;
+  console::LineEditState edit_;
+  std::vector<int> found_;
+  ListScroll scroll_;
+};
+
+}  // namespace
+
+void MoveSelection(ListScroll& scroll, int delta) {
+  if (scroll.count <= 0) {
+    scroll.top = scroll.selected = 0;
+    return;
+  }
+  scroll.selected = std::clamp(scroll.selected + delta, 0, scroll.count - 1);
+  if (scroll.selected < scroll.top) scroll.top = scroll.selected;
+  if (scroll.selected >= scroll.top + scroll.rows) scroll.top = scroll.selected - scroll.rows + 1;
+}
+
+int16_t FindEmployer(console::Console& console, records::EmployerStore& store) {
+  return Find(console, store).Run();
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The employers as a searchable list: every record of "employer.dat" that is
+// not deleted, read once, with the texts a find shows and the search form
+// (text/SearchFold.h) of the texts it looks in. A search keeps, in record
+// order, the entries whose personnel, company, location, address or city
+// line holds the search form of the typed text; an empty text keeps all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+
+namespace records {
+
+struct SearchEntry {
+  int16_t number = 0;
+  char code = 'L';
+  int16_t week = 0;
+  std::string personnel;
+  std::string company;
+  std::string cityStateZip;
+  // The search forms of the five address fields, each followed by byte 0
+  // (which no search form holds, so no match runs across two fields).
+  std::string folded;
+};
+
+// The entry of record `number`.
+SearchEntry MakeSearchEntry(int16_t number, const EmployerRecord& record);
+
+// Reads records 1..recordCount of the open "employer.dat" in large pieces
+// and keeps those that are not deleted (neither marked nor on the deleted
+// list). A piece that cannot be read is read again record by record; a
+// record whose read fails (the handler chose to go on) is left out.
+std::vector<SearchEntry> ReadSearchList(EmployerStore& store);
+
+// The positions in `entries` of the entries that match `typed`.
+std::vector<int> SearchEntries(const std::vector<SearchEntry>& entries, std::string_view typed);
+
+}  // namespace records
