@@ -74,17 +74,21 @@ struct Run {
   int mergeFile = 0;
   int labelDevice = 0;
   bool epsonMode = false;
-  // The current record was read but its card is not on the screen yet.
+  // The card of the last record extracted is not on the screen yet: its
+  // number and contents (the current record may have moved on since to one
+  // that is deleted or could not be read).
   bool cardPending = false;
+  int16_t cardNumber = 0;
+  records::EmployerRecord cardRecord;
   std::string mergeLine;
   std::string label;
 };
 
-// Puts the card of the current record on the screen when it is not there.
+// Puts the card of the last record extracted on the screen when it is not there.
 void BuildPendingCard(Program& program, Run& run) {
   if (!run.cardPending) return;
   run.cardPending = false;
-  records::RecordCard(program.console, program.currentNumber, program.current);
+  records::RecordCard(program.console, run.cardNumber, run.cardRecord);
 }
 
 // While it stands, a failure is reported over the card of the record at hand.
@@ -156,10 +160,14 @@ void ExtractIndexFile(Program& program, Run& run) {
     // with the previous employer's data.
     if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
     if (program.current.code == records::DeletedMark) continue;
-    run.cardPending = true;
     if (console::FrameDue(program.console)) {
-      BuildPendingCard(program, run);
+      run.cardPending = false;
+      records::RecordCard(program.console, program.currentNumber, program.current);
       console::Show(program.console);
+    } else {
+      run.cardPending = true;
+      run.cardNumber = program.currentNumber;
+      run.cardRecord = program.current;
     }
     run.mergeLine.clear();
     AppendMergeLine(run.mergeLine, program.current);
