@@ -1,6 +1,7 @@
 // Loading employers from a spreadsheet file: reading the CSV text, mapping
 // its columns, building and checking the new employers, the refused rows
-// file and the commit (formats and rules at the top of Loader.h).
+// file, the export and the commit (formats and rules at the top of
+// Loader.h).
 #include "app/Loader.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "records/IndexFiles.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -19,46 +21,6 @@ namespace {
 constexpr int HighestRecordNumber = 32767;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CtrlZ = 26;
-
-// Decodes the UTF-8 character at `i` and moves `i` past it. Returns false
-// (i unchanged) for a byte that does not begin a valid character.
-bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& character) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char first = byte(i);
-  if (first < 0x80) {
-    character = first;
-    ++i;
-    return true;
-  }
-  int length = 0;
-  char32_t value = 0;
-  char32_t lowest = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-    lowest = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-    lowest = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-    lowest = 0x10000;
-  } else {
-    return false;
-  }
-  if (i + static_cast<std::size_t>(length) > s.size()) return false;
-  for (int k = 1; k < length; ++k) {
-    const unsigned char next = byte(i + static_cast<std::size_t>(k));
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  character = value;
-  i += static_cast<std::size_t>(length);
-  return true;
-}
 
 bool IsBlankField(std::string_view field) {
   return std::all_of(field.begin(), field.end(),
@@ -86,12 +48,97 @@ struct KnownName {
 };
 
 constexpr KnownName KnownNames[] = {
-    {"personnel", Column::Personnel}, {"company", Column::Company},
-    {"location", Column::Location},   {"address", Column::Address},
-    {"city", Column::CityStateZip},   {"citystatezip", Column::CityStateZip},
-    {"note", Column::Note},           {"code", Column::Code},
-    {"week", Column::Week},
+    {"personnel", Column::Personnel},    {"company", Column::Company},
+    {"companyname", Column::Company},    {"organization", Column::Company},
+    {"organisation", Column::Company},   {"employer", Column::Company},
+    {"location", Column::Location},      {"address2", Column::Location},
+    {"addressline2", Column::Location},  {"address", Column::Address},
+    {"street", Column::Address},         {"address1", Column::Address},
+    {"addressline1", Column::Address},   {"citystatezip", Column::CityStateZip},
+    {"note", Column::Note},              {"code", Column::Code},
+    {"week", Column::Week},              {"history", Column::History},
+    {"city", Column::City},              {"state", Column::State},
+    {"province", Column::State},         {"region", Column::State},
+    {"stateprovince", Column::State},
+    {"zip", Column::Zip},                {"zipcode", Column::Zip},
+    {"postcode", Column::Zip},           {"postalcode", Column::Zip},
+    {"firstname", Column::FirstName},    {"givenname", Column::FirstName},
+    {"lastname", Column::LastName},      {"familyname", Column::LastName},
+    {"surname", Column::LastName},
+    // The business address of a contact list.
+    {"businessstreet", Column::Address}, {"businesscity", Column::City},
+    {"businessstate", Column::State},    {"businesspostalcode", Column::Zip},
 };
+
+const KnownName* FindKnownName(std::string_view name) {
+  const auto known = std::find_if(std::begin(KnownNames), std::end(KnownNames),
+                                  [&](const KnownName& n) { return n.name == name; });
+  return known == std::end(KnownNames) ? nullptr : known;
+}
+
+// Reads rows of fields one at a time.
+class CsvReader {
+ public:
+  CsvReader(std::string_view body, char separator) : body_(body), separator_(separator) {}
+
+  bool Next(CsvRow& row);
+
+ private:
+  std::string_view body_;
+  char separator_;
+  std::size_t i_ = 0;
+  int line_ = 1;
+};
+
+bool CsvReader::Next(CsvRow& row) {
+  const std::string_view body = body_;
+  const std::size_t size = body.size();
+  std::size_t& i = i_;
+  int& line = line_;
+  if (i >= size) return false;
+  row = CsvRow();
+  row.line = line;
+  for (;;) {
+    std::string field;
+    if (i < size && body[i] == '"') {
+      ++i;
+      bool open = true;
+      while (i < size) {
+        const char c = body[i];
+        if (c == '"') {
+          if (i + 1 < size && body[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          open = false;
+          break;
+        }
+        if (c == '\n' || (c == '\r' && !(i + 1 < size && body[i + 1] == '\n'))) ++line;
+        field += c;
+        ++i;
+      }
+      if (open) row.closed = false;
+    }
+    // Unquoted text, or text after a closing quote, up to the separator.
+    while (i < size && body[i] != separator_ && body[i] != '\r' && body[i] != '\n') {
+      field += body[i++];
+    }
+    row.fields.push_back(std::move(field));
+    if (i < size && body[i] == separator_) {
+      ++i;
+      continue;
+    }
+    if (i < size) {
+      if (body[i] == '\r' && i + 1 < size && body[i + 1] == '\n') ++i;
+      ++i;
+      ++line;
+    }
+    break;
+  }
+  return true;
+}
 
 constexpr std::string_view ReasonName = "reason";
 
@@ -104,18 +151,33 @@ std::string Shown(std::string_view text) {
   return std::string(text.substr(0, Longest - 3)) + "...";
 }
 
-std::string MissingCharacterText(char32_t missing) {
+std::string MissingCharacterText(const FieldText& field) {
+  const char32_t missing = field.missing;
+  if (field.strayByte) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(missing));
+    return std::string("byte ") + byte + " is not UTF-8";
+  }
   if (missing == 0) return "a zero byte, which no text may hold";
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing));
   return std::string("character ") + code + " has no code page 437 form";
 }
 
-// The duplicate key of a record: its fitted personnel, company and address.
+// The duplicate key of a record: its fitted personnel, company and address,
+// letter case and runs of blanks not counting.
 std::string DuplicateKey(const records::EmployerRecord& record) {
-  return records::FitField(record.personnel, records::AddressWidth) +
-         records::FitField(record.company, records::AddressWidth) +
-         records::FitField(record.address, records::AddressWidth);
+  const auto key = [](const std::string& field) {
+    return text::ComparisonKey(records::FitField(field, records::AddressWidth));
+  };
+  return key(record.personnel) + '\n' + key(record.company) + '\n' + key(record.address);
+}
+
+// `a` and `b` joined by `between`, or whichever is not empty.
+std::string Joined(const std::string& a, std::string_view between, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + std::string(between) + b;
 }
 
 // Builds the employer of one data row, or returns the reason it is refused.
@@ -123,24 +185,42 @@ std::string DuplicateKey(const records::EmployerRecord& record) {
 std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& header,
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
-                                         records::EmployerRecord& record, int& cut) {
+                                         records::EmployerRecord& record, int& cut,
+                                         int& changed) {
   if (!row.closed) return "a quoted field is not closed before the end of the file";
   for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
     if (!IsBlankField(row.fields[k])) return "more fields than the first row names";
   }
   std::array<std::string, ColumnCount> value;
+  std::array<bool, ColumnCount> valueChanged{};
   for (int c = 0; c < ColumnCount; ++c) {
     const int position = header.position[static_cast<std::size_t>(c)];
     if (position < 0 || static_cast<std::size_t>(position) >= row.fields.size()) continue;
-    char32_t missing = 0;
-    if (!FieldToCp437(row.fields[static_cast<std::size_t>(position)], encoding,
-                      value[static_cast<std::size_t>(c)], missing)) {
-      return std::string(ColumnName(static_cast<Column>(c))) + ": " + MissingCharacterText(missing);
+    FieldText field = FieldToCp437(row.fields[static_cast<std::size_t>(position)], encoding,
+                                   static_cast<Column>(c) == Column::History);
+    if (!field.converted) {
+      return std::string(ColumnName(static_cast<Column>(c))) + ": " + MissingCharacterText(field);
     }
+    value[static_cast<std::size_t>(c)] = std::move(field.text);
+    valueChanged[static_cast<std::size_t>(c)] = field.changed;
   }
-  const auto text = [&](Column column) -> const std::string& {
-    return value[static_cast<std::size_t>(Index(column))];
-  };
+  const auto at = [](Column column) { return static_cast<std::size_t>(Index(column)); };
+  // The parts of the personnel and of the city line, when the file has them
+  // instead of the whole.
+  if (header.position[at(Column::Personnel)] < 0) {
+    value[at(Column::Personnel)] =
+        Joined(value[at(Column::FirstName)], " ", value[at(Column::LastName)]);
+    valueChanged[at(Column::Personnel)] =
+        valueChanged[at(Column::FirstName)] || valueChanged[at(Column::LastName)];
+  }
+  if (header.position[at(Column::CityStateZip)] < 0) {
+    value[at(Column::CityStateZip)] =
+        Joined(value[at(Column::City)], ", ", Joined(value[at(Column::State)], " ", value[at(Column::Zip)]));
+    valueChanged[at(Column::CityStateZip)] = valueChanged[at(Column::City)] ||
+                                             valueChanged[at(Column::State)] ||
+                                             valueChanged[at(Column::Zip)];
+  }
+  const auto text = [&](Column column) -> const std::string& { return value[at(column)]; };
   if (text(Column::Personnel).empty() && text(Column::Company).empty()) {
     return "no personnel and no company";
   }
@@ -156,7 +236,8 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   }
   record.code = code[0];
 
-  // The week matters for L and D only; C and A keep the cycleWeek of the
+  // The week matters for L and D only; C and A keep a whole week given (an
+  // export loaded back), otherwise the cycleWeek of the
   // day they were entered, as Add gives them.
   if (record.code == 'L' || record.code == 'D') {
     const int highest = record.code == 'L' ? 5 : 13;
@@ -172,11 +253,19 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
       }
       record.week = static_cast<int16_t>(rounded);
     }
+  } else if (!text(Column::Week).empty()) {
+    const std::string& week = text(Column::Week);
+    std::optional<double> number = text::ParseNumberAnswer(week);
+    if (!number || *number != text::RoundHalfEven(*number) || *number < -32768 || *number > 32767) {
+      return "week \"" + Shown(week) + "\" is not a whole number";
+    }
+    record.week = static_cast<int16_t>(*number);
   }
 
   const auto fill = [&](std::string& field, Column column, int width) {
     const std::string& from = text(column);
     if (from.size() > static_cast<std::size_t>(width)) ++cut;
+    if (valueChanged[at(column)]) ++changed;
     field = records::FitField(from, static_cast<std::size_t>(width));
   };
   fill(record.personnel, Column::Personnel, records::AddressWidth);
@@ -185,12 +274,16 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   fill(record.address, Column::Address, records::AddressWidth);
   fill(record.cityStateZip, Column::CityStateZip, records::AddressWidth);
   fill(record.note, Column::Note, records::NoteWidth);
+  if (header.position[at(Column::History)] >= 0) {
+    fill(record.history, Column::History, records::HistoryWidth);
+  }
   return std::nullopt;
 }
 
-// A field as the refused rows file writes it.
-std::string CsvField(std::string_view field) {
-  const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+// A field as the refused rows file and the export write it.
+std::string CsvField(std::string_view field, char separator = ',') {
+  const char special[] = {separator, '"', '\r', '\n', '\0'};
+  const bool quoted = field.find_first_of(special) != std::string_view::npos ||
                       (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
                                           field.back() == ' ' || field.back() == '\t'));
   if (!quoted) return std::string(field);
@@ -205,12 +298,13 @@ std::string CsvField(std::string_view field) {
 
 // One row of the refused rows file: `first`, then `fields` without the
 // field at `skip`.
-std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip) {
-  std::string line = CsvField(first);
+std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
+                    char separator) {
+  std::string line = CsvField(first, separator);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (static_cast<int>(k) == skip) continue;
-    line += ',';
-    line += CsvField(fields[k]);
+    line += separator;
+    line += CsvField(fields[k], separator);
   }
   line += "\r\n";
   return line;
@@ -245,21 +339,12 @@ int16_t TakeFreeNumber(records::EmployerStore& store) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  char32_t ignored = 0;
-  while (i < bytes.size()) {
-    if (!DecodeUtf8(bytes, i, ignored)) return false;
-  }
-  return true;
-}
-
 std::string SystemTextToCp437(std::string_view text) {
   std::string shown;
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t character = 0;
-    if (!DecodeUtf8(text, i, character)) {
+    if (!text::DecodeUtf8(text, i, character)) {
       shown += '?';
       ++i;
       continue;
@@ -270,78 +355,98 @@ std::string SystemTextToCp437(std::string_view text) {
   return shown;
 }
 
-InputText ReadInputText(std::string_view fileBytes) {
+InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
   InputText input;
-  if (fileBytes.starts_with("\xFF\xFE") || fileBytes.starts_with("\xFE\xFF")) {
-    input.problem = "The file is in UTF-16; save it as CSV (UTF-8) instead.";
-    return input;
-  }
   std::string_view body = fileBytes;
-  if (body.starts_with(ByteOrderMark)) {
+  const bool little = body.starts_with("\xFF\xFE");
+  if (little || body.starts_with("\xFE\xFF")) {
+    utf16Text = text::Utf16ToUtf8(body.substr(2), !little);
+    input.utf16 = true;
+    input.byteOrderMark = true;
+    body = utf16Text;
+  } else if (body.starts_with(ByteOrderMark)) {
     input.byteOrderMark = true;
     body.remove_prefix(ByteOrderMark.size());
   }
   if (!body.empty() && body.back() == CtrlZ) body.remove_suffix(1);
   input.body = body;
-  input.encoding =
-      input.byteOrderMark || IsValidUtf8(body) ? InputEncoding::Utf8 : InputEncoding::Cp437;
+  if (input.utf16 || text::IsValidUtf8(body)) {
+    input.encoding = InputEncoding::Utf8;
+  } else {
+    // A few stray bytes in a file of UTF-8 text refuse their rows; they do
+    // not make the good rows Windows-1252.
+    const text::Utf8Tally tally = text::TallyUtf8(body);
+    input.encoding =
+        tally.sequences > tally.strayBytes ? InputEncoding::Utf8 : InputEncoding::Windows1252;
+  }
   return input;
 }
 
-std::vector<CsvRow> SplitCsv(std::string_view body) {
-  std::vector<CsvRow> rows;
-  const std::size_t size = body.size();
-  std::size_t i = 0;
-  int line = 1;
-  while (i < size) {
-    CsvRow row;
-    row.line = line;
-    for (;;) {
-      std::string field;
-      if (i < size && body[i] == '"') {
-        ++i;
-        bool open = true;
-        while (i < size) {
-          const char c = body[i];
-          if (c == '"') {
-            if (i + 1 < size && body[i + 1] == '"') {
-              field += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            open = false;
-            break;
-          }
-          if (c == '\n' || (c == '\r' && !(i + 1 < size && body[i + 1] == '\n'))) ++line;
-          field += c;
-          ++i;
-        }
-        if (open) row.closed = false;
-      }
-      // Unquoted text, or text after a closing quote, up to the separator.
-      while (i < size && body[i] != ',' && body[i] != '\r' && body[i] != '\n') field += body[i++];
-      row.fields.push_back(std::move(field));
-      if (i < size && body[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (i < size) {
-        if (body[i] == '\r' && i + 1 < size && body[i + 1] == '\n') ++i;
-        ++i;
-        ++line;
-      }
-      break;
-    }
-    rows.push_back(std::move(row));
+std::string EncodingName(InputEncoding encoding, bool utf16) {
+  if (utf16) return "UTF-16";
+  switch (encoding) {
+    case InputEncoding::Utf8: return "UTF-8";
+    case InputEncoding::Windows1252: return "Windows-1252";
+    case InputEncoding::Cp437: return "code page 437";
   }
+  return "";
+}
+
+std::vector<CsvRow> SplitCsv(std::string_view body, char separator) {
+  std::vector<CsvRow> rows;
+  CsvReader reader(body, separator);
+  CsvRow row;
+  while (reader.Next(row)) rows.push_back(std::move(row));
   return rows;
 }
 
-bool FieldToCp437(std::string_view field, InputEncoding encoding, std::string& out,
-                  char32_t& missing) {
+char DetectSeparator(std::string_view body) {
+  char best = ',';
+  int bestCount = -1;
+  for (char separator : {',', ';', '\t'}) {
+    CsvReader reader(body, separator);
+    CsvRow row;
+    while (reader.Next(row) && IsBlankRow(row)) {
+    }
+    int count = 0;
+    for (const std::string& field : row.fields) {
+      const std::string name = NormalName(field);
+      if (name == ReasonName || FindKnownName(name) != nullptr) ++count;
+    }
+    if (count > bestCount) {
+      best = separator;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+std::string_view SeparatorName(char separator) {
+  switch (separator) {
+    case ';': return "semicolon";
+    case '\t': return "tab";
+    default: return "comma";
+  }
+}
+
+FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keepLeadingBlanks) {
+  FieldText result;
   std::string converted;
   converted.reserve(field.size());
+  const auto refuse = [&](char32_t missing, bool stray) {
+    result.converted = false;
+    result.missing = missing;
+    result.strayByte = stray;
+    return result;
+  };
+  const auto add = [&](char32_t character) {
+    switch (text::AppendCp437(character, converted)) {
+      case text::Cp437Fit::Exact: return true;
+      case text::Cp437Fit::Changed: result.changed = true; return true;
+      case text::Cp437Fit::Missing: return false;
+    }
+    return false;
+  };
   std::size_t i = 0;
   while (i < field.size()) {
     const unsigned char byte = static_cast<unsigned char>(field[i]);
@@ -356,35 +461,27 @@ bool FieldToCp437(std::string_view field, InputEncoding encoding, std::string& o
       ++i;
       continue;
     }
-    if (byte == 0) {
-      missing = 0;
-      return false;
-    }
+    if (byte == 0) return refuse(0, false);
     if (encoding == InputEncoding::Cp437) {
       converted += static_cast<char>(byte);
       ++i;
       continue;
     }
+    if (encoding == InputEncoding::Windows1252) {
+      const char32_t character = text::Windows1252ToUnicode(byte);
+      if (!add(character)) return refuse(character, false);
+      ++i;
+      continue;
+    }
     char32_t character = 0;
-    if (!DecodeUtf8(field, i, character)) {
-      // Not reached for a file found to be UTF-8; a stray byte is refused.
-      missing = 0xFFFD;
-      return false;
-    }
-    const int cp437 = text::UnicodeToCp437(character);
-    if (cp437 < 0) {
-      missing = character;
-      return false;
-    }
-    converted += static_cast<char>(cp437);
+    if (!text::DecodeUtf8(field, i, character)) return refuse(byte, true);
+    if (!add(character)) return refuse(character, false);
   }
-  const std::size_t first = converted.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    out.clear();
-  } else {
-    out = converted.substr(first, converted.find_last_not_of(' ') - first + 1);
+  const std::size_t first = keepLeadingBlanks ? 0 : converted.find_first_not_of(' ');
+  if (first != std::string::npos && converted.find_first_not_of(' ') != std::string::npos) {
+    result.text = converted.substr(first, converted.find_last_not_of(' ') - first + 1);
   }
-  return true;
+  return result;
 }
 
 std::string_view ColumnName(Column column) {
@@ -397,6 +494,12 @@ std::string_view ColumnName(Column column) {
     case Column::Note: return "note";
     case Column::Code: return "code";
     case Column::Week: return "week";
+    case Column::History: return "history";
+    case Column::City: return "city";
+    case Column::State: return "state";
+    case Column::Zip: return "zip";
+    case Column::FirstName: return "first name";
+    case Column::LastName: return "last name";
   }
   return "";
 }
@@ -404,6 +507,13 @@ std::string_view ColumnName(Column column) {
 HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding) {
   HeaderMap map;
   map.position.fill(-1);
+  // The columns ignored, by their place in the row.
+  std::map<int, std::string> ignored;
+  const auto shownName = [&](int position) {
+    const std::string& raw = header.fields[static_cast<std::size_t>(position)];
+    FieldText shown = FieldToCp437(raw, encoding);
+    return shown.converted ? shown.text : NormalName(raw);
+  };
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     const int position = static_cast<int>(k);
     const std::string name = NormalName(header.fields[k]);
@@ -412,13 +522,9 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding) {
       map.reasonPosition = position;
       continue;
     }
-    const auto known = std::find_if(std::begin(KnownNames), std::end(KnownNames),
-                                     [&](const KnownName& n) { return n.name == name; });
-    if (known == std::end(KnownNames)) {
-      std::string shown;
-      char32_t missing = 0;
-      if (!FieldToCp437(header.fields[k], encoding, shown, missing)) shown = name;
-      map.ignored.push_back(shown);
+    const KnownName* known = FindKnownName(name);
+    if (known == nullptr) {
+      ignored[position] = shownName(position);
       continue;
     }
     int& slot = map.position[static_cast<std::size_t>(Index(known->column))];
@@ -430,24 +536,38 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding) {
     }
     slot = position;
   }
-  if (map.position[static_cast<std::size_t>(Index(Column::Personnel))] < 0 &&
-      map.position[static_cast<std::size_t>(Index(Column::Company))] < 0) {
+  // The parts are used only without the whole; otherwise they are ignored.
+  const auto partsOf = [&](Column whole, std::initializer_list<Column> parts) {
+    if (map.position[static_cast<std::size_t>(Index(whole))] < 0) return;
+    for (Column part : parts) {
+      int& slot = map.position[static_cast<std::size_t>(Index(part))];
+      if (slot >= 0) ignored[slot] = shownName(slot);
+      slot = -1;
+    }
+  };
+  partsOf(Column::Personnel, {Column::FirstName, Column::LastName});
+  partsOf(Column::CityStateZip, {Column::City, Column::State, Column::Zip});
+  for (auto& [position, name] : ignored) map.ignored.push_back(std::move(name));
+  const auto has = [&](Column column) { return map.position[static_cast<std::size_t>(Index(column))] >= 0; };
+  if (!has(Column::Personnel) && !has(Column::Company) && !has(Column::FirstName) &&
+      !has(Column::LastName)) {
     map.problem = "The first row names no personnel and no company column.";
   }
   return map;
 }
 
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
-                      const std::vector<StoredEmployer>& stored, int freeNumbers) {
+                      const std::vector<StoredEmployer>& stored, int freeNumbers,
+                      std::optional<InputEncoding> chosen) {
   ImportPlan plan;
-  InputText input = ReadInputText(fileBytes);
+  std::string utf16Text;
+  InputText input = ReadInputText(fileBytes, utf16Text);
+  if (chosen && !input.utf16) input.encoding = *chosen;
   plan.encoding = input.encoding;
   plan.byteOrderMark = input.byteOrderMark;
-  if (!input.problem.empty()) {
-    plan.problem = input.problem;
-    return plan;
-  }
-  std::vector<CsvRow> rows = SplitCsv(input.body);
+  plan.utf16 = input.utf16;
+  plan.separator = DetectSeparator(input.body);
+  std::vector<CsvRow> rows = SplitCsv(input.body, plan.separator);
   auto header = std::find_if(rows.begin(), rows.end(), [](const CsvRow& r) { return !IsBlankRow(r); });
   if (header == rows.end()) {
     plan.problem = "The file holds no rows.";
@@ -486,8 +606,9 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     }
     records::EmployerRecord record;
     int cut = 0;
+    int changed = 0;
     std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(),
-                                                      input.encoding, schedule, record, cut);
+                                                      input.encoding, schedule, record, cut, changed);
     if (!reason) {
       auto found = seen.find(DuplicateKey(record));
       if (found != seen.end()) {
@@ -501,6 +622,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       continue;
     }
     plan.cutTexts += cut;
+    plan.changedTexts += changed;
     seen.emplace(DuplicateKey(record), "line " + std::to_string(row->line));
     plan.employers.push_back({row->line, record});
   }
@@ -535,23 +657,71 @@ std::string RefusedRowsPath(std::string_view inputPath) {
 
 std::string RefusedRowsText(const ImportPlan& plan) {
   std::string text;
-  if (plan.byteOrderMark) text += ByteOrderMark;
-  text += CsvLine(ReasonName, plan.headerFields, plan.reasonPosition);
+  // A mark stands only before UTF-8 (a file that began with one but is read
+  // otherwise does not get it back).
+  if (plan.byteOrderMark && plan.encoding == InputEncoding::Utf8) text += ByteOrderMark;
+  text += CsvLine(ReasonName, plan.headerFields, plan.reasonPosition, plan.separator);
   for (const RefusedRow& row : plan.refused) {
-    const std::string reason =
-        plan.encoding == InputEncoding::Utf8 ? text::Cp437ToUtf8(row.reason) : row.reason;
-    text += CsvLine(reason, row.fields, plan.reasonPosition);
+    std::string reason;
+    switch (plan.encoding) {
+      case InputEncoding::Utf8: reason = text::Cp437ToUtf8(row.reason); break;
+      case InputEncoding::Cp437: reason = row.reason; break;
+      case InputEncoding::Windows1252:
+        for (char c : row.reason) {
+          const int byte = text::UnicodeToWindows1252(text::Cp437ToUnicode(static_cast<uint8_t>(c)));
+          reason += byte < 0 ? '?' : static_cast<char>(byte);
+        }
+        break;
+    }
+    text += CsvLine(reason, row.fields, plan.reasonPosition, plan.separator);
   }
   return text;
 }
 
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan) {
+// Writes `text` to `path` as a file created afresh, put in place of an older
+// one when it is closed.
+bool WriteWholeFile(Program& program, const std::string& path, const std::string& text) {
   platform::FileTable& files = program.files;
   const int number = files.FreeNumber();
   if (!files.Open(number, path, platform::OpenMode::Output)) return false;
-  bool written = files.Write(number, RefusedRowsText(plan));
+  // A program ended part way leaves the older file as it was.
+  files.KeepOnlyWhenClosed(number);
+  bool written = files.Write(number, text);
   // Closing puts the new file in place of an older one.
   return files.Close(number) && written;
+}
+
+std::string ExportText(const std::vector<StoredEmployer>& employers) {
+  std::string text(ByteOrderMark);
+  text += "record,code,week,personnel,company,location,address,city,history,note\r\n";
+  const auto add = [&](const std::string& field) {
+    text += ',';
+    text += CsvField(text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)));
+  };
+  for (const StoredEmployer& employer : employers) {
+    const records::EmployerRecord& record = employer.record;
+    text += std::to_string(employer.number);
+    add(std::string(1, record.code));
+    add(std::to_string(record.week));
+    add(record.personnel);
+    add(record.company);
+    add(record.location);
+    add(record.address);
+    add(record.cityStateZip);
+    add(record.history);
+    add(record.note);
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool WriteExport(Program& program, const std::string& path,
+                 const std::vector<StoredEmployer>& employers) {
+  return WriteWholeFile(program, path, ExportText(employers));
+}
+
+bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan) {
+  return WriteWholeFile(program, path, RefusedRowsText(plan));
 }
 
 CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {

@@ -1,34 +1,54 @@
 // Loading employers from a spreadsheet file: the work of the loader program
 // `loaddata` without its screens.
 //
-// Input: a CSV file as spreadsheets save it. Fields are separated by commas;
-// a field that begins with a double quote runs to the next lone double quote
-// and may hold commas, line breaks and doubled quotes ("" for one "). Rows
-// end with CR LF, LF or CR. The bytes are UTF-8 when the file begins with the
-// byte-order mark EF BB BF or is valid UTF-8 throughout, otherwise code page
-// 437. A final Ctrl-Z (byte 26, an old end-of-file mark) is dropped. The
-// first row that is not blank names the columns, in any order and letter
-// case, blanks and punctuation not counting: personnel, company, location,
-// address, city (or city state zip), note, code, week. Other columns are
-// ignored.
+// Input: a CSV file as spreadsheets save it. Fields are separated by commas,
+// semicolons or tabs: the one of the three that splits the first row into
+// the most known column names (comma when tied). A field that begins with a
+// double quote runs to the next lone double quote and may hold separators,
+// line breaks and doubled quotes ("" for one "). Rows end with CR LF, LF or
+// CR. The encoding is decided for the whole file from the whole file: UTF-16
+// when it begins with a UTF-16 byte-order mark; UTF-8 when it is valid UTF-8
+// throughout (with or without the mark EF BB BF), or when most of its bytes
+// above 127 form UTF-8 characters (a UTF-8 file with a few stray bytes: the
+// rows holding them are refused); otherwise Windows-1252. Code page 437 only
+// when the user chooses it. A final Ctrl-Z (byte 26, an old end-of-file
+// mark) is dropped. The first row that is not blank names the columns, in any
+// order and letter case, blanks and punctuation not counting: personnel,
+// company, location, address, city state zip, note, code, week, history,
+// and the names contact lists use for them (see KnownNames in Loader.cpp):
+// first and last name make the personnel when there is no personnel column;
+// city, state and zip make the city line "City, ST ZIP" when there is no
+// city state zip column. Other columns are ignored.
 //
 // Each row becomes one new employer as Add makes it: code "L" when none is
 // given, the week of the code's default (cycleWeek for L, weekOfQuarter for
 // D; cycleWeek, unused, for C and A) when none is given, the entry form's
-// rules for code and week, texts in code page 437 cut to the field widths,
-// history blank. A row is refused, with its line number and reason, for a
-// code or week the form would refuse, a character without a code page 437
-// form, no personnel and no company, the same personnel, company and address
-// as an employer already in the file or an earlier row, more fields than the
-// first row names, an unclosed quote, or no free record number left.
+// rules for code and week (C and A keep any whole week given, so that an
+// export loads back unchanged), texts in code page 437 cut to the field
+// widths, characters without a code page 437 form replaced by a plain
+// stand-in where there is one (text/Transcode.h), history blank unless
+// given. A row is refused, with its line number and reason, for a code or
+// week the form would refuse, a character without a code page 437 form or
+// stand-in, no personnel and no company, the same personnel, company and
+// address (letter case and runs of blanks not counting) as an employer
+// already in the file or an earlier row, more fields than the first row
+// names, an unclosed quote, or no free record number left.
 //
 // The refused rows file ("<input>.refused.csv"): the same encoding (and
-// byte-order mark) as the input; first a row "reason" followed by the
-// column names of the input, then one row per refused row: its reason
-// followed by its fields as they stood in the input; a "reason" column of
-// the input (from an earlier refused rows file) is left out. Rows end with
-// CR LF; a field holding a comma, a double quote, a line break or blanks at
-// an end is written in double quotes with its quotes doubled.
+// byte-order mark) as the input, UTF-8 with the mark for a UTF-16 input;
+// first a row "reason" followed by the column names of the input, then one
+// row per refused row: its reason followed by its fields as they stood in
+// the input; a "reason" column of the input (from an earlier refused rows
+// file) is left out. Fields are separated as in the input. Rows end with
+// CR LF; a field holding the separator, a double quote, a line break or
+// blanks at an end is written in double quotes with its quotes doubled.
+//
+// The export: every employer that is not deleted, in record number order,
+// in the columns record, code, week, personnel, company, location, address,
+// city, history, note; UTF-8 with the byte-order mark, comma separated, rows
+// ended by CR LF, texts without their trailing blanks. Loaded back it gives
+// the same employers (the record column is not loaded: numbers are given
+// as Add gives them).
 //
 // The import is planned completely before anything is written; the commit
 // then writes in an order that a stop at any moment leaves sound: first
@@ -38,6 +58,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,25 +70,26 @@
 
 namespace app {
 
-enum class InputEncoding { Utf8, Cp437 };
+// How the rows of a file are decoded. A UTF-16 file is made UTF-8 first.
+enum class InputEncoding { Utf8, Cp437, Windows1252 };
 
 // The bytes of an input file to be split into rows, and how to read them.
 struct InputText {
   InputEncoding encoding = InputEncoding::Utf8;
   bool byteOrderMark = false;
+  // The file began with a UTF-16 byte-order mark; `body` is its text in
+  // UTF-8.
+  bool utf16 = false;
   // The file without its byte-order mark and final Ctrl-Z.
   std::string_view body;
-  // A file this loader cannot read at all (UTF-16), or empty.
-  std::string problem;
 };
 
-// Decides the encoding of a whole file. Fails only for a UTF-16 file
-// (`problem` set).
-InputText ReadInputText(std::string_view fileBytes);
+// Decides the encoding of a whole file. The text of a UTF-16 file is made
+// UTF-8 in `utf16Text`, which `body` then views.
+InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text);
 
-// Whether `bytes` is valid UTF-8 throughout (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+// The name of an encoding as the summary shows it.
+std::string EncodingName(InputEncoding encoding, bool utf16);
 
 // A text of the system (a file name, UTF-8) in code page 437 for the
 // screen: '?' for a character without a form there or a byte that is not
@@ -84,20 +106,46 @@ struct CsvRow {
   bool closed = true;
 };
 
-// Splits the body of a file into rows. A line end at the end of the file
-// makes no further row. Never fails.
-std::vector<CsvRow> SplitCsv(std::string_view body);
+// Splits the body of a file into rows of fields separated by `separator`.
+// A line end at the end of the file makes no further row. Never fails.
+std::vector<CsvRow> SplitCsv(std::string_view body, char separator = ',');
+
+// The separator of a file: comma, semicolon or tab, whichever splits its
+// first row that is not blank into the most known column names; comma when
+// tied.
+char DetectSeparator(std::string_view body);
+
+// The name of a separator as the summary shows it.
+std::string_view SeparatorName(char separator);
+
+// One field in code page 437.
+struct FieldText {
+  // False when a character has neither a code page 437 form nor a stand-in,
+  // or is a zero byte, or (UTF-8) a byte is not UTF-8.
+  bool converted = true;
+  std::string text;
+  // The character without a form (0 for a zero byte), or the stray byte.
+  char32_t missing = 0;
+  bool strayByte = false;
+  // A stand-in took the place of a character.
+  bool changed = false;
+};
 
 // Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
-// become one blank each, blanks at both ends are removed. Returns false when
-// a character has no code page 437 form (UTF-8 input) or is a zero byte;
-// `missing` is then that character.
-bool FieldToCp437(std::string_view field, InputEncoding encoding, std::string& out,
-                  char32_t& missing);
+// become one blank each, blanks at both ends are removed, characters without
+// a code page 437 form are replaced by their stand-ins (text::AppendCp437).
+// `keepLeadingBlanks` keeps the blanks at the start (the history's slots
+// stand at fixed places).
+FieldText FieldToCp437(std::string_view field, InputEncoding encoding,
+                       bool keepLeadingBlanks = false);
 
-// The columns the loader knows, in the order of the record card.
-enum class Column { Personnel, Company, Location, Address, CityStateZip, Note, Code, Week };
-constexpr int ColumnCount = 8;
+// The columns the loader knows: those of the record card, then the parts
+// contact lists split the personnel and the city line into.
+enum class Column {
+  Personnel, Company, Location, Address, CityStateZip, Note, Code, Week, History,
+  City, State, Zip, FirstName, LastName
+};
+constexpr int ColumnCount = 14;
 
 // The name of a column as the reasons and the screens write it.
 std::string_view ColumnName(Column column);
@@ -107,7 +155,8 @@ struct HeaderMap {
   std::array<int, ColumnCount> position{};
   // The field index of a "reason" column of an earlier refused rows file.
   int reasonPosition = -1;
-  // The names of the columns that are ignored, in code page 437.
+  // The names of the columns that are ignored, in code page 437, in the
+  // order of the row.
   std::vector<std::string> ignored;
   // Why the file cannot be imported (a column named twice, neither personnel
   // nor company), or empty.
@@ -143,6 +192,8 @@ struct ImportPlan {
   std::string problem;
   InputEncoding encoding = InputEncoding::Utf8;
   bool byteOrderMark = false;
+  bool utf16 = false;
+  char separator = ',';
   // The first row's fields as they stood in the file.
   std::vector<std::string> headerFields;
   int reasonPosition = -1;
@@ -152,6 +203,8 @@ struct ImportPlan {
   std::vector<RefusedRow> refused;
   // How many texts were longer than their field and were cut.
   int cutTexts = 0;
+  // How many texts of the employers had characters replaced by stand-ins.
+  int changedTexts = 0;
   // Rows whose fields are all blank, passed over.
   int blankRows = 0;
 };
@@ -161,8 +214,11 @@ struct ImportPlan {
 // already in the file (for the duplicate check); `freeNumbers` is how many
 // record numbers are left for new records. Writes nothing; never fails (a
 // file that cannot be imported has `problem` set and no employers).
+// `chosen` reads the file in that encoding instead of the one found (not for
+// a UTF-16 file).
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
-                      const std::vector<StoredEmployer>& stored, int freeNumbers);
+                      const std::vector<StoredEmployer>& stored, int freeNumbers,
+                      std::optional<InputEncoding> chosen = std::nullopt);
 
 // Reads the employers of the open "employer.dat" that are not deleted: a
 // record is deleted when it carries the DeletedMark (a number on the deleted
@@ -184,6 +240,15 @@ std::string RefusedRowsText(const ImportPlan& plan);
 // Writes the refused rows file, replacing an older one as a whole. Failures
 // go to the error handler; false when the file was not written.
 bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan);
+
+// The bytes of the export of `employers` (layout at the top).
+std::string ExportText(const std::vector<StoredEmployer>& employers);
+
+// Writes the export to `path` (created afresh, put in place of an older
+// file only once it is complete). Failures go to the file table's handler;
+// false when the file was not written.
+bool WriteExport(Program& program, const std::string& path,
+                 const std::vector<StoredEmployer>& employers);
 
 struct CommitOutcome {
   // The record numbers given to the employers written, in plan order.

@@ -7,10 +7,12 @@
 #include "app/LoaderScreens.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "app/ErrorHandler.h"
 #include "app/Loader.h"
+#include "app/OutputNames.h"
 #include "app/StartUp.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
@@ -24,9 +26,9 @@ namespace {
 constexpr std::string_view Title = "Load data from outside source";
 constexpr int TitleColumn = 26;
 constexpr std::string_view ReturnText = "Press any key to return to the main program ";
-// The reasons of the summary stand on rows 8 to 16.
-constexpr int FirstReasonRow = 8;
-constexpr int LastReasonRow = 16;
+// The summary stands on rows 3 to 16, above the prompt area.
+constexpr int FirstSummaryRow = 3;
+constexpr int LastSummaryRow = 16;
 
 using console::PromptLeft;
 using console::PromptTop;
@@ -77,6 +79,49 @@ platform::ErrorCode ReadQuietly(Program& program, const std::string& path,
   return quiet.First();
 }
 
+// Why a file could not be written, in plain words.
+std::string WriteFailureText(platform::ErrorCode code) {
+  switch (code) {
+    case platform::Error::PathNotFound: return "A directory in that name does not exist.";
+    case platform::Error::PathFileAccessError: return "That name is a directory, not a file.";
+    case platform::Error::PermissionDenied: return "That file may not be written.";
+    case platform::Error::DiskFull: return "The disk is full.";
+    case platform::Error::BadFileName: return "That is not a name a file can have.";
+    default: {
+      std::vector<std::string> lines = ErrorMessageLines(code);
+      return lines.empty() ? std::string("The file could not be written.") : lines.front();
+    }
+  }
+}
+
+// `head` and `items` joined by ", " into rows of at most `width`, the rows
+// after the first indented by two blanks.
+std::vector<std::string> Wrapped(std::string_view head, const std::vector<std::string>& items,
+                                 std::size_t width) {
+  std::vector<std::string> rows;
+  std::string row(head);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::string piece = items[k] + (k + 1 < items.size() ? "," : "");
+    if (row.size() + 1 + piece.size() > width && row.size() > 2) {
+      rows.push_back(row);
+      row = " ";
+    }
+    row += " " + piece;
+  }
+  rows.push_back(row);
+  return rows;
+}
+
+// The encoding E switches to after `encoding`.
+InputEncoding NextEncoding(InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8: return InputEncoding::Windows1252;
+    case InputEncoding::Windows1252: return InputEncoding::Cp437;
+    case InputEncoding::Cp437: return InputEncoding::Utf8;
+  }
+  return InputEncoding::Utf8;
+}
+
 // Why an input file could not be read, in plain words.
 std::string ReadFailureText(platform::ErrorCode code, const std::string& shownName) {
   switch (code) {
@@ -92,7 +137,7 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
   }
 }
 
-enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, Commit, Leave };
+enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Commit, Leave };
 
 class Loader {
  public:
@@ -114,6 +159,7 @@ class Loader {
       case Step::OpenFiles: return OpenFiles();
       case Step::AskFile: return AskFile();
       case Step::Summary: return Summary();
+      case Step::IgnoredColumns: return IgnoredColumns();
       case Step::Commit: return Commit();
       case Step::Leave: return Step::Leave;
     }
@@ -210,6 +256,9 @@ class Loader {
         "loaded are listed and written to a file beside yours, named like it with",
         ".refused.csv added, to be corrected and loaded again.",
         "",
+        "To save every employer to a CSV file instead (a backup, a list with the record",
+        "numbers Edit and Delete ask for), type > and the file's name: >employers.csv",
+        "",
     };
     for (std::string_view line : Lines) screen_.WriteLine(line);
     screen_.WriteLine(Fit(DataDirectoryText(), platform::ScreenColumns));
@@ -220,6 +269,7 @@ class Loader {
     screen_.Locate(PromptTop + 1, PromptLeft);
     const std::string typed = console::AskLine(console_, "file name");
     if (typed.empty()) return Step::Leave;
+    if (typed.front() == '>') return Export(typed.substr(1));
 
     // The keyboard gives code page 437; the system's names are UTF-8.
     shownName_ = typed;
@@ -230,8 +280,15 @@ class Loader {
       message_ = ReadFailureText(failure, shownName_);
       return Step::AskFile;
     }
-    plan_ = PlanImport(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()),
-                       program_.schedule, stored_, FreeRecordNumbers(program_.store));
+    contents_.assign(contents.begin(), contents.end());
+    chosen_.reset();
+    return Plan();
+  }
+
+  // Plans the import of the file read, in the encoding chosen (or found).
+  Step Plan() {
+    plan_ = PlanImport(contents_, program_.schedule, stored_, FreeRecordNumbers(program_.store),
+                       chosen_);
     if (!plan_.problem.empty()) {
       message_ = plan_.problem;
       return Step::AskFile;
@@ -243,31 +300,111 @@ class Loader {
     return Step::Summary;
   }
 
+  // Saves every employer to the file named after ">", asking before an
+  // older file of that name is replaced.
+  Step Export(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+      message_ = "Type the name of the file to save to after the >.";
+      return Step::AskFile;
+    }
+    const std::string shown(typed.substr(first));
+    const std::string path = SystemFileName(shown);
+    if (IsSameFileAsAny(path, platform::OpenMode::Output, DataFileNames(program_.dataPrefix))) {
+      message_ = "That is one of the data files; save to another name.";
+      return Step::AskFile;
+    }
+    std::vector<uint8_t> older;
+    const platform::ErrorCode absent = ReadQuietly(program_, path, older);
+    if (absent != platform::Error::FileNotFound && absent != platform::Error::PathNotFound) {
+      console::ClearPromptArea(console_);
+      PromptLine(PromptTop, Fit("There is a file " + shown, PromptWidth));
+      screen_.Locate(PromptTop + 1, PromptLeft);
+      const std::string answer = console::AskLine(console_, "Replace it (Y,N)");
+      if (answer.empty() || (answer.front() != 'y' && answer.front() != 'Y')) {
+        message_ = "Nothing was saved.";
+        return Step::AskFile;
+      }
+    }
+    platform::ErrorCode failure = 0;
+    {
+      QuietFailures quiet(program_);
+      WriteExport(program_, path, stored_);
+      failure = quiet.First();
+    }
+    if (failure != 0) {
+      message_ = "Not saved: " + WriteFailureText(failure);
+    } else {
+      message_ = CountText(stored_.size(), "employer", "employers") + " saved to " + shown;
+    }
+    return Step::AskFile;
+  }
+
   // What the import would do, and the question whether to do it.
   Step Summary() {
     TitleScreen();
-    screen_.WriteLine(CountText(plan_.employers.size(), "employer", "employers") + " to add, " +
-                      CountText(plan_.refused.size(), "row", "rows") + " refused");
-    screen_.WriteLine(Fit("from " + shownName_, platform::ScreenColumns));
-    if (!plan_.ignoredColumns.empty()) {
-      std::string names;
-      for (const std::string& name : plan_.ignoredColumns) names += (names.empty() ? "" : ", ") + name;
-      screen_.WriteLine(Fit("Columns ignored: " + names, platform::ScreenColumns));
-    }
+    std::vector<std::string> lines;
+    lines.push_back(CountText(plan_.employers.size(), "employer", "employers") + " to add, " +
+                    CountText(plan_.refused.size(), "row", "rows") + " refused");
+    lines.push_back("from " + shownName_);
+    lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
+                    "    Separator: " + std::string(SeparatorName(plan_.separator)));
     if (plan_.cutTexts > 0) {
-      screen_.WriteLine("Texts cut to the width of their field: " + std::to_string(plan_.cutTexts));
+      lines.push_back("Texts cut to the width of their field: " + std::to_string(plan_.cutTexts));
+    }
+    if (plan_.changedTexts > 0) {
+      lines.push_back("Texts with characters changed to fit code page 437: " +
+                      std::to_string(plan_.changedTexts));
     }
     if (plan_.blankRows > 0) {
-      screen_.WriteLine("Blank rows passed over: " + std::to_string(plan_.blankRows));
+      lines.push_back("Blank rows passed over: " + std::to_string(plan_.blankRows));
     }
-    ShowReasons();
+    const int previewRows =
+        plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
+    const int reasonRows = plan_.refused.empty() ? 0 : 2;
+    // A list of ignored columns longer than the summary has room for (a
+    // contact list has dozens) is shown on a screen of its own.
+    bool listOnItsOwn = false;
+    if (!plan_.ignoredColumns.empty()) {
+      std::vector<std::string> ignored =
+          Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
+      // Every name, as far as the rows of the summary reach.
+      const int left = LastSummaryRow - FirstSummaryRow + 1 - previewRows - reasonRows -
+                       static_cast<int>(lines.size());
+      listOnItsOwn = ignored.size() > static_cast<std::size_t>(std::max(1, left));
+      if (listOnItsOwn) {
+        ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) +
+                   ", C lists them"};
+      }
+      lines.insert(lines.begin() + 2, ignored.begin(), ignored.end());
+    }
+    int row = FirstSummaryRow;
+    for (const std::string& line : lines) {
+      if (row > LastSummaryRow) break;
+      screen_.Locate(row++, 1);
+      screen_.Write(Fit(line, platform::ScreenColumns));
+    }
+    if (previewRows > 0 && row + previewRows - 1 <= LastSummaryRow) row = ShowPreview(row + 1);
+    ShowReasons(row + 1);
 
     const std::string refusedPath = RefusedRowsPath(shownName_);
     console::ClearPromptArea(console_);
+    // Any encoding but that of a UTF-16 file can be chosen instead.
+    if (!plan_.utf16) {
+      PromptLine(PromptTop + 5, "E reads the file as " +
+                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
+    }
     if (plan_.employers.empty()) {
       PromptLine(PromptTop, "There is nothing to add.");
       WriteRefusedRowsFile(PromptTop + 1);
-      WaitForKey(PromptTop + 4);
+      screen_.Locate(PromptTop + 4, PromptLeft);
+      screen_.Write(ReturnText);
+      const console::KeyCode key = console::GetKey(console_);
+      if ((key == 'e' || key == 'E') && !plan_.utf16) {
+        chosen_ = NextEncoding(plan_.encoding);
+        return Plan();
+      }
+      if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
       return Step::Leave;
     }
     if (!plan_.refused.empty()) {
@@ -281,43 +418,105 @@ class Loader {
     const char first = answer.empty() ? '\0' : answer.front();
     if (first == 'y' || first == 'Y') return Step::Commit;
     if (first == 'n' || first == 'N') return Step::Leave;
+    if ((first == 'e' || first == 'E') && !plan_.utf16) {
+      chosen_ = NextEncoding(plan_.encoding);
+      return Plan();
+    }
+    if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
     return Step::Summary;
   }
 
-  // The first reasons, one per row, on rows 8 to 16; the last row says how
-  // many more there are when they do not all fit.
-  void ShowReasons() {
-    const int rows = LastReasonRow - FirstReasonRow + 1;
+  // Every ignored column, wrapped over the rows from 3 to 23, a screen at a
+  // time; then the summary again.
+  Step IgnoredColumns() {
+    const std::vector<std::string> rows =
+        Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
+    constexpr std::size_t RowsOnAScreen = 20;
+    for (std::size_t start = 0; start < rows.size(); start += RowsOnAScreen) {
+      TitleScreen();
+      for (std::size_t k = start; k < rows.size() && k < start + RowsOnAScreen; ++k) {
+        screen_.WriteLine(rows[k]);
+      }
+      screen_.Locate(24, 1);
+      screen_.Write("Press any key to continue ");
+      console::GetKey(console_);
+    }
+    return Step::Summary;
+  }
+
+  // The first employers as they will be stored, from `row`: a row of
+  // headings, then the personnel, company and city line of each. Returns
+  // the row after them.
+  int ShowPreview(int row) {
+    static constexpr int Columns[] = {1, 28, 55};
+    static constexpr std::size_t Width = 26;
+    const auto put = [&](int at, std::string_view a, std::string_view b, std::string_view c) {
+      const std::string_view texts[] = {a, b, c};
+      for (int k = 0; k < 3; ++k) {
+        screen_.Locate(at, Columns[k]);
+        screen_.Write(Fit(records::WithoutTrailingBlanks(texts[k]), Width));
+      }
+    };
+    put(row++, "As stored: personnel", "company", "city line");
+    for (std::size_t k = 0; k < plan_.employers.size() && k < 3; ++k) {
+      const records::EmployerRecord& record = plan_.employers[k].record;
+      put(row++, record.personnel, record.company, record.cityStateZip);
+    }
+    return row;
+  }
+
+  // The first reasons, one per row, from `firstRow` to row 16; the last row
+  // says how many more there are when they do not all fit.
+  void ShowReasons(int firstRow) {
+    const int rows = LastSummaryRow - firstRow + 1;
     const std::size_t count = plan_.refused.size();
+    if (count == 0 || rows < 1) return;
     const std::size_t shown =
         count <= static_cast<std::size_t>(rows) ? count : static_cast<std::size_t>(rows - 1);
     for (std::size_t k = 0; k < shown; ++k) {
       const RefusedRow& row = plan_.refused[k];
-      screen_.Locate(FirstReasonRow + static_cast<int>(k), 1);
+      screen_.Locate(firstRow + static_cast<int>(k), 1);
       screen_.Write(Fit("line " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
     }
     if (shown < count) {
-      screen_.Locate(LastReasonRow, 1);
+      screen_.Locate(LastSummaryRow, 1);
       screen_.Write("... and " + std::to_string(count - shown) + " more");
     }
   }
 
-  // Writes the refused rows file and says so in the prompt area from `row`.
-  void WriteRefusedRowsFile(int row) {
-    if (plan_.refused.empty()) return;
+  // Writes the refused rows file and says so in the prompt area from `row`;
+  // when it cannot be written, why on the row after the name. False then.
+  bool WriteRefusedRowsFile(int row) {
+    if (plan_.refused.empty()) return true;
     const std::string shown = RefusedRowsPath(shownName_);
-    if (WriteRefusedRows(program_, RefusedRowsPath(inputPath_), plan_)) {
-      PromptLine(row, "The refused rows are written to");
-    } else {
-      PromptLine(row, "The refused rows could not be written to");
+    platform::ErrorCode failure = 0;
+    {
+      QuietFailures quiet(program_);
+      WriteRefusedRows(program_, RefusedRowsPath(inputPath_), plan_);
+      failure = quiet.First();
     }
+    PromptLine(row, failure == 0 ? "The refused rows are written to"
+                                 : "The refused rows could not be written to");
     PromptLine(row + 1, shown);
+    if (failure != 0) PromptLine(row + 2, WriteFailureText(failure));
+    return failure == 0;
   }
 
-  // Writes the employers. On a failure the error handler's messages stay on
-  // the screen, followed by what was written.
+  // Writes the refused rows file, then the employers: when the refused rows
+  // cannot be kept, nothing is loaded, so that no row is lost. On a failure
+  // of the data files the error handler's messages stay on the screen,
+  // followed by what was written.
   Step Commit() {
     TitleScreen();
+    if (!plan_.refused.empty()) {
+      console::ClearPromptArea(console_);
+      if (!WriteRefusedRowsFile(PromptTop)) {
+        PromptLine(PromptTop + 3, "Nothing was loaded.");
+        WaitForKey(PromptTop + 5);
+        return Step::Leave;
+      }
+      TitleScreen();
+    }
     screen_.WriteLine("Writing " + CountText(plan_.employers.size(), "employer", "employers") +
                       " to the data files ...");
     screen_.Locate(5, 1);
@@ -344,7 +543,10 @@ class Loader {
                           platform::ScreenColumns));
     screen_.WriteLine("Each is filed under its week and comes up in the weekly run.");
     console::ClearPromptArea(console_);
-    WriteRefusedRowsFile(PromptTop);
+    if (!plan_.refused.empty()) {
+      PromptLine(PromptTop, "The refused rows are written to");
+      PromptLine(PromptTop + 1, RefusedRowsPath(shownName_));
+    }
     WaitForKey(PromptTop + 3);
     return Step::Leave;
   }
@@ -354,6 +556,9 @@ class Loader {
   console::Screen& screen_;
   std::vector<StoredEmployer> stored_;
   ImportPlan plan_;
+  // The bytes of the input file, and the encoding the user chose for it.
+  std::string contents_;
+  std::optional<InputEncoding> chosen_;
   // The input file's name as typed (code page 437) and as the system has it.
   std::string shownName_;
   std::string inputPath_;

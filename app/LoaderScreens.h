@@ -2,11 +2,14 @@
 // "L. Load data from outside source" starts in place of ferlint. In the
 // program's screen style (7 on 0 screens, questions and messages in the
 // prompt area, line questions with AskLine) it checks that the data
-// directory is set up, opens the data files, asks for the CSV file, shows
-// what the import would do ("N employers to add, M rows refused" and the
-// first reasons), and writes only after the user agreed (the work itself is
-// app/Loader). The flow is a state machine: one state per screen, each
-// step returning the next state.
+// directory is set up, opens the data files, asks for the CSV file (or,
+// after ">", the name of a file to save every employer to), shows what the
+// import would do ("N employers to add, M rows refused", the encoding and
+// separator, the first employers as they will be stored and the first
+// reasons; E reads the file in another encoding), and writes only after the
+// user agreed, the refused rows first (the work itself is app/Loader). The
+// flow is a state machine: one state per screen, each step returning the
+// next state.
 #pragma once
 
 #include <cstdint>

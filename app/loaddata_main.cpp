@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/LoaderScreens.h"
 #include "app/Program.h"
 #include "app/StartUp.h"
+#include "app/Usage.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
@@ -22,6 +24,9 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Loaddata, arguments)) {
+    return *status;
+  }
   const std::string ferlintPath =
       app::CutPrefixes(app::CommandTextOf(arguments)).loaderPrefix + "ferlint";
 

@@ -4,18 +4,24 @@
 // left readable.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ModeCycle.h"
 #include "app/Program.h"
 #include "app/StartUp.h"
+#include "app/Usage.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Ferlint, arguments)) {
+    return *status;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal();
   if (!terminal) {
     std::fprintf(stderr, "ferlint: standard input and output must be a terminal\n");
@@ -24,7 +30,7 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   console::Console console(*terminal, clock);
   platform::FileTable files;
-  app::Program program(console, files, std::vector<std::string>(argv + 1, argv + argc));
+  app::Program program(console, files, arguments);
 
   int status = 0;
   std::string fault;

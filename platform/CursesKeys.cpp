@@ -30,26 +30,18 @@ int FreshCode(int& next) {
   }
 }
 
-// Reads one character or key code within `milliseconds` (0: only what has
-// already arrived); the result of wget_wch.
-int ReadWithin(int milliseconds, wint_t& character) {
+// Reads one byte or key code within `milliseconds` (0: only what has
+// already arrived); the result of wgetch (ERR when nothing came).
+int ReadWithin(int milliseconds) {
   wtimeout(stdscr, milliseconds);
-  int result = wget_wch(stdscr, &character);
+  int result = wgetch(stdscr);
   wtimeout(stdscr, KeyReader::PollMilliseconds);
   return result;
 }
 
-// Gives a character or key code back to curses, to be read next.
-void PutBack(int result, wint_t character) {
-  if (result == KEY_CODE_YES) {
-    ungetch(static_cast<int>(character));
-  } else {
-    unget_wch(static_cast<wchar_t>(character));
-  }
-}
-
-bool IsParameterOrIntermediate(wint_t c) { return c >= 0x20 && c <= 0x3F; }
-bool IsFinal(wint_t c) { return c >= 0x40 && c <= 0x7E; }
+bool IsKeyCode(int c) { return c >= KEY_MIN; }
+bool IsParameterOrIntermediate(int c) { return c >= 0x20 && c <= 0x3F; }
+bool IsFinal(int c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
 
@@ -86,54 +78,90 @@ KeyReader::KeyReader(const KeyDecoder& decoder, int inputFd, const volatile std:
 
 Input KeyReader::Next() {
   for (;;) {
+    if (!ready_.empty()) {
+      KeyValue key = ready_.front();
+      ready_.pop_front();
+      return {InputEvent::Key, key};
+    }
     if (stop_) return {InputEvent::Gone, NoMoreKeys};
-    wint_t character = 0;
-    int result = wget_wch(stdscr, &character);
-    if (result == ERR) {
+    // The rest of a character of several bytes comes in the same burst.
+    const bool waiting = bytes_.Waiting();
+    int c = waiting ? ReadWithin(EscapeDelayMilliseconds) : wgetch(stdscr);
+    if (waiting && (c == ERR || c == 27 || IsKeyCode(c))) {
+      if (c != ERR) ungetch(c);
+      decoded_.clear();
+      bytes_.Finish(decoded_);
+      ready_.insert(ready_.end(), decoded_.begin(), decoded_.end());
+      continue;
+    }
+    if (c == ERR) {
       if (stop_ || InputGone()) return {InputEvent::Gone, NoMoreKeys};
       continue;
     }
     endOfFileCount_ = 0;
-    if (result == KEY_CODE_YES) {
-      if (character == KEY_RESIZE) return {InputEvent::Resize, NoMoreKeys};
-      std::optional<KeyValue> key = decoder_.FromKeyCode(static_cast<int>(character));
+    if (IsKeyCode(c)) {
+      if (c == KEY_RESIZE) return {InputEvent::Resize, NoMoreKeys};
+      std::optional<KeyValue> key = decoder_.FromKeyCode(c);
       if (key) return {InputEvent::Key, *key};
       continue;  // a key the PC keyboard does not have
     }
-    if (character == 27) {
+    if (c == 27) {
       if (DropEscapeSequence()) continue;
       return {InputEvent::Key, 27};
     }
-    return {InputEvent::Key, KeyDecoder::FromCharacter(static_cast<char32_t>(character))};
+    decoded_.clear();
+    bytes_.Add(static_cast<unsigned char>(c), decoded_);
+    ready_.insert(ready_.end(), decoded_.begin(), decoded_.end());
   }
+}
+
+// After an Esc: drops the character that begins with the byte `first` (Alt
+// with a letter outside ASCII); whatever its bytes do not hold is kept.
+void KeyReader::DropCharacter(int first) {
+  TypedBytes character;
+  decoded_.clear();
+  character.Add(static_cast<unsigned char>(first), decoded_);
+  while (character.Waiting()) {
+    int c = ReadWithin(EscapeDelayMilliseconds);
+    if (c == ERR || c == 27 || IsKeyCode(c)) {
+      if (c != ERR) ungetch(c);
+      break;
+    }
+    character.Add(static_cast<unsigned char>(c), decoded_);
+  }
+  character.Finish(decoded_);
+  if (!decoded_.empty()) ready_.insert(ready_.end(), decoded_.begin() + 1, decoded_.end());
 }
 
 // After an Esc from curses: true when it began a sequence that no key
 // definition matched, which is then consumed whole; false when the Esc came
 // alone (whatever followed it is given back).
 bool KeyReader::DropEscapeSequence() {
-  wint_t c = 0;
-  int result = ReadWithin(0, c);
-  if (result == ERR) return false;  // nothing followed: Esc alone
-  if (result == KEY_CODE_YES || c == 27 || c < 0x20 || c == 0x7F) {
-    PutBack(result, c);  // Esc, then a key of its own
+  int c = ReadWithin(0);
+  if (c == ERR) return false;  // nothing followed: Esc alone
+  if (IsKeyCode(c) || c == 27 || c < 0x20 || c == 0x7F) {
+    ungetch(c);  // Esc, then a key of its own
     return false;
+  }
+  if (c >= 0x80) {
+    DropCharacter(c);  // Esc + a character outside ASCII (Alt+key): dropped
+    return true;
   }
   if (c != '[' && c != 'O') return true;  // Esc + character (Alt+key): dropped
   bool csi = c == '[';
-  result = ReadWithin(EscapeDelayMilliseconds, c);
-  if (result == ERR) return true;
-  if (csi && result == OK && c == '[') {
+  c = ReadWithin(EscapeDelayMilliseconds);
+  if (c == ERR) return true;
+  if (csi && c == '[') {
     // The Linux console's function keys: ESC [ [ and one final letter.
-    result = ReadWithin(EscapeDelayMilliseconds, c);
-    if (result == KEY_CODE_YES || (result == OK && !IsFinal(c))) PutBack(result, c);
+    c = ReadWithin(EscapeDelayMilliseconds);
+    if (c != ERR && (IsKeyCode(c) || !IsFinal(c))) ungetch(c);
     return true;
   }
-  while (result == OK && IsParameterOrIntermediate(c)) {
-    result = ReadWithin(EscapeDelayMilliseconds, c);
+  while (!IsKeyCode(c) && IsParameterOrIntermediate(c)) {
+    c = ReadWithin(EscapeDelayMilliseconds);
+    if (c == ERR) return true;
   }
-  if (result == ERR) return true;
-  if (result == KEY_CODE_YES || !IsFinal(c)) PutBack(result, c);
+  if (IsKeyCode(c) || !IsFinal(c)) ungetch(c);
   return true;
 }
 

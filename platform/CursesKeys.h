@@ -7,6 +7,8 @@
 #pragma once
 
 #include <csignal>
+#include <deque>
+#include <vector>
 
 #include "platform/KeyDecoder.h"
 
@@ -33,7 +35,9 @@ struct Input {
 
 // Reads keys from the current curses screen's stdscr. Expects keypad mode;
 // sets stdscr's read timeout to PollMilliseconds so that `stop` (set by a
-// signal handler) is noticed while waiting.
+// signal handler) is noticed while waiting. Curses delivers key codes and
+// single bytes; typed characters are decoded from the bytes here (see
+// TypedBytes) in the locale's character set.
 class KeyReader {
  public:
   static constexpr int PollMilliseconds = 100;
@@ -43,7 +47,7 @@ class KeyReader {
   KeyReader(const KeyDecoder& decoder, int inputFd, const volatile std::sig_atomic_t& stop);
 
   // Waits for the next key, resize or end. Key codes without a PC key are
-  // skipped; an Esc followed at once by the rest of a sequence that no key
+  // skipped; a byte the locale cannot decode gives RefusedKey on its own; an Esc followed at once by the rest of a sequence that no key
   // definition matched is consumed up to the sequence's final byte and
   // skipped, so Esc is delivered only when it came alone. Gone when `stop`
   // is raised, or when the input has hung up or keeps reporting end of file.
@@ -52,6 +56,11 @@ class KeyReader {
  private:
   bool InputGone();
   bool DropEscapeSequence();
+  void DropCharacter(int first);
+
+  std::deque<KeyValue> ready_;  // decoded keys not yet delivered
+  TypedBytes bytes_;
+  std::vector<KeyValue> decoded_;
 
   const KeyDecoder& decoder_;
   int inputFd_;

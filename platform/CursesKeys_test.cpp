@@ -105,6 +105,26 @@ TEST_F(CursesKeys, EscAloneIsEscAndUnknownSequencesAreDroppedWhole) {
              });
 }
 
+// A byte that no character of the locale begins or continues is refused on
+// its own (RefusedKey, -0x100); the keys typed after it still come.
+TEST_F(CursesKeys, BytesTheLocaleCannotDecodeAreRefusedAlone) {
+  ExpectKeys("xterm-256color",
+             {
+                 {"\xFF" "a", -0x100},          {"", 'a'},
+                 {"\xC3" "b", -0x100},          {"", 'b'},     // a character cut short
+                 {"\xE2\x82" "c", -0x100},      {"", -0x100}, {"", 'c'},
+                 {"\xC3\033OA", -0x100},        {"", 0x4800},  // a key in the middle
+                 {"\xC3", -0x100},                             // and nothing after it
+                 {"\033\xC3\xA9" "d", 'd'},     // Alt+é: dropped whole
+                 {"\xC3\xA9", 0x82},
+             });
+}
+
+TEST_F(CursesKeys, WithoutAUtf8LocaleEachByteOutsideAsciiIsRefused) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  ExpectKeys("xterm-256color", {{"\xC3\xA9" "e", -0x100}, {"", -0x100}, {"", 'e'}, {"f", 'f'}});
+}
+
 TEST_F(CursesKeys, ResizeIsReportedAndAClosedKeyboardEndsTheInput) {
   PipeKeyboard screen("xterm-256color");
   if (!screen.Ready()) GTEST_SKIP() << "no terminal description xterm-256color";

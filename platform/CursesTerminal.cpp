@@ -4,8 +4,12 @@
 // Drawing: each Present draws into curses' standard window only the cells
 // that differ from the frame presented before, places the cursor, then
 // refreshes once, so curses sends only the difference. The 80 x 25 screen
-// stands at the top-left of a larger terminal; a smaller one shows a notice
-// instead until it is enlarged, and then the whole frame is painted again.
+// stands at the top-left of a larger terminal. A smaller one is first asked
+// to resize itself (see WindowSize.h) when the first frame is presented; if
+// it does not within ResizeWaitMilliseconds, it shows a notice instead until
+// it is enlarged, and then the whole frame is painted again. A size the
+// terminal took on that request is given back at the end, unless the window
+// has been resized since.
 // When the program ends, curses gives the normal screen back and the last
 // frame is printed onto it in plain colour codes, so that it stays readable.
 //
@@ -50,6 +54,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -65,6 +70,7 @@
 #include "platform/CursesKeys.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Stop.h"
+#include "platform/WindowSize.h"
 
 namespace platform {
 
@@ -75,6 +81,9 @@ namespace {
 // the terminal back.
 bool cursesActive = false;
 bool terminalOpen = false;
+
+// How long a terminal that was asked to resize itself is given to do it.
+constexpr int ResizeWaitMilliseconds = 500;
 std::terminate_handler previousTerminate = nullptr;
 
 constexpr int StopSignals[] = {SIGHUP, SIGTERM, SIGINT};
@@ -145,6 +154,7 @@ class CursesTerminal final : public Terminal {
   void DrawCell(int row, int column, const Cell& cell);
   void SetCursor(bool visible, CursorShape shape);
   void ShowTooSmall();
+  void AskForFullSize();
   void Repaint();
   void InstallSignals();
   void RestoreSignals();
@@ -164,6 +174,9 @@ class CursesTerminal final : public Terminal {
   std::optional<CursorShape> sentShape_;    // what Ss was last sent with
   std::string pendingStyle_;                // Ss to send after the refresh
   bool tooSmall_ = false;
+  bool sizeAsked_ = false;
+  std::optional<WindowSize> sizeBefore_;  // the size before a granted request
+  std::optional<WindowSize> sizeGranted_;  // the size the request gave
   std::optional<Frame> shown_;  // what the standard window holds
   Frame latest_;                // the frame last asked for
   struct sigaction savedActions_[std::size(StopSignals)] = {};
@@ -358,9 +371,26 @@ void CursesTerminal::Repaint() {
   Draw(latest_);
 }
 
+void CursesTerminal::AskForFullSize() {
+  std::optional<WindowSize> before = CurrentWindowSize(STDOUT_FILENO);
+  if (!before) return;
+  // Only what is missing is asked for: a wider or taller window keeps it.
+  const WindowSize wanted{std::max(before->rows, ScreenRows), std::max(before->columns, ScreenColumns)};
+  std::optional<WindowSize> after = RequestWindowSize(STDOUT_FILENO, wanted, ResizeWaitMilliseconds);
+  if (!after || after->rows < ScreenRows || after->columns < ScreenColumns) return;
+  // curses learns the new size now rather than at the next key.
+  resize_term(after->rows, after->columns);
+  sizeBefore_ = before;
+  sizeGranted_ = after;
+}
+
 void CursesTerminal::Present(const Frame& frame) {
   latest_ = frame;
   if (closed_) return;
+  if (!sizeAsked_) {
+    sizeAsked_ = true;
+    if (!Fits()) AskForFullSize();
+  }
   if (!Fits()) {
     if (!tooSmall_) ShowTooSmall();
     return;
@@ -425,6 +455,9 @@ void CursesTerminal::Close(const Frame& lastFrame) {
   reader_.reset();
   delscreen(screen_);
   screen_ = nullptr;
+  if (sizeGranted_ && CurrentWindowSize(STDOUT_FILENO) == sizeGranted_) {
+    WriteOut(ResizeRequest(*sizeBefore_));
+  }
   WriteOut(FinalScreenText(lastFrame, unicode_));
   RestoreSignals();
   terminalOpen = false;

@@ -1,6 +1,13 @@
 #include "platform/KeyDecoder.h"
 
+#include <cwchar>
+
 #include "text/Cp437.h"
+
+// Decoded characters are taken as Unicode code points.
+#ifndef __STDC_ISO_10646__
+#error "wchar_t must hold Unicode code points in every locale"
+#endif
 
 namespace platform {
 
@@ -166,6 +173,32 @@ KeyValue KeyDecoder::FromCharacter(char32_t character) {
   int byte = text::UnicodeToCp437(character);
   if (byte < 0x20) return RefusedKey;
   return static_cast<KeyValue>(byte);
+}
+
+void TypedBytes::Add(unsigned char byte, std::vector<KeyValue>& keys) {
+  pending_.push_back(static_cast<char>(byte));
+  Decode(keys, false);
+}
+
+void TypedBytes::Finish(std::vector<KeyValue>& keys) { Decode(keys, true); }
+
+void TypedBytes::Decode(std::vector<KeyValue>& keys, bool final) {
+  constexpr std::size_t Invalid = static_cast<std::size_t>(-1);
+  constexpr std::size_t Incomplete = static_cast<std::size_t>(-2);
+  while (!pending_.empty()) {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    std::size_t used = std::mbrtowc(&wide, pending_.data(), pending_.size(), &state);
+    if (used == Incomplete && !final) return;
+    if (used == Invalid || used == Incomplete) {
+      keys.push_back(RefusedKey);
+      pending_.erase(0, 1);
+      continue;
+    }
+    if (used == 0) used = 1;  // the character 0
+    keys.push_back(KeyDecoder::FromCharacter(static_cast<char32_t>(wide)));
+    pending_.erase(0, used);
+  }
 }
 
 }  // namespace platform

@@ -14,7 +14,9 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Terminal.h"
 
@@ -99,6 +101,32 @@ class KeyDecoder {
 
  private:
   std::unordered_map<int, KeyValue> bindings_;
+};
+
+// Typed bytes to keys as the locale's character set says (mbrtowc in the
+// current LC_CTYPE), one byte at a time as they arrive: a character of
+// several bytes gives its key once its last byte is in; a byte that cannot
+// begin or continue a character of the locale gives RefusedKey on its own,
+// and the bytes after it are decoded afresh, so it never takes the
+// characters typed after it along.
+class TypedBytes {
+ public:
+  // Takes one typed byte; appends to `keys` what it completes (possibly
+  // nothing, possibly a refusal and a character).
+  void Add(unsigned char byte, std::vector<KeyValue>& keys);
+
+  // The rest of a character is not coming (the input paused, or a key or an
+  // Esc came): appends what the waiting bytes give, each byte that begins no
+  // whole character refused.
+  void Finish(std::vector<KeyValue>& keys);
+
+  // Whether bytes wait for the rest of their character.
+  bool Waiting() const { return !pending_.empty(); }
+
+ private:
+  void Decode(std::vector<KeyValue>& keys, bool final);
+
+  std::string pending_;
 };
 
 }  // namespace platform

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -101,6 +104,52 @@ TEST(KeyDecoder, NoSequenceIsListedTwice) {
       EXPECT_STRNE(sequences[i].bytes, sequences[j].bytes) << sequences[i].bytes + 1;
     }
   }
+}
+
+// Bytes fed one at a time, then the end of the burst, in a locale.
+TEST(TypedBytes, DecodeAsTheLocaleSaysAndRefuseABadByteAlone) {
+  struct Case {
+    const char* locale;
+    const char* bytes;
+    std::vector<KeyValue> keys;
+  } cases[] = {
+      {"C.UTF-8", "ab", {'a', 'b'}},
+      {"C.UTF-8", "\xC3\xA9x", {0x82, 'x'}},
+      {"C.UTF-8", "\xE2\x96\x91", {static_cast<KeyValue>(0xB0)}},
+      {"C.UTF-8", "\xE2\x82\xAC", {RefusedKey}},  // the euro sign: not in code page 437
+      {"C.UTF-8", "\xFF" "ab", {RefusedKey, 'a', 'b'}},
+      {"C.UTF-8", "\xC3x", {RefusedKey, 'x'}},
+      {"C.UTF-8", "\xE2\x82x", {RefusedKey, RefusedKey, 'x'}},
+      {"C.UTF-8", "\xC3", {RefusedKey}},
+      {"C", "\xC3\xA9x", {RefusedKey, RefusedKey, 'x'}},
+      {"C", "a\x19", {'a', 25}},
+  };
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + ": " + c.bytes);
+    if (std::setlocale(LC_CTYPE, c.locale) == nullptr) continue;
+    TypedBytes decoder;
+    std::vector<KeyValue> keys;
+    for (const char* b = c.bytes; *b != '\0'; ++b) decoder.Add(static_cast<unsigned char>(*b), keys);
+    decoder.Finish(keys);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_FALSE(decoder.Waiting());
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(TypedBytes, ACharacterWaitsForItsLastByte) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  TypedBytes decoder;
+  std::vector<KeyValue> keys;
+  decoder.Add(0xE2, keys);
+  decoder.Add(0x96, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Add(0x91, keys);
+  EXPECT_EQ(keys, std::vector<KeyValue>{static_cast<KeyValue>(0xB0)});
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ if [ "$want" = test ]; then
   need tmux command -v tmux
   need faketime command -v faketime
   need ncurses-term test -e /usr/share/terminfo/t/tmux-256color -o -e /lib/terminfo/t/tmux-256color
+  # The Debian package and its manuals are checked by these.
+  need lintian command -v lintian
+  need mandoc command -v mandoc
 fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then

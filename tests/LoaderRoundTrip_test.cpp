@@ -95,4 +95,49 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   EXPECT_TRUE(fs::exists(work.path() / "employers.csv.refused.csv"));
 }
 
+
+TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata")) GTEST_SKIP() << "no loaddata";
+  TempDir data;
+  TempDir work;
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}) + DeletedRecText({}));
+  const fs::path csv = work.path() / "contacts.csv";
+  // As a spreadsheet on Windows saves it: Windows-1252, semicolons.
+  WriteText(csv,
+            "First Name;Last Name;Company;City;State;ZIP\r\n"
+            "Jos\xE9;P\xE9rez;O\x92" "Brien \x96 Sons;Springfield;IL;62701\r\n");
+
+  Launch launch;
+  launch.arguments = {ProgramPath(), data.Prefix()};
+  ProgramSession s(launch, "tmux-256color", work.path());
+  ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
+  s.Type("l");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();
+  s.Line(csv.string());
+  ASSERT_TRUE(s.WaitFor("Encoding: Windows-1252    Separator: semicolon")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("Jos\xC3\xA9 P\xC3\xA9rez                 O'Brien - Sons             "
+                        "Springfield, IL 62701"))
+      << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("E reads the file as code page 437 instead."));
+  s.Line("e");
+  ASSERT_TRUE(s.WaitFor("Encoding: code page 437")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("Jos\xCE\x98 P\xCE\x98rez")) << s.ScreenText();  // theta for byte E9
+  s.Line("e");
+  ASSERT_TRUE(s.WaitFor("Encoding: UTF-8")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("line 2: company: byte 92 is not UTF-8")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("There is nothing to add."));
+  EXPECT_FALSE(fs::exists(data.path() / "employer.dat") && fs::file_size(data.path() / "employer.dat") > 0);
+  s.Type("e");
+  ASSERT_TRUE(s.WaitFor("Encoding: Windows-1252")) << s.ScreenText();
+  s.Line("y");
+  ASSERT_TRUE(s.WaitFor("1 employer was added: record 1")) << s.ScreenText();
+  const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+  ASSERT_EQ(employers.size(), 1u);
+  EXPECT_EQ(employers[0].personnel.substr(0, 11), "Jos\x82 P\x82rez ");
+  EXPECT_EQ(employers[0].company.substr(0, 15), "O'Brien - Sons ");
+  EXPECT_EQ(employers[0].cityStateZip.substr(0, 22), "Springfield, IL 62701 ");
+}
+
 }  // namespace

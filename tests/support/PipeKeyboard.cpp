@@ -20,6 +20,10 @@ PipeKeyboard::PipeKeyboard(const char* type) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // A pipe has no terminal modes, so curses would take it for a 7-bit line
+  // and strip the eighth bit of every byte; a terminal in its usual 8-bit
+  // mode keeps it.
+  meta(stdscr, TRUE);
   platform::BindTerminalKeys(decoder_);
   reader_.emplace(decoder_, readFd_, stop_);
 }

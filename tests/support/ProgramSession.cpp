@@ -240,6 +240,11 @@ void ProgramSession::StartCountingBells() {
   countingBells_ = true;
 }
 
+std::string ProgramSession::Output() {
+  const std::vector<uint8_t> bytes = ReadBytes(bellFile_);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 int ProgramSession::Bells() {
   if (!countingBells_) return 0;
   // The bytes arrive through a pipe: count until the count has held still

@@ -95,6 +95,8 @@ class ProgramSession {
   // Starts counting the bells (BEL bytes) the program writes from now on.
   void StartCountingBells();
   int Bells();
+  // The bytes the program has written since StartCountingBells.
+  std::string Output();
 
   // Waits for the program's end; its exit status, or nothing after `timeout`.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));

@@ -85,7 +85,7 @@ std::string ShellCommand(const Launch& launch) {
   inner += "exec env";
   for (const std::string& setting : FixedDateEnvironment(launch.date)) inner += " " + ShellQuote(setting);
   for (const std::string& setting : launch.environment) inner += " " + ShellQuote(setting);
-  inner += " " + ShellQuote(ProgramPath());
+  inner += " " + ShellQuote(launch.program.empty() ? ProgramPath() : launch.program);
   for (const std::string& argument : launch.arguments) inner += " " + ShellQuote(argument);
   std::string command = "sh -c " + ShellQuote(inner) + "; st=$?";
   if (!launch.sttyFile.empty()) command += "; stty -a > " + ShellQuote(launch.sttyFile) + " 2>&1";

@@ -67,6 +67,8 @@ struct Launch {
   std::string sttyFile;
   // Further NAME=value settings.
   std::vector<std::string> environment;
+  // The command started ("": ProgramPath()), e.g. a launcher.
+  std::string program;
 };
 
 // The sh command that runs `launch`; its exit status is the program's.

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// Decoding of UTF-8, UTF-16 and Windows-1252, the stand-ins for characters
+// that code page 437 lacks, and the comparison key of names (see
+// Transcode.h).
+#include "text/Transcode.h"
+
+#include <array>
+
+#include "text/Cp437.h"
+
+namespace text {
+
+namespace {
+
+// Windows-1252 bytes 80..9F; the rest of the code page is Latin-1.
+constexpr std::array<char32_t, 32> Windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Stand-ins of the letters U+00C0..U+017F that code page 437 lacks, in
+// character order; "" where the letter has its own form (or is no letter).
+constexpr std::array<const char*, 192> LatinBase = {
+    // U+00C0
+    "A", "A", "A", "A", "", "", "", "", "E", "", "E", "E", "I", "I", "I", "I",
+    "D", "", "O", "O", "O", "O", "", "", "O", "U", "U", "U", "", "Y", "Th", "",
+    // U+00E0
+    "", "", "", "a", "", "", "", "", "", "", "", "", "", "", "", "",
+    "d", "", "", "", "", "o", "", "", "o", "", "", "", "", "y", "th", "",
+    // U+0100
+    "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",
+    "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",
+    "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",
+    // U+0140
+    "l", "L", "l", "N", "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o",
+    "\x99", "\x94", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",
+    "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",
+    "\x9A", "\x81", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",
+};
+
+struct StandIn {
+  char32_t character;
+  const char* text;
+};
+
+// Punctuation and a few letters outside U+00C0..U+017F.
+constexpr StandIn StandIns[] = {
+    {0x00B4, "'"},   {0x02B9, "'"},   {0x02BB, "'"},   {0x02BC, "'"},   {0x02C6, "^"},
+    {0x02DC, "~"},   {0x0218, "S"},   {0x0219, "s"},   {0x021A, "T"},   {0x021B, "t"},
+    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},
+    {0x2015, "-"},   {0x2212, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},
+    {0x201B, "'"},   {0x2032, "'"},   {0x2039, "<"},   {0x203A, ">"},   {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},  {0x2033, "\""},  {0x2026, "..."},
+    {0x20AC, "EUR"}, {0x2122, "TM"},
+};
+
+bool IsBlankLike(char32_t c) {
+  return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+bool IsWithoutWidth(char32_t c) {
+  return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || c == 0x00AD ||
+         (c >= 0x0300 && c <= 0x036F);
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& character) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char first = byte(i);
+  if (first < 0x80) {
+    character = first;
+    ++i;
+    return true;
+  }
+  int length = 0;
+  char32_t value = 0;
+  char32_t lowest = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    value = first & 0x1F;
+    lowest = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    value = first & 0x0F;
+    lowest = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    value = first & 0x07;
+    lowest = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + static_cast<std::size_t>(length) > s.size()) return false;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = byte(i + static_cast<std::size_t>(k));
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  character = value;
+  i += static_cast<std::size_t>(length);
+  return true;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  char32_t ignored = 0;
+  while (i < bytes.size()) {
+    if (!DecodeUtf8(bytes, i, ignored)) return false;
+  }
+  return true;
+}
+
+Utf8Tally TallyUtf8(std::string_view bytes) {
+  Utf8Tally tally;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t character = 0;
+    if (DecodeUtf8(bytes, i, character)) {
+      if (character >= 0x80) ++tally.sequences;
+    } else {
+      ++tally.strayBytes;
+      ++i;
+    }
+  }
+  return tally;
+}
+
+char32_t Windows1252ToUnicode(uint8_t byte) {
+  if (byte >= 0x80 && byte < 0xA0) return Windows1252High[byte - 0x80];
+  return byte;
+}
+
+int UnicodeToWindows1252(char32_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    return static_cast<int>(character);
+  }
+  for (std::size_t k = 0; k < Windows1252High.size(); ++k) {
+    if (Windows1252High[k] == character) return static_cast<int>(0x80 + k);
+  }
+  return -1;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](std::size_t k) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[k]);
+    const auto b = static_cast<unsigned char>(bytes[k + 1]);
+    return bigEndian ? (char32_t(a) << 8 | b) : (char32_t(b) << 8 | a);
+  };
+  std::size_t k = 0;
+  while (k + 1 < bytes.size()) {
+    const char32_t first = unit(k);
+    k += 2;
+    if (first >= 0xD800 && first <= 0xDBFF && k + 1 < bytes.size()) {
+      const char32_t second = unit(k);
+      if (second >= 0xDC00 && second <= 0xDFFF) {
+        k += 2;
+        AppendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        continue;
+      }
+    }
+    AppendUtf8(out, first >= 0xD800 && first <= 0xDFFF ? 0xFFFD : first);
+  }
+  if (k < bytes.size()) AppendUtf8(out, 0xFFFD);
+  return out;
+}
+
+Cp437Fit AppendCp437(char32_t c, std::string& out) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return Cp437Fit::Missing;
+  if (IsBlankLike(c)) {
+    out += ' ';
+    return Cp437Fit::Changed;
+  }
+  if (IsWithoutWidth(c)) return Cp437Fit::Changed;
+  const int exact = UnicodeToCp437(c);
+  if (exact >= 0) {
+    out += static_cast<char>(exact);
+    return Cp437Fit::Exact;
+  }
+  if (c >= 0xC0 && c <= 0x17F && *LatinBase[c - 0xC0] != '\0') {
+    out += LatinBase[c - 0xC0];
+    return Cp437Fit::Changed;
+  }
+  for (const StandIn& standIn : StandIns) {
+    if (standIn.character == c) {
+      out += standIn.text;
+      return Cp437Fit::Changed;
+    }
+  }
+  return Cp437Fit::Missing;
+}
+
+std::string ComparisonKey(std::string_view cp437) {
+  std::string key;
+  key.reserve(cp437.size());
+  bool blank = false;
+  for (char c : cp437) {
+    if (c == ' ') {
+      blank = !key.empty();
+      continue;
+    }
+    if (blank) key += ' ';
+    blank = false;
+    unsigned char small = static_cast<unsigned char>(c);
+    if (small >= 'A' && small <= 'Z') small = static_cast<unsigned char>(small - 'A' + 'a');
+    switch (small) {
+      case 0x80: small = 0x87; break;  // C cedilla
+      case 0x9A: small = 0x81; break;  // U umlaut
+      case 0x90: small = 0x82; break;  // E acute
+      case 0x8E: small = 0x84; break;  // A umlaut
+      case 0x8F: small = 0x86; break;  // A ring
+      case 0x92: small = 0x91; break;  // AE
+      case 0x99: small = 0x94; break;  // O umlaut
+      case 0xA5: small = 0xA4; break;  // N tilde
+      default: break;
+    }
+    key += static_cast<char>(small);
+  }
+  return key;
+}
+
+}  // namespace text

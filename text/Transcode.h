@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// Reading the texts of other programs into code page 437: UTF-8, UTF-16 and
+// Windows-1252 decoded to Unicode characters, characters that code page 437
+// lacks replaced by the nearest plain form (typographic quotes and dashes,
+// blanks, accented letters to their base letter), and the key under which two
+// code page 437 texts count as the same name (letter case and runs of blanks
+// not counting).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Decodes the UTF-8 character at `i` and moves `i` past it. Returns false
+// (i unchanged) for a byte that does not begin a valid character: no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+bool DecodeUtf8(std::string_view bytes, std::size_t& i, char32_t& character);
+
+// Whether `bytes` is valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view bytes);
+
+// How UTF-8-like a text that is not valid UTF-8 is: the characters of two
+// or more bytes that decode, and the bytes above 127 that do not.
+struct Utf8Tally {
+  std::size_t sequences = 0;
+  std::size_t strayBytes = 0;
+};
+Utf8Tally TallyUtf8(std::string_view bytes);
+
+// The Unicode character of a Windows-1252 byte. The five bytes the code page
+// leaves undefined (81, 8D, 8F, 90, 9D) stand for the C1 controls of the
+// same number, as Windows reads them.
+char32_t Windows1252ToUnicode(uint8_t byte);
+
+// The Windows-1252 byte of a character, or -1 when it has none.
+int UnicodeToWindows1252(char32_t character);
+
+// UTF-16 text without its byte-order mark, as UTF-8. An unpaired surrogate
+// and an odd last byte become U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// What AppendCp437 did with a character.
+enum class Cp437Fit {
+  Exact,    // its own code page 437 form
+  Changed,  // a plain stand-in (or nothing, for a mark without width)
+  Missing,  // neither: nothing appended
+};
+
+// Appends the code page 437 form of a character, or its stand-in: ' and "
+// for typographic quotes and apostrophes, - for dashes, "..." for the
+// ellipsis, a blank for the no-break space and the other blanks, nothing for
+// zero-width characters, soft hyphens and combining accents, and the base
+// letter for a letter with an accent that code page 437 lacks (a double
+// acute becomes the umlaut: o with double acute is o umlaut). Control
+// characters (below 32, and 127 to 159) are Missing.
+Cp437Fit AppendCp437(char32_t character, std::string& out);
+
+// A code page 437 text reduced to what makes it the same name: blanks at
+// both ends dropped, runs of blanks made one, capital letters (the accented
+// ones too) made small.
+std::string ComparisonKey(std::string_view cp437);
+
+}  // namespace text

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// Decoding of other programs' texts and their way into code page 437: the
+// stand-ins, Windows-1252 both ways, UTF-16, how UTF-8-like a text is, and
+// the comparison key of names.
+#include "text/Transcode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace text {
+namespace {
+
+TEST(AppendCp437, OwnFormsStandInsAndCharactersWithoutEither) {
+  struct Case {
+    char32_t character;
+    Cp437Fit fit;
+    std::string out;
+  } cases[] = {
+      {U'A', Cp437Fit::Exact, "A"},
+      {U'\u00E9', Cp437Fit::Exact, "\x82"},    // e acute
+      {U'\u00C9', Cp437Fit::Exact, "\x90"},    // E acute
+      {U'\u00AB', Cp437Fit::Exact, "\xAE"},    // guillemet
+      {U'\u2019', Cp437Fit::Changed, "'"},     // right single quote
+      {U'\u2018', Cp437Fit::Changed, "'"},
+      {U'\u201A', Cp437Fit::Changed, "'"},
+      {U'\u02BC', Cp437Fit::Changed, "'"},
+      {U'\u201C', Cp437Fit::Changed, "\""},
+      {U'\u201D', Cp437Fit::Changed, "\""},
+      {U'\u201E', Cp437Fit::Changed, "\""},
+      {U'\u2013', Cp437Fit::Changed, "-"},     // en dash
+      {U'\u2014', Cp437Fit::Changed, "-"},     // em dash
+      {U'\u2212', Cp437Fit::Changed, "-"},     // minus
+      {U'\u2026', Cp437Fit::Changed, "..."},
+      {U'\u00A0', Cp437Fit::Changed, " "},     // no-break space
+      {U'\u2009', Cp437Fit::Changed, " "},     // thin space
+      {U'\u202F', Cp437Fit::Changed, " "},
+      {U'\u3000', Cp437Fit::Changed, " "},
+      {U'\u200B', Cp437Fit::Changed, ""},      // zero width space
+      {U'\uFEFF', Cp437Fit::Changed, ""},
+      {U'\u00AD', Cp437Fit::Changed, ""},      // soft hyphen
+      {U'\u0301', Cp437Fit::Changed, ""},      // combining acute
+      {U'\u00E3', Cp437Fit::Changed, "a"},     // a tilde
+      {U'\u00C3', Cp437Fit::Changed, "A"},
+      {U'\u00C1', Cp437Fit::Changed, "A"},     // A acute: only the small one has a form
+      {U'\u0142', Cp437Fit::Changed, "l"},     // l stroke
+      {U'\u0141', Cp437Fit::Changed, "L"},
+      {U'\u0151', Cp437Fit::Changed, "\x94"},  // o double acute: o umlaut
+      {U'\u0170', Cp437Fit::Changed, "\x9A"},  // U double acute: U umlaut
+      {U'\u0161', Cp437Fit::Changed, "s"},     // s caron
+      {U'\u017D', Cp437Fit::Changed, "Z"},
+      {U'\u0153', Cp437Fit::Changed, "oe"},
+      {U'\u00DE', Cp437Fit::Changed, "Th"},
+      {U'\u0219', Cp437Fit::Changed, "s"},     // s comma below
+      {U'\u20AC', Cp437Fit::Changed, "EUR"},
+      {U'\u4E2D', Cp437Fit::Missing, ""},
+      {U'\u00D7', Cp437Fit::Missing, ""},      // multiplication sign
+      {U'\x07', Cp437Fit::Missing, ""},
+      {U'\x85', Cp437Fit::Missing, ""},        // a C1 control
+      {U'\U0001F600', Cp437Fit::Missing, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "<";
+    EXPECT_EQ(AppendCp437(c.character, out), c.fit) << std::hex << static_cast<unsigned>(c.character);
+    EXPECT_EQ(out, "<" + c.out) << std::hex << static_cast<unsigned>(c.character);
+  }
+}
+
+TEST(Windows1252, BytesAndCharactersBothWays) {
+  struct Case {
+    uint8_t byte;
+    char32_t character;
+  } cases[] = {
+      {'A', U'A'},       {0x80, U'\u20AC'}, {0x85, U'\u2026'}, {0x8A, U'\u0160'},
+      {0x91, U'\u2018'}, {0x92, U'\u2019'}, {0x93, U'\u201C'}, {0x96, U'\u2013'},
+      {0x9F, U'\u0178'}, {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Windows1252ToUnicode(c.byte), c.character) << int(c.byte);
+    EXPECT_EQ(UnicodeToWindows1252(c.character), c.byte) << int(c.byte);
+  }
+  // The five undefined bytes stand for the C1 controls of their number.
+  for (int byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    EXPECT_EQ(Windows1252ToUnicode(static_cast<uint8_t>(byte)), static_cast<char32_t>(byte));
+  }
+  EXPECT_EQ(UnicodeToWindows1252(U'\u0080'), -1);
+  EXPECT_EQ(UnicodeToWindows1252(U'\u4E2D'), -1);
+}
+
+TEST(Utf16ToUtf8, BothByteOrdersPairsAndBrokenText) {
+  struct Case {
+    std::string bytes;
+    bool bigEndian;
+    std::string utf8;
+  } cases[] = {
+      {std::string("J\0\xE9\0", 4), false, "J\xC3\xA9"},
+      {std::string("\0J\0\xE9", 4), true, "J\xC3\xA9"},
+      {std::string("\x19\x20", 2), false, "\xE2\x80\x99"},
+      // A surrogate pair, a lone high and a lone low surrogate, an odd byte.
+      {std::string("\x3D\xD8\x00\xDE", 4), false, "\xF0\x9F\x98\x80"},
+      {std::string("\x3D\xD8" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
+      {std::string("\x00\xDE", 2), false, "\xEF\xBF\xBD"},
+      {std::string("a\0b", 3), false, "a\xEF\xBF\xBD"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8(c.bytes, c.bigEndian), c.utf8);
+}
+
+TEST(TallyUtf8, CharactersAndStrayBytes) {
+  struct Case {
+    std::string bytes;
+    std::size_t sequences;
+    std::size_t strays;
+  } cases[] = {
+      {"plain", 0, 0},
+      {"Caf\xC3\xA9 M\xC3\xBCller", 2, 0},
+      {"Caf\xC3\xA9 Jos\xE9", 1, 1},
+      {"Jos\xE9 P\xE9rez", 0, 2},
+      {"\xC0\xAF", 0, 2},
+  };
+  for (const Case& c : cases) {
+    Utf8Tally tally = TallyUtf8(c.bytes);
+    EXPECT_EQ(tally.sequences, c.sequences) << c.bytes;
+    EXPECT_EQ(tally.strayBytes, c.strays) << c.bytes;
+  }
+  EXPECT_TRUE(IsValidUtf8("Caf\xC3\xA9"));
+  EXPECT_FALSE(IsValidUtf8("Caf\xE9"));
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+}
+
+TEST(ComparisonKey, LetterCaseAndRunsOfBlanksDoNotCount) {
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"Acme Tools", "ACME TOOLS", true},
+      {"Acme  Tools ", " acme tools", true},
+      {"M\x9Aller \x90" "cole", "m\x81ller \x82" "cole", true},  // accented capitals
+      {"\x80" "a\x8E\x8F\x92\x99\xA5", "\x87" "a\x84\x86\x91\x94\xA4", true},
+      {"Acme Tools", "AcmeTools", false},
+      {"Muller", "M\x81ller", false},
+      {"", "   ", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComparisonKey(c.a) == ComparisonKey(c.b), c.same) << c.a << " | " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace text
