@@ -1,8 +1,12 @@
 // The weekly extraction run. It asks for the merge file, the label device
 // and whether the device is Epson compatible, then reads the local index
-// file of today's cycle week and the distant one of today's week of the
-// quarter, and for every listed record that is not deleted shows its card,
-// writes its merge line and prints its label.
+// file of today's cycle week, the distant one of today's week of the
+// quarter and, in the first week of a quarter, the contractor or the agency
+// file, and for every listed record that belongs in that file now (once a
+// run) shows its card, writes its merge line and prints its label. Once
+// the merge file and the device are closed, the employers whose merge line
+// and label were written get today's date in their history and a row in
+// the work-search log.
 //
 // Merge file: one line per extracted employer, in extraction order:
 //   personnel "\" company "\" location "\" address "\" cityStateZip "\" note CR LF
@@ -44,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Applications.h"
 #include "app/ErrorHandler.h"
 #include "app/OutputNames.h"
 #include "console/Console.h"
@@ -82,6 +87,10 @@ struct Run {
   records::EmployerRecord cardRecord;
   std::string mergeLine;
   std::string label;
+  // The records extracted so far, by number: each goes out once a run.
+  std::vector<bool> extracted = std::vector<bool>(32768, false);
+  // The employers whose merge line and label were written without failure.
+  std::vector<Application> sent;
 };
 
 // Puts the card of the last record extracted on the screen when it is not there.
@@ -149,17 +158,21 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(kept);
 }
 
-// Every entry of one opened index file, in file order: each record that is
-// not deleted is shown, merged and labelled.
-void ExtractIndexFile(Program& program, Run& run) {
+// Every entry of one opened index file, in file order: each record that
+// belongs in this file now and was not extracted before in this run is
+// shown, merged and labelled. Other entries (a deleted record, a slot
+// reused by another employer, a code or week changed since) are passed over.
+void ExtractIndexFile(Program& program, Run& run, const records::IndexWeek& file) {
   std::vector<int16_t> entries;
   if (!records::ReadIndexEntries(program.files, records::IndexFileNumber, entries)) return;
   for (int16_t entry : entries) {
+    if (entry >= 1 && run.extracted[static_cast<std::size_t>(entry)]) continue;
     program.currentNumber = entry;
     // A record that could not be read is passed over rather than sent out
     // with the previous employer's data.
     if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) continue;
-    if (program.current.code == records::DeletedMark) continue;
+    if (!records::BelongsIn(file.kind, file.week, program.current)) continue;
+    run.extracted[static_cast<std::size_t>(entry)] = true;
     if (console::FrameDue(program.console)) {
       run.cardPending = false;
       records::RecordCard(program.console, program.currentNumber, program.current);
@@ -171,16 +184,19 @@ void ExtractIndexFile(Program& program, Run& run) {
     }
     run.mergeLine.clear();
     AppendMergeLine(run.mergeLine, program.current);
-    program.files.Write(run.mergeFile, run.mergeLine);
+    bool written = program.files.Write(run.mergeFile, run.mergeLine);
     run.label.clear();
     AppendLabel(run.label, program.current, run.epsonMode);
-    program.files.Write(run.labelDevice, run.label);
+    written = program.files.Write(run.labelDevice, run.label) && written;
+    if (written) run.sent.push_back({entry, program.current});
   }
 }
 
 // Opens the index file of one week and extracts it; a file that does not
 // exist (53) is passed over.
-void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) {
+void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
+  const records::IndexKind kind = file.kind;
+  const int week = file.week;
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
                      records::IndexFileName(program.dataPrefix, kind, week),
@@ -188,7 +204,7 @@ void ExtractWeek(Program& program, Run& run, records::IndexKind kind, int week) 
   if (program.errors.lastErrorCode == platform::Error::FileNotFound) return;
   // After any other failure of the opening, the reading of the file that is
   // not open fails in its turn (52), which ends the program.
-  ExtractIndexFile(program, run);
+  ExtractIndexFile(program, run, file);
   program.files.Close(records::IndexFileNumber);
 }
 
@@ -230,16 +246,20 @@ void ExtractionRun(Program& program) {
     run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
     if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
 
-    ExtractWeek(program, run, records::IndexKind::LocalIndex, program.schedule.cycleWeek);
-    ExtractWeek(program, run, records::IndexKind::DistantIndex, program.schedule.weekOfQuarter);
+    for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
+      ExtractWeek(program, run, file);
+    }
     // The last record's card is shown, also after a run shorter than a frame.
     if (run.cardPending) {
       BuildPendingCard(program, run);
       console::Show(console);
     }
 
-    if (files.IsOpen(run.mergeFile)) files.Close(run.mergeFile);
-    if (files.IsOpen(run.labelDevice)) files.Close(run.labelDevice);
+    // A file that could not be opened received nothing and is not closed.
+    const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
+    const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
+    // Only what reached its merge file and was printed is recorded as sent.
+    if (mergeDone && labelsDone && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
   } catch (const ProgramEnd&) {
     ReportUnprintedLabels(program);
     throw;

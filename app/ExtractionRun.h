@@ -1,7 +1,9 @@
 // The weekly extraction run: asks for the merge file, the label device and
 // whether it is Epson compatible, then shows, merges and labels every
-// employer listed in this week's local and distant index files that is not
-// deleted.
+// employer listed in this week's index files (local, distant, and in the
+// first week of a quarter contractors or agencies) that belongs there now,
+// and records what it sent: today's date in the history of each, and a row
+// each in the work-search log.
 #pragma once
 
 #include <string>

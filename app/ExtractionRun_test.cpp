@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,10 +19,12 @@
 
 #include "app/ErrorHandler.h"
 #include "app/Program.h"
+#include "app/WorkLog.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "records/History.h"
 #include "tests/support/TempDir.h"
 #include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
@@ -136,6 +140,13 @@ struct Session {
   }
 
   std::string Merge() const { return ReadText(merge); }
+  std::string Log() const { return ReadText(dir.path() / "worklog.csv"); }
+  bool LogExists() const { return std::filesystem::exists(dir.path() / "worklog.csv"); }
+  EmployerRecord Stored(int16_t n) {
+    EmployerRecord record;
+    EXPECT_TRUE(records::ReadEmployer(program.store, n, record));
+    return record;
+  }
   std::string Labels() const { return ReadText(labels); }
 
   // The first row from `from` on that starts with `text` (0 when none does).
@@ -253,34 +264,46 @@ TEST(ExtractionRun, LabelsAndMergeLinesOfDueRecords) {
   }
 }
 
-TEST(ExtractionRun, DeletedRecordsAreSkippedAndDuplicatedEntriesGoTwice) {
+TEST(ExtractionRun, DeletedRecordsAreSkippedAndADuplicatedEntryGoesOnce) {
   EmployerRecord deleted = Employer(Other, '\\', 0);
   Session s({Employer(Example), deleted});
   s.WriteIndex("local. 3", {1, 2, 1});
-  s.Run("N");
-  EXPECT_EQ(s.Merge(), ExampleMerge + ExampleMerge);
-  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3) + ExampleLabel + EmptyLines(3));
-}
-
-TEST(ExtractionRun, AReusedSlotIsExtractedWhateverItsCodeAndWeek) {
-  // Record 1 stands in "local. 3" but now holds a distant employer of week 7.
-  Session s({Employer(Example, 'D', 7)});
-  s.program.schedule.weekOfQuarter = 5;
-  s.WriteIndex("local. 3", {1});
   s.Run("N");
   EXPECT_EQ(s.Merge(), ExampleMerge);
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
 }
 
+TEST(ExtractionRun, AnEntryCountsOnlyWhileItsRecordBelongsInItsFile) {
+  // Record 1 is listed in "local. 3" and in "distant. 7" (cycle week 3,
+  // week of the quarter 7); what it holds now decides where it comes up.
+  struct Case {
+    char code;
+    int16_t week;
+    bool extracted;
+  } cases[] = {
+      {'L', 3, true},  {'D', 7, true},  {'L', 4, false}, {'D', 3, false},
+      {'L', 7, false}, {'C', 3, false}, {'A', 7, false}, {'\\', 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.code) + " " + std::to_string(c.week));
+    Session s({Employer(Example, c.code, c.week)});
+    s.WriteIndex("local. 3", {1});
+    s.WriteIndex("distant. 7", {1});
+    s.Run("N");
+    EXPECT_EQ(s.Merge(), c.extracted ? ExampleMerge : "");
+    EXPECT_EQ(s.Labels(), c.extracted ? ExampleLabel + EmptyLines(3) : "");
+  }
+}
+
 TEST(ExtractionRun, LocalEmployersComeBeforeDistantOnes) {
   Session s({Employer(Example), Employer(Other, 'D', 7)});
-  s.WriteIndex("distant. 7", {1});
-  s.WriteIndex("local. 3", {2});
+  s.WriteIndex("distant. 7", {2});
+  s.WriteIndex("local. 3", {1});
   s.WriteIndex("local. 4", {1});
-  s.WriteIndex("distant. 3", {1});
+  s.WriteIndex("distant. 3", {2});
   s.Run("N");
-  EXPECT_EQ(s.Merge(), OtherMerge + ExampleMerge);
-  EXPECT_EQ(s.Labels(), OtherLabel + EmptyLines(2) + ExampleLabel + EmptyLines(3));
+  EXPECT_EQ(s.Merge(), ExampleMerge + OtherMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3) + OtherLabel + EmptyLines(2));
 }
 
 TEST(ExtractionRun, AWeekWithoutIndexFiles) {
@@ -321,17 +344,13 @@ TEST(ExtractionRun, OnlyYMeansEpson) {
   }
 }
 
-TEST(ExtractionRun, ARecordBeyondTheEndOfTheFileReadsAsZerosAndIsDue) {
+TEST(ExtractionRun, ARecordBeyondTheEndOfTheFileIsPassedOver) {
+  // It reads as zero bytes: a record of no schedule at all.
   Session s({Employer(Example)});
-  s.WriteIndex("local. 3", {3});
+  s.WriteIndex("local. 3", {3, 1});
   s.Run("N");
-  const std::string zeros(42, '\0');
-  std::string merge;
-  for (int field = 0; field < 5; ++field) merge += zeros + "\\";
-  merge += std::string(70, '\0') + "\r\n";
-  EXPECT_EQ(s.Merge(), merge);
-  EXPECT_EQ(s.Labels(), Line(0, zeros) + CompanyLine(0, zeros) + Line(0, zeros) +
-                            Line(0, zeros) + Line(0, zeros) + EmptyLines(2));
+  EXPECT_EQ(s.Merge(), ExampleMerge);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
 }
 
 TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {
@@ -439,6 +458,8 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
       {"the merge file as label device", true, "merge.txt"},
       {"a link to the merge file as label device", true, "elsewhere/to-merge"},
       {"the agency file as label device", true, "agency"},
+      {"the work-search log as merge file", false, "worklog.csv"},
+      {"the work-search log as label device", true, "worklog.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -519,6 +540,10 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   EXPECT_EQ(s.RowsShowing("The labels were not printed. They are kept in"), 1);
   EXPECT_EQ(s.RowsShowing(kept.string()), 1);
   EXPECT_EQ(s.Merge(), ExampleMerge);
+  // Not printed: not sent, so not recorded.
+  EXPECT_FALSE(s.LogExists());
+  records::OpenEmployerFile(s.program.store);
+  EXPECT_EQ(s.Stored(1), Employer(Example));
 }
 
 // The file size limit of the process met in the middle of the run (it stands
@@ -572,6 +597,138 @@ TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
   EXPECT_TRUE(s.term.keys.empty());
   EXPECT_LT(s.term.presents - keyShows, 30);
   EXPECT_EQ(s.console.screen.Text(5, 5, 19), "Record No.  30 ");
+}
+
+// --- What the run records ------------------------------------------------------
+
+const std::string LogHeader =
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+
+// The log row of one employer sent on the session's day, written out here.
+std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
+  auto cell = [](const std::string& text) {
+    return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
+  };
+  return "1987-06-15," + std::to_string(n) + "," + cell(f.company) + "," + cell(f.personnel) + "," +
+         cell(f.location) + "," + cell(f.address) + "," + cell(f.cityStateZip) + "," + codeAndWeek +
+         ",mailed application," + cell(f.note) + "\r\n";
+}
+
+// `record` with the session's day (15 June 1987) put in front of its history.
+EmployerRecord Applied(EmployerRecord record) {
+  record.history = "150687" + record.history.substr(0, 54);
+  return record;
+}
+
+TEST(ExtractionRun, RecordsEachEmployerSentInItsHistoryAndTheLog) {
+  EmployerRecord example = Employer(Example);
+  example.history = "010687" + std::string(48, ' ') + "251286";
+  const EmployerRecord other = Employer(Other, 'D', 7);
+  const EmployerRecord deleted = Employer(Other, '\\', 0);
+  Session s({example, other, deleted});
+  s.WriteIndex("local. 3", {1, 3, 1});
+  s.WriteIndex("distant. 7", {2});
+  s.Run("N");
+  EXPECT_EQ(s.Stored(1), Applied(example));
+  EXPECT_EQ(s.Stored(2), Applied(other));
+  EXPECT_EQ(s.Stored(3), deleted);
+  const std::string firstRun = LogHeader + LogRow(1, Example, "L,3") + LogRow(2, Other, "D,7");
+  EXPECT_EQ(s.Log(), firstRun);
+
+  // The same day again (the printer jammed): the letters and labels go out
+  // again, the histories and the log stay as they are.
+  s.Run("N");
+  EXPECT_EQ(s.Merge(), ExampleMerge + OtherMerge);
+  EXPECT_EQ(s.Stored(1), Applied(example));
+  EXPECT_EQ(s.Stored(2), Applied(other));
+  EXPECT_EQ(s.Log(), firstRun);
+
+  // A week later: one more date in each history, one more row each.
+  s.clock.date = {6, 22, 1987};
+  s.Run("N");
+  EmployerRecord later = Applied(example);
+  later.history = "220687" + later.history.substr(0, 54);
+  EXPECT_EQ(s.Stored(1), later);
+  std::string secondRun = LogRow(1, Example, "L,3") + LogRow(2, Other, "D,7");
+  for (std::size_t at = 0; (at = secondRun.find("1987-06-15", at)) != std::string::npos;) {
+    secondRun.replace(at, 10, "1987-06-22");
+  }
+  EXPECT_EQ(s.Log(), firstRun + secondRun);
+}
+
+TEST(ExtractionRun, NothingIsRecordedOfARunCutShort) {
+  // Record 1 goes out, then a bad entry ends the program.
+  Session s({Employer(Example), Employer(Other)});
+  s.WriteIndex("local. 3", {1, 0, 2});
+  s.Answer("N");
+  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
+  records::OpenEmployerFile(s.program.store);
+  EXPECT_EQ(s.Stored(1), Employer(Example));
+  EXPECT_FALSE(s.LogExists());
+}
+
+// A character device of the test's own that takes no byte (it reports a
+// full device, like the system's "full" device).
+class FullDevice {
+ public:
+  FullDevice() : path_("/dev/ferlint-test-full-" + std::to_string(::getpid())) {
+    made_ = ::mknod(path_.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  }
+  ~FullDevice() {
+    if (made_) ::unlink(path_.c_str());
+  }
+  bool Made() const { return made_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+TEST(ExtractionRun, AnEmployerWhoseLabelFailedIsNotRecorded) {
+  FullDevice device;
+  if (!device.Made()) GTEST_SKIP() << "mknod is not allowed here";
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  // A device that fails this way and lets the run go on (an unplugged
+  // printer is one): each failure is answered by going on.
+  int failures = 0;
+  s.files.SetFailureHandler([&](platform::ErrorCode) {
+    ++failures;
+    return platform::ErrorAction::ContinueNext;
+  });
+  s.labels = device.path();
+  s.Run("N");
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(s.Merge(), ExampleMerge);
+  EXPECT_EQ(s.Stored(1), Employer(Example));
+  EXPECT_FALSE(s.LogExists());
+}
+
+TEST(ExtractionRun, ContractorsAndAgenciesInTheFirstWeekOfTheirQuarters) {
+  // Record 1 a contractor, 2 an agency, 3 a local employer of cycle week 3.
+  const Fields contractor{"Pat Lee", "Temps Co", "", "1 Oak Rd", "Austin, TX 78701", ""};
+  const Fields agency{"Desk", "Hire Agency", "", "9 Pine St", "Reno, NV 89501", ""};
+  struct Case {
+    int16_t weekOfYear;
+    std::vector<int> extracted;  // after the local employer
+  } cases[] = {
+      {52, {1}}, {1, {}}, {13, {2}}, {14, {}}, {26, {1}}, {27, {}}, {39, {2}}, {40, {}}, {12, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("week of the year " + std::to_string(c.weekOfYear));
+    Session s({Employer(contractor, 'C', 5), Employer(agency, 'A', 2), Employer(Example)});
+    s.program.schedule.weekOfYear = c.weekOfYear;
+    s.program.schedule.weekOfQuarter = static_cast<int16_t>(c.weekOfYear % 13 + 1);
+    s.WriteIndex("local. 3", {3});
+    s.WriteIndex("contract.or", {1, 2});
+    s.WriteIndex("agency", {2, 1});
+    s.Run("N");
+    std::string merge = ExampleMerge;
+    for (int n : c.extracted) merge += MergeLine(Employer(n == 1 ? contractor : agency));
+    EXPECT_EQ(s.Merge(), merge);
+  }
 }
 
 }  // namespace

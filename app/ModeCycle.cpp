@@ -183,8 +183,15 @@ class Cycle {
     // put the previous record's data into its slot.
     if (!records::ReadEmployer(program_.store, n, program_.current)) return Mode::EditWait;
     program_.currentNumber = n;
-    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current);
-    if (program_.currentNumber >= 1) records::WriteEmployer(program_.store, n, program_.current);
+    const char code = program_.current.code;
+    const int16_t week = program_.current.week;
+    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current,
+                       records::FormUse::ChangeRecord);
+    if (program_.currentNumber >= 1 && records::WriteEmployer(program_.store, n, program_.current) &&
+        (program_.current.code != code || program_.current.week != week)) {
+      // Filed at once under its new code or week; its old entry no longer counts.
+      records::FileInOwnIndex(program_.files, program_.dataPrefix, n, program_.current);
+    }
     return Mode::EditWait;
   }
 

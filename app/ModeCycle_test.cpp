@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/ExtractionRun.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
@@ -400,7 +402,7 @@ TEST(ModeCycleEdit, TheRecordIsWrittenBackOnlyWhenTheFormAcceptsIt) {
   }
 }
 
-TEST(ModeCycleEdit, ARecordChangedFromLToDGetsNoIndexEntry) {
+TEST(ModeCycleEdit, ARecordChangedFromLToDIsFiledUnderItsNewWeekAtOnce) {
   // Personnel and Company blank: the form asks the code and week again.
   EmployerRecord record = Employer("", "", 'L', 2);
   record.address = records::FitField("1 Main St", records::AddressWidth);
@@ -419,7 +421,86 @@ TEST(ModeCycleEdit, ARecordChangedFromLToDGetsNoIndexEntry) {
   EmployerRecord stored = s.StoredRecord(1);
   EXPECT_EQ(stored.code, 'D');
   EXPECT_EQ(stored.week, s.program.schedule.weekOfQuarter);
-  EXPECT_TRUE(s.IndexFilesPresent().empty());
+  // Not through the pending lists: the distant file names it at once.
+  EXPECT_TRUE(s.program.pending.Empty());
+  EXPECT_EQ(s.IndexFilesPresent(),
+            std::vector<std::string>{"distant." + text::FileNumberText(s.program.schedule.weekOfQuarter)});
+}
+
+TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
+  // Record 1, local of week 2, is listed in "local. 2"; cycle week 4.
+  const struct {
+    const char* name;
+    std::vector<console::KeyCode> formKeys;  // from Personnel on
+    std::vector<std::pair<std::string, std::vector<int16_t>>> files;
+  } cases[] = {
+      {"nothing changed", {}, {{"local. 2", {1}}}},
+      {"the week changed", {console::KeyUp, console::KeyCtrlY, '5', console::KeyReturn},
+       {{"local. 2", {1}}, {"local. 5", {1}}}},
+      {"the week changed to one whose file names it already",
+       {console::KeyUp, console::KeyCtrlY, '3', console::KeyReturn}, {{"local. 2", {1}}, {"local. 3", {7, 1}}}},
+      {"made a contractor", {console::KeyUp, console::KeyUp, 'c', console::KeyReturn},
+       {{"contract.or", {1}}, {"local. 2", {1}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s({}, {Employer("Person 1")});
+    testing_support::WriteBytes(s.LocalFile(2), {1, 0});
+    if (std::string(c.name).find("already") != std::string::npos) {
+      testing_support::WriteBytes(s.LocalFile(3), {7, 0, 1, 0});
+    }
+    s.term.TypeLine("N");
+    s.term.TypeLine("1");
+    for (console::KeyCode key : c.formKeys) s.term.Keys({key});
+    s.PassRecordKeys('y');
+    s.RunUntilKeysRunOut();
+    std::vector<std::pair<std::string, std::vector<int16_t>>> found;
+    for (const std::string& name : s.IndexFilesPresent()) {
+      std::vector<uint8_t> bytes = ReadBytes(s.dir.path() / name);
+      std::vector<int16_t> entries;
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        entries.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      }
+      found.emplace_back(name, entries);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.files);
+  }
+}
+
+// --- A slot reused -----------------------------------------------------------
+
+TEST(ModeCycleReuse, ANewDistantEmployerInAReusedSlotComesUpOnlyInItsOwnWeek) {
+  // Record 1, local of cycle week 4 (today's), is listed in "local. 4".
+  Session s({}, {Employer("Old Local", "Old Co", 'L', 4)});
+  testing_support::WriteBytes(s.LocalFile(4), {1, 0});
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("1");
+  s.term.Keys({'y', console::KeyEsc});
+  s.MenuChoice('1');
+  // The new employer takes slot 1: distant, due in week 9 of the quarter.
+  s.term.TypeLine("Y");
+  s.term.Type("d");
+  s.term.Keys({console::KeyReturn, console::KeyCtrlY});
+  s.term.Type("9");
+  s.term.Keys({console::KeyReturn});
+  s.term.TypeLine("New Distant");
+  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
+  s.term.Keys({'y', console::KeyReturn});
+  // Its old entry in this week's local file no longer counts.
+  s.ToMainMenuKeys();
+  s.RunUntilKeysRunOut();
+  const EmployerRecord stored = s.StoredRecord(1);
+  ASSERT_EQ(stored.code, 'D');
+  ASSERT_EQ(stored.week, 9);
+  EXPECT_EQ(ReadText(s.dir.path() / "merge.txt"), "");
+  EXPECT_EQ(ReadText(s.dir.path() / "labels.prn"), "");
+  // The run of week 9 of the quarter sends it.
+  s.program.schedule.weekOfQuarter = 9;
+  s.ExtractionAnswers("merge-9.txt");
+  ExtractionRun(s.program);
+  EXPECT_EQ(ReadText(s.dir.path() / "merge-9.txt"), MergeLine(stored));
 }
 
 // --- Delete ------------------------------------------------------------------

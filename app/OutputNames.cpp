@@ -2,6 +2,7 @@
 // The output name questions of the weekly run (see OutputNames.h).
 #include "app/OutputNames.h"
 
+#include "app/WorkLog.h"
 #include "console/Console.h"
 #include "platform/PathFacts.h"
 #include "records/IndexFiles.h"
@@ -31,6 +32,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   }
   names.push_back(records::IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
   names.push_back(records::IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
+  names.push_back(dataPrefix + std::string(WorkLogName));
   return names;
 }
 

@@ -16,7 +16,7 @@
 namespace app {
 
 // The program's own files in the data directory, which no output may be:
-// "employer.dat", "deleted.rec" and every index file.
+// "employer.dat", "deleted.rec", every index file and the work-search log.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // A typed name as the system takes it: its code page 437 characters in

@@ -59,6 +59,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 struct Database {
   std::filesystem::path dir;
+  std::string employers;  // "employer.dat" as built
   calendar::ScheduleNumbers schedule;
   int recordTotal = 0;
   int listedThisWeek = 0;
@@ -117,6 +118,7 @@ inline Database BuildDatabase(int recordTotal) {
     }
   }
   WriteFile(db.dir / "employer.dat", employers);
+  db.employers = employers;
   WriteFile(db.dir / "deleted.rec", text::NumberText(deletedCount) + "\r\n" + deletedList);
   const std::string prefix = db.dir.string() + "/";
   for (int w = 1; w <= 5; ++w) {

@@ -4,15 +4,20 @@
 // index files, about 6,200 of the records listed in this week's local and
 // distant files (1 in 100 of them deleted), then measures:
 //   1. ExtractionRun in this process through a Program whose terminal only
-//      counts the frames it is shown (the real clock paces the frames);
+//      counts the frames it is shown (the real clock paces the frames),
+//      with what the run records of what it sent: a history write for each
+//      employer and the rows of the work-search log; and that recording
+//      alone, for the same employers on another day;
 //   2. the real program (the ferlint binary beside this one, or the path
 //      given as the first argument) on a pseudo-terminal of 25 x 80, driven
 //      through start-up, Add, Edit, Delete, the run and Quit, counting the
 //      bytes it sends to the terminal;
 //   3. a plain loop that writes the same merge file and label stream with
-//      the same record, merge and label operations and no screen at all.
+//      the same record, merge and label operations and no screen at all,
+//      then records the same (history writes, log rows).
 // Prints a table: wall time, frames shown and terminal bytes per extracted
-// employer. Usage: extraction_run [path-to-ferlint]
+// employer; the runs start from the same "employer.dat" and no log, so
+// each writes every history. Usage: extraction_run [path-to-ferlint]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,7 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Applications.h"
 #include "app/ExtractionRun.h"
+#include "app/WorkLog.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PtySession.h"
 #include "app/Program.h"
@@ -41,6 +48,7 @@
 #include "platform/Terminal.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "records/History.h"
 #include "records/IndexFiles.h"
 #include "text/NumberText.h"
 
@@ -54,6 +62,7 @@ constexpr int RecordTotal = 32000;
 using bench::CountingTerminal;
 using bench::Database;
 using bench::ReadFile;
+using bench::WriteFile;
 
 Database BuildDatabase() { return bench::BuildDatabase(RecordTotal); }
 
@@ -88,6 +97,67 @@ Measurement InProcessRun(const Database& db) {
   return m;
 }
 
+// "employer.dat" as built and no work-search log, so that the next run
+// records every employer it sends.
+void ResetRecords(const Database& db) {
+  WriteFile(db.dir / "employer.dat", db.employers);
+  std::error_code ignored;
+  std::filesystem::remove(db.dir / "worklog.csv", ignored);
+}
+
+// The rows of the work-search log (its header not counted).
+long LogRows(const Database& db) {
+  const std::string log = ReadFile(db.dir / "worklog.csv");
+  long rows = 0;
+  for (char c : log) rows += c == '\n';
+  return rows > 0 ? rows - 1 : 0;
+}
+
+// A clock of one fixed day, for recording on another day than today.
+class DayClock : public platform::SystemClock {
+ public:
+  platform::CalendarDate Today() override { return {1, 2, 2030}; }
+};
+
+// 1b. What the run records, alone: every employer due this week recorded
+// as sent on another day (a history write each and one append to the log).
+Measurement RecordingOnly(const Database& db) {
+  CountingTerminal terminal;
+  DayClock clock;
+  console::Console console(terminal, clock);
+  platform::FileTable files;
+  app::Program program(console, files, {});
+  program.dataPrefix = db.dir.string() + "/";
+  program.store.dataPrefix = program.dataPrefix;
+  program.schedule = db.schedule;
+  records::LoadDeletedList(program.store);
+  records::OpenEmployerFile(program.store);
+  std::vector<app::Application> sent;
+  for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(db.schedule)) {
+    if (!std::filesystem::exists(records::IndexFileName(program.dataPrefix, file.kind, file.week))) continue;
+    files.Open(records::IndexFileNumber, records::IndexFileName(program.dataPrefix, file.kind, file.week),
+               platform::OpenMode::Input);
+    std::vector<int16_t> entries;
+    records::ReadIndexEntries(files, records::IndexFileNumber, entries);
+    files.Close(records::IndexFileNumber);
+    for (int16_t n : entries) {
+      app::Application application;
+      application.number = n;
+      if (records::ReadEmployer(program.store, n, application.record) &&
+          records::BelongsIn(file.kind, file.week, application.record)) {
+        sent.push_back(application);
+      }
+    }
+  }
+  Measurement m;
+  Clock::time_point start = Clock::now();
+  app::RecordApplications(program, sent);
+  m.milliseconds = MillisecondsSince(start);
+  m.ran = true;
+  records::CloseEmployerFile(program.store);
+  return m;
+}
+
 // 3. The same two files written with no screen.
 Measurement PlainLoop(const Database& db) {
   platform::FileTable files([](platform::ErrorCode code) {
@@ -105,6 +175,7 @@ Measurement PlainLoop(const Database& db) {
       {records::IndexKind::LocalIndex, db.schedule.cycleWeek},
       {records::IndexKind::DistantIndex, db.schedule.weekOfQuarter}};
   records::EmployerRecord record;
+  std::vector<app::Application> sent;
   for (const auto& [kind, week] : weeks) {
     files.Open(records::IndexFileNumber, records::IndexFileName(store.dataPrefix, kind, week),
                platform::OpenMode::Input);
@@ -115,10 +186,18 @@ Measurement PlainLoop(const Database& db) {
       if (!records::ReadEmployer(store, n, record) || record.code == records::DeletedMark) continue;
       files.Write(merge, app::MergeLine(record));
       for (const std::string& line : app::LabelLines(record, false)) files.Write(labels, line);
+      sent.push_back({n, record});
     }
   }
   files.Close(merge);
   files.Close(labels);
+  platform::SystemClock clock;
+  const platform::CalendarDate today = clock.Today();
+  const std::string slot = records::HistorySlotOf(today);
+  for (app::Application& application : sent) {
+    if (records::PutInHistory(application.record, slot)) records::WriteEmployer(store, application.number, application.record);
+  }
+  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", app::IsoDate(today), sent);
   records::CloseEmployerFile(store);
   m.milliseconds = MillisecondsSince(start);
   m.ran = true;
@@ -202,10 +281,17 @@ int main(int argc, char** argv) {
   const int due = db.dueThisWeek > 0 ? db.dueThisWeek : 1;
 
   Measurement run = InProcessRun(db);
+  const long runLogRows = LogRows(db);
+  ResetRecords(db);
+  Measurement recording = RecordingOnly(db);
+  ResetRecords(db);
   Measurement plain = PlainLoop(db);
+  const long plainLogRows = LogRows(db);
+  ResetRecords(db);
   const bool same = ReadFile(db.dir / "merge-run.txt") == ReadFile(db.dir / "merge-plain.txt") &&
                     ReadFile(db.dir / "labels-run.prn") == ReadFile(db.dir / "labels-plain.prn");
   Measurement pty = PtyRun(db, program);
+  const long ptyLogRows = LogRows(db);
 
   std::printf("records %d, listed this week %d (cycle week %d, week of quarter %d), due %d\n",
               RecordTotal, db.listedThisWeek, db.schedule.cycleWeek, db.schedule.weekOfQuarter,
@@ -215,8 +301,14 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10s %9s %11s %12s %10s\n", "", "wall ms", "frames", "frames/emp",
               "term bytes", "bytes/emp");
   PrintRow("extraction run, counting terminal", run, due);
+  PrintRow("  of it: histories and log alone", recording, due);
   PrintRow("ferlint on a pseudo-terminal", pty, due);
   PrintRow("plain loop, no screen", plain, due);
+  std::printf("\nrows logged (each with its history written): run %ld, pseudo-terminal %ld, plain loop %ld\n",
+              runLogRows, ptyLogRows, plainLogRows);
+  if (plain.milliseconds > 0) {
+    std::printf("extraction run / plain loop: %.2f\n", run.milliseconds / plain.milliseconds);
+  }
 
   std::error_code ignored;
   std::filesystem::remove_all(db.dir, ignored);

@@ -66,6 +66,10 @@ ScheduleNumbers ComputeSchedule(std::string_view dateText) {
   return numbers;
 }
 
+int16_t QuarterOfYear(int16_t weekOfYear) {
+  return static_cast<int16_t>((weekOfYear / 13) % 4 + 1);
+}
+
 std::string TodayText(platform::Clock& clock) {
   platform::CalendarDate today = clock.Today();
   return MakeDateText(static_cast<int16_t>(today.month), static_cast<int16_t>(today.day),

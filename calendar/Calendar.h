@@ -43,6 +43,12 @@ struct ScheduleNumbers {
 // The schedule numbers of a date text.
 ScheduleNumbers ComputeSchedule(std::string_view dateText);
 
+// The quarter (1..4) that a week of the year belongs to, counted the way
+// weekOfQuarter is: (weekOfYear div 13) mod 4 + 1. Week 52 begins quarter
+// 1, weeks 13, 26 and 39 begin quarters 2, 3 and 4 (each the week whose
+// weekOfQuarter is 1).
+int16_t QuarterOfYear(int16_t weekOfYear);
+
 // Today's date as a date text.
 std::string TodayText(platform::Clock& clock);
 

@@ -96,5 +96,16 @@ TEST(ScheduleNumbers, QuarterWeeksFollowTheWeekOfTheYearAcrossItsEnd) {
   EXPECT_EQ(ComputeSchedule("01-01-2000").weekOfQuarter, 2);
 }
 
+TEST(QuarterOfYear, EachQuarterBeginsWithItsFirstWeekOfTheQuarter) {
+  struct Case {
+    int16_t weekOfYear;
+    int16_t quarter;
+  } cases[] = {{52, 1}, {1, 1}, {12, 1}, {13, 2}, {25, 2}, {26, 3}, {38, 3}, {39, 4}, {51, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weekOfYear);
+    EXPECT_EQ(QuarterOfYear(c.weekOfYear), c.quarter);
+  }
+}
+
 }  // namespace
 }  // namespace calendar

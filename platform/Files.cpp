@@ -98,6 +98,8 @@ struct FileState {
   WriteBuffer buffer;
   // Something was written to the file since it was opened.
   bool written = false;
+  // Buffered writes were let go after a failure: Close reports it.
+  bool writesLost = false;
   // Print queue: the print command's path ("" when not a queue), whether it
   // is lpr (else lp), and the queue name ("" for the default queue).
   std::string printCommand;
@@ -790,6 +792,7 @@ bool FileTable::Close(int number) {
     }
     const ErrorCode code = Finish(*file);
     if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
+    if (file->writesLost) notPutInPlace = true;
     return code;
   });
   // The handler may have closed every file meanwhile: look the number up again.
@@ -935,7 +938,10 @@ void FileTable::FlushBuffers() {
     });
     // What could not be written is let go, as the bytes of a failed write are.
     if (!done) {
-      if (OpenFile* file = Find(number)) file->buffer.Clear();
+      if (OpenFile* file = Find(number)) {
+        file->writesLost = file->writesLost || !file->buffer.Empty();
+        file->buffer.Clear();
+      }
     }
   }
 }
@@ -994,6 +1000,8 @@ bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
   if (done) {
     file->writeFailed = failedBefore;
   } else {
+    // Writes before this one that were still buffered are lost with it.
+    file->writesLost = file->writesLost || (file->buffered && file->buffer.Size() > bytes.size());
     file->buffer.Clear();
   }
   return done;

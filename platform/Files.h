@@ -174,7 +174,8 @@ class FileTable {
   // buffer (or at the flush or Close): a regular file keeps the whole writes
   // that reached it; a device keeps what it took, and a retry writes again,
   // from its first byte, the write it stopped in (a label is printed again
-  // whole), then the rest. Does nothing for other files.
+  // whole), then the rest. Writes let go after a failure that was not
+  // retried make Close return false. Does nothing for other files.
   void Buffer(int number);
 
   // Writes out what every buffered file holds (before the program waits for

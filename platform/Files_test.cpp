@@ -591,8 +591,9 @@ TEST_F(FilesTest, BufferedWritesAreWrittenWholeOnceAndInOrder) {
   EXPECT_EQ(ReadText(Path("labels")), expected);
 }
 
-// The same limit without a retry: the failure ends the writing, and the file
-// keeps only whole writes (here a label file of 300-byte labels).
+// The same limit without a retry: the failure ends the writing, the file
+// keeps only whole writes (here a label file of 300-byte labels), and Close
+// says that writes were lost.
 TEST_F(FilesTest, ABufferedFileThatFillsUpKeepsWholeWrites) {
   auto writeUntilTheLimit = [this] {
     signal(SIGXFSZ, SIG_IGN);
@@ -604,7 +605,8 @@ TEST_F(FilesTest, ABufferedFileThatFillsUpKeepsWholeWrites) {
     int written = 0;
     while (written < 100 && files.Write(2, std::string(300, 'x'))) ++written;
     if (written == 100 || codes != std::vector<ErrorCode>{61}) failures |= 2;
-    files.CloseAll();
+    // The writes let go with the failure are told at Close.
+    if (files.Close(2)) failures |= 4;
     std::exit(failures);
   };
   EXPECT_EXIT(writeUntilTheLimit(), ::testing::ExitedWithCode(0), "");

@@ -11,8 +11,13 @@
 //   FinalQuestion --> Note (Up), Personnel (Down), Accepted (Return, y, Y),
 //        Rejected (Esc, n, N), FinalQuestion again (any other key)
 //
-// The code and week states are entered only from the card; once among the
-// fields the form stays there until the final question is answered.
+// For a new record the code and week states are entered only from the
+// card; once among the fields the form stays there until the final question
+// is answered. When a stored record is changed they are reachable again:
+//   Personnel --(Up)--> Week (codes L, D) or Code (any other code)
+//   Week --(Up, in range)--> Code
+// and the week edit starts from the stored week while it fits the code
+// (a code changed, or a week refused, starts it from the default again).
 #include "records/EntryForm.h"
 
 #include <array>
@@ -123,6 +128,10 @@ struct Form {
   const calendar::ScheduleNumbers& schedule;
   int16_t& number;
   EmployerRecord& record;
+  FormUse use;
+  // The week edit starts from the record's own week (when it fits the code)
+  // rather than from the default: set on the way up from Personnel.
+  bool weekFromRecord = false;
 };
 
 // Writes `text` at `row`, column 5 of the prompt area, with a line end.
@@ -155,6 +164,8 @@ FormState CodeStep(Form& form) {
   console::LineEditor(form.console, edit, result);  // how it was left does not matter
   char code = FitField(edit, 1)[0];
   if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 'a' + 'A');
+  // A week kept for one code means nothing for another.
+  if (code != form.record.code) form.weekFromRecord = false;
   form.record.code = code;
   screen.Locate(5, 41);
   screen.WriteLine(std::string_view(&form.record.code, 1));
@@ -187,6 +198,9 @@ FormState WeekStep(Form& form) {
   Screen& screen = form.console.screen;
   EmployerRecord& record = form.record;
   console::ClearPromptArea(form.console);
+  const bool keepWeek = form.weekFromRecord && (record.code == 'L' || record.code == 'D') &&
+                        record.week >= 1 && record.week <= HighestWeek(record.code);
+  const int16_t storedWeek = record.week;
   if (record.code == 'L') {
     record.week = form.schedule.cycleWeek;
     int16_t suggestedWeek = static_cast<int16_t>(form.schedule.cycleWeek - 1);
@@ -212,6 +226,7 @@ FormState WeekStep(Form& form) {
     // Contractors and agencies have no week of their own: it stays as it is.
     return FormState::Personnel;
   }
+  if (keepWeek) record.week = storedWeek;
 
   std::string edit = std::to_string(record.week) + " ";
   screen.SetColour(0, 7);
@@ -228,6 +243,7 @@ FormState WeekStep(Form& form) {
   screen.Locate(5, 51);
   screen.WriteLine(text::NumberText(record.week));
   if (fits && record.week >= 1 && record.week <= HighestWeek(record.code)) {
+    if (form.use == FormUse::ChangeRecord && result == console::EditedUp) return FormState::Code;
     return FormState::Personnel;
   }
   return FormState::WeekRefused;
@@ -242,6 +258,7 @@ FormState WeekRefusedStep(Form& form) {
   screen.Locate(20, console::PromptLeft);
   screen.Write("Press any key to continue ");
   console::GetKey(form.console);
+  form.weekFromRecord = false;
   return FormState::Week;
 }
 
@@ -256,6 +273,12 @@ FormState FieldStepOf(Form& form, const FieldStep& step) {
   EditResult result = console::EditedReturn;
   console::LineEditor(form.console, edit, result);
   form.record.*step.field = FitField(edit, step.width);
+  if (step.state == FormState::Personnel && result == console::EditedUp &&
+      form.use == FormUse::ChangeRecord) {
+    form.weekFromRecord = true;
+    const char code = form.record.code;
+    return code == 'L' || code == 'D' ? FormState::Week : FormState::Code;
+  }
   return result == console::EditedUp ? step.up : step.on;
 }
 
@@ -316,8 +339,8 @@ FormState Step(Form& form, FormState state) {
 }  // namespace
 
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
-               int16_t& number, EmployerRecord& record) {
-  Form form{console, schedule, number, record};
+               int16_t& number, EmployerRecord& record, FormUse use) {
+  Form form{console, schedule, number, record, use};
   FormState state = FormState::Card;
   while (state != FormState::Returned) state = Step(form, state);
 }

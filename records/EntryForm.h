@@ -13,11 +13,17 @@
 
 namespace records {
 
+// What the form is used for. When a stored record is changed, Up from
+// Personnel leads to the week (codes L and D) and Up from the week to the
+// extraction code, with the same help texts and checks as for a new
+// record; the week edit starts from the stored week while it fits the code.
+enum class FormUse { NewRecord, ChangeRecord };
+
 // Runs the form on `record` (edits are stored as each field is left) and
 // returns once the final question is answered: accepted leaves `number`,
 // rejected sets it to 0. Fails in no way of its own: wrong codes and weeks
 // are refused on the screen and asked again.
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
-               int16_t& number, EmployerRecord& record);
+               int16_t& number, EmployerRecord& record, FormUse use = FormUse::NewRecord);
 
 }  // namespace records

@@ -98,6 +98,7 @@ struct EntryFormTest : ::testing::Test {
   calendar::ScheduleNumbers schedule;
   int16_t number = 12;
   EmployerRecord record;
+  FormUse use = FormUse::NewRecord;
 
   EntryFormTest() {
     schedule.cycleWeek = 3;
@@ -124,7 +125,7 @@ struct EntryFormTest : ::testing::Test {
   bool Run(const std::vector<KeyValue>& keys) {
     for (KeyValue key : keys) terminal.keys.push_back(key);
     try {
-      EntryForm(console, schedule, number, record);
+      EntryForm(console, schedule, number, record, use);
       return true;
     } catch (const console::TerminalGone&) {
       return false;
@@ -437,6 +438,54 @@ TEST_F(EntryFormTest, MovingAmongTheFields) {
     terminal.frames.clear();
     ASSERT_TRUE(Run(c.keys));
     EXPECT_EQ(Visited(), c.places);
+    EXPECT_EQ(number, 12);
+  }
+}
+
+TEST_F(EntryFormTest, AStoredRecordReachesItsWeekAndCodeUpFromPersonnel) {
+  // Cycle week 3, week of the quarter 11; the record is local of week 5.
+  const struct {
+    const char* name;
+    char code;
+    std::vector<KeyValue> keys;
+    Places places;
+    char codeAfter;
+    int16_t weekAfter;
+  } cases[] = {
+      {"the week starts from the stored one", 'L', Join({{KeyUp, Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week"}, AllFields), {"final"}), 'L', 5},
+      {"a week typed", 'L', Join({{KeyUp, KeyCtrlY, '2', Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week", "week", "week"}, AllFields), {"final"}), 'L', 2},
+      {"a week out of range: refused, then the default", 'L',
+       Join({{KeyUp, KeyCtrlY, '9', Ret, 'x', Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week", "week", "week", "week?", "week"}, AllFields), {"final"}), 'L', 3},
+      {"up again to the code; a code kept keeps the week", 'L',
+       Join({{KeyUp, KeyUp, Ret, Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week", "code", "week"}, AllFields), {"final"}), 'L', 5},
+      {"a new code starts its week from the default", 'L',
+       Join({{KeyUp, KeyUp, 'd', Ret, Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week", "code", "code", "week"}, AllFields), {"final"}), 'D', 11},
+      {"a wrong code is refused as for a new record", 'L',
+       Join({{KeyUp, KeyUp, 'x', Ret, 'q', 'c', Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "week", "code", "code", "code?", "code", "code"}, AllFields), {"final"}),
+       'C', 5},
+      {"a contractor goes straight to the code", 'C', Join({{KeyUp, Ret}, Returns(6), {'y'}}),
+       Then(Then({"personnel", "code"}, AllFields), {"final"}), 'C', 5},
+      {"from the final question Down and Up in Personnel", 'L',
+       Join({Returns(6), {KeyDown, KeyUp, Ret}, Returns(6), {'y'}}),
+       Then(Then(Then(AllFields, {"final", "personnel", "week"}), AllFields), {"final"}), 'L', 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditedRecord();
+    record.code = c.code;
+    record.week = 5;
+    use = FormUse::ChangeRecord;
+    terminal.frames.clear();
+    ASSERT_TRUE(Run(c.keys));
+    EXPECT_EQ(Visited(), c.places);
+    EXPECT_EQ(record.code, c.codeAfter);
+    EXPECT_EQ(record.week, c.weekAfter);
     EXPECT_EQ(number, 12);
   }
 }

@@ -93,4 +93,51 @@ bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<in
   return true;
 }
 
+bool BelongsIn(IndexKind kind, int week, const EmployerRecord& record) {
+  IndexWeek own{};
+  return OwnIndexFile(record, own) && own == IndexWeek{kind, week};
+}
+
+bool OwnIndexFile(const EmployerRecord& record, IndexWeek& file) {
+  switch (record.code) {
+    case 'L':
+      if (record.week < 1 || record.week > LocalWeeks) return false;
+      file = {IndexKind::LocalIndex, record.week};
+      return true;
+    case 'D':
+      if (record.week < 1 || record.week > DistantWeeks) return false;
+      file = {IndexKind::DistantIndex, record.week};
+      return true;
+    // The week of an agency or a contractor plays no part.
+    case 'A': file = {IndexKind::AgencyIndex, 0}; return true;
+    case 'C': file = {IndexKind::ContractorIndex, 0}; return true;
+    default: return false;
+  }
+}
+
+std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& schedule) {
+  std::vector<IndexWeek> files = {{IndexKind::LocalIndex, schedule.cycleWeek},
+                                  {IndexKind::DistantIndex, schedule.weekOfQuarter}};
+  if (schedule.weekOfQuarter == 1) {
+    const int quarter = calendar::QuarterOfYear(schedule.weekOfYear);
+    files.push_back({quarter % 2 == 1 ? IndexKind::ContractorIndex : IndexKind::AgencyIndex, 0});
+  }
+  return files;
+}
+
+void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                    const EmployerRecord& record) {
+  IndexWeek own{};
+  if (!OwnIndexFile(record, own)) return;
+  const std::string name = IndexFileName(dataPrefix, own.kind, own.week);
+  // Opened to read and write so that a file not there yet is made rather
+  // than reported missing; it is about to receive the number anyway.
+  if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return;
+  std::vector<int16_t> entries;
+  const bool read = ReadIndexEntries(files, IndexFileNumber, entries);
+  files.Close(IndexFileNumber);
+  if (!read || std::find(entries.begin(), entries.end(), n) != entries.end()) return;
+  AppendList(files, name, {n});
+}
+
 }  // namespace records

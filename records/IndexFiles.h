@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/Calendar.h"
 #include "platform/Files.h"
 #include "records/EmployerRecord.h"
 
@@ -47,5 +48,37 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
 // The entries of an index file opened for reading under `fileNumber`, in file
 // order; an odd last byte is not an entry. False when the reading failed.
 bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries);
+
+// One index file: its kind and, for a local or distant file, its week.
+struct IndexWeek {
+  IndexKind kind;
+  int week;
+  friend bool operator==(const IndexWeek&, const IndexWeek&) = default;
+};
+
+// Whether `record`, as it stands now, belongs in the index file of `kind`
+// and `week`: code "L" and that cycle week for a local file, "D" and that
+// week of the quarter for a distant file, "A" for the agency file and "C"
+// for the contractor file. Index files only grow, so an entry stays when
+// its record is deleted, its slot reused or its code or week changed; such
+// an entry no longer counts.
+bool BelongsIn(IndexKind kind, int week, const EmployerRecord& record);
+
+// The index file that `record` belongs in; false for a record that belongs
+// in none (deleted, another code, a week outside 1..5 or 1..13).
+bool OwnIndexFile(const EmployerRecord& record, IndexWeek& file);
+
+// The index files of a week's run, in the order they are extracted: the
+// local file of the cycle week, the distant file of the week of the
+// quarter, and in the first week of a quarter the contractor file
+// (quarters 1 and 3) or the agency file (quarters 2 and 4).
+std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& schedule);
+
+// Appends record number n to the index file that `record` belongs in, at
+// once, unless that file already names n (so a record whose code or week
+// is changed back is not listed twice). Nothing for a record that belongs
+// in no file. Failures go to the file table's handler.
+void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                    const EmployerRecord& record);
 
 }  // namespace records

@@ -143,6 +143,8 @@ class CrashTest : public ::testing::Test {
       for (const EmployerRecord& record : records) text += ExpectedMergeLine(record);
       return Bytes(text);
     };
+    const std::string firstLog = ExpectedLogHeader() + ExpectedLogRow(Day, 2, NewOne) +
+                                 ExpectedLogRow(Day, 3, EditedThree()) + ExpectedLogRow(Day, 4, NewTwo);
     steps_ = {
         {"employer.dat", 2, NewOne, {}},
         {"employer.dat", 4, NewTwo, {}},
@@ -153,15 +155,23 @@ class CrashTest : public ::testing::Test {
         {"employer.dat", 3, EditedThree(), {}},
         {"employer.dat", 1, Deleted(BaseOne), {}},
         {"merge1.txt", 0, {}, merge({NewOne, EditedThree(), NewTwo})},
+        // What the run sent, recorded once both its files are closed.
+        {"employer.dat", 2, AppliedOn(NewOne, Day), {}},
+        {"employer.dat", 3, AppliedOn(EditedThree(), Day), {}},
+        {"employer.dat", 4, AppliedOn(NewTwo, Day), {}},
+        {"worklog.csv", 0, {}, Bytes(firstLog)},
         {"deleted.rec", 0, {}, Bytes(DeletedRecText({1}))},
-        // The second run.
+        // The second run, the same day: record 1 is listed twice but sent
+        // once; the others hold today's date already and are logged.
         {"employer.dat", 1, NewFour, {}},
         {LocalIndexName(4), 0, {}, IndexBytes({1, 2, 1})},
         {"employer.dat", 5, Deleted(NewThree), {}},
-        {"merge2.txt", 0, {}, merge({NewFour, NewOne, NewFour, EditedThree(), NewTwo})},
+        {"merge2.txt", 0, {}, merge({NewFour, NewOne, EditedThree(), NewTwo})},
+        {"employer.dat", 1, AppliedOn(NewFour, Day), {}},
+        {"worklog.csv", 0, {}, Bytes(firstLog + ExpectedLogRow(Day, 1, NewFour))},
         {"deleted.rec", 0, {}, Bytes(DeletedRecText({5}))},
     };
-    firstRunSteps_ = 10;
+    firstRunSteps_ = 14;
   }
 
   // The data files after the first `count` steps.
@@ -250,6 +260,11 @@ class CrashTest : public ::testing::Test {
     ASSERT_GE(slotsAfter, slotsBefore);
     ASSERT_LE(slotsAfter, slotsBefore + 1);
     const records::RecordBytes restarted = records::EncodeEmployer(Restarted);
+    const records::RecordBytes restartedSent = records::EncodeEmployer(AppliedOn(Restarted, Day));
+    auto bytesOf = [](const EmployerRecord& record) {
+      records::RecordBytes bytes = records::EncodeEmployer(record);
+      return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
     int newSlot = 0;
     for (std::size_t slot = 0; slot < slotsAfter; ++slot) {
       auto at = after.begin() + static_cast<std::ptrdiff_t>(slot * records::RecordLength);
@@ -260,6 +275,14 @@ class CrashTest : public ::testing::Test {
         then.assign(from, from + records::RecordLength);
       }
       if (now == then) continue;
+      // The restarted run's extraction puts today's date in the history of
+      // an employer it sends that did not have it yet.
+      if (!then.empty()) {
+        records::RecordBytes old{};
+        std::copy(then.begin(), then.end(), old.begin());
+        if (now == bytesOf(AppliedOn(records::DecodeEmployer(old), Day))) continue;
+      }
+      if (now == std::vector<uint8_t>(restartedSent.begin(), restartedSent.end())) now.assign(restarted.begin(), restarted.end());
       EXPECT_EQ(now, std::vector<uint8_t>(restarted.begin(), restarted.end())) << "record " << slot + 1 << " changed";
       EXPECT_EQ(newSlot, 0) << "two records changed";
       newSlot = static_cast<int>(slot + 1);
@@ -349,8 +372,9 @@ TEST_F(CrashTest, KilledAfterEachStep) {
     ExpectRestartWorks(left);
   }
   // Steps made by one key together (the index files appended at one answer
-  // N) cannot be told apart here; every other one was reached.
-  EXPECT_GE(reached.size(), steps_.size() - 3);
+  // N; the merge file, the histories and the log at the end of a run)
+  // cannot be told apart here; every other one was reached.
+  EXPECT_GE(reached.size(), steps_.size() - 9);
 }
 
 // Killed at random moments of the session typed ahead at full speed.

@@ -431,7 +431,7 @@ struct DamagedIndex {
   const char* name;
   std::vector<uint8_t> bytes;  // of "local. 4"
   const char* message;         // nullptr: the run ends normally
-  std::vector<int> extracted;  // record numbers; 0 for a record beyond the file
+  std::vector<int> extracted;  // record numbers
   friend void PrintTo(const DamagedIndex& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -462,10 +462,7 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   std::string merge;
   std::string labels;
   for (int n : c.extracted) {
-    EmployerRecord record = records[static_cast<std::size_t>(n)];
-    if (n == 0) {  // beyond the end of the file: a record of zero bytes
-      record = records::DecodeEmployer(records::RecordBytes{});
-    }
+    const EmployerRecord& record = records[static_cast<std::size_t>(n)];
     merge += ExpectedMergeLine(record);
     labels += ExpectedLabel(record, false);
   }
@@ -475,18 +472,33 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
     EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
   }
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
-  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+  // A run that ended normally records what it sent; one cut short nothing.
+  Snapshot after = before;
+  if (c.message == nullptr && !c.extracted.empty()) {
+    std::vector<EmployerRecord> applied = records;
+    std::string log = ExpectedLogHeader();
+    for (int n : c.extracted) {
+      applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
+      log += ExpectedLogRow(Day, n, records[static_cast<std::size_t>(n)]);
+    }
+    const fs::path expected = work.path() / "expected.dat";
+    WriteEmployers(expected, {applied[1], applied[2], applied[3]});
+    after["employer.dat"] = ReadBytes(expected);
+    after["worklog.csv"] = std::vector<uint8_t>(log.begin(), log.end());
+  }
+  EXPECT_EQ(SnapshotDifferences(after, DirectorySnapshot(data.path())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedIndexes,
     ::testing::Values(
-        // A stray last byte is no entry.
-        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}},
+        // A stray last byte is no entry (record 3 is distant: not due here).
+        DamagedIndex{"OddLength", {3, 0, 1}, nullptr, {}},
         DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}},
         DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}},
-        // Beyond the end of "employer.dat": a record of zero bytes, which is due.
-        DamagedIndex{"BeyondTheEnd", {50, 0, 3, 0}, nullptr, {0, 3}},
+        // Beyond the end of "employer.dat": a record of zero bytes, which
+        // belongs in no index file and is passed over.
+        DamagedIndex{"BeyondTheEnd", {50, 0, 1, 0}, nullptr, {1}},
         // A deleted record listed is passed over.
         DamagedIndex{"DeletedRecordListed", {2, 0, 1, 0}, nullptr, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -530,7 +542,8 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
     expected = bytes;
     expected.resize(3 * 343, 0);
   }
-  records::RecordBytes added = records::EncodeEmployer(StoredRecord(entry, ScheduleOn(Day)));
+  // The run after it sent the new employer: today's date in its history.
+  records::RecordBytes added = records::EncodeEmployer(AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day));
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
   EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{static_cast<int16_t>(c.offered)}));
@@ -601,8 +614,8 @@ TEST_F(Faults, LoadWithoutALoader) {
 
 // ---------------------------------------------------------------------------
 // A label device that stops taking bytes: a FIFO whose reader holds it open
-// but reads nothing (its buffer cut to one page). Record 1 is listed 400
-// times in this week's file: far more labels than any pipe buffer holds.
+// but reads nothing (its buffer cut to one page). 400 employers are due
+// this week: far more labels than any pipe buffer holds.
 
 class StalledDevice : public Faults {
  protected:
@@ -610,9 +623,11 @@ class StalledDevice : public Faults {
   void SetUp() override {
     Faults::SetUp();
     if (IsSkipped()) return;
-    WriteEmployers(data.path() / "employer.dat", {Ann()});
+    WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
-    WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
+    std::vector<int16_t> due;
+    for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
     fifo = work.path() / "printer";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Close-on-exec: no program started from here may keep the FIFO open.
@@ -786,7 +801,9 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
   ASSERT_TRUE(status.has_value()) << s->ScreenText();
   EXPECT_EQ(*status, 0) << "ended by a signal (141 is SIGPIPE)";
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+  // A run cut short records nothing in the histories.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), std::vector<EmployerRecord>(Labels, Ann()));
+  EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
 }
 
 // ---------------------------------------------------------------------------
@@ -839,7 +856,8 @@ TEST_F(Faults, VeryLongTypedLines) {
   s->Keys({"Enter"});
   ExpectEndedAndRestored(*s);
   EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), added, Carla()}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), AppliedOn(added, Day), Carla()}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(added));
@@ -862,7 +880,7 @@ TEST_F(Faults, PastedBurstOfKeys) {
   EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9", "1 Quick Way",
                                  "Fast City, ST 10001", "pasted");
   EmployerRecord agent = Employer('A', CycleWeek, "Agent Smith", "Agency Inc", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{dana, agent}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(dana, Day), agent}));
   EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(QuarterWeek)), (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadIndex(data.path() / "agency"), (std::vector<int16_t>{2}));
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(dana));
@@ -940,7 +958,8 @@ TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", "")}));
+            (std::vector<EmployerRecord>{
+                AppliedOn(Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", ""), Day)}));
 }
 
 }  // namespace

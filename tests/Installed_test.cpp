@@ -292,8 +292,10 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
     EXPECT_EQ(s.WaitForExit(), 0);
   }
   EXPECT_TRUE(fs::exists(data / "deleted.rec"));
+  // The run sent the new employer: the day is in its history.
   EXPECT_EQ(ReadEmployers(data / "employer.dat"),
-            (std::vector<records::EmployerRecord>{StoredRecord(ann, ScheduleOn(Date{1987, 6, 15}))}));
+            (std::vector<records::EmployerRecord>{
+                AppliedOn(StoredRecord(ann, ScheduleOn(Date{1987, 6, 15})), Date{1987, 6, 15})}));
 
   // Again, now without the hint; Load starts the installed loaddata.
   ProgramSession s(LauncherLaunch((usr / "bin/ferlint").string(), home.path(), xdg), "tmux-256color",

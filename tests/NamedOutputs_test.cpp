@@ -117,7 +117,9 @@ TEST_F(NamedOutputs, DataFilesAreRefusedAndAskedAgain) {
   ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?"));
   s->Line("n");
   Quit(*s);
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+  // Whole, with the day of the run in the history of the employer sent.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Date{1987, 6, 15})}));
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(Ann()));
   EXPECT_EQ(ReadText(labels), ExpectedLabel(Ann(), false));
@@ -146,7 +148,11 @@ TEST_F(NamedOutputs, ADeviceNodeAsMergeFileStaysADevice) {
 // A hang-up while the label device takes no bytes ends the program; the
 // merge file of the run that did not end whole does not replace last week's.
 TEST_F(NamedOutputs, AHangUpInTheRunKeepsTheOldMergeFile) {
-  WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(400, 1));
+  // 400 employers due: far more labels than the FIFO's buffer holds.
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(400, Ann()));
+  std::vector<int16_t> due;
+  for (int n = 1; n <= 400; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
   const fs::path fifo = work.path() / "printer";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -166,6 +172,7 @@ TEST_F(NamedOutputs, AHangUpInTheRunKeepsTheOldMergeFile) {
   ::close(reader);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ReadText(merge), "last week\r\n");
+  EXPECT_FALSE(fs::exists(data.path() / "worklog.csv")) << "a run cut short records nothing";
   ExpectNoNewFiles(work.path());
 }
 

@@ -386,8 +386,19 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
   }
   expected[1].company = records::FitField("Bolt Works Ltd", 42);
   expected[6] = Deleted(expected[6]);
+  // What each run sent gets the day in its history and a row in the log.
+  std::string log = ExpectedLogHeader();
+  auto sent = [&](Date day, const std::vector<int>& numbers) {
+    for (int n : numbers) {
+      log += ExpectedLogRow(day, n, expected[static_cast<std::size_t>(n - 1)]);
+      expected[static_cast<std::size_t>(n - 1)] = AppliedOn(expected[static_cast<std::size_t>(n - 1)], day);
+    }
+  };
+  const std::vector<EmployerRecord> firstWeekSent = {expected[0], expected[2]};
+  sent(days[0], {1, 3});
   ASSERT_EQ(fs::file_size(File("employer.dat")), 7u * 343u);
   EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+  EXPECT_EQ(ReadText(File("worklog.csv")), log);
   const std::map<std::string, std::vector<int16_t>> indexes = {
       {LocalIndexName(c0), {1}},           {LocalIndexName(previousCycleWeek), {2}},
       {DistantIndexName(12), {3}},         {DistantIndexName(13), {4}},
@@ -396,19 +407,25 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
   };
   EXPECT_EQ(IndexFiles(data.path()), indexes);
   EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
-  EXPECT_EQ(ReadText(work.path() / "merge-0.txt"), ExpectedMergeLine(expected[0]) + ExpectedMergeLine(expected[2]));
+  EXPECT_EQ(ReadText(work.path() / "merge-0.txt"),
+            ExpectedMergeLine(firstWeekSent[0]) + ExpectedMergeLine(firstWeekSent[1]));
   EXPECT_EQ(ReadText(work.path() / "labels-0.prn"),
-            ExpectedLabel(expected[0], false) + ExpectedLabel(expected[2], false));
+            ExpectedLabel(firstWeekSent[0], false) + ExpectedLabel(firstWeekSent[1], false));
 
   // The following weeks: each run extracts that week's employers only.
   struct WeekRun {
     std::vector<int> due;  // record numbers, in extraction order
     bool epson;
   };
+  // The third week is the first of a quarter: the contractors come up in
+  // quarters 1 and 3 (weeks of the year 52 and 26), the agencies in 2 and 4.
+  const int firstOfQuarter = weeks[2].weekOfYear;
+  ASSERT_TRUE(firstOfQuarter == 13 || firstOfQuarter == 26 || firstOfQuarter == 39 || firstOfQuarter == 52);
+  const int contractorOrAgency = firstOfQuarter == 26 || firstOfQuarter == 52 ? 5 : 6;
   const WeekRun runs[] = {
       {{}, false},   // (the first week, above)
       {{4}, true},   // record 7 is due too, but deleted
-      {{}, false},   // neither index file exists
+      {{contractorOrAgency}, false},  // neither local nor distant file exists
       {{}, false},
       {{2}, false},  // with the company of the edit
       {{1}, false},  // the cycle begins again
@@ -430,14 +447,109 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
       mergeText += ExpectedMergeLine(expected[static_cast<std::size_t>(n - 1)]);
       labelText += ExpectedLabel(expected[static_cast<std::size_t>(n - 1)], runs[k].epson);
     }
+    sent(days[static_cast<std::size_t>(k)], runs[k].due);
     EXPECT_TRUE(fs::exists(merge));
     EXPECT_EQ(ReadText(merge), mergeText);
     EXPECT_EQ(ReadText(labels), labelText);
+    EXPECT_EQ(ReadText(File("worklog.csv")), log);
     // Nothing else changed.
     EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
     EXPECT_EQ(IndexFiles(data.path()), indexes);
     EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
   }
+}
+
+// An employer moved in Edit: Up from Personnel to the week, Up again to
+// the code, a distant employer made of a local one with a week of its own.
+// The run of its old week passes it over, the run of its new week sends it
+// and records it.
+TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
+  const Date day{1987, 6, 15};  // cycle week 4, week of the quarter 2
+  const Date newWeekDay = AddDays(day, 21);
+  ASSERT_EQ(ScheduleOn(newWeekDay).weekOfQuarter, 5);
+  const EmployerRecord ann = Employer('L', 4, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                                      "Springfield, IL 62701", "");
+  const EmployerRecord carla = Employer('L', 4, "Carla Diaz", "Delta Systems", "", "77 Harbor Way",
+                                        "Portland, OR 97201", "");
+  WriteEmployers(File("employer.dat"), {ann, carla});
+  WriteText(File("deleted.rec"), DeletedRecText({}));
+  WriteIndex(File(LocalIndexName(4)), {1, 2});
+  {
+    ProgramSession s(On(day), GetParam(), work.path());
+    ThroughOpeningScreens(s);
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("1");
+    ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
+    s.Keys({"Up"});
+    ASSERT_TRUE(s.WaitFor("shall be extracted one month from now."));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(18, 5, 16), "The Default 4 sh");
+      // The week is edited from the stored one, as typed digits.
+      EXPECT_EQ(shown.Text(5, 51, 2), "4 ");
+      EXPECT_EQ(shown.Text(7, 21, 10), "Ann Archer");
+    }
+    s.Keys({"Up"});
+    ASSERT_TRUE(s.WaitFor("Agencies 'A' are reapplied in the 2nd and 4th quarters."));
+    s.Line("d");
+    ASSERT_TRUE(s.WaitFor("be in two weeks 4 would be the number to enter"));
+    EXPECT_EQ(s.Shown().Text(18, 5, 16), "The Default 2 sh");
+    s.Keys({"C-y"});
+    s.Line("5");
+    ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
+    {
+      ShownScreen shown = s.Shown();
+      EXPECT_EQ(shown.Text(5, 41, 1), "D");
+      EXPECT_EQ(shown.Text(5, 51, 3), " 5 ");
+    }
+    s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
+    s.Type("y");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to edit another record"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
+    ExtractAndQuit(s, work.path() / "merge-old.txt", work.path() / "labels-old.prn", false);
+    ExpectEndedWell(s);
+  }
+  EmployerRecord moved = ann;
+  moved.code = 'D';
+  moved.week = 5;
+  // Filed in its new week's file at once; the old entry stays, inert.
+  EXPECT_EQ(ReadIndex(File(LocalIndexName(4))), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(ReadIndex(File(DistantIndexName(5))), (std::vector<int16_t>{1}));
+  EXPECT_EQ(ReadText(work.path() / "merge-old.txt"), ExpectedMergeLine(carla));
+  EXPECT_EQ(ReadEmployers(File("employer.dat")), (std::vector<EmployerRecord>{moved, AppliedOn(carla, day)}));
+  {
+    ProgramSession s(On(newWeekDay), GetParam(), work.path());
+    ThroughOpeningScreens(s);
+    // The card shows the date the first run wrote into the history.
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("2");
+    ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
+    EXPECT_EQ(s.Shown().Text(13, 10, 24), "15/Jun/87 -   /??" "?/   - ");
+    s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
+    s.Type("n");
+    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to edit another record"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
+    ExtractAndQuit(s, work.path() / "merge-new.txt", work.path() / "labels-new.prn", false);
+    ExpectEndedWell(s);
+  }
+  EXPECT_EQ(ReadText(work.path() / "merge-new.txt"), ExpectedMergeLine(moved));
+  EXPECT_EQ(ReadText(work.path() / "labels-new.prn"), ExpectedLabel(moved, false));
+  EXPECT_EQ(ReadEmployers(File("employer.dat")),
+            (std::vector<EmployerRecord>{AppliedOn(moved, newWeekDay), AppliedOn(carla, day)}));
+  EXPECT_EQ(ReadText(File("worklog.csv")),
+            ExpectedLogHeader() + ExpectedLogRow(day, 2, carla) + ExpectedLogRow(newWeekDay, 1, moved));
 }
 
 // Load hands the terminal back and starts "loaddata" beside the program's

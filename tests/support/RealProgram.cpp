@@ -221,6 +221,29 @@ std::string ExpectedMergeLine(const records::EmployerRecord& record) {
          Trimmed(record.note) + "\r\n";
 }
 
+records::EmployerRecord AppliedOn(records::EmployerRecord record, Date date) {
+  char slot[16];
+  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
+  record.history = std::string(slot, 6) + record.history.substr(0, 54);
+  return record;
+}
+
+std::string ExpectedLogHeader() {
+  return "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+}
+
+std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& record) {
+  auto cell = [](const std::string& field) {
+    std::string text = Trimmed(field);
+    return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
+  };
+  const bool scheduled = record.code == 'L' || record.code == 'D';
+  return IsoText(date) + "," + std::to_string(n) + "," + cell(record.company) + "," + cell(record.personnel) +
+         "," + cell(record.location) + "," + cell(record.address) + "," + cell(record.cityStateZip) + "," +
+         std::string(1, record.code) + "," + (scheduled ? std::to_string(record.week) : "") +
+         ",mailed application," + cell(record.note) + "\r\n";
+}
+
 std::string ExpectedLabel(const records::EmployerRecord& record, bool epson) {
   std::string label;
   int lines = 0;

@@ -112,6 +112,15 @@ std::string ExpectedLabel(const records::EmployerRecord& record, bool epson);
 // The eleven bytes that prepare an Epson printer.
 std::string ExpectedEpsonSetup();
 
+// `record` as a run on `date` leaves it: "ddmmyy" of the date in front of
+// its history, the last slot dropped.
+records::EmployerRecord AppliedOn(records::EmployerRecord record, Date date);
+// The first bytes of a new "worklog.csv": byte-order mark and header row.
+std::string ExpectedLogHeader();
+// The log row of record n sent on `date` (texts of plain ASCII; a text
+// with a comma is quoted).
+std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& record);
+
 // Every file of a directory (not its subdirectories) by name, with its bytes.
 std::map<std::string, std::vector<uint8_t>> DirectorySnapshot(const std::filesystem::path& directory);
 

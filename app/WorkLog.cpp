@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The work-search log (layout at the top of WorkLog.h).
+#include "app/WorkLog.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "text/Cp437.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view Method = "mailed application";
+constexpr std::string_view Columns =
+    "date,record,company,personnel,location,address,city,code,week,method,note";
+// How much of the log's end is read at a time to find the rows of the day.
+constexpr int64_t TailBlock = 64 * 1024;
+
+// A record and the company cell of a row: what makes a row the same
+// employer's as another of the same day.
+using RowKey = std::pair<std::string, std::string>;
+
+// One cell as written: quoted when it holds a comma, a quote or a line end.
+std::string Quoted(std::string_view cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(cell);
+  std::string out = "\"";
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// A text field of the record as a cell: UTF-8, no trailing blanks (a zero
+// byte shows as a blank too), an apostrophe before a leading formula sign.
+std::string TextCell(std::string_view cp437) {
+  std::string utf8 = text::Cp437ToUtf8(cp437);
+  utf8.erase(utf8.find_last_not_of(' ') + 1);
+  if (!utf8.empty() && std::string_view("=+-@").find(utf8.front()) != std::string_view::npos) {
+    utf8.insert(utf8.begin(), '\'');
+  }
+  return utf8;
+}
+
+RowKey KeyOf(const Application& application) {
+  return {std::to_string(application.number), TextCell(application.record.company)};
+}
+
+// The keys of the rows dated `isoDate` at the end of the open log of
+// `length` bytes, read backwards from its end until a row of another day
+// (rows are appended in date order). False when a read failed.
+bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+                  std::set<RowKey>& keys) {
+  const std::string datePrefix = std::string(isoDate) + ",";
+  std::string carry;  // the start of a row whose beginning is not read yet
+  int64_t offset = length;
+  while (offset > 0) {
+    const int64_t size = std::min(TailBlock, offset);
+    offset -= size;
+    std::vector<uint8_t> block(static_cast<std::size_t>(size));
+    if (!files.ReadAt(fileNumber, offset, block)) return false;
+    std::string bytes(block.begin(), block.end());
+    bytes += carry;
+    // Every row after the block's first line end is whole; the piece before
+    // it is whole only at the start of the file.
+    std::size_t end = bytes.size();
+    for (;;) {
+      const std::size_t lineEnd = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
+      if (lineEnd == std::string::npos && offset > 0) break;
+      const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+      std::string_view row(bytes.data() + start, end - start);
+      if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+      if (!row.empty()) {
+        if (row.substr(0, datePrefix.size()) != datePrefix) return true;
+        const std::vector<std::string> cells = CsvCells(row);
+        if (cells.size() >= 3) keys.insert({cells[1], cells[2]});
+      }
+      if (lineEnd == std::string::npos) return true;
+      end = lineEnd;
+    }
+    carry = bytes.substr(0, end);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string IsoDate(const platform::CalendarDate& date) {
+  auto padded = [](int value, std::size_t width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    return std::string(digits.size() < width ? width - digits.size() : 0, '0') + digits;
+  };
+  return padded(date.year, 4) + "-" + padded(date.month, 2) + "-" + padded(date.day, 2);
+}
+
+std::string WorkLogHeader() { return std::string(ByteOrderMark) + std::string(Columns) + std::string(LineEnd); }
+
+std::string WorkLogRow(std::string_view isoDate, const Application& application) {
+  const records::EmployerRecord& record = application.record;
+  const bool weekCounts = record.code == 'L' || record.code == 'D';
+  const std::string cells[] = {
+      std::string(isoDate),
+      std::to_string(application.number),
+      TextCell(record.company),
+      TextCell(record.personnel),
+      TextCell(record.location),
+      TextCell(record.address),
+      TextCell(record.cityStateZip),
+      TextCell(std::string_view(&record.code, 1)),
+      weekCounts ? std::to_string(record.week) : std::string(),
+      std::string(Method),
+      TextCell(record.note),
+  };
+  std::string row;
+  for (const std::string& cell : cells) {
+    if (!row.empty()) row += ',';
+    row += Quoted(cell);
+  }
+  row += LineEnd;
+  return row;
+}
+
+std::vector<std::string> CsvCells(std::string_view row) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (quoted) {
+      if (c != '"') {
+        cells.back() += c;
+      } else if (i + 1 < row.size() && row[i + 1] == '"') {
+        cells.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+                   std::string_view isoDate, const std::vector<Application>& applications) {
+  if (applications.empty()) return;
+  // Read and written at its end: the rows of the day are looked up first.
+  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return;
+  int64_t length = 0;
+  std::set<RowKey> logged;
+  if (files.Length(fileNumber, length) && RowsOfTheDay(files, fileNumber, length, isoDate, logged)) {
+    std::string bytes;
+    if (length == 0) {
+      bytes = WorkLogHeader();
+    } else {
+      // A log saved by a spreadsheet may lack the last line end.
+      uint8_t last[1] = {0};
+      if (files.ReadAt(fileNumber, length - 1, last) && last[0] != '\n') bytes = LineEnd;
+    }
+    const std::size_t before = bytes.size();
+    for (const Application& application : applications) {
+      if (logged.insert(KeyOf(application)).second) bytes += WorkLogRow(isoDate, application);
+    }
+    if (bytes.size() > before) {
+      files.WriteAt(fileNumber, length,
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+  }
+  files.Close(fileNumber);
+}
+
+}  // namespace app

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The work-search log: rows as spreadsheets read them (quoting, code page
+// 437 to UTF-8, trailing blanks, formula signs), and the appending of a
+// run's rows to the file (header once, the same day's rows not twice).
+#include "app/WorkLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace app {
+namespace {
+
+using records::EmployerRecord;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+const std::string Header =
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+
+Application Sent(int16_t number, const std::string& company, char code = 'L', int16_t week = 3,
+                 const std::string& personnel = "Ann Smith", const std::string& note = "") {
+  Application application;
+  application.number = number;
+  EmployerRecord& record = application.record;
+  record.code = code;
+  record.week = week;
+  record.personnel = records::FitField(personnel, records::AddressWidth);
+  record.company = records::FitField(company, records::AddressWidth);
+  record.address = records::FitField("12 Main St", records::AddressWidth);
+  record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
+  record.note = records::FitField(note, records::NoteWidth);
+  return application;
+}
+
+TEST(IsoDate, FourDigitYearTwoDigitMonthAndDay) {
+  EXPECT_EQ(IsoDate({12, 5, 2026}), "2026-12-05");
+  EXPECT_EQ(IsoDate({1, 31, 1987}), "1987-01-31");
+}
+
+TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
+  struct Case {
+    const char* name;
+    Application application;
+    std::string row;
+  } cases[] = {
+      {"plain; the city line has its comma quoted", Sent(7, "Acme Corp"),
+       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+      {"quotes doubled", Sent(12, "The \"Best\" Co", 'D', 11, "Ann", "said \"call\""),
+       "2026-12-05,12,\"The \"\"Best\"\" Co\",Ann,,12 Main St,\"Springfield, IL 62701\",D,11,"
+       "mailed application,\"said \"\"call\"\"\"\r\n"},
+      {"code page 437 to UTF-8", Sent(3, "Caf\x82 M\x81ller \xAB\x9C", 'C', 4, "Ren\x82"),
+       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,\r\n"},
+      {"formula signs kept as text", Sent(9, "=SUM(A1)", 'A', 2, "+1 555", "@home -"),
+       "2026-12-05,9,'=SUM(A1),'+1 555,,12 Main St,\"Springfield, IL 62701\",A,,mailed application,"
+       "'@home -\r\n"},
+      {"leading blanks stay, zero bytes are blanks", Sent(30, std::string("  Lead\0\0", 8)),
+       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WorkLogRow("2026-12-05", c.application), c.row);
+  }
+}
+
+TEST(CsvCells, QuotesUndone) {
+  EXPECT_EQ(CsvCells("a,\"b, c\",\"d \"\"e\"\"\",,f"),
+            (std::vector<std::string>{"a", "b, c", "d \"e\"", "", "f"}));
+}
+
+struct LogFile : ::testing::Test {
+  void Append(const std::string& date, const std::vector<Application>& applications) {
+    AppendWorkLog(files, 3, path, date, applications);
+  }
+  TempDir dir;
+  std::string path = (dir.path() / "worklog.csv").string();
+  platform::FileTable files{[](platform::ErrorCode code) {
+    ADD_FAILURE() << "error " << code;
+    return platform::ErrorAction::ContinueNext;
+  }};
+};
+
+TEST_F(LogFile, HeaderOnceThenTheRowsOfEachRun) {
+  const Application ann = Sent(1, "Acme"), bob = Sent(2, "Globex"), cid = Sent(3, "Initech");
+  Append("2026-12-05", {ann, bob});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob));
+  Append("2026-12-12", {ann, cid});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob) +
+                                WorkLogRow("2026-12-12", ann) + WorkLogRow("2026-12-12", cid));
+  EXPECT_EQ(files.OpenCount(), 0);
+}
+
+TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
+  const Application ann = Sent(1, "Acme, Inc."), bob = Sent(2, "Globex");
+  // A slot reused the same day by another employer is another employer.
+  const Application other = Sent(1, "Umbrella");
+  Append("2026-12-05", {ann});
+  Append("2026-12-05", {ann, bob, other, bob});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob) +
+                                WorkLogRow("2026-12-05", other));
+  Append("2026-12-05", {ann, bob});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob) +
+                                WorkLogRow("2026-12-05", other));
+}
+
+TEST_F(LogFile, RowsOfTheDayAreFoundAcrossALongLog) {
+  // More than one block of earlier days before today's rows.
+  std::string text = Header;
+  for (int i = 0; i < 2000; ++i) text += WorkLogRow("2026-11-28", Sent(static_cast<int16_t>(i + 1), "Old"));
+  const Application ann = Sent(5, "Acme");
+  for (int i = 0; i < 1000; ++i) text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i + 100), "Early"));
+  text += WorkLogRow("2026-12-05", ann);
+  ASSERT_GT(text.size(), 3u * 64 * 1024);
+  WriteText(path, text);
+  const Application first = Sent(100, "Early"), old = Sent(1, "Old");
+  Append("2026-12-05", {first, ann, old});
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", old));
+}
+
+TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
+  WriteText(path, "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4");
+  const Application ann = Sent(1, "Acme");
+  Append("2026-12-05", {ann});
+  EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The application history of an employer record (layout in History.h).
+#include "records/History.h"
+
+namespace records {
+
+namespace {
+
+// `value` as two digits with a leading zero (its last two digits).
+std::string TwoDigits(int value) {
+  const int digits = (value % 100 + 100) % 100;
+  return std::string{static_cast<char>('0' + digits / 10), static_cast<char>('0' + digits % 10)};
+}
+
+}  // namespace
+
+std::string HistorySlotOf(const platform::CalendarDate& date) {
+  return TwoDigits(date.day) + TwoDigits(date.month) + TwoDigits(date.year);
+}
+
+bool PutInHistory(EmployerRecord& record, std::string_view slot) {
+  const std::string history = FitField(record.history, HistoryWidth);
+  const std::string first = FitField(slot, HistorySlotWidth);
+  if (history.compare(0, HistorySlotWidth, first) == 0) return false;
+  record.history = first + history.substr(0, HistoryWidth - HistorySlotWidth);
+  return true;
+}
+
+}  // namespace records

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The application history: the slot of a date, the shift of the older
+// slots, the same day's second entry, and how the record card shows a slot
+// written here.
+#include "records/History.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/Console.h"
+#include "records/RecordCard.h"
+#include "tests/support/TestTerminal.h"
+
+namespace records {
+namespace {
+
+TEST(HistorySlotOf, DayMonthAndTheYearsLastTwoDigits) {
+  struct Case {
+    platform::CalendarDate date;
+    const char* slot;
+  } cases[] = {
+      {{12, 5, 2026}, "051226"}, {{1, 1, 2000}, "010100"}, {{7, 31, 1987}, "310787"},
+      {{10, 9, 2105}, "091005"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HistorySlotOf(c.date), c.slot);
+}
+
+// A history whose ten slots are "a00001" .. "a00010".
+std::string Numbered() {
+  std::string history;
+  for (int k = 1; k <= 10; ++k) history += (k < 10 ? "a0000" : "a000") + std::to_string(k);
+  return history;
+}
+
+TEST(PutInHistory, TheNewDateComesFirstAndSlotTenFallsOff) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    bool changed;
+  } cases[] = {
+      {"blank", std::string(60, ' '), "051226" + std::string(54, ' '), true},
+      {"full", Numbered(), "051226" + Numbered().substr(0, 54), true},
+      {"the same day again", "051226" + Numbered().substr(6), "051226" + Numbered().substr(6), false},
+      {"the day before", "041226" + std::string(54, ' '), "051226041226" + std::string(48, ' '), true},
+      {"today further back only", "041226051226" + std::string(48, ' '),
+       "051226041226051226" + std::string(42, ' '), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmployerRecord record;
+    record.personnel = FitField("kept", AddressWidth);
+    record.history = c.before;
+    EmployerRecord expected = record;
+    expected.history = c.after;
+    EXPECT_EQ(PutInHistory(record, "051226"), c.changed);
+    EXPECT_EQ(record, expected);
+  }
+}
+
+TEST(PutInHistory, TheCardShowsTheSlotsWritten) {
+  testing_support::TestTerminal terminal;
+  testing_support::FixedClock clock;
+  console::Console console{terminal, clock};
+  EmployerRecord record;
+  PutInHistory(record, HistorySlotOf({11, 28, 2026}));
+  PutInHistory(record, HistorySlotOf({12, 5, 2026}));
+  int16_t number = 4;
+  RecordCard(console, number, record);
+  EXPECT_EQ(console.screen.Text(13, 10, 45), "05/Dec/26 - 28/Nov/26 -   /??" "?/   - ");
+}
+
+}  // namespace
+}  // namespace records
