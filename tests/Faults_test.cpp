@@ -261,15 +261,18 @@ TEST_F(Faults, FullDiskDuringTheRun) {
   fs::create_directory(out);
   SmallDisk disk(out);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-  WriteEmployers(data.path() / "employer.dat", {Ann()});
+  // A thousand employers alike, each due once this week.
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(1000, Ann()));
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
-  WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(1000, 1));
+  std::vector<int16_t> due;
+  for (int n = 1; n <= 1000; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
   ToTheEpsonQuestion(*s, work.path() / "merge.txt", out / "labels.prn");
   s->Line("n");
   ASSERT_TRUE(s->WaitFor(DiskFull)) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("Record No.  1 ")) << "the message does not stand over the card";
+  EXPECT_TRUE(s->WaitFor("Record No.")) << "the message does not stand over a card";
   ExpectEndedAndRestored(*s);
   EXPECT_FALSE(fs::exists(work.path() / "merge.txt.new"));
   const std::string labels = ReadText(out / "labels.prn");
@@ -286,9 +289,11 @@ TEST_F(Faults, FullDiskDuringTheRun) {
 // would.
 TEST_F(Faults, HangUpDuringTheRun) {
   constexpr int Labels = 3000;
-  WriteEmployers(data.path() / "employer.dat", {Ann()});
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
   WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
-  WriteIndex(data.path() / LocalIndexName(CycleWeek), std::vector<int16_t>(Labels, 1));
+  std::vector<int16_t> due;
+  for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
   auto s = Start();
   ToTheEpsonQuestion(*s, work.path() / "merge.txt", work.path() / "labels.prn");
   const pid_t pid = s->Pid().value_or(0);
