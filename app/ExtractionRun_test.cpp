@@ -4,7 +4,9 @@
 #include "app/ExtractionRun.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -32,6 +34,7 @@
 #include "records/History.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
+#include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -562,6 +565,43 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   EXPECT_FALSE(s.LogExists());
   records::OpenEmployerFile(s.program.store);
   EXPECT_EQ(s.Stored(1), Employer(Example));
+}
+
+// The file size limit of the process met in the middle of the run (it stands
+// for a full disk): the message stands over the card of the record at hand,
+// the program ends, and the label file keeps whole labels only.
+TEST(ExtractionRun, AFileSizeLimitInTheMiddleOfTheRun) {
+  constexpr int Records = 200;
+  constexpr rlim_t Limit = 10000;
+  Session s(std::vector<EmployerRecord>(Records, Employer(Example)));
+  std::vector<int16_t> entries;
+  for (int16_t n = 1; n <= Records; ++n) entries.push_back(n);
+  s.WriteIndex("local. 3", entries);
+  s.Answer("N");
+  auto runIntoTheLimit = [&s] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {Limit, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 1;
+    try {
+      ExtractionRun(s.program);
+    } catch (const ProgramEnd&) {
+      failures = 0;
+    }
+    const std::string card = "Record No. " + text::NumberText(s.program.currentNumber);
+    if (s.console.screen.Text(5, 5, 4 + static_cast<int>(card.size())) != card) failures |= 2;
+    if (s.program.currentNumber >= Records) failures |= 4;
+    if (s.RowsShowing("disk full. UNRECOVERABLE ERROR") != 1) failures |= 8;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(runIntoTheLimit(), ::testing::ExitedWithCode(0), "");
+  const std::string label = ExampleLabel + EmptyLines(3);
+  const std::string labels = s.Labels();
+  std::string whole;
+  while (whole.size() + label.size() <= labels.size()) whole += label;
+  EXPECT_GT(labels.size(), 0u);
+  EXPECT_LE(labels.size(), Limit);
+  EXPECT_EQ(labels, whole) << "the label file does not hold whole labels only";
 }
 
 TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
