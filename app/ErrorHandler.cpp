@@ -122,6 +122,7 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
   // message, the program ends at once.
   if (busy_) End();
   Busy busy(busy_);
+  if (beforeMessage) beforeMessage();
 
   const std::vector<std::string> lines = ErrorMessageLines(code);
   const ErrorAction action = ErrorActionFor(code);

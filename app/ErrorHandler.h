@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ class ErrorHandler {
   // False while the program is ending without a terminal: a failure that
   // would ask the user ends the program instead.
   bool interactive = true;
+
+  // Called before a message is written, so that the screen shows what the
+  // failure concerns (the weekly run builds the card of the record at hand
+  // there); may be empty.
+  std::function<void()> beforeMessage;
 
  private:
   [[noreturn]] void End();

@@ -25,6 +25,11 @@
 //   then in Epson mode one form feed (12), otherwise empty lines (CR LF) up
 //   to 7 lines per label.
 //
+// A merge file named "*.csv" is written as CSV instead (app/MergeCsv.h), a
+// label device named "*.pdf" as a PDF of label sheets (app/LabelPdf.h); the
+// sheet is asked for in place of the Epson question. Both are Output files:
+// put in place whole when the run ends, or not at all.
+//
 // Failures go to the error handler through the file table: a missing index
 // file (53) is passed over. A merge file or device name that cannot be used
 // (the handler's message stays on the screen above) is asked again, and so
@@ -33,19 +38,30 @@
 // merge file replaces the old one only when the run ends whole. Labels that
 // a print queue failed to print are kept in the data directory as
 // "labels-unprinted-<YYYY-MM-DD>.prn", and the screen says so.
+//
+// The merge file and the labels are written through the file table's
+// buffers, each label as one write: a printer that runs out of paper or
+// stops answering is met at a label, and the retry prints that label again
+// whole. The card of a record is built only when a frame is due, when a
+// failure is reported (over the card of the record at hand) and for the
+// last record.
 #include "app/ExtractionRun.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Applications.h"
 #include "app/ErrorHandler.h"
+#include "app/LabelPdf.h"
+#include "app/MergeCsv.h"
 #include "app/OutputNames.h"
 #include "console/Console.h"
 #include "platform/Files.h"
+#include "platform/PaperSize.h"
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
@@ -67,15 +83,48 @@ constexpr double LabelCentre = 21.0;
 constexpr int LabelHeight = 7;
 constexpr std::string_view LineEnd = "\r\n";
 
-// What one run writes to and how.
+// What one run writes to and how, and its working space.
 struct Run {
   int mergeFile = 0;
   int labelDevice = 0;
   bool epsonMode = false;
+  bool csvMerge = false;
+  platform::CalendarDate date;
+  // The labels as a PDF of label sheets, instead of the label stream.
+  std::unique_ptr<LabelPdf> labelPdf;
+  // The card of the last record extracted is not on the screen yet: its
+  // number and contents (the current record may have moved on since to one
+  // that is deleted or could not be read).
+  bool cardPending = false;
+  int16_t cardNumber = 0;
+  records::EmployerRecord cardRecord;
+  std::string mergeLine;
+  std::string label;
   // The records extracted so far, by number: each goes out once a run.
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers whose merge line and label were written without failure.
   std::vector<Application> sent;
+};
+
+// Puts the card of the last record extracted on the screen when it is not there.
+void BuildPendingCard(Program& program, Run& run) {
+  if (!run.cardPending) return;
+  run.cardPending = false;
+  records::RecordCard(program.console, run.cardNumber, run.cardRecord);
+}
+
+// While it stands, a failure is reported over the card of the record at hand.
+class CardBeforeMessages {
+ public:
+  CardBeforeMessages(Program& program, Run& run) : errors_(program.errors) {
+    errors_.beforeMessage = [&program, &run] { BuildPendingCard(program, run); };
+  }
+  ~CardBeforeMessages() { errors_.beforeMessage = {}; }
+  CardBeforeMessages(const CardBeforeMessages&) = delete;
+  CardBeforeMessages& operator=(const CardBeforeMessages&) = delete;
+
+ private:
+  ErrorHandler& errors_;
 };
 
 std::string UpperCase(std::string text) {
@@ -122,6 +171,11 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(kept);
 }
 
+// A label device named "*.pdf" is a file of label sheets, written whole.
+platform::OpenMode LabelDeviceMode(const std::string& name) {
+  return IsPdfName(name) ? platform::OpenMode::Output : platform::OpenMode::Device;
+}
+
 // Every entry of one opened index file, in file order, the file read a block
 // at a time: each record that belongs in this file now and was not extracted
 // before in this run is shown, merged and labelled. Other entries (a deleted
@@ -138,11 +192,31 @@ void ExtractIndexFile(Program& program, Run& run, const records::IndexWeek& file
     if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) return;
     if (!records::BelongsIn(file.kind, file.week, program.current)) return;
     run.extracted[static_cast<std::size_t>(entry)] = true;
-    records::RecordCard(program.console, program.currentNumber, program.current);
-    console::ShowDuringWork(program.console);
-    bool written = program.files.Write(run.mergeFile, MergeLine(program.current));
-    for (const std::string& line : LabelLines(program.current, run.epsonMode)) {
-      written = program.files.Write(run.labelDevice, line) && written;
+    if (console::FrameDue(program.console)) {
+      run.cardPending = false;
+      records::RecordCard(program.console, program.currentNumber, program.current);
+      console::Show(program.console);
+    } else {
+      run.cardPending = true;
+      run.cardNumber = program.currentNumber;
+      run.cardRecord = program.current;
+    }
+    bool written = false;
+    if (run.csvMerge) {
+      written = program.files.Write(run.mergeFile,
+                                    CsvRow(program.current, program.currentNumber, run.date));
+    } else {
+      run.mergeLine.clear();
+      AppendMergeLine(run.mergeLine, program.current);
+      written = program.files.Write(run.mergeFile, run.mergeLine);
+    }
+    if (run.labelPdf) {
+      // A PDF's writes go out page by page; its failures are the document's.
+      run.labelPdf->Add(program.current);
+    } else {
+      run.label.clear();
+      AppendLabel(run.label, program.current, run.epsonMode);
+      written = program.files.Write(run.labelDevice, run.label) && written;
     }
     if (written) run.sent.push_back({entry, program.current});
   });
@@ -178,6 +252,7 @@ void ExtractionRun(Program& program) {
   console.screen.Clear();
 
   Run run;
+  CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = DataFileNames(program.dataPrefix);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
@@ -187,32 +262,52 @@ void ExtractionRun(Program& program) {
   }
   // Should the run end part way, the old merge file stays.
   files.KeepOnlyWhenClosed(run.mergeFile);
+  files.Buffer(run.mergeFile);
   console.screen.LineEnd();
+  run.csvMerge = IsCsvName(mergeName);
+  run.date = console.clock.Today();
+  if (run.csvMerge) files.Write(run.mergeFile, CsvHeader());
 
   refused.push_back(mergeName);
   std::string deviceName;
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
   files.SetUnprintedName(UnprintedLabelsName(program));
   if (!AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
-                     deviceName)) {
+                     deviceName, LabelDeviceMode)) {
     files.Discard(run.mergeFile);
     return;
   }
+  files.Buffer(run.labelDevice);
   console.screen.LineEnd();
 
   try {
-    run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
-    if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+    if (IsPdfName(deviceName)) {
+      // Complete or nothing: should the run end part way, the old file stays.
+      files.KeepOnlyWhenClosed(run.labelDevice);
+      run.labelPdf = std::make_unique<LabelPdf>(files, run.labelDevice,
+                                                AskLabelSheet(console, platform::SystemPaper()));
+    } else {
+      run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+      if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
+    }
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);
     }
+    // The last record's card is shown, also after a run shorter than a frame.
+    if (run.cardPending) {
+      BuildPendingCard(program, run);
+      console::Show(console);
+    }
 
+    const bool pdfDone = !run.labelPdf || run.labelPdf->Finish();
     // A file that could not be opened received nothing and is not closed.
     const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
     const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
     // Only what reached its merge file and was printed is recorded as sent.
-    if (mergeDone && labelsDone && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+    if (pdfDone && mergeDone && labelsDone && files.UnprintedKept().empty()) {
+      RecordApplications(program, run.sent);
+    }
   } catch (const ProgramEnd&) {
     ReportUnprintedLabels(program);
     throw;
@@ -225,35 +320,58 @@ void ExtractionRun(Program& program) {
 
 std::string MergeLine(const records::EmployerRecord& record) {
   std::string line;
-  for (const std::string* field : {&record.personnel, &record.company, &record.location,
-                                   &record.address, &record.cityStateZip}) {
-    line += records::WithoutTrailingBlanks(*field);
-    line += '\\';
-  }
-  line += records::WithoutTrailingBlanks(record.note);
-  line += LineEnd;
+  AppendMergeLine(line, record);
   return line;
 }
 
-std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
-  std::vector<std::string> lines;
+void AppendMergeLine(std::string& out, const records::EmployerRecord& record) {
+  for (const std::string* field : {&record.personnel, &record.company, &record.location,
+                                   &record.address, &record.cityStateZip}) {
+    out += records::WithoutTrailingBlanks(*field);
+    out += '\\';
+  }
+  out += records::WithoutTrailingBlanks(record.note);
+  out += LineEnd;
+}
+
+namespace {
+
+// Calls `line` with the bytes of each line of a label, in order.
+template <typename LineSink>
+void ForEachLabelLine(const records::EmployerRecord& record, bool epsonMode, LineSink line) {
+  int used = 0;
+  std::string printed;
   for (const std::string* field : {&record.personnel, &record.company, &record.location,
                                    &record.address, &record.cityStateZip}) {
     if (AllBlanks(*field)) continue;
-    const std::string printed = std::string(LeadingBlanks(*field), ' ') + *field;
+    printed.assign(LeadingBlanks(*field), ' ');
+    printed += *field;
     if (field == &record.company) {
-      lines.push_back(printed + "\r" + printed + std::string(LineEnd));
-    } else {
-      lines.push_back(printed + std::string(LineEnd));
+      const std::size_t once = printed.size();
+      printed += '\r';
+      printed.append(printed, 0, once);
     }
+    printed += LineEnd;
+    line(std::string_view(printed));
+    ++used;
   }
   if (epsonMode) {
-    lines.emplace_back("\f");
+    line(std::string_view("\f"));
   } else {
-    const int used = static_cast<int>(lines.size());
-    for (int i = used; i < LabelHeight; ++i) lines.emplace_back(LineEnd);
+    for (int i = used; i < LabelHeight; ++i) line(LineEnd);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
+  std::vector<std::string> lines;
+  ForEachLabelLine(record, epsonMode, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+void AppendLabel(std::string& out, const records::EmployerRecord& record, bool epsonMode) {
+  ForEachLabelLine(record, epsonMode, [&out](std::string_view line) { out += line; });
 }
 
 }  // namespace app

@@ -27,11 +27,15 @@ void ExtractionRun(Program& program);
 // One merge line: the five address fields and the note without trailing
 // blanks, separated by "\", then CR LF.
 std::string MergeLine(const records::EmployerRecord& record);
+// MergeLine added to the end of `out`.
+void AppendMergeLine(std::string& out, const records::EmployerRecord& record);
 
-// The lines of one label, each one write to the device (a retry repeats one
-// whole line): the address lines that are not blank, centred on column 21,
+// The lines of one label: the address lines that are not blank, centred on column 21,
 // the company line printed twice with CR, then the end of the label (one
 // form feed in Epson mode, else empty lines up to 7 lines).
 std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode);
+// The whole label, LabelLines one after another, added to the end of `out`
+// (the weekly run writes it to the device in one write).
+void AppendLabel(std::string& out, const records::EmployerRecord& record, bool epsonMode);
 
 }  // namespace app

@@ -4,6 +4,9 @@
 #include "app/ExtractionRun.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,12 +16,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/ErrorHandler.h"
+#include "app/LabelSheet.h"
+#include "app/MergeCsv.h"
 #include "app/Program.h"
 #include "app/WorkLog.h"
 #include "calendar/Calendar.h"
@@ -26,7 +35,9 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/History.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
+#include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -127,6 +138,19 @@ struct Session {
     term.TypeLine(mergeName.empty() ? merge.string() : mergeName);
     term.TypeLine(labels.string());
     term.TypeLine(epsonAnswer);
+  }
+
+  // Answers the questions for PDF labels: the merge file, `pdf`, the sheet
+  // of that index in the menu (reached from the top, whatever the bar
+  // starts on), then each of `firstAnswers` to the first-label question.
+  void AnswerPdf(const std::filesystem::path& pdf, int sheetIndex,
+                 const std::vector<std::string>& firstAnswers) {
+    term.TypeLine(merge.string());
+    term.TypeLine(pdf.string());
+    for (int i = 0; i < 5; ++i) term.Keys({console::KeyUp});
+    for (int i = 0; i < sheetIndex; ++i) term.Keys({console::KeyDown});
+    term.Keys({console::KeyReturn});
+    for (const std::string& answer : firstAnswers) term.TypeLine(answer);
   }
 
   // The names in the data directory.
@@ -572,6 +596,43 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   EXPECT_EQ(s.Stored(1), Employer(Example));
 }
 
+// The file size limit of the process met in the middle of the run (it stands
+// for a full disk): the message stands over the card of the record at hand,
+// the program ends, and the label file keeps whole labels only.
+TEST(ExtractionRun, AFileSizeLimitInTheMiddleOfTheRun) {
+  constexpr int Records = 200;
+  constexpr rlim_t Limit = 10000;
+  Session s(std::vector<EmployerRecord>(Records, Employer(Example)));
+  std::vector<int16_t> entries;
+  for (int16_t n = 1; n <= Records; ++n) entries.push_back(n);
+  s.WriteIndex("local. 3", entries);
+  s.Answer("N");
+  auto runIntoTheLimit = [&s] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {Limit, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 1;
+    try {
+      ExtractionRun(s.program);
+    } catch (const ProgramEnd&) {
+      failures = 0;
+    }
+    const std::string card = "Record No. " + text::NumberText(s.program.currentNumber);
+    if (s.console.screen.Text(5, 5, 4 + static_cast<int>(card.size())) != card) failures |= 2;
+    if (s.program.currentNumber >= Records) failures |= 4;
+    if (s.RowsShowing("disk full. UNRECOVERABLE ERROR") != 1) failures |= 8;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(runIntoTheLimit(), ::testing::ExitedWithCode(0), "");
+  const std::string label = ExampleLabel + EmptyLines(3);
+  const std::string labels = s.Labels();
+  std::string whole;
+  while (whole.size() + label.size() <= labels.size()) whole += label;
+  EXPECT_GT(labels.size(), 0u);
+  EXPECT_LE(labels.size(), Limit);
+  EXPECT_EQ(labels, whole) << "the label file does not hold whole labels only";
+}
+
 TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
   std::vector<EmployerRecord> stored(30, Employer(Example));
   Session s(stored);
@@ -586,6 +647,290 @@ TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
   EXPECT_TRUE(s.term.keys.empty());
   EXPECT_LT(s.term.presents - keyShows, 30);
   EXPECT_EQ(s.console.screen.Text(5, 5, 19), "Record No.  30 ");
+}
+
+// --- The merge file as CSV -----------------------------------------------------
+
+TEST(ExtractionRun, AMergeFileNamedCsvIsWrittenAsCsv) {
+  Session s({Employer(Example), Employer(Other, 'D', 7)});
+  s.WriteIndex("local. 3", {1});
+  s.WriteIndex("distant. 7", {2});
+  const std::filesystem::path csv = s.dir.path() / "Merge.CSV";
+  testing_support::WriteText(csv, "an older run\r\n");
+  s.Run("N", csv.string());
+  EXPECT_EQ(ReadText(csv),
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date\r\n"
+            "Personnel Dept,Acme Corp,,12 Main St,\"Springfield, IL 62701\",seen in the Times,"
+            "1,L,3,1987-06-15\r\n"
+            "Hiring Manager,Globex,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",,2,D,7,1987-06-15\r\n");
+  // Put in place whole: nothing of the writing is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(s.dir.path())) {
+    EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+  }
+  // The labels are the label stream as ever.
+  EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3) + OtherLabel + EmptyLines(2));
+}
+
+TEST(ExtractionRun, ACsvMergeFileHoldsTheOldOneUntilTheRunIsOver) {
+  Session s({Employer(Example), Employer(Other)});
+  s.WriteIndex("local. 3", {1, 2});
+  const std::filesystem::path csv = s.dir.path() / "merge.csv";
+  testing_support::WriteText(csv, "an older run\r\n");
+  s.Answer("N", csv.string());
+  s.clock.step = 1000;  // every card is shown
+  // The second card is drawn while the first row is written: the old file
+  // is still the one under the name.
+  std::string seen;
+  s.term.onPresent = [&]() {
+    if (seen.empty() && s.console.screen.Text(5, 5, 18) == "Record No.  2 ") seen = ReadText(csv);
+  };
+  ExtractionRun(s.program);
+  EXPECT_EQ(seen, "an older run\r\n");
+  EXPECT_EQ(ReadText(csv).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// --- Labels as a PDF of label sheets ----------------------------------------
+
+// Employer `n` of a numbered set: every line names its number.
+EmployerRecord Numbered(int n) {
+  const std::string k = std::to_string(n);
+  return Employer({"Person " + k, "Firm " + k + " Ltd", n % 2 ? "" : "Floor " + k, k + " Main St",
+                   "Town, ST " + std::to_string(10000 + n), ""});
+}
+
+// The words of `page` that lie inside `box`, top to bottom and left to
+// right, joined by blanks; false in `inside` when a word found there
+// crosses the box's edge.
+std::string WordsIn(const testing_support::PdfPage& page, const LabelBox& box, int& found,
+                    bool& inside) {
+  std::vector<testing_support::PdfWord> words;
+  for (const auto& word : page.words) {
+    const double x = (word.xMin + word.xMax) / 2, y = (word.yMin + word.yMax) / 2;
+    if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height) continue;
+    words.push_back(word);
+    inside = inside && word.xMin >= box.x && word.xMax <= box.x + box.width &&
+             word.yMin >= box.y && word.yMax <= box.y + box.height;
+  }
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+    return a.yMin + 0.5 < b.yMin || (std::abs(a.yMin - b.yMin) <= 0.5 && a.xMin < b.xMin);
+  });
+  std::string text;
+  for (const auto& word : words) text += (text.empty() ? "" : " ") + word.text;
+  found += static_cast<int>(words.size());
+  return text;
+}
+
+std::string LabelWords(const EmployerRecord& record) {
+  std::string text;
+  for (const LabelText& line : LabelTexts(record)) text += (text.empty() ? "" : " ") + line.utf8;
+  return text;
+}
+
+TEST(ExtractionRun, PdfLabelsOnEachSheet) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
+  struct Case {
+    int sheetIndex;
+    const char* name;
+    int count;
+    std::vector<std::string> firstAnswers;
+    int firstPosition;
+    bool testPage;
+    int pages;
+  } cases[] = {
+      {0, "Avery 5160", 31, {""}, 1, false, 2},
+      {0, "Avery 5160", 3, {"29"}, 29, false, 2},
+      {1, "Avery 5161", 20, {"0", "21", "x", "1"}, 1, false, 1},
+      {2, "Avery L7160", 5, {"t", "18"}, 18, true, 3},
+      {3, "Avery L7163", 15, {"14"}, 14, false, 2},
+      {4, "Continuous", 3, {"T", ""}, 1, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.count) + " labels");
+    std::vector<EmployerRecord> stored;
+    std::vector<int16_t> entries;
+    for (int n = 1; n <= c.count; ++n) {
+      stored.push_back(Numbered(n));
+      entries.push_back(static_cast<int16_t>(n));
+    }
+    Session s(stored);
+    s.WriteIndex("local. 3", entries);
+    const std::filesystem::path pdf = s.dir.path() / "labels.PDF";
+    s.AnswerPdf(pdf, c.sheetIndex, c.firstAnswers);
+    ExtractionRun(s.program);
+    // Every answer was taken; the Epson question was not asked.
+    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_EQ(s.files.OpenCount(), 1);
+
+    const LabelSheet& sheet = LabelSheets()[static_cast<std::size_t>(c.sheetIndex)];
+    ASSERT_EQ(sheet.name, c.name);
+    const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(pdf);
+    ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+    for (const auto& page : pages) {
+      EXPECT_NEAR(page.width, sheet.pageWidth, 0.01);
+      EXPECT_NEAR(page.height, sheet.pageHeight, 0.01);
+    }
+    const int firstLabelPage = c.testPage ? 1 : 0;
+    if (c.testPage) {
+      int found = 0;
+      for (int position = 1; position <= LabelsPerSheet(sheet); ++position) {
+        bool inside = true;
+        EXPECT_EQ(WordsIn(pages[0], LabelPosition(sheet, position), found, inside),
+                  std::to_string(position));
+        EXPECT_TRUE(inside) << position;
+      }
+      EXPECT_EQ(found, static_cast<int>(pages[0].words.size()));
+    }
+    std::vector<int> found(pages.size(), 0);
+    for (int index = 0; index < c.count; ++index) {
+      const LabelSlot slot = SlotOf(sheet, c.firstPosition, index);
+      const std::size_t page = static_cast<std::size_t>(firstLabelPage + slot.sheet);
+      bool inside = true;
+      EXPECT_EQ(WordsIn(pages[page], LabelPosition(sheet, slot.position), found[page], inside),
+                LabelWords(stored[static_cast<std::size_t>(index)]));
+      EXPECT_TRUE(inside) << "label " << index + 1;
+    }
+    // No word stands outside the labels.
+    for (std::size_t page = static_cast<std::size_t>(firstLabelPage); page < pages.size(); ++page) {
+      EXPECT_EQ(found[page], static_cast<int>(pages[page].words.size())) << "page " << page + 1;
+    }
+  }
+}
+
+TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
+  Session s({Employer({"Herr M\x81ller", "Caf\x82 Ma\xE1", "", "\x9C" "5 Rue", "", ""}),
+             Employer({std::string(42, 'W'), std::string(42, 'M'), "", "", "", ""})});
+  s.WriteIndex("local. 3", {1, 2});
+  const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
+  s.AnswerPdf(pdf, 0, {""});
+  ExtractionRun(s.program);
+  const std::string fonts = testing_support::PdfFonts(pdf);
+  EXPECT_NE(fonts.find("DejaVuSans "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("DejaVuSans-Bold "), std::string::npos) << fonts;
+  // Every font is embedded: the column "emb" says yes on every font line.
+  std::size_t fontLines = 0;
+  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos; at = fonts.find("DejaVu", at + 1)) {
+    const std::size_t end = fonts.find('\n', at);
+    const std::string line = fonts.substr(at, end - at);
+    EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+    ++fontLines;
+  }
+  EXPECT_EQ(fontLines, 2u) << fonts;
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  int found = 0;
+  bool inside = true;
+  EXPECT_EQ(WordsIn(pages[0], LabelPosition(LabelSheets()[0], 1), found, inside),
+            "Herr M\xC3\xBCller Caf\xC3\xA9 Ma\xC3\x9F \xC2\xA3" "5 Rue");
+  EXPECT_EQ(WordsIn(pages[0], LabelPosition(LabelSheets()[0], 2), found, inside),
+            std::string(42, 'W') + " " + std::string(42, 'M'));
+  EXPECT_TRUE(inside);
+}
+
+TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
+  {
+    SCOPED_TRACE("the program ends in the middle of the run");
+    Session s({Employer(Example), Employer(Other)});
+    s.WriteIndex("local. 3", {1, 0, 2});
+    const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
+    testing_support::WriteText(pdf, "the labels of last week");
+    testing_support::WriteText(s.merge, "the letters of last week");
+    const std::vector<std::string> names = s.Names();
+    s.AnswerPdf(pdf, 0, {""});
+    EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+    EXPECT_EQ(s.program.errors.lastErrorCode, 63);
+    EXPECT_EQ(ReadText(pdf), "the labels of last week");
+    EXPECT_EQ(s.Merge(), "the letters of last week");
+    EXPECT_EQ(s.Names(), names);
+  }
+  {
+    SCOPED_TRACE("a directory that does not exist");
+    Session s({Employer(Example)});
+    s.WriteIndex("local. 3", {1});
+    const std::filesystem::path pdf = s.dir.path() / "no such directory" / "labels.pdf";
+    // The name is asked again; an empty answer gives up, writing nothing.
+    s.term.TypeLine(s.merge.string());
+    s.term.TypeLine(pdf.string());
+    s.term.TypeLine("");
+    ExtractionRun(s.program);
+    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_EQ(s.RowsShowing("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
+    EXPECT_EQ(s.program.errors.lastErrorCode, 76);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(s.merge));
+    EXPECT_EQ(s.files.OpenCount(), 1);
+  }
+}
+
+TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  const std::filesystem::path disk = s.dir.path() / "small";
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::filesystem::path where;
+    ~Unmount() { ::umount2(where.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  testing_support::WriteText(disk / "labels.pdf", "last week");
+  // The rest of the disk is taken.
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  s.AnswerPdf(disk / "labels.pdf", 0, {""});
+  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 61);
+  EXPECT_EQ(s.RowsShowing("disk full. UNRECOVERABLE ERROR"), 1);
+  EXPECT_EQ(ReadText(disk / "labels.pdf"), "last week");
+  EXPECT_FALSE(std::filesystem::exists(disk / "labels.pdf.new"));
+}
+
+TEST(ExtractionRun, TheSheetQuestions) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  s.term.TypeLine(s.merge.string());
+  s.term.TypeLine((s.dir.path() / "labels.pdf").string());
+  // The bar on the second sheet; the questions that follow.
+  for (int i = 0; i < 5; ++i) s.term.Keys({console::KeyUp});
+  s.term.Keys({console::KeyDown});
+  std::vector<std::string> menu;
+  std::set<std::string> rowsSeen;
+  s.term.onPresent = [&]() {
+    if (menu.empty() && s.console.screen.Text(3).find("Which sheet") == 0) {
+      for (int row = 1; row <= 13; ++row) menu.push_back(s.console.screen.Text(row));
+    }
+    for (int row = 1; row <= 25; ++row) {
+      std::string text = s.console.screen.Text(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rowsSeen.insert(text);
+    }
+  };
+  s.term.Keys({console::KeyReturn});
+  s.term.TypeLine("99");
+  s.term.TypeLine("t");
+  s.term.TypeLine("20");
+  ExtractionRun(s.program);
+  ASSERT_EQ(menu.size(), 13u);
+  EXPECT_EQ(menu[2].substr(0, 38), "Which sheet of labels do you print on?");
+  for (const auto& [row, sheet] : {std::pair{5, "Avery 5160   US Letter  3 x 10"}, std::pair{7, "Avery 5161"},
+                                   std::pair{9, "Avery L7160  A4"}, std::pair{11, "Avery L7163"},
+                                   std::pair{13, "Continuous   fanfold    1 a page 3 1/2\" x 15/16\""}}) {
+    EXPECT_NE(menu[static_cast<std::size_t>(row - 1)].find(sheet), std::string::npos) << row;
+  }
+  for (const char* row : {"First label on the sheet (1-20)? 99",
+                          "Type a number from 1 to 20, or T for a test sheet.",
+                          "First label on the sheet (1-20)? t",
+                          "A test sheet comes first: a frame and the number of every label.",
+                          "First label on the sheet (1-20)? 20"}) {
+    EXPECT_EQ(rowsSeen.count(row), 1u) << row;
+  }
+  EXPECT_EQ(rowsSeen.count("Is this device Epson Compatible (Y,N)?"), 0u);
+  EXPECT_EQ(s.term.tones, 1);
 }
 
 // --- What the run records ------------------------------------------------------

@@ -53,7 +53,8 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 
 bool AskOutputFile(Program& program, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
-                   std::string& opened) {
+                   std::string& opened,
+                   const std::function<platform::OpenMode(const std::string&)>& modeFor) {
   platform::FileTable& files = program.files;
   bool failedBefore = false;
   for (;;) {
@@ -65,6 +66,7 @@ bool AskOutputFile(Program& program, std::string_view question, int number,
       continue;
     }
     const std::string name = SystemFileName(answer);
+    if (modeFor) mode = modeFor(name);
     if (IsSameFileAsAny(name, mode, refused)) {
       files.Fail(platform::Error::PathFileAccessError);
       continue;

@@ -6,6 +6,7 @@
 // user gives up with an empty answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,11 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 // any failure (the handler's message stays above) the question is asked
 // again. An empty answer is a bad file name (64) the first time; after a
 // failure it means the user gives up. Returns true with the system's name in
-// `opened`, or false when the user gave up (nothing is open).
+// `opened`, or false when the user gave up (nothing is open). Where
+// `modeFor` is given, it chooses the mode from each name instead.
 bool AskOutputFile(Program& program, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
-                   std::string& opened);
+                   std::string& opened,
+                   const std::function<platform::OpenMode(const std::string&)>& modeFor = {});
 
 }  // namespace app

@@ -13,8 +13,13 @@ Program::Program(console::Console& console, platform::FileTable& files,
       store(files, "") {
   commandText = CommandTextOf(this->arguments);
   files.SetFailureHandler([this](platform::ErrorCode code) { return errors.Handle(code); });
+  // Nothing written stays in a buffer while the user is waited for.
+  console.beforeWait = [this] { this->files.FlushBuffers(); };
 }
 
-Program::~Program() { files.SetFailureHandler({}); }
+Program::~Program() {
+  console.beforeWait = {};
+  files.SetFailureHandler({});
+}
 
 }  // namespace app

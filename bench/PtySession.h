@@ -89,7 +89,13 @@ class PtySession {
     }
     int status = 0;
     if (child_ > 0) {
-      if (waitpid(child_, &status, WNOHANG) != child_) {
+      // The terminal closes a moment before the program has ended.
+      bool ended = false;
+      for (int i = 0; i < 200 && !ended; ++i) {
+        ended = waitpid(child_, &status, WNOHANG) == child_;
+        if (!ended) usleep(10000);
+      }
+      if (!ended) {
         kill(child_, SIGTERM);
         waitpid(child_, &status, 0);
         child_ = -1;

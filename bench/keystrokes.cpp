@@ -76,6 +76,28 @@ int main(int argc, char** argv) {
   session.DrainUntilQuiet(100, 5000);
   session.Send("5\r");
   session.Finish(5000);
+
+  // A line question: the merge file name of the weekly run, typed one
+  // character at a time (Add, Edit and Delete left at once on the way).
+  bench::PtySession question;
+  std::vector<long> questionBytes;
+  if (question.Start(program, dir)) {
+    for (const char* step : {"\r", "\r", "N\r", "0\r", "0\r"}) {
+      question.Send(step);
+      question.DrainUntilQuiet(100, 10000);
+    }
+    const std::string name = dir + "merge-file-typed-by-hand.txt";
+    for (char c : name) {
+      long start = question.bytes;
+      question.Send(std::string(1, c));
+      question.DrainUntilQuiet(20, 5000);
+      questionBytes.push_back(question.bytes - start);
+    }
+    question.Send("\r" + dir + "labels.prn\rN\r");
+    question.DrainUntilQuiet(200, 10000);
+    question.Send("5\r");
+    question.Finish(5000);
+  }
   std::filesystem::remove_all(pattern);
 
   long totalBytes = 0;
@@ -95,6 +117,15 @@ int main(int argc, char** argv) {
   std::printf("%-44s %9.2f ms\n", "keystroke in a field, mean response", totalMs / n);
   std::printf("%-44s %9.2f ms\n", "keystroke in a field, slowest response", worstMs);
   std::printf("%-44s %6ld bytes\n", "Home in a field", homeBytes);
+  long questionTotal = 0;
+  for (long b : questionBytes) questionTotal += b;
+  if (!questionBytes.empty()) {
+    std::printf("%-44s %6.1f bytes\n",
+                ("keystroke in a line question (mean of " + std::to_string(questionBytes.size()) + ")").c_str(),
+                static_cast<double>(questionTotal) / static_cast<double>(questionBytes.size()));
+  } else {
+    std::printf("%-44s %12s\n", "keystroke in a line question", "not measured");
+  }
   std::printf("%-44s %9ld kB\n", "peak memory (VmHWM)", peak);
   return 0;
 }

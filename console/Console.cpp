@@ -12,14 +12,17 @@ void Show(Console& console) {
   console.lastShown = console.clock.MonotonicMilliseconds();
 }
 
-void ShowDuringWork(Console& console) {
+bool FrameDue(Console& console) {
   constexpr long long FrameMilliseconds = 40;
-  if (console.clock.MonotonicMilliseconds() - console.lastShown >= FrameMilliseconds) {
-    Show(console);
-  }
+  return console.clock.MonotonicMilliseconds() - console.lastShown >= FrameMilliseconds;
+}
+
+void ShowDuringWork(Console& console) {
+  if (FrameDue(console)) Show(console);
 }
 
 KeyCode GetKey(Console& console) {
+  if (console.beforeWait) console.beforeWait();
   Show(console);
   platform::KeyValue key = console.terminal.ReadKey();
   if (key == platform::NoMoreKeys) throw TerminalGone{};

@@ -35,12 +35,18 @@ struct Console {
   platform::Terminal& terminal;
   platform::Clock& clock;
   long long lastShown = -1000000;  // milliseconds of the last ShowDuringWork
+  // Called before every wait for a key (the program writes out the files it
+  // holds in buffers there); may be empty.
+  std::function<void()> beforeWait;
 };
 
 // Shows the screen model on the terminal now.
 void Show(Console& console);
 // Shows the screen model if the last showing is a frame (40 ms) ago.
 void ShowDuringWork(Console& console);
+// Whether the last showing is a frame ago: work that shows its progress
+// builds the screen only then, and calls Show.
+bool FrameDue(Console& console);
 
 // Waits for one key press and returns its KeyCode. Nothing is shown on the
 // screen. Throws TerminalGone when no key can come any more.

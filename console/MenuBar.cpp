@@ -50,7 +50,7 @@ int MenuItemColumn(int length) {
   return static_cast<int>(text::RoundHalfEven(40.0 - static_cast<double>(length) / 2.0));
 }
 
-int16_t MenuBar(Console& console, const MenuItems& items) {
+int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string_view heading) {
   Screen& screen = console.screen;
   screen.SetColour(7, 0);
   screen.SetBorder(0);
@@ -58,9 +58,13 @@ int16_t MenuBar(Console& console, const MenuItems& items) {
   screen.WriteLine("Use arrows or first character in menu to locate cursor bar");
   screen.WriteLine("then press {Return} ");
   screen.LineEnd();
+  if (!heading.empty()) {
+    screen.Locate(3, 1);
+    screen.Write(heading);
+  }
 
   const int n = FilledCount(items);
-  int selection = 1;
+  int selection = std::clamp(first, 1, std::max(1, n));
   for (;;) {
     DrawItems(screen, items, n, selection);
     const KeyCode key = GetKey(console);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/Console.h"
 
@@ -16,10 +17,12 @@ namespace console {
 using MenuItems = std::array<std::string, 5>;
 
 // Shows the menu over the filled entries at the front of `items` and returns
-// the number (1..n) of the item chosen with Return/Enter. Leaves the screen
-// showing the menu, the colour of the last item drawn and the cursor at
-// column 1 of row 2n + 4.
-int16_t MenuBar(Console& console, const MenuItems& items);
+// the number (1..n) of the item chosen with Return/Enter. The bar starts on
+// item `first`; a `heading` stands on row 3. Leaves the screen showing the
+// menu, the colour of the last item drawn and the cursor at column 1 of row
+// 2n + 4.
+int16_t MenuBar(Console& console, const MenuItems& items, int first = 1,
+                std::string_view heading = {});
 
 // The column at which an item of `length` characters starts: 40 - length / 2
 // rounded halves to even.

@@ -152,5 +152,30 @@ TEST_F(MenuBarTest, EveryCallStartsOnItemOne) {
   EXPECT_EQ(MenuBar(console, MainItems), 1);
 }
 
+TEST_F(MenuBarTest, TheBarCanStartOnAnotherItemUnderAHeading) {
+  struct Case {
+    int first;
+    std::vector<platform::KeyValue> keys;
+    int chosen;
+  } cases[] = {
+      {3, {KeyReturn}, 3},
+      {3, {KeyUp, KeyReturn}, 2},
+      {5, {KeyDown, KeyReturn}, 5},
+      // Outside the items: the nearest one.
+      {9, {KeyReturn}, 5},
+      {0, {KeyReturn}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    for (platform::KeyValue key : c.keys) terminal.Keys({key});
+    EXPECT_EQ(MenuBar(console, MainItems, c.first, "Which one?"), c.chosen);
+    EXPECT_EQ(screen.Text(3), FitText("Which one?"));
+  }
+  terminal.Keys({KeyReturn});
+  MenuBar(console, MainItems, 4);
+  ExpectItemRow(11, MainItems[3], MenuItemColumn(static_cast<int>(MainItems[3].size())), 0, 7);
+  ExpectBlankRow(3);
+}
+
 }  // namespace
 }  // namespace console

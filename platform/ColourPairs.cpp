@@ -9,6 +9,7 @@ constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The table's pair number of ANSI foreground `fg` on `bg` in `scheme`.
 int PairNumber(int fg, int bg, const ColourScheme& scheme) {
   int base = scheme.mode == ColourMode::Sixteen ? 16 : 8;
+  if (fg == scheme.zeroForeground && bg == scheme.zeroBackground) return 0;
   if (fg == 0 && bg == 0) return scheme.blackOnBlackPair;
   if (fg == 7 && bg == 0 && scheme.lightGreyOnBlackIsPairZero) return 0;
   return fg + base * bg;
@@ -40,6 +41,24 @@ ColourScheme ChooseColourScheme(int colours, int pairs) {
     scheme.lightGreyOnBlackIsPairZero = true;
   }
   return scheme;
+}
+
+bool FollowTyping(ColourScheme& scheme, int foreground, int background) {
+  if (scheme.mode != ColourMode::Sixteen || scheme.lightGreyOnBlackIsPairZero) return false;
+  const int fg = AnsiColour(foreground);
+  const int bg = AnsiColour(background);
+  if (fg == scheme.zeroForeground && bg == scheme.zeroBackground) return false;
+  scheme.zeroForeground = fg;
+  scheme.zeroBackground = bg;
+  return true;
+}
+
+bool InPairZeroChange(int foreground, int background, int oldForeground, int oldBackground,
+                      const ColourScheme& scheme) {
+  const int fg = AnsiColour(foreground);
+  const int bg = AnsiColour(background);
+  return (fg == oldForeground && bg == oldBackground) ||
+         (fg == scheme.zeroForeground && bg == scheme.zeroBackground);
 }
 
 CellColours ColoursOf(int foreground, int background, const ColourScheme& scheme) {

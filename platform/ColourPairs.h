@@ -36,7 +36,25 @@ struct ColourScheme {
   // Light grey on black is pair 0: the terminal's defaults must be declared
   // white on black.
   bool lightGreyOnBlackIsPairZero = false;
+  // Sixteen colours with a pair to spare: the colours (ANSI foreground and
+  // background) drawn as pair 0, declared to curses as the terminal's
+  // defaults; -1 while pair 0 is the terminal's own colours. Text written in
+  // pair 0 needs no colour codes before it and no reset after it, so the
+  // terminal makes pair 0 of the colour being typed in (FollowTyping).
+  int zeroForeground = -1;
+  int zeroBackground = -1;
 };
+
+// Makes the colours of PC foreground `foreground` on `background` pair 0,
+// where the scheme allows it (Sixteen colours with a pair to spare). Returns
+// whether pair 0 changed: the caller then declares the new defaults to
+// curses and draws again every cell of the old and the new pair-0 colours.
+bool FollowTyping(ColourScheme& scheme, int foreground, int background);
+
+// Whether a cell of these PC colours is drawn in a pair that FollowTyping
+// moved (it was or is pair 0).
+bool InPairZeroChange(int foreground, int background, int oldForeground, int oldBackground,
+                      const ColourScheme& scheme);
 
 // The scheme for a terminal of `colours` colours and `pairs` colour pairs
 // (curses' COLORS and COLOR_PAIRS; 0 for a terminal without colours).

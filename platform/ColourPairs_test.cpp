@@ -108,5 +108,36 @@ TEST(ColourPairs, EveryCombinationFits) {
   }
 }
 
+// Pair 0 follows the colours typed in (where the scheme has a pair to spare
+// for black on black): those colours become pair 0, the colours that were
+// pair 0 go back to their own pair, and other colours keep theirs. Where pair
+// 0 is fixed (light grey on black) or there are no sixteen colours, it
+// stays.
+TEST(ColourPairs, PairZeroFollowsTheColoursTypedIn) {
+  ColourScheme spare = ChooseColourScheme(256, 65536);
+  EXPECT_TRUE(FollowTyping(spare, 9, 6));  // light blue on brown, a form field
+  EXPECT_FALSE(FollowTyping(spare, 9, 6));
+  EXPECT_EQ(ColoursOf(9, 6, spare).pair, 0);
+  EXPECT_EQ(ColoursOf(7, 0, spare).pair, 7);
+  EXPECT_EQ(ColoursOf(0, 0, spare).pair, 256);
+  EXPECT_TRUE(InPairZeroChange(9, 6, -1, -1, spare));
+  EXPECT_FALSE(InPairZeroChange(7, 0, -1, -1, spare));
+
+  const int oldForeground = spare.zeroForeground, oldBackground = spare.zeroBackground;
+  EXPECT_TRUE(FollowTyping(spare, 0, 7));  // black on light grey, a line question
+  EXPECT_EQ(ColoursOf(0, 7, spare).pair, 0);
+  EXPECT_EQ(ColoursOf(9, 6, spare).pair, 12 + 16 * 3);
+  EXPECT_TRUE(InPairZeroChange(9, 6, oldForeground, oldBackground, spare));
+  EXPECT_TRUE(InPairZeroChange(0, 7, oldForeground, oldBackground, spare));
+  EXPECT_FALSE(InPairZeroChange(7, 0, oldForeground, oldBackground, spare));
+
+  for (ColourScheme fixed : {ChooseColourScheme(256, 256), ChooseColourScheme(8, 64),
+                             ChooseColourScheme(0, 0)}) {
+    const ColourScheme before = fixed;
+    EXPECT_FALSE(FollowTyping(fixed, 9, 6));
+    EXPECT_EQ(ColoursOf(9, 6, fixed), ColoursOf(9, 6, before));
+  }
+}
+
 }  // namespace
 }  // namespace platform

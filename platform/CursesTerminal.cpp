@@ -151,6 +151,7 @@ class CursesTerminal final : public Terminal {
  private:
   bool Fits() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
   void Draw(const Frame& frame);
+  void FollowCursorColours(const Frame& frame);
   void DrawCell(int row, int column, const Cell& cell);
   void SetCursor(bool visible, CursorShape shape);
   void ShowTooSmall();
@@ -286,7 +287,33 @@ void CursesTerminal::SetCursor(bool visible, CursorShape shape) {
   cursorMode_ = mode;
 }
 
+// Pair 0 follows the colours of the cell under a visible cursor, where text
+// is typed: a typed character then goes out as itself, without colour codes
+// around it. When pair 0 moves, curses is told the new defaults (it then
+// draws again what it had shown in pair 0) and every cell of the old and the
+// new pair-0 colours is drawn again in its new pair.
+void CursesTerminal::FollowCursorColours(const Frame& frame) {
+  if (!frame.cursorVisible || frame.cursorRow < 1 || frame.cursorRow > ScreenRows ||
+      frame.cursorColumn < 1 || frame.cursorColumn > ScreenColumns) {
+    return;
+  }
+  const Cell& typed = frame.cells[frame.cursorRow - 1][frame.cursorColumn - 1];
+  const int oldForeground = scheme_.zeroForeground;
+  const int oldBackground = scheme_.zeroBackground;
+  if (!FollowTyping(scheme_, typed.foreground, typed.background)) return;
+  assume_default_colors(scheme_.zeroForeground, scheme_.zeroBackground);
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      const Cell& cell = frame.cells[row - 1][column - 1];
+      if (InPairZeroChange(cell.foreground, cell.background, oldForeground, oldBackground, scheme_)) {
+        DrawCell(row, column, cell);
+      }
+    }
+  }
+}
+
 void CursesTerminal::Draw(const Frame& frame) {
+  FollowCursorColours(frame);
   for (const CellPosition& at : ChangedCells(shown_ ? &*shown_ : nullptr, frame)) {
     DrawCell(at.row, at.column, frame.cells[at.row - 1][at.column - 1]);
   }

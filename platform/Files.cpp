@@ -25,6 +25,13 @@
 //           SetUnprintedName.
 // A device or FIFO is opened without blocking: one that finds no reader, or
 // stops taking bytes, is given up after the device limit (24).
+// Output and Device files pass their writes through a WriteBuffer: each
+// Write is written out at once, or, after Buffer, when the buffer is full,
+// by FlushBuffers and when the file is closed. A regular file is written at
+// the position the table keeps for it, never where the descriptor's offset
+// stands. When writing fails part way, a regular file is cut back to the
+// last whole write that reached it, a device keeps what it took; the writes
+// not done whole are written again from their first byte by a retry.
 // Printers reached as character devices (parallel printers, major 6; USB
 // printers, major 180) have their write errors mapped by what the printer
 // driver means by them: ENOSPC out of paper (27), EIO a fault (25), EAGAIN,
@@ -34,6 +41,7 @@
 #include "platform/Files.h"
 #include "platform/PathFacts.h"
 #include "platform/Stop.h"
+#include "platform/WriteBuffer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -81,6 +89,17 @@ struct FileState {
   bool regular = false;
   // A printer character device.
   bool printer = false;
+  // Output, Device: the bytes of its writes pass through `buffer`, which is
+  // written out after each write unless `buffered`; a regular file is
+  // written at `position`.
+  bool tracked = false;
+  bool buffered = false;
+  off_t position = 0;
+  WriteBuffer buffer;
+  // Something was written to the file since it was opened.
+  bool written = false;
+  // Buffered writes were let go after a failure: Close reports it.
+  bool writesLost = false;
   // Print queue: the print command's path ("" when not a queue), whether it
   // is lpr (else lp), and the queue name ("" for the default queue).
   std::string printCommand;
@@ -135,14 +154,18 @@ constexpr int WaitSlice = 50;
 // Writes all of `bytes` to a device or pipe opened without blocking: waits
 // for it to take more, at most `limit` milliseconds without progress, and
 // gives up at once when the program is asked to end. Returns 0 or the errno
-// of the failure (ETIMEDOUT when the device stopped taking bytes).
-int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, int limit) {
+// of the failure (ETIMEDOUT when the device stopped taking bytes). `done`,
+// when given, receives how many bytes the device took.
+int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, int limit,
+                  std::size_t* done = nullptr) {
   int waited = 0;
+  if (done != nullptr) *done = 0;
   while (size > 0) {
     ssize_t written = ::write(fd, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= static_cast<std::size_t>(written);
+      if (done != nullptr) *done += static_cast<std::size_t>(written);
       waited = 0;
       continue;
     }
@@ -160,19 +183,26 @@ int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, int limit) {
   return 0;
 }
 
-int WriteFullyAt(int fd, const uint8_t* bytes, std::size_t size, off_t offset) {
-  while (size > 0) {
-    ssize_t written = ::pwrite(fd, bytes, size, offset);
+// `done`, when given, receives how many bytes reached the file.
+int WriteFullyAt(int fd, const uint8_t* bytes, std::size_t size, off_t offset,
+                 std::size_t* done = nullptr) {
+  std::size_t count = 0;
+  int failed = 0;
+  while (count < size) {
+    ssize_t written = ::pwrite(fd, bytes + count, size - count, offset + static_cast<off_t>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      failed = errno;
+      break;
     }
-    if (written == 0) return EIO;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-    offset += written;
+    if (written == 0) {
+      failed = EIO;
+      break;
+    }
+    count += static_cast<std::size_t>(written);
   }
-  return 0;
+  if (done != nullptr) *done = count;
+  return failed;
 }
 
 // Flushes a file to disk; a descriptor that cannot be flushed (a device, a
@@ -266,6 +296,35 @@ ErrorCode WriteError(const FileState& file, int systemError) {
   }
 #endif
   return code;
+}
+
+// Writes out what the buffer of a file holds (a regular file at its
+// position). When this fails part way, the writes done whole stay done (a
+// regular file is cut back to them) and the rest stays in the buffer.
+// Returns 0 or the code.
+ErrorCode FlushBuffer(FileState& file) {
+  if (!file.tracked || file.buffer.Empty()) return 0;
+  const std::span<const uint8_t> pending = file.buffer.Pending();
+  std::size_t done = 0;
+  file.written = true;
+  const int failed =
+      file.regular ? WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done)
+                   : WriteToDevice(file.fd, pending.data(), pending.size(), file.deviceMilliseconds, &done);
+  if (failed == 0) {
+    if (file.regular) file.position += static_cast<off_t>(pending.size());
+    file.buffer.Clear();
+    return 0;
+  }
+  const std::size_t kept = file.buffer.WholeWrites(done);
+  if (file.regular) {
+    if (::ftruncate(file.fd, file.position + static_cast<off_t>(kept)) != 0) {
+      // The failure itself is reported below.
+    }
+    file.position += static_cast<off_t>(kept);
+  }
+  file.buffer.Consume(kept);
+  file.writeFailed = true;
+  return WriteError(file, failed);
 }
 
 ErrorCode OpenInput(FileState& file) {
@@ -572,6 +631,7 @@ ErrorCode PrintQueued(FileState& file) {
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
 ErrorCode Finish(FileState& file) {
+  if (ErrorCode code = FlushBuffer(file)) return code;
   if (!file.printCommand.empty()) return PrintQueued(file);
   if (file.mode == OpenMode::Output) {
     if (file.fd >= 0) {
@@ -586,7 +646,8 @@ ErrorCode Finish(FileState& file) {
     }
     return 0;
   }
-  if (file.fd >= 0 && file.mode != OpenMode::Input && (file.regular || file.mode == OpenMode::Random)) {
+  // A file that was only read (also one opened for writing) needs no flush to disk.
+  if (file.fd >= 0 && file.written && (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
   }
   return 0;
@@ -653,10 +714,16 @@ void FileTable::SetFailureHandler(FailureHandler handler) { handler_ = std::move
 
 ErrorAction FileTable::Fail(ErrorCode code) {
   if (!handler_) return ErrorAction::ContinueNext;
+  struct Depth {
+    explicit Depth(int& depth) : depth(++depth) {}
+    ~Depth() { --depth; }
+    int& depth;
+  } inHandler(handling_);
   return handler_(code);
 }
 
-bool FileTable::Perform(const std::function<ErrorCode()>& operation) {
+template <typename Operation>
+bool FileTable::Perform(const Operation& operation) {
   for (;;) {
     ErrorCode code = operation();
     if (code == 0) return true;
@@ -711,6 +778,7 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
       Release(*file);
       return code;
     }
+    file->tracked = mode == OpenMode::Output || mode == OpenMode::Device;
     files_.push_back(std::move(file));
     return 0;
   });
@@ -728,6 +796,7 @@ bool FileTable::Close(int number) {
     }
     const ErrorCode code = Finish(*file);
     if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
+    if (file->writesLost) notPutInPlace = true;
     return code;
   });
   // The handler may have closed every file meanwhile: look the number up again.
@@ -782,6 +851,10 @@ bool FileTable::Length(int number, int64_t& length) {
     struct stat info {};
     if (::fstat(file->fd, &info) != 0) return MapSystemError(errno);
     found = static_cast<int64_t>(info.st_size);
+    // What is written but still buffered counts as written.
+    if (file->tracked && file->regular) {
+      found = std::max(found, static_cast<int64_t>(file->position) + static_cast<int64_t>(file->buffer.Size()));
+    }
     return 0;
   });
   if (done) length = found;
@@ -789,7 +862,13 @@ bool FileTable::Length(int number, int64_t& length) {
 }
 
 bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
-  std::vector<uint8_t> read(buffer.size(), 0);
+  // A record is read on the stack; a longer read (an index file) in memory
+  // of its own. The target changes only when the read succeeded.
+  constexpr std::size_t Small = 1024;
+  uint8_t small[Small];
+  std::vector<uint8_t> large(buffer.size() > Small ? buffer.size() : 0);
+  const std::span<uint8_t> read = buffer.size() > Small ? std::span<uint8_t>(large)
+                                                         : std::span<uint8_t>(small, buffer.size());
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
@@ -819,6 +898,7 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Random) return Error::BadFileMode;
     if (offset < 0) return Error::BadRecordNumber;
+    file->written = true;
     // What the write replaces, so that a write that fails part way (a full
     // disk) leaves the file as it was: never half a record.
     struct stat info {};
@@ -846,7 +926,32 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
   });
 }
 
+void FileTable::Buffer(int number) {
+  if (OpenFile* file = Find(number)) file->buffered = file->tracked;
+}
+
+void FileTable::FlushBuffers() {
+  // Not from within the failure handler: a second failure there would be
+  // reported in the middle of the first.
+  if (handling_ > 0) return;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const int number = files_[i]->number;
+    bool done = Perform([&]() -> ErrorCode {
+      OpenFile* file = Find(number);
+      return file == nullptr ? 0 : FlushBuffer(*file);
+    });
+    // What could not be written is let go, as the bytes of a failed write are.
+    if (!done) {
+      if (OpenFile* file = Find(number)) {
+        file->writesLost = file->writesLost || !file->buffer.Empty();
+        file->buffer.Clear();
+      }
+    }
+  }
+}
+
 bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
+  if (OpenFile* file = Find(number); file != nullptr && file->tracked) return WriteTracked(*file, bytes);
   bool firstAttempt = true;
   off_t start = -1;
   bool failedBefore = false;
@@ -857,15 +962,12 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     if (firstAttempt) {
       firstAttempt = false;
       failedBefore = file->writeFailed;
-      // Where this write begins in a regular file, so that a retry cuts off
-      // what the failed attempt left and writes the bytes once, whole.
+      // Where this write begins in a regular file (Append: Output and
+      // Device files are written through their buffer), so that a retry
+      // cuts off what the failed attempt left and writes the bytes once, whole.
       if (file->regular) {
         struct stat info {};
-        if (file->mode == OpenMode::Append) {
-          start = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
-        } else {
-          start = ::lseek(file->fd, 0, SEEK_CUR);
-        }
+        start = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
       }
     } else if (start >= 0) {
       if (::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
@@ -884,6 +986,29 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     file->writeFailed = failedBefore;
     return 0;
   });
+}
+
+bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
+  const int number = opened.number;
+  const bool failedBefore = opened.writeFailed;
+  opened.buffer.Append(bytes);
+  bool done = Perform([&]() -> ErrorCode {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return Error::BadFileNumber;
+    const std::size_t limit = file->regular ? WriteBuffer::Capacity : WriteBuffer::DeviceCapacity;
+    if (file->buffered && file->buffer.Size() < limit) return 0;
+    return FlushBuffer(*file);
+  });
+  OpenFile* file = Find(number);
+  if (file == nullptr) return false;
+  if (done) {
+    file->writeFailed = failedBefore;
+  } else {
+    // Writes before this one that were still buffered are lost with it.
+    file->writesLost = file->writesLost || (file->buffered && file->buffer.Size() > bytes.size());
+    file->buffer.Clear();
+  }
+  return done;
 }
 
 bool FileTable::Write(int number, std::string_view bytes) {

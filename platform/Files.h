@@ -168,6 +168,22 @@ class FileTable {
   bool Write(int number, std::span<const uint8_t> bytes);
   bool Write(int number, std::string_view bytes);
 
+  // From now on the writes to `number` (an Output or Device file) collect
+  // in a buffer that is written out when it is full (16 KiB for a regular
+  // file, 4 KiB for a device or pipe), by FlushBuffers and when the file is
+  // closed. A failure of that writing is met at the Write that filled the
+  // buffer (or at the flush or Close): a regular file keeps the whole writes
+  // that reached it; a device keeps what it took, and a retry writes again,
+  // from its first byte, the write it stopped in (a label is printed again
+  // whole), then the rest. Writes let go after a failure that was not
+  // retried make Close return false. Does nothing for other files.
+  void Buffer(int number);
+
+  // Writes out what every buffered file holds (before the program waits for
+  // the user). Failures go to the handler; what could not be written is let
+  // go. Does nothing while the handler is at work.
+  void FlushBuffers();
+
   // The whole content of an Input file.
   bool ReadAll(int number, std::vector<uint8_t>& contents);
 
@@ -175,8 +191,10 @@ class FileTable {
   struct OpenFile;
   // Runs `operation` until it succeeds or the handler says otherwise.
   // `operation` returns 0 on success or the ErrorCode of its failure.
-  bool Perform(const std::function<ErrorCode()>& operation);
+  template <typename Operation>
+  bool Perform(const Operation& operation);
   OpenFile* Find(int number);
+  bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
 
   FailureHandler handler_;
   int deviceMilliseconds_ = 10000;
@@ -184,6 +202,8 @@ class FileTable {
   std::string unprintedName_;
   std::string unprintedKept_;
   std::vector<std::unique_ptr<OpenFile>> files_;
+  // How deep the failure handler is at work.
+  int handling_ = 0;
 };
 
 }  // namespace platform

@@ -554,6 +554,65 @@ TEST_F(FilesTest, ARetriedWriteIsWrittenOnceWhole) {
   EXPECT_EQ(ReadText(Path("labels")), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
+// Buffered writes reach the file when the buffer is full, at FlushBuffers
+// or at Close (its length counts them at once). The file size limit met
+// while a full buffer is written out fails the Write that filled it: the
+// file keeps the whole writes that fitted, and the retry (the limit lifted)
+// writes each of the others once, whole, in order.
+TEST_F(FilesTest, BufferedWritesAreWrittenWholeOnceAndInOrder) {
+  auto writeThroughTheLimit = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {10000, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    action = [](ErrorCode) {
+      struct rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &none);
+      return ErrorAction::RetryAfterPrompt;
+    };
+    int failures = 0;
+    int64_t length = 0;
+    if (!files.Open(2, Path("labels"), OpenMode::Device)) failures |= 1;
+    files.Buffer(2);
+    if (!files.Write(2, std::string(300, 'a'))) failures |= 2;
+    if (fs::file_size(Path("labels")) != 0) failures |= 4;
+    if (!files.Length(2, length) || length != 300) failures |= 8;
+    files.FlushBuffers();
+    if (fs::file_size(Path("labels")) != 300) failures |= 16;
+    for (int i = 0; i < 100 && failures == 0; ++i) {
+      if (!files.Write(2, std::string(300, static_cast<char>('b' + i % 20)))) failures |= 32;
+    }
+    if (codes != std::vector<ErrorCode>{61}) failures |= 64;
+    if (!files.Close(2)) failures |= 128;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(writeThroughTheLimit(), ::testing::ExitedWithCode(0), "");
+  std::string expected(300, 'a');
+  for (int i = 0; i < 100; ++i) expected += std::string(300, static_cast<char>('b' + i % 20));
+  EXPECT_EQ(ReadText(Path("labels")), expected);
+}
+
+// The same limit without a retry: the failure ends the writing, the file
+// keeps only whole writes (here a label file of 300-byte labels), and Close
+// says that writes were lost.
+TEST_F(FilesTest, ABufferedFileThatFillsUpKeepsWholeWrites) {
+  auto writeUntilTheLimit = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {10000, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 0;
+    if (!files.Open(2, Path("labels"), OpenMode::Device)) failures |= 1;
+    files.Buffer(2);
+    int written = 0;
+    while (written < 100 && files.Write(2, std::string(300, 'x'))) ++written;
+    if (written == 100 || codes != std::vector<ErrorCode>{61}) failures |= 2;
+    // The writes let go with the failure are told at Close.
+    if (files.Close(2)) failures |= 4;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(writeUntilTheLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadText(Path("labels")), std::string(10000 / 300 * 300, 'x'));
+}
+
 // Print queues, with a stand-in for the system's print command first on PATH:
 // it records its arguments and the bytes it was given.
 struct PrintQueueTest : FilesTest {

@@ -83,7 +83,7 @@ bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record) {
   }
   RecordBytes bytes{};
   if (!store.files.ReadAt(EmployerFileNumber, int64_t{n - 1} * RecordLength, bytes)) return false;
-  record = DecodeEmployer(bytes);
+  DecodeEmployerInto(bytes, record);
   return true;
 }
 

@@ -49,6 +49,11 @@ RecordBytes EncodeEmployer(const EmployerRecord& record) {
 
 EmployerRecord DecodeEmployer(std::span<const uint8_t, RecordLength> bytes) {
   EmployerRecord record;
+  DecodeEmployerInto(bytes, record);
+  return record;
+}
+
+void DecodeEmployerInto(std::span<const uint8_t, RecordLength> bytes, EmployerRecord& record) {
   record.code = static_cast<char>(bytes[0]);
   record.week = static_cast<int16_t>(static_cast<uint16_t>(bytes[1] | (bytes[2] << 8)));
   std::size_t offset = 3;
@@ -57,7 +62,6 @@ EmployerRecord DecodeEmployer(std::span<const uint8_t, RecordLength> bytes) {
                  static_cast<std::size_t>(width));
     offset += static_cast<std::size_t>(width);
   });
-  return record;
 }
 
 }  // namespace records

@@ -51,5 +51,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text);
 
 RecordBytes EncodeEmployer(const EmployerRecord& record);
 EmployerRecord DecodeEmployer(std::span<const uint8_t, RecordLength> bytes);
+// DecodeEmployer into `record`, reusing the memory its texts hold.
+void DecodeEmployerInto(std::span<const uint8_t, RecordLength> bytes, EmployerRecord& record);
 
 }  // namespace records

@@ -14,11 +14,16 @@ need g++ command -v g++
 need make command -v make
 need pkg-config command -v pkg-config
 need libncurses-dev sh -c 'pkg-config --exists ncursesw || test -e /usr/include/ncursesw/curses.h'
+# The PDF labels: cairo draws them, in the DejaVu face, which the PDF embeds.
+need libcairo2-dev pkg-config --exists cairo
+need fonts-dejavu-core test -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 if [ "$want" = test ]; then
   need libgtest-dev test -e /usr/include/gtest/gtest.h
   need tmux command -v tmux
   need faketime command -v faketime
   need ncurses-term test -e /usr/share/terminfo/t/tmux-256color -o -e /lib/terminfo/t/tmux-256color
+  # The PDF labels are read back with pdftotext and pdffonts.
+  need poppler-utils command -v pdftotext
   # The Debian package and its manuals are checked by these.
   need lintian command -v lintian
   need mandoc command -v mandoc

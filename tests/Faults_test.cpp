@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -164,6 +165,22 @@ class Faults : public ::testing::Test {
     s.Type("5");
     s.Keys({"Enter"});
   }
+  // From the start to the run's last question, the merge file and the
+  // label device answered.
+  static void ToTheEpsonQuestion(ProgramSession& s, const fs::path& merge, const fs::path& labels) {
+    PastOpeningScreens(s);
+    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+    s.Line("n");
+    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+    s.Line("0");
+    ASSERT_TRUE(s.WaitFor("you want written ?"));
+    s.Line(merge.string());
+    ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+    s.Line(labels.string());
+    ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?"));
+  }
   // The program ended with `expected` (0 after Quit, 1 after an end by the
   // error handler) and gave the terminal back.
   static void ExpectEndedAndRestored(ProgramSession& s, int expected = 0) {
@@ -237,6 +254,65 @@ TEST_F(Faults, FullDiskAtQuit) {
   // The deletion itself was written in place, where no new space is needed.
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
             (std::vector<EmployerRecord>{Ann(), Bob(), Deleted(Carla())}));
+}
+
+// The disk of the label file fills up in the middle of the run: "disk
+// full" over the card of the record at hand, the program ends, no new merge
+// file is left behind, the label file holds whole labels only, and the data
+// files are unchanged.
+TEST_F(Faults, FullDiskDuringTheRun) {
+  const fs::path out = work.path() / "small";
+  fs::create_directory(out);
+  SmallDisk disk(out);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  // A thousand employers alike, each due once this week.
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(1000, Ann()));
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  std::vector<int16_t> due;
+  for (int n = 1; n <= 1000; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", out / "labels.prn");
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor(DiskFull)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("Record No.")) << "the message does not stand over a card";
+  ExpectEndedAndRestored(*s, 1);
+  EXPECT_FALSE(fs::exists(work.path() / "merge.txt.new"));
+  const std::string labels = ReadText(out / "labels.prn");
+  const std::string label = ExpectedLabel(Ann(), false);
+  std::string whole;
+  while (whole.size() + label.size() <= labels.size()) whole += label;
+  EXPECT_GT(labels.size(), 0u);
+  EXPECT_EQ(labels, whole) << "the label file does not hold whole labels only";
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// The terminal closed in the middle of a long run to files: the run still
+// writes every merge line and every label, and the program ends as Quit
+// would.
+TEST_F(Faults, HangUpDuringTheRun) {
+  constexpr int Labels = 3000;
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
+  WriteText(data.path() / "deleted.rec", " 0 \r\n 0 \r\n");
+  std::vector<int16_t> due;
+  for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
+  auto s = Start();
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", work.path() / "labels.prn");
+  const pid_t pid = s->Pid().value_or(0);
+  ASSERT_GT(pid, 0);
+  s->Line("n");
+  s->CloseTerminal();
+  ASSERT_TRUE(WaitProcessEnd(pid, 20000)) << "the program does not end after a hang-up in the run";
+  std::string merge, labels;
+  for (int i = 0; i < Labels; ++i) {
+    merge += ExpectedMergeLine(Ann());
+    labels += ExpectedLabel(Ann(), false);
+  }
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), merge);
+  EXPECT_EQ(ReadText(work.path() / "labels.prn"), labels);
+  EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
 }
 
 // ---------------------------------------------------------------------------
@@ -729,6 +805,69 @@ TEST_F(StalledDevice, IsReportedAsNotAnswering) {
     matches = received == expected.substr(0, start) + expected.substr(start, repeated) + expected.substr(start);
   }
   EXPECT_TRUE(matches) << "the labels did not arrive whole and in order";
+}
+
+// A device that takes part of a write when it stops, as a printer does: a
+// pseudo-terminal in raw mode whose other side reads nothing.
+class StalledPrinter : public StalledDevice {
+ protected:
+  void SetUp() override {
+    StalledDevice::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ::close(reader);
+    reader = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::grantpt(reader), 0);
+    ASSERT_EQ(::unlockpt(reader), 0);
+    fifo = ::ptsname(reader);
+    // Held open here, in raw mode, so that the bytes arrive as written.
+    printer = ::open(fifo.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(printer, 0);
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(printer, &mode), 0);
+    ::cfmakeraw(&mode);
+    ASSERT_EQ(::tcsetattr(printer, TCSANOW, &mode), 0);
+  }
+  void TearDown() override {
+    StalledDevice::TearDown();
+    if (printer >= 0) ::close(printer);
+  }
+  int printer = -1;
+};
+
+// After the stall the label the printer stopped in is printed again from its
+// first byte: what arrived is every label in order, with only the first part
+// of one label standing once more, just before that label.
+TEST_F(StalledPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
+  auto s = StartStalled();
+  std::string received = Drain();
+  ASSERT_TRUE(s->WaitFor(DeviceTimeout, std::chrono::milliseconds(15000))) << s->ScreenText();
+  std::atomic<bool> draining{true};
+  std::thread reading([&] {
+    for (; draining; std::this_thread::sleep_for(std::chrono::milliseconds(5))) received += Drain();
+  });
+  s->Keys({"Enter"});
+  const bool finished = s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000));
+  draining = false;
+  reading.join();
+  received += Drain();
+  ASSERT_TRUE(finished) << s->ScreenText();
+  const std::string label = ExpectedLabel(Ann(), false);
+  ASSERT_GE(received.size(), Labels * label.size());
+  const std::size_t part = received.size() - Labels * label.size();
+  ASSERT_LT(part, label.size()) << "more than a part of one label was printed twice";
+  bool whole = false;
+  for (std::size_t before = 0; before <= Labels && !whole; ++before) {
+    std::string expected;
+    for (std::size_t i = 0; i < before; ++i) expected += label;
+    expected += label.substr(0, part);
+    while (expected.size() < received.size()) expected += label;
+    whole = received == expected;
+  }
+  EXPECT_TRUE(whole) << "the label the device stopped in was not printed again from its first byte";
+  s->Type("5");
+  s->Keys({"Enter"});
+  ExpectEndedAndRestored(*s);
 }
 
 // Closing the terminal while the device takes no bytes: the program still

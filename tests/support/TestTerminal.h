@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ class TestTerminal : public platform::Terminal {
   void Present(const platform::Frame& frame) override {
     last = frame;
     ++presents;
+    if (onPresent) onPresent();
   }
   platform::KeyValue ReadKey() override {
     if (keys.empty()) return platform::NoMoreKeys;
@@ -47,6 +49,8 @@ class TestTerminal : public platform::Terminal {
   }
 
   std::deque<platform::KeyValue> keys;
+  // Called after every frame shown, to look at the screen during a flow.
+  std::function<void()> onPresent;
   platform::Frame last;
   int presents = 0;
   int bells = 0;

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// Labels as a PDF of label sheets. The sheet menu shows one item a sheet:
+// its name, paper, labels across x down (or one a page) and label size, in
+// columns.
+#include "app/LabelPdf.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/MenuBar.h"
+#include "text/NameEnding.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view SheetHeading = "Which sheet of labels do you print on?";
+constexpr double TestNumberSize = 14.0;
+
+std::string MenuText(const LabelSheet& sheet) {
+  char layout[16];
+  if (LabelsPerSheet(sheet) == 1) {
+    std::snprintf(layout, sizeof layout, "1 a page");
+  } else {
+    std::snprintf(layout, sizeof layout, "%d x %d", sheet.columns, sheet.rows);
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "%-12.*s %-10.*s %-8s %-16.*s",
+                static_cast<int>(sheet.name.size()), sheet.name.data(),
+                static_cast<int>(sheet.paper.size()), sheet.paper.data(), layout,
+                static_cast<int>(sheet.size.size()), sheet.size.data());
+  return line;
+}
+
+// The answer to the first-label question: a position, T, or neither.
+enum class FirstAnswer { Position, TestPage, Refused };
+
+FirstAnswer ReadFirstAnswer(const std::string& answer, int highest, int& position) {
+  if (answer.empty()) {
+    position = 1;
+    return FirstAnswer::Position;
+  }
+  if (answer == "T" || answer == "t") return FirstAnswer::TestPage;
+  if (answer.size() > 3 || answer.find_first_not_of("0123456789") != std::string::npos) {
+    return FirstAnswer::Refused;
+  }
+  const int value = std::stoi(answer);
+  if (value < 1 || value > highest) return FirstAnswer::Refused;
+  position = value;
+  return FirstAnswer::Position;
+}
+
+}  // namespace
+
+bool IsPdfName(std::string_view name) {
+  // A print queue gets the label stream whatever its name.
+  return !name.starts_with("lp:") && text::EndsWithNoCase(name, ".pdf");
+}
+
+LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper) {
+  const auto sheets = LabelSheets();
+  console::MenuItems items;
+  for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i) items[i] = MenuText(sheets[i]);
+  LabelSheetChoice choice;
+  choice.sheet = &sheets[static_cast<std::size_t>(
+      console::MenuBar(console, items, DefaultSheet(paper) + 1, SheetHeading) - 1)];
+
+  console::Screen& screen = console.screen;
+  screen.SetColour(7, 0);
+  screen.Clear();
+  screen.WriteLine(MenuText(*choice.sheet));
+  screen.LineEnd();
+  const int highest = LabelsPerSheet(*choice.sheet);
+  const std::string question = "First label on the sheet (1-" + std::to_string(highest) + ")";
+  for (;;) {
+    const std::string answer = console::AskLine(console, question);
+    switch (ReadFirstAnswer(answer, highest, choice.firstPosition)) {
+      case FirstAnswer::Position:
+        return choice;
+      case FirstAnswer::TestPage:
+        choice.testPage = true;
+        screen.WriteLine("A test sheet comes first: a frame and the number of every label.");
+        break;
+      case FirstAnswer::Refused:
+        console::RefusalTone(console);
+        screen.WriteLine("Type a number from 1 to " + std::to_string(highest) +
+                         ", or T for a test sheet.");
+        break;
+    }
+  }
+}
+
+LabelPdf::LabelPdf(platform::FileTable& files, int number, const LabelSheetChoice& choice)
+    : pages_(files, number, choice.sheet->pageWidth, choice.sheet->pageHeight),
+      sheet_(*choice.sheet),
+      files_(files),
+      number_(number),
+      nextPosition_(choice.firstPosition) {
+  if (!choice.testPage) return;
+  for (int position = 1; position <= LabelsPerSheet(sheet_); ++position) {
+    const LabelBox box = LabelPosition(sheet_, position);
+    pages_.Frame(box.x, box.y, box.width, box.height);
+    const std::string numberText = std::to_string(position);
+    const double width = pages_.Width(numberText, true) * TestNumberSize;
+    const double height = (pages_.Ascent() - pages_.Descent()) * TestNumberSize;
+    pages_.Text(box.x + (box.width - width) / 2.0, box.y + (box.height + height) / 2.0,
+                TestNumberSize, numberText, true);
+  }
+  pages_.EndPage();
+}
+
+void LabelPdf::Add(const records::EmployerRecord& record) {
+  if (nextPosition_ > LabelsPerSheet(sheet_)) {
+    pages_.EndPage();
+    nextPosition_ = 1;
+  }
+  const LabelBox box = LabelPosition(sheet_, nextPosition_++);
+  for (const PlacedLine& line : LayOutLabel(LabelTexts(record), box, pages_)) {
+    pages_.Text(line.x, line.baseline, line.size, line.utf8, line.bold, line.squeeze);
+  }
+}
+
+bool LabelPdf::Finish() {
+  const bool whole = pages_.Finish();
+  // A document that could not be made whole never replaces the old file.
+  if (!whole) files_.Discard(number_);
+  return whole;
+}
+
+}  // namespace app

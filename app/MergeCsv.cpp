@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The merge file as CSV: the header and the rows, each one string that the
+// extraction run writes with one write.
+#include "app/MergeCsv.h"
+
+#include <cstdio>
+#include <string>
+
+#include "text/Cp437.h"
+#include "text/NameEnding.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Header =
+    "personnel,company,location,address,city,note,record,code,week,date";
+constexpr std::string_view RowEnd = "\r\n";
+
+std::string TextField(std::string_view cp437) {
+  return CsvField(text::Cp437ToUtf8(records::WithoutTrailingBlanks(cp437)));
+}
+
+std::string IsoDate(const platform::CalendarDate& date) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return buffer;
+}
+
+}  // namespace
+
+bool IsCsvName(std::string_view name) { return text::EndsWithNoCase(name, ".csv"); }
+
+std::string CsvHeader() {
+  return std::string(ByteOrderMark) + std::string(Header) + std::string(RowEnd);
+}
+
+std::string CsvField(std::string_view utf8) {
+  if (utf8.find_first_of(",\"\\\r\n") == std::string_view::npos) return std::string(utf8);
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string CsvRow(const records::EmployerRecord& record, int16_t number,
+                   const platform::CalendarDate& date) {
+  std::string row;
+  for (const std::string* field : {&record.personnel, &record.company, &record.location,
+                                   &record.address, &record.cityStateZip, &record.note}) {
+    row += TextField(*field);
+    row += ',';
+  }
+  row += std::to_string(number);
+  row += ',';
+  row += TextField(std::string_view(&record.code, 1));
+  row += ',';
+  row += std::to_string(record.week);
+  row += ',';
+  row += IsoDate(date);
+  row += RowEnd;
+  return row;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The merge file as CSV, for a merge file whose name ends in ".csv": the
+// form word processors and spreadsheets read without settings.
+//   the bytes EF BB BF (UTF-8's byte-order mark), then the header row
+//     personnel,company,location,address,city,note,record,code,week,date
+//   then one row per employer of the run, in the run's order; every row ends
+//   in CR LF. The texts are converted from code page 437 to UTF-8 without
+//   their trailing blanks; record is the record number, code the record's
+//   code letter, week its week number, date the day of the run as
+//   YYYY-MM-DD. A field holding a comma, a double quote, a backslash, a CR
+//   or an LF is put in double quotes, a double quote in it doubled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "records/EmployerRecord.h"
+
+namespace app {
+
+// True for a name ending in ".csv", in any letter case.
+bool IsCsvName(std::string_view name);
+
+// The byte-order mark and the header row.
+std::string CsvHeader();
+
+// One field as it stands in a row: quoted when it must be.
+std::string CsvField(std::string_view utf8);
+
+// The row of one employer, record `number`, merged on `date`.
+std::string CsvRow(const records::EmployerRecord& record, int16_t number,
+                   const platform::CalendarDate& date);
+
+}  // namespace app
