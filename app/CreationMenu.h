@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creation menu and the file set-up, between the opening screens and the
 // cycle of modes.
 #pragma once

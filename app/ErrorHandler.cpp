@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time error handler: the table of codes with their messages and
 // actions, and the handling of one failure (see ErrorHandler.h).
 #include "app/ErrorHandler.h"

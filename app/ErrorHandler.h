@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time error handler: every failure of a file, device or conversion
 // ends here with its ErrorCode. The handler stores the code in
 // lastErrorCode, writes the program's message for it at the cursor (each

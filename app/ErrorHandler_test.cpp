@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time error handler over the in-process terminal: its messages on
 // the screen, its three actions, and failures met while it is at work.
 #include "app/ErrorHandler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weekly extraction run. It asks for the merge file, the label device
 // and whether the device is Epson compatible, then reads the local index
 // file of today's cycle week, the distant one of today's week of the

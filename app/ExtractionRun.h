@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weekly extraction run: asks for the merge file, the label device and
 // whether it is Epson compatible, then shows, merges and labels every
 // employer listed in this week's index files (local, distant, and in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weekly extraction run on a data directory in a temporary directory:
 // the merge file and the label stream (a plain file as the device) are
 // compared byte for byte with what the fixtures call for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading employers from a spreadsheet file: reading the CSV text, mapping
 // its columns, building and checking the new employers, the refused rows
 // file, the export and the commit (formats and rules at the top of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading employers from a spreadsheet file: the work of the loader program
 // `loaddata` without its screens.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens of the loader program `loaddata`, which the creation menu's
 // "L. Load data from outside source" starts in place of ferlint. In the
 // program's screen style (7 on 0 screens, questions and messages in the

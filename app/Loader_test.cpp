@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader: CSV splitting, encodings, header mapping, the plan of an
 // import with its refusals, the refused rows file, the commit into real data
 // files in a temporary directory, and whole loader sessions against the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cycle of modes: Add, then Edit, then Delete, then the weekly
 // extraction run, ending in the main menu, from which any mode can be entered
 // again or the program quit. The cycle is a state machine: one state for each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cycle of modes: Add, Edit, Delete, the weekly extraction run and the
 // main menu, until Quit.
 #pragma once

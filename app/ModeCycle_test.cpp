@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole sessions of the cycle of modes against the test terminal, on a data
 // directory in a temporary directory: scripted keys, then the screen and the
 // files are looked at. A script that runs out of keys ends the session with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's working data, one instance each for the whole run: the
 // prefixes, the schedule numbers, the menu items, the employer store
 // (record count, deleted list), the pending index lists, the error handler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: today's schedule numbers, the two prefixes cut from the argument
 // text, the creation-menu texts, the two opening screens and the wait for
 // Enter (file set-up) or Esc (creation menu).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // loaddata: the entry point of the loader program, which ferlint's creation
 // menu starts in its place with the same arguments. Makes the terminal, the
 // file table and the program's working data as ferlint does, runs the loader

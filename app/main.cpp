@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ferlint: the program's entry point. Makes the terminal, the file table and
 // the program's working data, runs start-up (which goes on into the cycle of
 // modes), and on every way out (app/ProgramEnding.h: exit status 0 after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run on a pseudo-terminal of 25 x 80 for the benchmarks: keys
 // written to it, its output counted and drained until it is quiet.
 #pragma once

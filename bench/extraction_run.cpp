@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark of the weekly extraction run on a large database.
 //
 // Builds a temporary data directory of 32,000 employer records with all

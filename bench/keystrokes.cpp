@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark of the program as a person meets it, on a pseudo-terminal of
 // 25 x 80 (TERM=xterm-256color): the time from start to the first screen,
 // the bytes and milliseconds of each keystroke typed into a field of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // terminal_bytes: what the curses terminal sends to a real terminal. Runs the
 // terminal on a pseudo-terminal of 80 x 25 with TERM=xterm-256color and a
 // UTF-8 character set, presents a full screen of varied text and colours,

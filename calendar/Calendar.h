@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calendar and schedule numbers. The week counts of the program are not
 // calendar weeks: they count whole weeks from the last day of the previous
 // century and cut that count into cycles of 52, 13 and 5 weeks, so they run

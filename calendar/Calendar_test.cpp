@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calendar/Calendar.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: the screen model, the terminal that shows it and the
 // keyboard, and the small operations every screen of the program is built
 // from: reading keys, the prompt area, line questions and the two sounds.

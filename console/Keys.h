@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key values the program compares against: a character code 1..255 for a
 // key that produces a character, the keyboard scan code x 256 for one that
 // does not (signed 16-bit, so scan codes from 0x80 up are negative).

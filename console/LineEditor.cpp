@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line field editor. One call edits one fixed-width text where the
 // cursor stands: each pass hides the cursor, writes the whole text at the
 // field's first column, shows the cursor at the edit offset in the shape of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line field editor: edits one fixed-width text in place on the screen,
 // at the cursor, in the colours that are set. Insert mode (thin underline
 // cursor, scan lines 6-7) and overwrite mode (tall block, 1-7); Backspace,

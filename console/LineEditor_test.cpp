@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the line field editor: a table of key scripts on a field at row 3,
 // column 10, each with the text, cursor offset and mode it must end in (read
 // back from the last frame shown before the ending key), how it was left and

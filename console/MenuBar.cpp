@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar. A call clears the screen in 7 on 0, writes the two lines of
 // instructions, then draws the filled items (one row each on rows 5, 7, ...,
 // centred, painted from column 1 to column 79 in their colours: 0 on 7 for

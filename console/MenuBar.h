@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar: a full screen with the filled entries of the menu items on
 // rows 5, 7, 9, 11, 13, one of them highlighted as a light grey bar. Up and
 // Down move the bar, a typed character moves it to the (last) item beginning

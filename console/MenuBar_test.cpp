@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the menu bar: the screen it draws (rows, centring, colours, the
 // bar from column 1 to 79) and a table of key scripts with the item chosen.
 #include "console/MenuBar.h"

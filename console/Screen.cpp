@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Screen.h"
 
 #include <algorithm>

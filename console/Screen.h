@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen model: 25 rows x 80 columns of code page 437 cells with
 // colours, the cursor and the current colours. The program writes only here;
 // the terminal is shown this model (Console::Show). Writing follows the PC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system date, behind a seam so that tests can fix it.
 #pragma once
 

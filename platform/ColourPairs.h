@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's 16-colour text palette on a curses terminal: which ANSI colour
 // each PC colour is, how a foreground/background combination is numbered as
 // a curses colour pair, and which attributes stand in where the terminal has

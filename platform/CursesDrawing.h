@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing decisions of the curses terminal, kept free of curses so that
 // they are tested without a terminal: which cells of a frame must be drawn
 // again, what each code page 437 byte shows as, which cursor shape a range of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/CursesDrawing.h"
 
 #include <gtest/gtest.h>

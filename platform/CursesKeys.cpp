@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/CursesKeys.h"
 
 #include <curses.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading keys from a curses screen: the key bindings of the terminal
 // description completed with the sequences real terminals send, and the
 // reader that turns what curses delivers into PC key values, drops escape

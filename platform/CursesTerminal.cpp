@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real terminal: shows frames on the terminal of standard input and
 // output with ncursesw and reads keys from it as PC key values.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real terminal: shows frames with ncursesw and decodes keys into PC key
 // values. See CursesTerminal.cpp for the terminal capabilities and escape
 // sequences it relies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file table over POSIX file descriptors. Each open file keeps its mode
 // and descriptor:
 //   Input   a descriptor opened for reading;

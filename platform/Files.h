@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file table: every file and device this program uses is opened under a
 // file number (1..255, at most MaxOpenFiles open at once) and every operation
 // on it goes through here. A failure of the system becomes an ErrorCode by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file table on real files in a temporary directory: the table's own
 // rules, each open mode, the faults of the system mapped to codes, the
 // handler's three actions, and print queues handed to a print command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal can show: 25 rows of 80 cells, each a code page 437 byte
 // with a foreground and background colour of the 16-colour PC palette and a
 // blink flag, plus the cursor (position, visibility, and its shape as a range

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key decoding: from what the terminal delivers to the PC key values of
 // Terminal.h. The terminal delivers either a typed character (a Unicode code
 // point) or a key code that the curses library found for an escape sequence.

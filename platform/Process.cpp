@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting another program in place of this one: the program file is checked
 // first (so the failure can be reported while this program still runs), then
 // the process image is replaced with execv, with no shell in between, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking a program file and starting a program in place of this one, on
 // real files in a temporary directory.
 #include "platform/Process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Stop.h"
 
 namespace platform {

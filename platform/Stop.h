@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The request to end the program that comes as a signal (hang-up,
 // termination, interrupt). The signal handlers only raise this flag; the
 // key reading and the waits on a device look at it and give up, so that the

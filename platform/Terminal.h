@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the program and the terminal. The real implementation
 // (platform/CursesTerminal) shows frames with ncursesw and decodes keys; the
 // tests use a scripted one (tests/support/TestTerminal).

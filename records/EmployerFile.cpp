@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "employer.dat" and "deleted.rec" (layouts at the top of EmployerFile.h).
 // "employer.dat" stays open under EmployerFileNumber from set-up to quit;
 // "deleted.rec" is read once at set-up and written afresh at quit.

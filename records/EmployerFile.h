@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "employer.dat" and "deleted.rec".
 //
 // employer.dat: no header; record n (n >= 1) occupies bytes (n-1)*343 to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "employer.dat" and "deleted.rec" on real files in a temporary directory.
 #include "records/EmployerFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The employer record: 343 bytes, encoded field by field.
 //
 //   offset width field         content

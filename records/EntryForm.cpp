@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record entry form, as a state machine: each state's step draws what it
 // needs, reads keys through the line editor or GetKey, stores what was edited
 // into the record at once and returns the next state.

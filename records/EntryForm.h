@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record entry form: the card of a record, edited field by field with
 // the line editor while help texts stand in the prompt area. A record whose
 // Personnel and Company are both blank first gets the extraction code and

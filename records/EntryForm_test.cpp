@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the record entry form. Every key the form reads is read on a
 // frame shown just before; the terminal below keeps those frames, and
 // PlaceOf names where the form stood on each (the field the cursor is in,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extraction index files (layout at the top of IndexFiles.h) and the
 // pending lists that collect the numbers of a batch of new records.
 #include "records/IndexFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extraction index files: binary lists of record numbers, each entry two
 // bytes, signed 16-bit, low byte first; no header, no separator, no end mark.
 //   "local. 1" .. "local. 5"       local employers of each cycle week

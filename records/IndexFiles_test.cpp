@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extraction index files and the pending lists, on real files in a
 // temporary directory.
 #include "records/IndexFiles.h"

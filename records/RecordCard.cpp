@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record card. It clears the screen in 7 on 0, writes the labels, then
 // the values in 9 on 6:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record card: the one view of an employer record on a freshly cleared
 // screen: labels in 7 on 0, values in 9 on 6 at their rows and columns, the
 // ten history slots on rows 13 and 14 and the note on row 16.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the record card: one record against a cell-by-cell picture of the
 // card, the number columns, the history rows, and a table of history slots.
 #include "records/RecordCard.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes sure the Debian packages the build and the tests need are installed:
 # installs what is missing when run as root, otherwise names the exact
 # apt-get line and stops. Usage: scripts/deps.sh build|test

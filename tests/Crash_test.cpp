@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crash test: a scripted session of the real program (adds, an edit, deletes,
 // an extraction run and Quit, then a second run that adds, deletes, extracts
 // and quits again) is killed with SIGKILL, and what it leaves must be whole:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults and bad input met by the real program in a real terminal (tmux,
 // 80 x 25, xterm-256color, 15 June 1987: cycle week 4, week of the quarter
 // 2). Each case checks what the program showed, that the data files are

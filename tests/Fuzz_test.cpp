@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzing of the program's text readers with a seeded random generator: a
 // few thousand cases in the normal run, fifty times as many with
 // FERLINT_LONG=1 (FERLINT_SEED picks another sequence). Run under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader used for real: ferlint's creation menu hands over to loaddata,
 // which imports a spreadsheet's CSV file and starts ferlint again; the new
 // employers are then found in Edit and in this week's extraction run.

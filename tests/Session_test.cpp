@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole sessions of the real program in a real terminal (tmux, 80 x 25), on
 // a date fixed from outside the program with faketime.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole weeks of work with the real program in a real terminal (tmux, 80 x
 // 25), under two terminal types, each run on a day fixed from outside the
 // program: a database is created, employers of every code are added through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/Cp437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: the PC character set in which every text of this program is
 // held, on the screen and in its files. One byte is one character; this
 // module gives each byte its Unicode form for display and finds the byte of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text and number reading: the one way this program writes numbers to
 // the screen and into text files and file names, and reads them back.
 //

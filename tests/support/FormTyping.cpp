@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of one new employer in the entry form (see FormTyping.h).
 #include "tests/support/FormTyping.h"
 

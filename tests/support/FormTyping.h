@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys a person types for one new employer, from the answer to "any
 // more to add (Y,N)" to the answer at the form's final question, and the
 // record the program is expected to store for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/PipeKeyboard.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A curses screen of a named terminal type whose keyboard is a pipe: a test
 // writes the bytes a terminal sends and reads back the keys the program's
 // key reader makes of them. The screen's output goes to /dev/null.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a tmux pane, and the capture of its screen read back
 // as cells with their colours (see ProgramSession.h).
 #include "tests/support/ProgramSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a real terminal, driven as a person would: a tmux pane
 // of 80 x 25 running one Launch (RealProgram.h), keys typed into it, the
 // screen read back as text and as cells with their colours, the bells the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program on a pseudo-terminal driven from the test (see Pty.h).
 #include "tests/support/Pty.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run on a pseudo-terminal of 80 x 25 that the test drives
 // directly: keys written to it as bytes, its output read and kept by a
 // thread (so the program never waits for the terminal), signals sent to it.

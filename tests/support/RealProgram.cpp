@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the real program on a fixed date and reading its files back
 // (see RealProgram.h).
 #include "tests/support/RealProgram.h"

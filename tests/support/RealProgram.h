@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real program in whole-session tests: where it is, a date fixed
 // from outside the program (libfaketime preloaded, so the program's own
 // clock reads that day), the shell command a terminal runs to start it and

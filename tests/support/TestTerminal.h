@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal for in-process tests: keys come from a script, frames are kept
 // for inspection, sounds are counted. When the script runs out, ReadKey
 // returns NoMoreKeys (the console then throws TerminalGone).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/Tmux.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives a program in a real terminal: a detached tmux session of 80 x 25
 // cells running one command, keys sent as a person types them, the screen
 // read back as text (and with colours).
