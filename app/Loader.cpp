@@ -10,7 +10,9 @@
 #include <map>
 #include <optional>
 
+#include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
+#include "text/AsciiCase.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
 #include "text/Transcode.h"
@@ -19,7 +21,6 @@ namespace app {
 
 namespace {
 
-constexpr int HighestRecordNumber = 32767;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CtrlZ = 26;
 
@@ -228,11 +229,9 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
 
   records::NewEmployer(record, schedule);
   std::string code = text(Column::Code);
-  for (char& c : code) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (code.empty()) code = "L";
-  if (code.size() != 1 || std::string_view("LDCA").find(code[0]) == std::string_view::npos) {
+  code = text::AsciiUpper(code);
+  if (code.empty()) code = std::string(1, records::LocalCode);
+  if (code.size() != 1 || !records::IsExtractionCode(code[0])) {
     return "code \"" + Shown(text(Column::Code)) + "\" is not one of L, D, C, A";
   }
   record.code = code[0];
@@ -240,11 +239,11 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   // The week matters for L and D only; C and A keep a whole week given (an
   // export loaded back), otherwise the cycleWeek of the
   // day they were entered, as Add gives them.
-  if (record.code == 'L' || record.code == 'D') {
-    const int highest = record.code == 'L' ? 5 : 13;
+  if (records::HasWeek(record.code)) {
+    const int highest = records::HighestWeek(record.code);
     const std::string& week = text(Column::Week);
     if (week.empty()) {
-      record.week = record.code == 'L' ? schedule.cycleWeek : schedule.weekOfQuarter;
+      record.week = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
     } else {
       std::optional<double> number = text::ParseNumberAnswer(week);
       if (!number) return "week \"" + Shown(week) + "\" is not a number";
@@ -652,7 +651,7 @@ bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmploy
 
 int FreeRecordNumbers(const records::EmployerStore& store) {
   return static_cast<int>(store.deletedList.size()) +
-         std::max(0, HighestRecordNumber - static_cast<int>(store.recordCount));
+         std::max(0, records::HighestRecordNumber - static_cast<int>(store.recordCount));
 }
 
 std::string RefusedRowsPath(std::string_view inputPath) {
