@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Whole sessions of the real program in a real terminal (tmux, 80 x 25), on
-// a date fixed from outside the program with faketime.
+// a date fixed from outside the program with libfaketime.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmux.h"
 
@@ -13,37 +14,30 @@ namespace {
 
 using testing_support::ReadBytes;
 using testing_support::ReadText;
-using testing_support::ShellQuote;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
 
-std::string Program() { return std::string(FERLINT_BINARY_DIR) + "/ferlint"; }
+std::string Program() { return testing_support::ProgramPath(); }
 
-// The command line that starts the program on `data` on a fixed date.
-std::string StartCommand(const TempDir& data, const std::string& date) {
-  std::string program = Program();
-  std::string start = ShellQuote(program) + " " + ShellQuote(program) + " " +
-                      ShellQuote(data.Prefix());
-  if (std::system("command -v faketime >/dev/null 2>&1") == 0) {
-    // A program built with AddressSanitizer is told that faketime's
-    // preloaded library may come before its run-time.
-    return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 faketime " +
-           ShellQuote(date + " 12:00:00") + " " + start;
-  }
-  return start;
+// The command line that starts the program on `data` on a fixed date. The
+// date comes from libfaketime preloaded into the program itself: the
+// faketime wrapper keeps a shared-memory entry per process id, and one left
+// behind by a killed session makes a later wrapper with the same id fail.
+std::string StartCommand(const TempDir& data, testing_support::Date date) {
+  testing_support::Launch launch;
+  launch.date = date;
+  launch.arguments = {Program(), data.Prefix()};
+  return testing_support::ShellCommand(launch);
 }
 
-bool Usable() {
-  return testing_support::TmuxAvailable() && std::filesystem::exists(Program()) &&
-         std::system("command -v faketime >/dev/null 2>&1") == 0;
-}
+bool Usable() { return testing_support::TmuxAvailable() && testing_support::FixedDateAvailable(); }
 
 class Session : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Session, OpeningScreensInARealTerminal) {
-  if (!Usable()) GTEST_SKIP() << "tmux, faketime or the program is missing";
+  if (!Usable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
   TempDir data;
-  TmuxSession tmux(StartCommand(data, "1987-06-15"), GetParam());
+  TmuxSession tmux(StartCommand(data, {1987, 6, 15}), GetParam());
   ASSERT_TRUE(tmux.WaitFor("Marrowick v2.0"));
   auto screen = tmux.Screen();
   ASSERT_GE(screen.size(), 24u);
