@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Loader.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "loader/Commit.h"
+#include "loader/ImportPlan.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Terminal.h"

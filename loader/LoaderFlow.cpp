@@ -5,7 +5,7 @@
 // files go to the error handler as everywhere in the program; the input file
 // and the check for "deleted.rec" are tried quietly, so that a mistyped name
 // is answered in plain words and asked again.
-#include "app/LoaderScreens.h"
+#include "loader/LoaderFlow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,11 +14,12 @@
 #include <string_view>
 
 #include "app/ErrorHandler.h"
-#include "app/Loader.h"
 #include "app/OutputNames.h"
 #include "app/StartUp.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "loader/Commit.h"
+#include "loader/ImportPlan.h"
 #include "records/EmployerFile.h"
 #include "records/SetUpRepair.h"
 #include "text/Cp437.h"

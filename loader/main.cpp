@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/ErrorHandler.h"
-#include "app/LoaderScreens.h"
 #include "app/Program.h"
 #include "app/StartUp.h"
 #include "app/Usage.h"
 #include "console/Console.h"
+#include "loader/LoaderFlow.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
