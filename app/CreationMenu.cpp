@@ -6,8 +6,8 @@
 #include "app/ModeCycle.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
-#include "records/SetUpRepair.h"
 
 namespace app {
 
@@ -78,12 +78,13 @@ void RunLoader(Program& program) {
 
 void SetUpFiles(Program& program) {
   program.store.dataPrefix = program.dataPrefix;
-  records::LoadDeletedList(program.store);
   program.menuItems = {"1. Add data to database", "2. Edit data in database",
                        "3. Delete records from database", "4. Quary this weeks applicatants",
                        "5. Quit this weeks job applicants"};
-  records::OpenEmployerFile(program.store);
-  if (!program.files.IsOpen(records::EmployerFileNumber)) {
+  // What a stop between two writes left is mended here: live employers in
+  // no index file, deleted slots off the list (and list entries whose slot
+  // is in use).
+  if (!records::SetUpDataFiles(program.store)) {
     // The error handler has shown why "employer.dat" could not be opened
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
@@ -91,9 +92,6 @@ void SetUpFiles(Program& program) {
     program.files.CloseAll();
     throw ProgramEnd{ErrorEndStatus};
   }
-  // What a stop between two writes left: live employers in no index file,
-  // deleted slots off the list (and list entries whose slot is in use).
-  records::RepairAtSetUp(program.store);
   program.filesSetUp = true;
   ModeCycle(program);
 }

@@ -9,8 +9,9 @@
 #include <filesystem>
 
 #include "app/StartUp.h"
-#include "records/EmployerRecord.h"
 #include "console/Keys.h"
+#include "records/DataDirectory.h"
+#include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -180,7 +181,7 @@ TEST(Load, TheLoaderReplacesTheProgramAndReceivesTheSameArguments) {
     console::Console console(terminal, clock);
     platform::FileTable files;
     Program program(console, files, arguments);
-    Prefixes prefixes = CutPrefixes(program.commandText);
+    records::Prefixes prefixes = records::CutPrefixes(program.commandText);
     program.loaderPrefix = prefixes.loaderPrefix;
     program.dataPrefix = prefixes.dataPrefix;
     try {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Program.h"
 
-#include "app/StartUp.h"
+#include "calendar/Calendar.h"
+#include "records/DataDirectory.h"
 
 namespace app {
 
@@ -12,7 +13,7 @@ Program::Program(console::Console& console, platform::FileTable& files,
       errors(console, files),
       arguments(std::move(arguments)),
       store(files, "") {
-  commandText = CommandTextOf(this->arguments);
+  commandText = records::CommandTextOf(this->arguments);
   files.SetFailureHandler([this](platform::ErrorCode code) { return errors.Handle(code); });
   // Nothing written stays in a buffer while the user is waited for.
   console.beforeWait = [this] { this->files.FlushBuffers(); };
@@ -21,6 +22,25 @@ Program::Program(console::Console& console, platform::FileTable& files,
 Program::~Program() {
   console.beforeWait = {};
   files.SetFailureHandler({});
+}
+
+void EndForEarlyYear(Program& program) {
+  program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
+  program.files.CloseAll();
+  throw ProgramEnd{ErrorEndStatus};
+}
+
+void StartRun(Program& program) {
+  records::RunStart start;
+  try {
+    start = records::StartOfRun(program.commandText, program.console.clock);
+  } catch (const calendar::YearTooEarly&) {
+    EndForEarlyYear(program);
+  }
+  program.schedule = start.schedule;
+  program.loaderPrefix = start.prefixes.loaderPrefix;
+  program.dataPrefix = start.prefixes.dataPrefix;
+  program.store.dataPrefix = start.prefixes.dataPrefix;
 }
 
 }  // namespace app

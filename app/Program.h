@@ -53,4 +53,13 @@ struct Program {
   bool filesSetUp = false;
 };
 
+// The start both programs share: today's schedule numbers and the two
+// prefixes (records::StartOfRun) put in place. A year before 1583 ends the
+// program (EndForEarlyYear).
+void StartRun(Program& program);
+
+// Writes the calendar's message at the cursor, closes every file and ends
+// the program with the error end's status.
+[[noreturn]] void EndForEarlyYear(Program& program);
+
 }  // namespace app

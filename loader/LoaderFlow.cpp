@@ -15,13 +15,12 @@
 
 #include "app/ErrorHandler.h"
 #include "app/OutputNames.h"
-#include "app/StartUp.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
-#include "records/SetUpRepair.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -240,15 +239,12 @@ class Loader {
   Step OpenFiles() {
     TitleScreen();
     program_.errors.lastErrorCode = 0;
-    records::LoadDeletedList(program_.store);
-    records::OpenEmployerFile(program_.store);
-    if (!program_.files.IsOpen(records::EmployerFileNumber)) {
+    if (!records::SetUpDataFiles(program_.store)) {
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
       return Step::Leave;
     }
-    records::RepairAtSetUp(program_.store);
     if (!ReadStoredEmployers(program_.store, stored_)) {
       screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
       WaitAtCursor();
@@ -608,18 +604,7 @@ class Loader {
 }  // namespace
 
 void LoadData(Program& program) {
-  console::Screen& screen = program.console.screen;
-  try {
-    program.schedule = calendar::ComputeSchedule(calendar::TodayText(program.console.clock));
-  } catch (const calendar::YearTooEarly&) {
-    screen.WriteLine(calendar::YearTooEarlyMessage);
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
-  }
-  const Prefixes prefixes = CutPrefixes(program.commandText);
-  program.loaderPrefix = prefixes.loaderPrefix;
-  program.dataPrefix = prefixes.dataPrefix;
-  program.store.dataPrefix = prefixes.dataPrefix;
+  StartRun(program);
   Loader(program).Run();
 }
 
