@@ -39,7 +39,7 @@ void CreateDatabase(Program& program) {
     return platform::ErrorAction::ContinueNext;
   });
   const bool held = program.files.Open(records::EmployerFileNumber,
-                                       program.dataPrefix + "employer.dat",
+                                       program.store.dataPrefix + "employer.dat",
                                        platform::OpenMode::Random);
   program.files.SetFailureHandler(
       [&program](platform::ErrorCode code) { return program.errors.Handle(code); });
@@ -49,7 +49,7 @@ void CreateDatabase(Program& program) {
     throw ProgramEnd{ErrorEndStatus};
   }
   int number = program.files.FreeNumber();
-  program.files.Open(number, program.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);
@@ -77,7 +77,6 @@ void RunLoader(Program& program) {
 }
 
 void SetUpFiles(Program& program) {
-  program.store.dataPrefix = program.dataPrefix;
   program.menuItems = {"1. Add data to database", "2. Edit data in database",
                        "3. Delete records from database", "4. Quary this weeks applicatants",
                        "5. Quit this weeks job applicants"};

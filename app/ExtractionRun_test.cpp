@@ -111,7 +111,6 @@ struct Session {
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
     testing_support::WriteBytes(dir.path() / "employer.dat", bytes);
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.schedule.cycleWeek = 3;

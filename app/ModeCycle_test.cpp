@@ -70,7 +70,6 @@ struct Session {
       storedBytes.insert(storedBytes.end(), encoded.begin(), encoded.end());
     }
     testing_support::WriteBytes(dir.path() / "employer.dat", storedBytes);
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.menuItems = MainMenuTexts;

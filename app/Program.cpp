@@ -39,7 +39,6 @@ void StartRun(Program& program) {
   }
   program.schedule = start.schedule;
   program.loaderPrefix = start.prefixes.loaderPrefix;
-  program.dataPrefix = start.prefixes.dataPrefix;
   program.store.dataPrefix = start.prefixes.dataPrefix;
 }
 

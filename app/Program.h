@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program's working data, one instance each for the whole run: the
-// prefixes, the schedule numbers, the menu items, the employer store
+// loader prefix, the schedule numbers, the menu items, the employer store
 // (record count, deleted list), the pending index lists, the error handler
 // with the last error code, and the current record and its number. main
 // makes one Program and passes it by reference; a test makes a fresh one on
@@ -39,7 +39,8 @@ struct Program {
   // The arguments joined by single blanks, leading blanks removed.
   std::string commandText;
   std::string loaderPrefix;
-  std::string dataPrefix;
+  // The data prefix is the store's (store.dataPrefix): the data files and
+  // the index files are named from it alone.
 
   calendar::ScheduleNumbers schedule;
   console::MenuItems menuItems;

@@ -86,7 +86,6 @@ int main() {
     platform::FileTable files;
     {
       app::Program program(console, files, {"ferlint", dir});
-      program.dataPrefix = dir;
       program.store.dataPrefix = dir;
       program.schedule = schedule;
 

@@ -117,10 +117,10 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
       outcome.numbers.push_back(numbers[k]);
       records::AddToPendingIndex(program.pending, numbers[k], record);
       if (outcome.numbers.size() % CommitBatch == 0) {
-        records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
+        records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
       }
     }
-    records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
+    records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
     records::CloseEmployerFile(store);
   } catch (const ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are

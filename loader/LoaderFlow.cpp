@@ -212,15 +212,15 @@ class Loader {
 
   std::string DataDirectoryText() const {
     return "Data directory: " +
-           (program_.dataPrefix.empty() ? std::string("the current directory")
-                                        : SystemTextToCp437(program_.dataPrefix));
+           (program_.store.dataPrefix.empty() ? std::string("the current directory")
+                                              : SystemTextToCp437(program_.store.dataPrefix));
   }
 
   // A data directory without "deleted.rec" was never set up: nothing is
   // written into it, the user is sent to Create.
   Step CheckSetUp() {
     std::vector<uint8_t> ignored;
-    if (ReadQuietly(program_, program_.dataPrefix + "deleted.rec", ignored) == 0) {
+    if (ReadQuietly(program_, program_.store.dataPrefix + "deleted.rec", ignored) == 0) {
       return Step::OpenFiles;
     }
     TitleScreen();
@@ -329,7 +329,8 @@ class Loader {
     }
     const std::string shown(typed.substr(first));
     const std::string path = SystemFileName(shown);
-    if (IsSameFileAsAny(path, platform::OpenMode::Output, DataFileNames(program_.dataPrefix))) {
+    if (IsSameFileAsAny(path, platform::OpenMode::Output,
+                        DataFileNames(program_.store.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
       return Step::AskFile;
     }

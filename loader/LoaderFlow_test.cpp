@@ -58,7 +58,6 @@ struct DataDirectory : ::testing::Test {
   }
   // Opens the files as the loader does before it plans.
   void OpenFiles() {
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
     program.schedule = Schedule;
     records::LoadDeletedList(program.store);
@@ -213,7 +212,6 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   WriteText(empty.path() / "deleted.rec", " 0 \r\n 0 \r\n");
   platform::FileTable otherFiles;
   Program other{console, otherFiles, {"/opt/bin/ferlint", empty.Prefix()}};
-  other.dataPrefix = empty.Prefix();
   other.store.dataPrefix = empty.Prefix();
   records::LoadDeletedList(other.store);
   records::OpenEmployerFile(other.store);
@@ -299,7 +297,7 @@ TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
   terminal.Keys({13});
   LoadData(program);
 
-  EXPECT_EQ(program.dataPrefix, dir.Prefix());
+  EXPECT_EQ(program.store.dataPrefix, dir.Prefix());
   EXPECT_EQ(program.loaderPrefix, "/opt/bin/");
   EXPECT_EQ(ScreenRow(1), std::string(25, ' ') + "Load data from outside source");
   EXPECT_EQ(ScreenRow(3), "2 employers were added: records 2, 3");
