@@ -6,6 +6,7 @@
 #include "app/ModeCycle.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 
@@ -34,19 +35,18 @@ void CreateDatabase(Program& program) {
   // Other failures of this probe are not reported here: the creation of
   // "deleted.rec" meets them itself and reports them in its own steps.
   platform::ErrorCode probeFailure = 0;
-  program.files.SetFailureHandler([&probeFailure](platform::ErrorCode code) {
-    probeFailure = code;
-    return platform::ErrorAction::ContinueNext;
-  });
-  const bool held = program.files.Open(records::EmployerFileNumber,
-                                       program.store.dataPrefix + "employer.dat",
-                                       platform::OpenMode::Random);
-  program.files.SetFailureHandler(
-      [&program](platform::ErrorCode code) { return program.errors.Handle(code); });
+  bool held = false;
+  {
+    platform::ScopedFailureHandler probe(program.files, [&probeFailure](platform::ErrorCode code) {
+      probeFailure = code;
+      return platform::ErrorAction::ContinueNext;
+    });
+    held = program.files.Open(records::EmployerFileNumber,
+                              program.store.dataPrefix + "employer.dat", platform::OpenMode::Random);
+  }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
+    EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
   program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
@@ -88,8 +88,7 @@ void SetUpFiles(Program& program) {
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
+    EndProgram(program.files);
   }
   program.filesSetUp = true;
   ModeCycle(program);

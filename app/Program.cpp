@@ -12,22 +12,20 @@ Program::Program(console::Console& console, platform::FileTable& files,
       files(files),
       errors(console, files),
       arguments(std::move(arguments)),
-      store(files, "") {
+      store(files, ""),
+      handlerInPlace_(files, [this](platform::ErrorCode code) { return errors.Handle(code); }) {
   commandText = records::CommandTextOf(this->arguments);
-  files.SetFailureHandler([this](platform::ErrorCode code) { return errors.Handle(code); });
   // Nothing written stays in a buffer while the user is waited for.
   console.beforeWait = [this] { this->files.FlushBuffers(); };
 }
 
 Program::~Program() {
   console.beforeWait = {};
-  files.SetFailureHandler({});
 }
 
 void EndForEarlyYear(Program& program) {
   program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
-  program.files.CloseAll();
-  throw ProgramEnd{ErrorEndStatus};
+  EndProgram(program.files);
 }
 
 void StartRun(Program& program) {

@@ -16,6 +16,7 @@
 #include "console/Console.h"
 #include "console/MenuBar.h"
 #include "platform/Files.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
@@ -33,6 +34,7 @@ struct Program {
   console::Console& console;
   platform::FileTable& files;
   ErrorHandler errors;
+
 
   // The program's arguments (without its own name), as given.
   std::vector<std::string> arguments;
@@ -52,6 +54,11 @@ struct Program {
 
   // True from the opening of "employer.dat" until the program ends.
   bool filesSetUp = false;
+
+ private:
+  // The error handler as the file table's failure handler for the
+  // program's life (made last, so it goes first).
+  platform::ScopedFailureHandler handlerInPlace_;
 };
 
 // The start both programs share: today's schedule numbers and the two

@@ -19,6 +19,7 @@
 #include "console/Console.h"
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "text/Cp437.h"
@@ -48,27 +49,20 @@ std::string CountText(std::size_t n, std::string_view one, std::string_view many
 }
 
 // Failures of the file table are noted here instead of going to the error
-// handler, while this value lives; the handler is put back afterwards.
+// handler, while this value lives; the handler before it is put back
+// afterwards.
 class QuietFailures {
  public:
-  explicit QuietFailures(Program& program) : program_(program) {
-    program.files.SetFailureHandler([this](platform::ErrorCode code) {
-      if (first_ == 0) first_ = code;
-      return platform::ErrorAction::ContinueNext;
-    });
-  }
-  ~QuietFailures() {
-    Program* program = &program_;
-    program_.files.SetFailureHandler(
-        [program](platform::ErrorCode code) { return program->errors.Handle(code); });
-  }
-  QuietFailures(const QuietFailures&) = delete;
-  QuietFailures& operator=(const QuietFailures&) = delete;
+  explicit QuietFailures(Program& program)
+      : quiet_(program.files, [this](platform::ErrorCode code) {
+          if (first_ == 0) first_ = code;
+          return platform::ErrorAction::ContinueNext;
+        }) {}
   platform::ErrorCode First() const { return first_; }
 
  private:
-  Program& program_;
   platform::ErrorCode first_ = 0;
+  platform::ScopedFailureHandler quiet_;
 };
 
 // The largest input file the loader reads: far more than any real list of
