@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The loader program's screens (see LoaderScreens.h). Every screen is
+// The loader program's screens (see LoaderFlow.h). Every screen is
 // cleared in 7 on 0 with the title on row 1; questions and messages stand in
 // the prompt area (rows 18-23, columns 5-74, 0 on 7). Failures of the data
 // files go to the error handler as everywhere in the program; the input file
