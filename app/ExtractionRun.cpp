@@ -66,6 +66,7 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 
 namespace app {
@@ -127,13 +128,6 @@ class CardBeforeMessages {
  private:
   ErrorHandler& errors_;
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 bool AllBlanks(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -249,7 +243,7 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 void ExtractionRun(Program& program) {
   console::Console& console = program.console;
   platform::FileTable& files = program.files;
-  console.screen.SetColour(7, 0);
+  console.screen.SetColour(console::PlainColours);
   console.screen.Clear();
 
   Run run;
@@ -288,7 +282,7 @@ void ExtractionRun(Program& program) {
       run.labelPdf = std::make_unique<LabelPdf>(files, run.labelDevice,
                                                 AskLabelSheet(console, platform::SystemPaper()));
     } else {
-      run.epsonMode = UpperCase(console::AskLine(console, EpsonQuestion)) == "Y";
+      run.epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
       if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
     }
 

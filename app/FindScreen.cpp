@@ -90,10 +90,10 @@ class Find {
 
   int16_t Run() {
     console::Screen& screen = console_.screen;
-    screen.SetColour(7, 0);
+    screen.SetColour(console::PlainColours);
     screen.Clear();
     screen.Write(FieldLabel);
-    screen.SetColour(15, 0);
+    screen.SetColour(console::BrightColours);
     screen.Locate(HeadingRow, 1);
     screen.Write(Heading);
     for (;;) {
@@ -136,22 +136,22 @@ class Find {
       const int index = scroll_.top + i;
       screen.Locate(ListTop + i, 1);
       if (index < scroll_.count) {
-        screen.SetColour(index == scroll_.selected ? 0 : 7, index == scroll_.selected ? 7 : 0);
+        screen.SetColour(index == scroll_.selected ? console::InverseColours : console::PlainColours);
         const auto& entry = entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(index)])];
         screen.Write(EntryRow(entry));
       } else {
-        screen.SetColour(7, 0);
+        screen.SetColour(console::PlainColours);
         screen.Write(Column(i == 0 && scroll_.count == 0 ? std::string(NoMatchText) : "", RowWidth));
       }
     }
-    screen.SetColour(7, 0);
+    screen.SetColour(console::PlainColours);
     screen.Locate(KeysRow, 1);
     std::string keys(KeysText);
     const std::string count = std::to_string(scroll_.count) + " of " +
                               std::to_string(entries_.size()) + " employers";
     keys.resize(static_cast<std::size_t>(RowWidth) - count.size(), ' ');
     screen.Write(keys + count);
-    screen.SetColour(0, 7);
+    screen.SetColour(console::InverseColours);
     console::DrawLineEdit(console_, edit_);
   }
 

@@ -66,7 +66,7 @@ LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper)
       console::MenuBar(console, items, DefaultSheet(paper) + 1, SheetHeading) - 1)];
 
   console::Screen& screen = console.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(console::PlainColours);
   screen.Clear();
   screen.WriteLine(MenuText(*choice.sheet));
   screen.LineEnd();

@@ -238,7 +238,7 @@ class Cycle {
   // menu; every other key is ignored.
   Mode Wait(const WaitTexts& texts, Mode onEnter) {
     console::ShowPrompt(console_, texts.first);
-    console_.screen.SetColour(0, 7);
+    console_.screen.SetColour(console::InverseColours);
     console_.screen.Write(texts.second);
     for (;;) {
       const int key = console::WaitKey(console_);

@@ -5,15 +5,13 @@
 #include "app/WorkLog.h"
 #include "console/Console.h"
 #include "platform/PathFacts.h"
+#include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
 #include "text/Cp437.h"
 
 namespace app {
 
 namespace {
-
-constexpr int CycleWeeks = 5;
-constexpr int QuarterWeeks = 13;
 
 bool IsPrintQueue(const std::string& name, platform::OpenMode mode) {
   return mode == platform::OpenMode::Device && name.rfind("lp:", 0) == 0;
@@ -24,10 +22,10 @@ bool IsPrintQueue(const std::string& name, platform::OpenMode mode) {
 std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   using records::IndexKind;
   std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
-  for (int week = 1; week <= CycleWeeks; ++week) {
+  for (int week = 1; week <= records::LocalWeeks; ++week) {
     names.push_back(records::IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
   }
-  for (int week = 1; week <= QuarterWeeks; ++week) {
+  for (int week = 1; week <= records::DistantWeeks; ++week) {
     names.push_back(records::IndexFileName(dataPrefix, IndexKind::DistantIndex, week));
   }
   names.push_back(records::IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));

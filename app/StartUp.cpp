@@ -10,7 +10,7 @@ namespace app {
 
 void ShowFirstScreen(Program& program) {
   console::Screen& screen = program.console.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(console::PlainColours);
   screen.Clear();
   screen.Locate(1, 25);
   screen.WriteLine("Marrowick v2.0");
@@ -47,7 +47,7 @@ void ShowFirstScreen(Program& program) {
 
 void ShowSecondScreen(Program& program) {
   console::Screen& screen = program.console.screen;
-  screen.SetColour(15, 6);
+  screen.SetColour(console::TitleColours);
   screen.SetBorder(6);
   screen.Clear();
   int32_t daysNow = 0;

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -102,7 +103,7 @@ std::string WorkLogHeader() { return std::string(ByteOrderMark) + std::string(Co
 
 std::string WorkLogRow(std::string_view isoDate, const Application& application) {
   const records::EmployerRecord& record = application.record;
-  const bool weekCounts = record.code == 'L' || record.code == 'D';
+  const bool weekCounts = records::HasWeek(record.code);
   const std::string cells[] = {
       std::string(isoDate),
       std::to_string(application.number),

@@ -37,7 +37,7 @@ int WaitKey(Console& console) {
 
 void ClearPromptArea(Console& console) {
   Screen& screen = console.screen;
-  screen.SetColour(0, 7);
+  screen.SetColour(InverseColours);
   const std::string blanks(PromptWidth, ' ');
   for (int row = PromptTop; row <= PromptBottom; ++row) {
     screen.Locate(row, PromptLeft);
@@ -48,7 +48,7 @@ void ClearPromptArea(Console& console) {
 
 void ShowPrompt(Console& console, std::string_view text) {
   Screen& screen = console.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(PlainColours);
   screen.Clear();
   ClearPromptArea(console);
   screen.Locate(PromptTop, PromptLeft);
@@ -65,7 +65,7 @@ class RowHint {
  public:
   RowHint(Screen& screen, const HandBack* handBack) : screen_(screen), before_(screen) {
     if (handBack == nullptr || handBack->hint.empty() || WouldReachHintRow()) return;
-    screen_.SetColour(7, 0);
+    screen_.SetColour(PlainColours);
     screen_.Locate(HintRow, PromptLeft);
     screen_.Write(handBack->hint.substr(0, platform::ScreenColumns - PromptLeft));
     const Screen withHint = screen_;

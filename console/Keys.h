@@ -1,38 +1,39 @@
 // SPDX-License-Identifier: MIT
 // The key values the program compares against: a character code 1..255 for a
 // key that produces a character, the keyboard scan code x 256 for one that
-// does not (signed 16-bit, so scan codes from 0x80 up are negative).
+// does not (signed 16-bit, so scan codes from 0x80 up are negative). They
+// are the platform's PC key values under the names the screens use.
 #pragma once
 
-#include <cstdint>
+#include "platform/Terminal.h"
 
 namespace console {
 
-using KeyCode = int16_t;
+using KeyCode = platform::KeyValue;
 
-constexpr KeyCode KeyBackspace = 8;
-constexpr KeyCode KeyTab = 9;
-constexpr KeyCode KeyCtrlF = 6;
-constexpr KeyCode KeyReturn = 13;
-constexpr KeyCode KeyCtrlY = 25;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyHome = 0x4700;
-constexpr KeyCode KeyUp = 0x4800;
-constexpr KeyCode KeyPageUp = 0x4900;
-constexpr KeyCode KeyLeft = 0x4B00;
-constexpr KeyCode KeyRight = 0x4D00;
-constexpr KeyCode KeyEnd = 0x4F00;
-constexpr KeyCode KeyDown = 0x5000;
-constexpr KeyCode KeyPageDown = 0x5100;
-constexpr KeyCode KeyIns = 0x5200;
-constexpr KeyCode KeyDel = 0x5300;
-constexpr KeyCode KeyCtrlLeft = 0x7300;
-constexpr KeyCode KeyCtrlRight = 0x7400;
-constexpr KeyCode KeyCtrlHome = 0x7700;
-constexpr KeyCode KeyF1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
-constexpr KeyCode KeyF2 = 0x3C00;
-constexpr KeyCode KeyF11 = static_cast<KeyCode>(0x8500);
-constexpr KeyCode KeyF12 = static_cast<KeyCode>(0x8600);
+constexpr KeyCode KeyBackspace = platform::PcKey::Backspace;
+constexpr KeyCode KeyTab = platform::PcKey::Tab;
+constexpr KeyCode KeyCtrlF = platform::PcKey::CtrlF;
+constexpr KeyCode KeyReturn = platform::PcKey::Return;
+constexpr KeyCode KeyCtrlY = platform::PcKey::CtrlY;
+constexpr KeyCode KeyEsc = platform::PcKey::Esc;
+constexpr KeyCode KeyHome = platform::PcKey::Home;
+constexpr KeyCode KeyUp = platform::PcKey::Up;
+constexpr KeyCode KeyPageUp = platform::PcKey::PageUp;
+constexpr KeyCode KeyLeft = platform::PcKey::Left;
+constexpr KeyCode KeyRight = platform::PcKey::Right;
+constexpr KeyCode KeyEnd = platform::PcKey::End;
+constexpr KeyCode KeyDown = platform::PcKey::Down;
+constexpr KeyCode KeyPageDown = platform::PcKey::PageDown;
+constexpr KeyCode KeyIns = platform::PcKey::Ins;
+constexpr KeyCode KeyDel = platform::PcKey::Del;
+constexpr KeyCode KeyCtrlLeft = platform::PcKey::CtrlLeft;
+constexpr KeyCode KeyCtrlRight = platform::PcKey::CtrlRight;
+constexpr KeyCode KeyCtrlHome = platform::PcKey::CtrlHome;
+constexpr KeyCode KeyF1 = platform::PcKey::F1;  // F1..F10 are 0x3B00..0x4400
+constexpr KeyCode KeyF2 = platform::PcKey::F2;
+constexpr KeyCode KeyF11 = platform::PcKey::F11;
+constexpr KeyCode KeyF12 = platform::PcKey::F12;
 
 // Thrown by the key reading when no key can come any more: the terminal was
 // closed or the program was asked to end. The program's entry point ends the

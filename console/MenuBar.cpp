@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 
 namespace console {
@@ -27,9 +28,9 @@ void DrawItems(Screen& screen, const MenuItems& items, int n, int selection) {
     const int length = static_cast<int>(item.size());
     screen.Locate(2 * i + 3, 1);
     if (i == selection) {
-      screen.SetColour(0, 7);
+      screen.SetColour(InverseColours);
     } else {
-      screen.SetColour(7, 0);
+      screen.SetColour(PlainColours);
     }
     const int c = MenuItemColumn(length);
     screen.Write(std::string(static_cast<std::size_t>(std::max(0, c - 1)), ' '));
@@ -41,7 +42,7 @@ void DrawItems(Screen& screen, const MenuItems& items, int n, int selection) {
 
 // A character key as its capital (a-z only); other keys unchanged.
 int Capital(KeyCode key) {
-  if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+  if (key >= 'a' && key <= 'z') return text::AsciiUpper(static_cast<char>(key));
   return key;
 }
 
@@ -53,7 +54,7 @@ int MenuItemColumn(int length) {
 
 int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string_view heading) {
   Screen& screen = console.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(PlainColours);
   screen.SetBorder(0);
   screen.Clear();
   screen.WriteLine("Use arrows or first character in menu to locate cursor bar");

@@ -24,25 +24,20 @@ void Screen::Clear() {
   for (auto& line : frame_.cells) line.fill(blank);
   row_ = 1;
   column_ = 1;
-  ++version_;
 }
 
 void Screen::Restore(const Screen& saved) {
-  const unsigned long long version = version_;
   *this = saved;
-  version_ = version + 1;
 }
 
 void Screen::CopyRow(const Screen& other, int row) {
   const int r = std::clamp(row, 1, ScreenRows) - 1;
   frame_.cells[r] = other.frame_.cells[r];
-  ++version_;
 }
 
 void Screen::Locate(int row, int column) {
   row_ = std::clamp(row, 1, ScreenRows);
   column_ = std::clamp(column, 1, ScreenColumns);
-  ++version_;
 }
 
 void Screen::SetColour(int foreground, int background) {
@@ -54,7 +49,6 @@ void Screen::SetForeground(int foreground) { foreground_ = foreground & 31; }
 
 void Screen::SetBorder(int colour) {
   frame_.border = colour & 15;
-  ++version_;
 }
 
 void Screen::Scroll() {
@@ -75,7 +69,6 @@ void Screen::WriteByte(unsigned char byte) {
   cell.character = byte;
   frame_.cells[row_ - 1][column_ - 1] = cell;
   ++column_;
-  ++version_;
 }
 
 void Screen::Write(std::string_view text) {
@@ -89,7 +82,6 @@ void Screen::LineEnd() {
   } else {
     ++row_;
   }
-  ++version_;
 }
 
 void Screen::WriteLine(std::string_view text) {
@@ -99,13 +91,11 @@ void Screen::WriteLine(std::string_view text) {
 
 void Screen::ShowCursor(bool visible) {
   frame_.cursorVisible = visible;
-  ++version_;
 }
 
 void Screen::SetCursorShape(int firstLine, int lastLine) {
   frame_.cursorFirstLine = firstLine;
   frame_.cursorLastLine = lastLine;
-  ++version_;
 }
 
 void Screen::EraseBack() {
@@ -118,7 +108,6 @@ void Screen::EraseBack() {
     return;
   }
   frame_.cells[row_ - 1][column_ - 1] = Blank();
-  ++version_;
 }
 
 const platform::Cell& Screen::At(int row, int column) const {

@@ -23,6 +23,19 @@
 
 namespace console {
 
+// A foreground and background colour of the PC palette, and the pairs the
+// screens are drawn in.
+struct ColourPair {
+  int foreground;
+  int background;
+};
+constexpr ColourPair PlainColours{7, 0};      // light grey on black: text, menu items
+constexpr ColourPair InverseColours{0, 7};    // black on light grey: prompt area, the chosen item
+constexpr ColourPair FieldColours{9, 6};      // light blue on brown: record fields
+constexpr ColourPair BrightColours{15, 0};    // white on black: headings
+constexpr ColourPair KeyHelpColours{14, 0};   // yellow on black: the entry form's key help
+constexpr ColourPair TitleColours{15, 6};     // white on brown: the title screen
+
 class Screen {
  public:
   Screen();
@@ -33,6 +46,7 @@ class Screen {
   void Locate(int row, int column);
   // Sets the foreground (0..31, 16 and up blink) and the background colour.
   void SetColour(int foreground, int background);
+  void SetColour(ColourPair colours) { SetColour(colours.foreground, colours.background); }
   void SetForeground(int foreground);
   void SetBorder(int colour);
 
@@ -74,8 +88,6 @@ class Screen {
   // The frame to show: the cells and the cursor (held in column 80 while
   // "past the end").
   const platform::Frame& Frame();
-  // Counts every change, for callers that want to know whether to show.
-  unsigned long long Version() const { return version_; }
 
  private:
   void Scroll();
@@ -86,7 +98,6 @@ class Screen {
   int column_ = 1;
   int foreground_ = 7;
   int background_ = 0;
-  unsigned long long version_ = 0;
 };
 
 }  // namespace console

@@ -24,10 +24,7 @@ configure_file(dist/ferlint.sh.in ${CMAKE_CURRENT_BINARY_DIR}/bin/ferlint @ONLY
 
 # The installed launcher is made when installing, so that it names the
 # prefix actually installed to (cmake --install --prefix, or the package's).
-install(TARGETS ferlint RUNTIME DESTINATION ${MARROWICK_LIBEXEC_DIR})
-if(TARGET loaddata)
-  install(TARGETS loaddata RUNTIME DESTINATION ${MARROWICK_LIBEXEC_DIR})
-endif()
+install(TARGETS ferlint loaddata RUNTIME DESTINATION ${MARROWICK_LIBEXEC_DIR})
 install(CODE "
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(MARROWICK_PROGRAMS_DIR \"\${CMAKE_INSTALL_PREFIX}/${MARROWICK_LIBEXEC_DIR}\")

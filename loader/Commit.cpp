@@ -10,8 +10,6 @@ namespace app {
 
 namespace {
 
-constexpr int HighestRecordNumber = 32767;
-
 // Whether record n is a deleted slot of the file, free for a new record.
 bool IsFreeSlot(records::EmployerStore& store, int16_t n) {
   if (n < 1 || n > store.recordCount) return false;
@@ -73,7 +71,7 @@ bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmploy
 
 int FreeRecordNumbers(const records::EmployerStore& store) {
   return static_cast<int>(store.deletedList.size()) +
-         std::max(0, HighestRecordNumber - static_cast<int>(store.recordCount));
+         std::max(0, records::HighestRecordNumber - static_cast<int>(store.recordCount));
 }
 
 bool WriteExport(Program& program, const std::string& path,

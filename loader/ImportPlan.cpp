@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "records/EmployerFile.h"
+#include "records/ExtractionCodes.h"
+#include "text/AsciiCase.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
 #include "text/Transcode.h"
@@ -150,11 +152,9 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
 
   records::NewEmployer(record, schedule);
   std::string code = text(Column::Code);
-  for (char& c : code) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (code.empty()) code = "L";
-  if (code.size() != 1 || std::string_view("LDCA").find(code[0]) == std::string_view::npos) {
+  code = text::AsciiUpper(code);
+  if (code.empty()) code = std::string(1, records::LocalCode);
+  if (code.size() != 1 || !records::IsExtractionCode(code[0])) {
     return "code \"" + Shown(text(Column::Code)) + "\" is not one of L, D, C, A";
   }
   record.code = code[0];
@@ -162,11 +162,11 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   // The week matters for L and D only; C and A keep a whole week given (an
   // export loaded back), otherwise the cycleWeek of the
   // day they were entered, as Add gives them.
-  if (record.code == 'L' || record.code == 'D') {
-    const int highest = record.code == 'L' ? 5 : 13;
+  if (records::HasWeek(record.code)) {
+    const int highest = records::HighestWeek(record.code);
     const std::string& week = text(Column::Week);
     if (week.empty()) {
-      record.week = record.code == 'L' ? schedule.cycleWeek : schedule.weekOfQuarter;
+      record.week = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
     } else {
       std::optional<double> number = text::ParseNumberAnswer(week);
       if (!number) return "week \"" + Shown(week) + "\" is not a number";

@@ -184,7 +184,7 @@ class Loader {
   // A fresh screen: cleared in 7 on 0, the title on row 1, the cursor at
   // row 3, column 1.
   void TitleScreen() {
-    screen_.SetColour(7, 0);
+    screen_.SetColour(console::PlainColours);
     screen_.Clear();
     screen_.Locate(1, TitleColumn);
     screen_.Write(Title);

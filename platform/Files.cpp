@@ -16,14 +16,8 @@
 //           that a second copy of the program cannot work on the same file;
 //   Device  a regular file emptied in place, a character device or FIFO
 //           (never created where devices live: /dev/ or a devtmpfs, decided
-//           on the resolved name), or a print queue "lp:" / "lp:NAME": NAME
-//           is first asked of the print system (`lpstat -p NAME`, when there
-//           is one); the bytes collect in an unlinked temporary file and on
-//           Close are handed unchanged to the system's print command,
-//           `lp -o raw [-d NAME]` or else `lpr -o raw [-P NAME]`, started
-//           without a shell, run once and waited for at most the print
-//           limit; bytes it failed to print are copied to the file named by
-//           SetUnprintedName.
+//           on the resolved name), or a print queue "lp:" / "lp:NAME"
+//           (PrintQueue.h).
 // A device or FIFO is opened without blocking: one that finds no reader, or
 // stops taking bytes, is given up after the device limit (24).
 // Output and Device files pass their writes through a WriteBuffer: each
@@ -33,270 +27,39 @@
 // stands. When writing fails part way, a regular file is cut back to the
 // last whole write that reached it, a device keeps what it took; the writes
 // not done whole are written again from their first byte by a retry.
-// Printers reached as character devices (parallel printers, major 6; USB
-// printers, major 180) have their write errors mapped by what the printer
-// driver means by them: ENOSPC out of paper (27), EIO a fault (25), EAGAIN,
-// ETIMEDOUT or EBUSY no answer (24); where the LPGETSTATUS ioctl answers, the
-// printer's status lines decide. A parallel printer is put in LPABORT mode so
-// that the driver reports these conditions instead of waiting for ever.
+// Printers reached as character devices have their write errors mapped by
+// what the printer driver means by them (PrinterDevice.h). The error codes
+// and the map from errno are in ErrorCodes.h, the writing loops in
+// FileWriting.h, the commands run for a print queue in Process.h.
 #include "platform/Files.h"
+#include "platform/FileState.h"
+#include "platform/FileWriting.h"
 #include "platform/PathFacts.h"
+#include "platform/PrintQueue.h"
+#include "platform/PrinterDevice.h"
 #include "platform/Stop.h"
 #include "platform/WriteBuffer.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
-
-#if defined(__linux__) && __has_include(<linux/lp.h>)
-#include <linux/lp.h>
-#define FERLINT_HAVE_LP_IOCTLS 1
-#endif
-
-extern char** environ;
 
 namespace platform {
 
 namespace {
 
-constexpr unsigned ParallelPrinterMajor = 6;
-constexpr unsigned UsbPrinterMajor = 180;
-
-// What the table knows of one open file.
-struct FileState {
-  int number = 0;
-  OpenMode mode = OpenMode::Input;
-  int fd = -1;
-  std::string path;
-  // Output: the new file that replaces `path` on Close ("" once renamed).
-  std::string newPath;
-  // Output: a write failed, so the new file must not replace the old one.
-  bool writeFailed = false;
-  // A regular file: a retried write first cuts it back to where it began.
-  bool regular = false;
-  // A printer character device.
-  bool printer = false;
-  // Output, Device: the bytes of its writes pass through `buffer`, which is
-  // written out after each write unless `buffered`; a regular file is
-  // written at `position`.
-  bool tracked = false;
-  bool buffered = false;
-  off_t position = 0;
-  WriteBuffer buffer;
-  // Something was written to the file since it was opened.
-  bool written = false;
-  // Buffered writes were let go after a failure: Close reports it.
-  bool writesLost = false;
-  // Print queue: the print command's path ("" when not a queue), whether it
-  // is lpr (else lp), and the queue name ("" for the default queue).
-  std::string printCommand;
-  bool useLpr = false;
-  std::string queue;
-  // Print queue: the print command ran to its end or was given up, so it is
-  // never run again for these bytes.
-  bool printDone = false;
-  // Print queue: where bytes that could not be printed are copied ("" not
-  // at all), and the file that received them.
-  std::string unprintedName;
-  std::string keptPath;
-  // Output: only Close puts it in place (see KeepOnlyWhenClosed).
-  bool wholeOnly = false;
-  int deviceMilliseconds = 10000;
-  int printMilliseconds = 60000;
-};
-
-// The directory that holds `path` ("." when the path has none).
-std::string ParentOf(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Writes all of `bytes`: interrupted calls are repeated and a short write
-// goes on with the rest. Returns 0 or the errno of the failure.
-int WriteFully(int fd, const uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-// The step of every wait on a device or a command.
-constexpr int WaitSlice = 50;
-
-// Writes all of `bytes` to a device or pipe opened without blocking: waits
-// for it to take more, at most `limit` milliseconds without progress, and
-// gives up at once when the program is asked to end. Returns 0 or the errno
-// of the failure (ETIMEDOUT when the device stopped taking bytes). `done`,
-// when given, receives how many bytes the device took.
-int WriteToDevice(int fd, const uint8_t* bytes, std::size_t size, int limit,
-                  std::size_t* done = nullptr) {
-  int waited = 0;
-  if (done != nullptr) *done = 0;
-  while (size > 0) {
-    ssize_t written = ::write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-      if (done != nullptr) *done += static_cast<std::size_t>(written);
-      waited = 0;
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return errno;
-    if (stopRequested || waited >= limit) return ETIMEDOUT;
-    pollfd ready{fd, POLLOUT, 0};
-    int polled = ::poll(&ready, 1, WaitSlice);
-    if (polled < 0 && errno != EINTR) return errno;
-    if (polled > 0 && (ready.revents & (POLLERR | POLLHUP)) && !(ready.revents & POLLOUT)) {
-      return EPIPE;
-    }
-    if (polled == 0) waited += WaitSlice;
-  }
-  return 0;
-}
-
-// `done`, when given, receives how many bytes reached the file.
-int WriteFullyAt(int fd, const uint8_t* bytes, std::size_t size, off_t offset,
-                 std::size_t* done = nullptr) {
-  std::size_t count = 0;
-  int failed = 0;
-  while (count < size) {
-    ssize_t written = ::pwrite(fd, bytes + count, size - count, offset + static_cast<off_t>(count));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failed = errno;
-      break;
-    }
-    if (written == 0) {
-      failed = EIO;
-      break;
-    }
-    count += static_cast<std::size_t>(written);
-  }
-  if (done != nullptr) *done = count;
-  return failed;
-}
-
-// Flushes a file to disk; a descriptor that cannot be flushed (a device, a
-// pipe) is no failure. Returns 0 or the errno.
-int SyncFile(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EINVAL || errno == EROFS || errno == ENOTSUP) return 0;
-    return errno;
-  }
-  return 0;
-}
-
-void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  SyncFile(fd);
-  ::close(fd);
-}
-
 void ClearNonBlocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// A plain print queue name: letters, digits, ".", "_" and "-", not starting
-// with "-" (so it can never be taken for an option of the print command).
-bool IsQueueName(const std::string& name) {
-  if (name.empty() || name.front() == '-') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
-  });
-}
-
-// The path of the program `name` found on PATH, or "".
-std::string FindOnPath(const std::string& name) {
-  const char* variable = std::getenv("PATH");
-  if (variable == nullptr) return "";
-  const std::string list = variable;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = list.find(':', start);
-    std::string candidate = list.substr(start, end == std::string::npos ? end : end - start);
-    if (candidate.empty()) candidate.push_back('.');  // an empty entry is the working directory
-    candidate += "/" + name;
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
-}
-
-// Notes what kind of file an open descriptor is.
-void Classify(FileState& file) {
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return;
-  file.regular = S_ISREG(info.st_mode);
-  if (S_ISCHR(info.st_mode)) {
-    unsigned deviceMajor = major(info.st_rdev);
-    file.printer = deviceMajor == ParallelPrinterMajor || deviceMajor == UsbPrinterMajor;
-#ifdef FERLINT_HAVE_LP_IOCTLS
-    if (deviceMajor == ParallelPrinterMajor) ::ioctl(file.fd, LPABORT, 1);
-#endif
-  }
-}
-
-// The code for a failed write, by what the file is.
-ErrorCode WriteError(const FileState& file, int systemError) {
-  // A device or pipe that stopped taking bytes does not answer.
-  if (!file.regular && systemError == ETIMEDOUT) return Error::DeviceTimeout;
-  if (!file.printer) return MapSystemError(systemError);
-  ErrorCode code = MapSystemError(systemError);
-  switch (systemError) {
-    case ENOSPC: code = Error::OutOfPaper; break;
-    case EIO: code = Error::DeviceFault; break;
-    case EAGAIN:
-    case ETIMEDOUT:
-    case EBUSY: code = Error::DeviceTimeout; break;
-    default: break;
-  }
-#ifdef FERLINT_HAVE_LP_IOCTLS
-  int status = 0;
-  if (::ioctl(file.fd, LPGETSTATUS, &status) == 0) {
-    if (status & LP_POUTPA) return Error::OutOfPaper;
-    if (!(status & LP_PSELECD)) return Error::DeviceTimeout;
-    if (!(status & LP_PERRORP)) return Error::DeviceFault;  // the error line is active low
-  }
-#endif
-  return code;
 }
 
 // Writes out what the buffer of a file holds (a regular file at its
@@ -309,7 +72,7 @@ ErrorCode FlushBuffer(FileState& file) {
   std::size_t done = 0;
   file.written = true;
   const int failed =
-      file.regular ? WriteFullyAt(file.fd, pending.data(), pending.size(), file.position, &done)
+      file.regular ? WriteFully(file.fd, pending.data(), pending.size(), file.position, &done)
                    : WriteToDevice(file.fd, pending.data(), pending.size(), file.deviceMilliseconds, &done);
   if (failed == 0) {
     if (file.regular) file.position += static_cast<off_t>(pending.size());
@@ -447,129 +210,6 @@ ErrorCode OpenRandom(FileState& file) {
   return 0;
 }
 
-// Runs `words` (the program's path first) without a shell, its input from
-// `input` (-1: none), its messages dropped, in a process group of its own,
-// and waits for it at most `limit` milliseconds, giving up at once when the
-// program is asked to end; a command given up is ended with its group.
-// Returns 0 when it ended with status 0, ECHILD when it failed (another
-// status or a signal), ETIMEDOUT when it was given up, or the errno of
-// starting it.
-int RunCommand(std::vector<std::string> words, int input, int limit) {
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  // The command's own messages ("request id is ...") must not reach the screen.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t child = 0;
-  int started = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return started;
-
-  int status = 0;
-  int waited = 0;
-  for (;;) {
-    pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child) break;
-    if (ended < 0 && errno != EINTR) return ECHILD;
-    if (stopRequested || waited >= limit) {
-      ::kill(-child, SIGTERM);
-      for (int grace = 0; grace < 1000 && ::waitpid(child, &status, WNOHANG) == 0; grace += WaitSlice) {
-        ::poll(nullptr, 0, WaitSlice);
-      }
-      ::kill(-child, SIGKILL);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      return ETIMEDOUT;
-    }
-    ::poll(nullptr, 0, WaitSlice);
-    waited += WaitSlice;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : ECHILD;
-}
-
-ErrorCode OpenPrintQueue(FileState& file) {
-  file.queue = file.path.substr(3);
-  if (!file.queue.empty() && !IsQueueName(file.queue)) return Error::BadFileName;
-  file.printCommand = FindOnPath("lp");
-  if (file.printCommand.empty()) {
-    file.printCommand = FindOnPath("lpr");
-    file.useLpr = true;
-  }
-  if (file.printCommand.empty()) return Error::DeviceUnavailable;
-  // A queue the print system does not know is told now, not after the run.
-  if (!file.queue.empty()) {
-    const std::string status = FindOnPath("lpstat");
-    if (!status.empty()) {
-      const int asked = RunCommand({status, "-p", file.queue}, -1, file.deviceMilliseconds);
-      if (asked == ETIMEDOUT) return Error::DeviceTimeout;
-      if (asked != 0) return Error::DeviceUnavailable;
-    }
-  }
-  std::error_code ignored;
-  std::string pattern = (std::filesystem::temp_directory_path(ignored) / "ferlint-print-XXXXXX").string();
-  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (file.fd < 0) return MapSystemError(errno);
-  ::unlink(pattern.c_str());  // it lives only as long as the descriptor
-  file.regular = true;
-  return 0;
-}
-
-// Copies the bytes of a print queue that could not be printed to a file of
-// their own: file.unprintedName, or with "-2", "-3", ... before its last "."
-// when that exists. Notes the file in file.keptPath; keeps nothing when no
-// name is set or no file could be made.
-void KeepUnprinted(FileState& file) {
-  if (file.unprintedName.empty()) return;
-  const std::string& name = file.unprintedName;
-  const std::size_t slash = name.rfind('/');
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    const std::string candidate =
-        attempt == 1 ? name : name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
-    int kept = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (kept < 0) {
-      if (errno == EEXIST) continue;
-      return;
-    }
-    uint8_t chunk[65536];
-    off_t offset = 0;
-    int failed = 0;
-    for (;;) {
-      ssize_t count = ::pread(file.fd, chunk, sizeof chunk, offset);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) {
-        failed = count < 0 ? errno : 0;
-        break;
-      }
-      if ((failed = WriteFully(kept, chunk, static_cast<std::size_t>(count))) != 0) break;
-      offset += count;
-    }
-    if (failed == 0) failed = SyncFile(kept);
-    ::close(kept);
-    if (failed != 0) {
-      ::unlink(candidate.c_str());
-      return;
-    }
-    file.keptPath = candidate;
-    return;
-  }
-}
-
 ErrorCode OpenDevice(FileState& file) {
   const std::string& path = file.path;
   if (path.rfind("lp:", 0) == 0) return OpenPrintQueue(file);
@@ -602,31 +242,6 @@ ErrorCode OpenDevice(FileState& file) {
   }
   ClearNonBlocking(file.fd);
   return 0;
-}
-
-// Hands the collected bytes of a print queue to the print command, once:
-// a command that does not answer within the print limit is ended and 24 lets
-// the user try again; one that fails (57), or is given up because the
-// program is asked to end, is not run again and its bytes are kept.
-ErrorCode PrintQueued(FileState& file) {
-  if (file.printDone) return 0;
-  if (::lseek(file.fd, 0, SEEK_SET) < 0) return MapSystemError(errno);
-  std::vector<std::string> words = {file.printCommand, "-o", "raw"};
-  if (!file.queue.empty()) {
-    words.push_back(file.useLpr ? "-P" : "-d");
-    words.push_back(file.queue);
-  }
-  const int printed = stopRequested ? ETIMEDOUT : RunCommand(words, file.fd, file.printMilliseconds);
-  if (printed == 0) {
-    file.printDone = true;
-    return 0;
-  }
-  if (printed == ETIMEDOUT && !stopRequested) return Error::DeviceTimeout;
-  file.printDone = true;
-  KeepUnprinted(file);
-  if (printed == ETIMEDOUT) return Error::DeviceTimeout;
-  if (printed == ENOENT) return Error::DeviceUnavailable;
-  return Error::DeviceIoError;
 }
 
 // What closing does before the descriptor is let go: flush, put in place,
@@ -665,47 +280,6 @@ void Release(FileState& file) {
 }  // namespace
 
 struct FileTable::OpenFile : FileState {};
-
-ErrorCode MapSystemError(int systemError) {
-  switch (systemError) {
-    case ENOENT: return Error::FileNotFound;
-    case ENOTDIR: return Error::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EWOULDBLOCK:
-    case EBUSY: return Error::PermissionDenied;
-    case EISDIR: return Error::PathFileAccessError;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Error::DiskFull;
-    case EMFILE:
-    case ENFILE: return Error::TooManyFiles;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-    case ELOOP: return Error::BadFileName;
-    case EIO: return Error::DeviceIoError;
-    case ENXIO:
-    case ENODEV: return Error::DeviceUnavailable;
-    case EBADF: return Error::BadFileNumber;
-    case ENOMEM: return Error::OutOfMemory;
-    case EEXIST: return Error::FileAlreadyExists;
-    case EXDEV: return Error::RenameAcrossDisks;
-#ifdef ENOMEDIUM
-    case ENOMEDIUM: return Error::DiskNotReady;
-#endif
-    case ENOSYS:
-    case EOPNOTSUPP: return Error::AdvancedFeatureUnavailable;
-    default: return Error::DeviceIoError;
-  }
-}
-
-ErrorCode MapPathError(int systemError, const std::string& path) {
-  if (systemError == ENOENT && !IsDirectory(ParentOf(path))) return Error::PathNotFound;
-  return MapSystemError(systemError);
-}
 
 FileTable::FileTable(FailureHandler handler) : handler_(std::move(handler)) {}
 
@@ -913,9 +487,9 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
       ssize_t got = ::pread(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
       old.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
-    if (int failed = WriteFullyAt(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
+    if (int failed = WriteFully(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
       if (oldLength >= 0) {
-        if (!old.empty()) WriteFullyAt(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
+        if (!old.empty()) WriteFully(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
         struct stat now {};
         if (::fstat(file->fd, &now) == 0 && now.st_size > oldLength) {
           if (::ftruncate(file->fd, oldLength) != 0) {

@@ -52,6 +52,19 @@ void NoteFile(PathFacts& facts, const struct stat& info) {
 
 }  // namespace
 
+std::string ParentOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 PathFacts ExaminePath(const std::string& path) {
   PathFacts facts;
   if (path.empty()) {

@@ -30,6 +30,12 @@ struct PathFacts {
   gid_t group = 0;
 };
 
+// The directory that holds `path` ("." when the path has none).
+std::string ParentOf(std::string path);
+
+// True when `path` leads to a directory.
+bool IsDirectory(const std::string& path);
+
 // Follows `path` to what it names: the folder part by realpath, then the
 // last component through each link it is (a dangling link leads to the name
 // it points to). Never fails; see PathFacts for what an unresolvable name gives.

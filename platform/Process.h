@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/ErrorCodes.h"
 
 namespace platform {
 
@@ -13,6 +13,18 @@ namespace platform {
 // 53 when it does not exist, 76 when a directory of its path is missing,
 // 70 or 75 when it exists but cannot be run (no permission, a directory).
 ErrorCode CheckProgramFile(const std::string& path);
+
+// The path of the program `name` found on PATH, or "".
+std::string FindOnPath(const std::string& name);
+
+// Runs `words` (the program's path first) without a shell, its input from
+// `input` (-1: none), its messages dropped, in a process group of its own,
+// and waits for it at most `limit` milliseconds, giving up at once when the
+// program is asked to end; a command given up is ended with its group.
+// Returns 0 when it ended with status 0, ECHILD when it failed (another
+// status or a signal), ETIMEDOUT when it was given up, or the errno of
+// starting it.
+int RunCommand(std::vector<std::string> words, int input, int limit);
 
 // Replaces this process by the program `path`, given `arguments` (argv[1..]),
 // without any shell. Returns only when that failed, with the code of the

@@ -11,4 +11,8 @@ namespace platform {
 
 extern volatile std::sig_atomic_t stopRequested;
 
+// The step, in milliseconds, of every wait on a device or a command: how
+// soon such a wait sees the request to end.
+constexpr int WaitSlice = 50;
+
 }  // namespace platform

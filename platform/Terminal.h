@@ -22,6 +22,42 @@ constexpr KeyValue NoMoreKeys = 0;
 // every other wait ignores it.
 constexpr KeyValue RefusedKey = static_cast<KeyValue>(0xFF00);
 
+// The PC key values this program names: the keys without a character (scan
+// code x 256) and the control characters it reads as keys.
+namespace PcKey {
+constexpr KeyValue F1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
+constexpr KeyValue F2 = 0x3C00;
+constexpr KeyValue F10 = 0x4400;
+constexpr KeyValue F11 = static_cast<KeyValue>(0x8500);
+constexpr KeyValue F12 = static_cast<KeyValue>(0x8600);
+constexpr KeyValue BackTab = 0x0F00;  // Shift+Tab
+constexpr KeyValue CtrlAt = 0x0300;   // Ctrl+2 / Ctrl+@, which types the character 0
+constexpr KeyValue Home = 0x4700;
+constexpr KeyValue Up = 0x4800;
+constexpr KeyValue PageUp = 0x4900;
+constexpr KeyValue Left = 0x4B00;
+constexpr KeyValue Right = 0x4D00;
+constexpr KeyValue End = 0x4F00;
+constexpr KeyValue Down = 0x5000;
+constexpr KeyValue PageDown = 0x5100;
+constexpr KeyValue Ins = 0x5200;
+constexpr KeyValue Del = 0x5300;
+constexpr KeyValue CtrlLeft = 0x7300;
+constexpr KeyValue CtrlRight = 0x7400;
+constexpr KeyValue CtrlEnd = 0x7500;
+constexpr KeyValue CtrlPageDown = 0x7600;
+constexpr KeyValue CtrlHome = 0x7700;
+constexpr KeyValue CtrlPageUp = static_cast<KeyValue>(0x8400);
+constexpr KeyValue CtrlUp = static_cast<KeyValue>(0x8D00);
+constexpr KeyValue CtrlDown = static_cast<KeyValue>(0x9100);
+constexpr KeyValue CtrlF = 6;
+constexpr KeyValue Backspace = 8;
+constexpr KeyValue Tab = 9;
+constexpr KeyValue Return = 13;
+constexpr KeyValue CtrlY = 25;
+constexpr KeyValue Esc = 27;
+}  // namespace PcKey
+
 class Terminal {
  public:
   virtual ~Terminal() = default;

@@ -15,7 +15,6 @@ namespace records {
 
 namespace {
 
-constexpr int16_t HighestRecordNumber = 32767;
 // How much of "deleted.rec" is read: a list of every record number takes
 // about 300 KB.
 constexpr int64_t DeletedListReadLimit = int64_t{4} << 20;

@@ -26,6 +26,8 @@ namespace records {
 
 // The file number under which "employer.dat" stays open.
 constexpr int EmployerFileNumber = 1;
+// The highest record number: numbers are signed 16-bit values.
+constexpr int16_t HighestRecordNumber = 32767;
 
 struct EmployerStore {
   EmployerStore(platform::FileTable& files, std::string dataPrefix)

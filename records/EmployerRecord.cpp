@@ -36,9 +36,7 @@ void ForEachText(Record& record, Visit visit) {
 RecordBytes EncodeEmployer(const EmployerRecord& record) {
   RecordBytes bytes{};
   bytes[0] = static_cast<uint8_t>(record.code);
-  uint16_t week = static_cast<uint16_t>(record.week);
-  bytes[1] = static_cast<uint8_t>(week & 0xFF);
-  bytes[2] = static_cast<uint8_t>(week >> 8);
+  PutInt16(&bytes[1], record.week);
   std::size_t offset = 3;
   ForEachText(record, [&](const std::string& field, int width) {
     std::string fitted = FitField(field, static_cast<std::size_t>(width));
@@ -56,7 +54,7 @@ EmployerRecord DecodeEmployer(std::span<const uint8_t, RecordLength> bytes) {
 
 void DecodeEmployerInto(std::span<const uint8_t, RecordLength> bytes, EmployerRecord& record) {
   record.code = static_cast<char>(bytes[0]);
-  record.week = static_cast<int16_t>(static_cast<uint16_t>(bytes[1] | (bytes[2] << 8)));
+  record.week = GetInt16(&bytes[1]);
   std::size_t offset = 3;
   ForEachText(record, [&](std::string& field, int width) {
     field.assign(reinterpret_cast<const char*>(bytes.data() + offset),

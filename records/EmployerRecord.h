@@ -44,6 +44,17 @@ struct EmployerRecord {
 
 using RecordBytes = std::array<uint8_t, RecordLength>;
 
+// The 16-bit numbers of the data files (a record's week, the numbers of the
+// index files): signed, two bytes, low byte first.
+inline void PutInt16(uint8_t* at, int16_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  at[0] = static_cast<uint8_t>(bits & 0xFF);
+  at[1] = static_cast<uint8_t>(bits >> 8);
+}
+inline int16_t GetInt16(const uint8_t* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+}
+
 // `text` padded with blanks or cut to `width` bytes.
 std::string FitField(std::string_view text, std::size_t width);
 

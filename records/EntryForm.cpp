@@ -27,7 +27,10 @@
 #include <vector>
 
 #include "console/LineEditor.h"
+#include "records/ExtractionCodes.h"
 #include "records/RecordCard.h"
+#include "text/AsciiCase.h"
+#include "text/Cp437.h"
 #include "text/NumberText.h"
 
 namespace records {
@@ -56,10 +59,10 @@ enum class FormState {
   Returned,
 };
 
-constexpr char Up = 24;
-constexpr char Down = 25;
-constexpr char Right = 26;
-constexpr char Left = 27;
+constexpr char Up = text::UpArrowGlyph;
+constexpr char Down = text::DownArrowGlyph;
+constexpr char Right = text::RightArrowGlyph;
+constexpr char Left = text::LeftArrowGlyph;
 
 const std::array<std::string, 3> KeyHelp = {
     std::string("{") + Right + "} {" + Left + "} move cursor one char ({Ctrl}) {" + Right + "} {" +
@@ -145,7 +148,7 @@ FormState CardStep(Form& form) {
   Screen& screen = form.console.screen;
   RecordCard(form.console, form.number, form.record);
   screen.Locate(1, 1);
-  screen.SetColour(14, 0);
+  screen.SetColour(console::KeyHelpColours);
   for (const std::string& line : KeyHelp) screen.WriteLine(line);
   const std::string blank(AddressWidth, ' ');
   if (form.record.personnel == blank && form.record.company == blank) return FormState::Code;
@@ -154,31 +157,23 @@ FormState CardStep(Form& form) {
 
 FormState CodeStep(Form& form) {
   Screen& screen = form.console.screen;
-  screen.SetColour(0, 7);
+  screen.SetColour(console::InverseColours);
   for (std::size_t i = 0; i < CodeHelp.size(); ++i) {
     PromptLine(screen, console::PromptTop + static_cast<int>(i), CodeHelp[i]);
   }
-  screen.SetColour(9, 6);
+  screen.SetColour(console::FieldColours);
   screen.Locate(5, 41);
   std::string edit(1, form.record.code);
   EditResult result = console::EditedReturn;
   console::LineEditor(form.console, edit, result);  // how it was left does not matter
   char code = FitField(edit, 1)[0];
-  if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 'a' + 'A');
+  code = text::AsciiUpper(code);
   // A week kept for one code means nothing for another.
   if (code != form.record.code) form.weekFromRecord = false;
   form.record.code = code;
   screen.Locate(5, 41);
   screen.WriteLine(std::string_view(&form.record.code, 1));
-  switch (code) {
-    case 'L':
-    case 'D':
-    case 'C':
-    case 'A':
-      return FormState::Week;
-    default:
-      return FormState::CodeRefused;
-  }
+  return IsExtractionCode(code) ? FormState::Week : FormState::CodeRefused;
 }
 
 FormState CodeRefusedStep(Form& form) {
@@ -192,20 +187,17 @@ FormState CodeRefusedStep(Form& form) {
   return FormState::Code;
 }
 
-// The highest week of a schedule class: 5 for local, 13 for distant.
-int HighestWeek(char code) { return code == 'L' ? 5 : 13; }
-
 FormState WeekStep(Form& form) {
   Screen& screen = form.console.screen;
   EmployerRecord& record = form.record;
   console::ClearPromptArea(form.console);
-  const bool keepWeek = form.weekFromRecord && (record.code == 'L' || record.code == 'D') &&
+  const bool keepWeek = form.weekFromRecord && HasWeek(record.code) &&
                         record.week >= 1 && record.week <= HighestWeek(record.code);
   const int16_t storedWeek = record.week;
-  if (record.code == 'L') {
+  if (record.code == LocalCode) {
     record.week = form.schedule.cycleWeek;
     int16_t suggestedWeek = static_cast<int16_t>(form.schedule.cycleWeek - 1);
-    if (suggestedWeek == 0) suggestedWeek = 5;
+    if (suggestedWeek == 0) suggestedWeek = LocalWeeks;
     PromptLine(screen, 18,
                "The Default" + text::NumberText(record.week) +
                    "shall be extracted this week. If you have already made");
@@ -213,10 +205,10 @@ FormState WeekStep(Form& form) {
                "a non-resume application you may enter" + text::NumberText(suggestedWeek) +
                    " and it shall be extracted");
     PromptLine(screen, 20, "shall be extracted one month from now.");
-  } else if (record.code == 'D') {
+  } else if (record.code == DistantCode) {
     record.week = form.schedule.weekOfQuarter;
     int16_t suggestedWeek = static_cast<int16_t>(form.schedule.weekOfQuarter + 2);
-    if (suggestedWeek > 13) suggestedWeek = static_cast<int16_t>(suggestedWeek - 13);
+    if (suggestedWeek > DistantWeeks) suggestedWeek = static_cast<int16_t>(suggestedWeek - DistantWeeks);
     PromptLine(screen, 18,
                "The Default" + text::NumberText(record.week) +
                    "shall be extracted this week. If you have already made");
@@ -230,17 +222,17 @@ FormState WeekStep(Form& form) {
   if (keepWeek) record.week = storedWeek;
 
   std::string edit = std::to_string(record.week) + " ";
-  screen.SetColour(0, 7);
+  screen.SetColour(console::InverseColours);
   screen.Locate(5, 51);
   EditResult result = console::EditedReturn;
   console::LineEditor(form.console, edit, result);  // how it was left does not matter
   // A value beyond 16 bits (only reachable with an exponent, "9E9") cannot
   // be a week: it is not stored, the default stays shown and it is refused
   // like any other week out of range.
-  const double value = text::RoundHalfEven(text::ReadNumber(edit));
-  const bool fits = value >= -32768.0 && value <= 32767.0;
-  if (fits) record.week = static_cast<int16_t>(value);
-  screen.SetColour(9, 6);
+  const std::optional<int16_t> typed = text::ReadInt16(edit);
+  const bool fits = typed.has_value();
+  if (fits) record.week = *typed;
+  screen.SetColour(console::FieldColours);
   screen.Locate(5, 51);
   screen.WriteLine(text::NumberText(record.week));
   if (fits && record.week >= 1 && record.week <= HighestWeek(record.code)) {
@@ -254,7 +246,7 @@ FormState WeekRefusedStep(Form& form) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   PromptLine(screen, 18,
-             form.record.code == 'L' ? "Valid weeks are 1 through 5" : "Valid weeks are 1 through 13");
+             form.record.code == LocalCode ? "Valid weeks are 1 through 5" : "Valid weeks are 1 through 13");
   console::Beep(form.console);
   screen.Locate(20, console::PromptLeft);
   screen.Write("Press any key to continue ");
@@ -268,7 +260,7 @@ FormState FieldStepOf(Form& form, const FieldStep& step) {
   console::ClearPromptArea(form.console);
   int row = console::PromptTop;
   for (std::string_view line : step.help) PromptLine(screen, row++, line);
-  screen.SetColour(9, 6);
+  screen.SetColour(console::FieldColours);
   screen.Locate(step.row, step.column);
   std::string edit = form.record.*step.field;
   EditResult result = console::EditedReturn;
@@ -278,7 +270,7 @@ FormState FieldStepOf(Form& form, const FieldStep& step) {
       form.use == FormUse::ChangeRecord) {
     form.weekFromRecord = true;
     const char code = form.record.code;
-    return code == 'L' || code == 'D' ? FormState::Week : FormState::Code;
+    return HasWeek(code) ? FormState::Week : FormState::Code;
   }
   return result == console::EditedUp ? step.up : step.on;
 }

@@ -11,19 +11,11 @@ namespace records {
 
 namespace {
 
-constexpr int LocalWeeks = 5;
-constexpr int DistantWeeks = 13;
-
 // Appends one list to its file: open, one write of every number, close.
 void AppendList(platform::FileTable& files, const std::string& name, const std::vector<int16_t>& list) {
   if (list.empty()) return;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(list.size() * 2);
-  for (int16_t n : list) {
-    const auto value = static_cast<uint16_t>(n);
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-  }
+  std::vector<uint8_t> bytes(list.size() * 2);
+  for (std::size_t i = 0; i < list.size(); ++i) PutInt16(&bytes[2 * i], list[i]);
   // A failed opening that the handler went on from makes the write report
   // the file number that is not open.
   files.Open(IndexFileNumber, name, platform::OpenMode::Append);
@@ -64,14 +56,14 @@ std::vector<IndexPlace> AllIndexPlaces() {
 
 std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
   switch (code) {
-    case 'L':
+    case LocalCode:
       if (week >= 1 && week <= LocalWeeks) return IndexPlace{IndexKind::LocalIndex, week};
       return std::nullopt;
-    case 'D':
+    case DistantCode:
       if (week >= 1 && week <= DistantWeeks) return IndexPlace{IndexKind::DistantIndex, week};
       return std::nullopt;
-    case 'A': return IndexPlace{IndexKind::AgencyIndex, 0};
-    case 'C': return IndexPlace{IndexKind::ContractorIndex, 0};
+    case AgencyCode: return IndexPlace{IndexKind::AgencyIndex, 0};
+    case ContractorCode: return IndexPlace{IndexKind::ContractorIndex, 0};
     default: return std::nullopt;
   }
 }
@@ -124,7 +116,7 @@ bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
     block.resize(static_cast<std::size_t>(std::min<int64_t>(IndexBlockBytes, end - offset)));
     if (!files.ReadAt(fileNumber, offset, block)) return false;
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      visit(static_cast<int16_t>(static_cast<uint16_t>(block[i] | (block[i + 1] << 8))));
+      visit(GetInt16(&block[i]));
     }
   }
   return true;

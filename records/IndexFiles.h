@@ -20,6 +20,7 @@
 #include "calendar/Calendar.h"
 #include "platform/Files.h"
 #include "records/EmployerRecord.h"
+#include "records/ExtractionCodes.h"
 
 namespace records {
 
@@ -29,8 +30,8 @@ enum class IndexKind { LocalIndex, DistantIndex, AgencyIndex, ContractorIndex };
 constexpr int IndexFileNumber = 2;
 
 struct PendingIndexLists {
-  std::array<std::vector<int16_t>, 5> local;     // cycle weeks 1..5
-  std::array<std::vector<int16_t>, 13> distant;  // weeks of the quarter 1..13
+  std::array<std::vector<int16_t>, LocalWeeks> local;     // cycle weeks 1..5
+  std::array<std::vector<int16_t>, DistantWeeks> distant;  // weeks of the quarter 1..13
   std::vector<int16_t> agency;
   std::vector<int16_t> contractor;
   bool Empty() const;

@@ -58,7 +58,7 @@ std::string HistorySlotText(std::string_view slot) {
 
 void RecordCard(console::Console& console, int16_t number, const EmployerRecord& record) {
   console::Screen& screen = console.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(console::PlainColours);
   screen.SetBorder(0);
   screen.Clear();
 
@@ -70,7 +70,7 @@ void RecordCard(console::Console& console, int16_t number, const EmployerRecord&
   WriteAt(screen, 10, 5, "Address");
   WriteAt(screen, 11, 5, "City, State Zip");
 
-  screen.SetColour(9, 6);
+  screen.SetColour(console::FieldColours);
   WriteAt(screen, 5, 16, text::NumberText(number));
   WriteAt(screen, 5, 41, std::string_view(&record.code, 1));
   WriteAt(screen, 5, 51, text::NumberText(record.week));

@@ -43,7 +43,7 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
     for (int k = 0; k < inBlock; ++k) {
       const uint8_t* bytes = block.data() + static_cast<std::size_t>(k) * RecordLength;
       const char code = static_cast<char>(bytes[0]);
-      const auto week = static_cast<int16_t>(static_cast<uint16_t>(bytes[1] | (bytes[2] << 8)));
+      const int16_t week = GetInt16(bytes + 1);
       const auto n = static_cast<std::size_t>(first + k);
       marked[n] = code == DeletedMark;
       placeOf[n] = PlacePosition(places, IndexPlaceOf(code, week));

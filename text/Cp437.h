@@ -13,6 +13,12 @@
 
 namespace text {
 
+// The arrow glyphs, bytes 24..27, as the screens show them in key help.
+constexpr char UpArrowGlyph = 24;
+constexpr char DownArrowGlyph = 25;
+constexpr char RightArrowGlyph = 26;
+constexpr char LeftArrowGlyph = 27;
+
 // The Unicode form of one code page 437 byte.
 char32_t Cp437ToUnicode(uint8_t byte);
 

@@ -4,17 +4,19 @@
 
 #include <cstdlib>
 
+#include "records/ExtractionCodes.h"
+#include "text/AsciiCase.h"
+
 namespace testing_support {
 
 namespace {
 
 char CodeOf(const NewEntry& entry) {
-  if (entry.code.empty()) return 'L';
-  char c = entry.code.back();
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (entry.code.empty()) return records::LocalCode;
+  return text::AsciiUpper(entry.code.back());
 }
 
-bool HasWeek(char code) { return code == 'L' || code == 'D'; }
+using records::HasWeek;
 
 }  // namespace
 

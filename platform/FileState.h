@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// What the file table knows of one open file: shared by the table
+// (Files.cpp) and the parts it hands a file to, the printer devices
+// (PrinterDevice) and the print queues (PrintQueue). Not for use outside
+// platform/.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/WriteBuffer.h"
+
+namespace platform {
+
+// What the table knows of one open file.
+struct FileState {
+  int number = 0;
+  OpenMode mode = OpenMode::Input;
+  int fd = -1;
+  std::string path;
+  // Output: the new file that replaces `path` on Close ("" once renamed).
+  std::string newPath;
+  // Output: a write failed, so the new file must not replace the old one.
+  bool writeFailed = false;
+  // A regular file: a retried write first cuts it back to where it began.
+  bool regular = false;
+  // A printer character device.
+  bool printer = false;
+  // Output, Device: the bytes of its writes pass through `buffer`, which is
+  // written out after each write unless `buffered`; a regular file is
+  // written at `position`.
+  bool tracked = false;
+  bool buffered = false;
+  off_t position = 0;
+  WriteBuffer buffer;
+  // Something was written to the file since it was opened.
+  bool written = false;
+  // Buffered writes were let go after a failure: Close reports it.
+  bool writesLost = false;
+  // Print queue: the print command's path ("" when not a queue), whether it
+  // is lpr (else lp), and the queue name ("" for the default queue).
+  std::string printCommand;
+  bool useLpr = false;
+  std::string queue;
+  // Print queue: the print command ran to its end or was given up, so it is
+  // never run again for these bytes.
+  bool printDone = false;
+  // Print queue: where bytes that could not be printed are copied ("" not
+  // at all), and the file that received them.
+  std::string unprintedName;
+  std::string keptPath;
+  // Output: only Close puts it in place (see KeepOnlyWhenClosed).
+  bool wholeOnly = false;
+  int deviceMilliseconds = 10000;
+  int printMilliseconds = 60000;
+};
+
+}  // namespace platform
