@@ -37,6 +37,7 @@
 #include "records/EmployerRecord.h"
 #include "records/History.h"
 #include "tests/support/PdfReading.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
@@ -103,20 +104,12 @@ const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Glo
 // A program on a data directory holding `stored` as "employer.dat", set up
 // with cycle week 3 and week of the quarter 7.
 struct Session {
-  explicit Session(const std::vector<EmployerRecord>& stored) {
-    testing_support::WriteText(dir.path() / "deleted.rec", " 0 \r\n");
-    std::vector<uint8_t> bytes;
-    for (const EmployerRecord& record : stored) {
-      records::RecordBytes encoded = records::EncodeEmployer(record);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    testing_support::WriteBytes(dir.path() / "employer.dat", bytes);
+  explicit Session(const std::vector<EmployerRecord>& stored) : data({}, stored) {
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.schedule.cycleWeek = 3;
     program.schedule.weekOfQuarter = 7;
-    records::LoadDeletedList(program.store);
-    records::OpenEmployerFile(program.store);
+    testing_support::DataFiles::SetUp(program.store);
     program.filesSetUp = true;
   }
 
@@ -190,7 +183,8 @@ struct Session {
     return count;
   }
 
-  TempDir dir;
+  testing_support::DataFiles data;
+  const TempDir& dir = data.dir;
   std::filesystem::path merge = dir.path() / "merge.txt";
   std::filesystem::path labels = dir.path() / "labels.prn";
   TestTerminal term;

@@ -12,6 +12,7 @@
 
 #include "console/Keys.h"
 #include "records/EmployerRecord.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -52,7 +53,8 @@ TEST(FindListScroll, MovesHeldToTheListAndScrollsToTheSelection) {
 }
 
 struct FindScreenTest : ::testing::Test {
-  TempDir dir;
+  testing_support::DataFiles data;
+  const TempDir& dir = data.dir;
   platform::FileTable files;
   records::EmployerStore store{files, dir.Prefix()};
   TestTerminal term;
@@ -82,10 +84,8 @@ struct FindScreenTest : ::testing::Test {
       records::RecordBytes encoded = records::EncodeEmployer(r);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
-    testing_support::WriteBytes(dir.path() / "employer.dat", bytes);
-    testing_support::WriteText(dir.path() / "deleted.rec", " 0 \r\n");
-    records::LoadDeletedList(store);
-    records::OpenEmployerFile(store);
+    data.WriteStoredBytes(bytes);
+    testing_support::DataFiles::SetUp(store);
   }
 
   // Runs the screen on the queued keys; when they run out, the screen is

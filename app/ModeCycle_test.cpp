@@ -19,6 +19,7 @@
 #include "console/Keys.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 #include "text/NumberText.h"
@@ -61,20 +62,12 @@ EmployerRecord Employer(const std::string& personnel, const std::string& company
 // before the cycle starts.
 struct Session {
   explicit Session(const std::vector<int16_t>& deleted = {},
-                   const std::vector<EmployerRecord>& stored = {}) {
-    std::string list = text::NumberText(static_cast<long long>(deleted.size())) + "\r\n";
-    for (int16_t n : deleted) list += text::NumberText(n) + "\r\n";
-    testing_support::WriteText(dir.path() / "deleted.rec", list);
-    for (const EmployerRecord& record : stored) {
-      records::RecordBytes encoded = records::EncodeEmployer(record);
-      storedBytes.insert(storedBytes.end(), encoded.begin(), encoded.end());
-    }
-    testing_support::WriteBytes(dir.path() / "employer.dat", storedBytes);
+                   const std::vector<EmployerRecord>& stored = {})
+      : data(deleted, stored) {
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.menuItems = MainMenuTexts;
-    records::LoadDeletedList(program.store);
-    records::OpenEmployerFile(program.store);
+    testing_support::DataFiles::SetUp(program.store);
     program.filesSetUp = true;
   }
 
@@ -162,8 +155,9 @@ struct Session {
     return names;
   }
 
-  TempDir dir;
-  std::vector<uint8_t> storedBytes;
+  testing_support::DataFiles data;
+  const TempDir& dir = data.dir;
+  const std::vector<uint8_t>& storedBytes = data.storedBytes;
   TestTerminal term;
   FixedClock clock{{6, 15, 1987}};
   console::Console console{term, clock};

@@ -14,6 +14,7 @@
 #include "app/ErrorHandler.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -42,11 +43,9 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    testing_support::WriteText(dir.path() / "deleted.rec", records::DeletedListText({}));
     records::EmployerRecord record;
-    const records::RecordBytes bytes = records::EncodeEmployer(record);
-    testing_support::WriteBytes(dir.path() / "employer.dat", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    testing_support::DataFiles data({}, {record});
+    const TempDir& dir = data.dir;
     TestTerminal terminal;
     FixedClock clock;
     console::Console console(terminal, clock);
@@ -56,8 +55,7 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
 
     std::string fault = "stale";
     const int status = RunToEnd(program, [&] {
-      records::LoadDeletedList(program.store);
-      records::OpenEmployerFile(program.store);
+      testing_support::DataFiles::SetUp(program.store);
       program.filesSetUp = true;
       records::MarkDeleted(program.store, 1, record);
       c.end();

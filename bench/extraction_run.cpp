@@ -40,7 +40,7 @@
 #include "app/ExtractionRun.h"
 #include "app/WorkLog.h"
 #include "bench/BenchDatabase.h"
-#include "bench/PtySession.h"
+#include "bench/Stopwatch.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
@@ -51,6 +51,7 @@
 #include "records/EmployerRecord.h"
 #include "records/History.h"
 #include "records/IndexFiles.h"
+#include "tests/support/Pty.h"
 #include "text/NumberText.h"
 
 namespace {
@@ -205,7 +206,7 @@ Measurement PlainLoop(const Database& db) {
 }
 
 // 2. The real program on a pseudo-terminal.
-using bench::PtySession;
+using testing_support::PtyProgram;
 
 Measurement PtyRun(const Database& db, const std::string& program) {
   Measurement m;
@@ -213,32 +214,34 @@ Measurement PtyRun(const Database& db, const std::string& program) {
     m.note = "not measured: no program at " + program;
     return m;
   }
-  PtySession session;
-  if (!session.Start(program, db.dir.string() + "/")) {
+  PtyProgram session(program, {program, db.dir.string() + "/"}, {"TERM=xterm-256color"});
+  if (!session.Started()) {
     m.note = "not measured: no pseudo-terminal";
     return m;
   }
+  // Only the bytes are measured: the run's screens are not kept.
+  session.CountOnly();
   // The first screen, the second screen, then Add, Edit and Delete left at
   // once, the run's three answers; the menu's Quit after the run.
   const std::string merge = (db.dir / "merge-pty.txt").string();
   const std::string labels = (db.dir / "labels-pty.prn").string();
-  if (!session.DrainUntilQuiet(500, 10000)) return m;
+  if (!session.WaitQuiet(500, 10000)) return m;
   session.Send("\r");
-  if (!session.DrainUntilQuiet(500, 10000)) return m;
+  if (!session.WaitQuiet(500, 10000)) return m;
   session.Send("\r");
-  if (!session.DrainUntilQuiet(500, 10000)) return m;
-  const long before = session.bytes;
+  if (!session.WaitQuiet(500, 10000)) return m;
+  const long before = session.OutputBytes();
   Clock::time_point start = Clock::now();
   session.Send("N\r0\r0\r" + merge + "\r" + labels + "\rN\r");
   // The run shows cards at its frame rate; it has ended when the menu
   // stands and nothing more comes.
-  session.DrainUntilQuiet(700, 600000);
+  session.WaitQuiet(700, 600000);
   m.milliseconds = MillisecondsSince(start) - 700;
-  m.terminalBytes = session.bytes - before;
+  m.terminalBytes = session.OutputBytes() - before;
   session.Send("5\r");
-  int status = session.Finish(20000);
+  session.EndWithin(20000);
   m.ran = true;
-  if (status != 0) m.note = "program ended with status " + std::to_string(status);
+  if (!session.ExitedWith(0)) m.note = "program ended: " + session.HowEnded();
   if (ReadFile(merge) != ReadFile(db.dir / "merge-plain.txt")) m.note += " merge file differs";
   return m;
 }

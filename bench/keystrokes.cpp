@@ -5,17 +5,29 @@
 // entry form, and the program's peak memory. Prints a small table.
 // Usage: keystrokes [path-to-ferlint]
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "bench/PtySession.h"
+#include "bench/Stopwatch.h"
+#include "tests/support/Pty.h"
 
 namespace {
 
 using bench::Clock;
 using bench::MillisecondsSince;
+using testing_support::PtyProgram;
+
+// The program on a pseudo-terminal of its own, reading the data in `dir`.
+std::unique_ptr<PtyProgram> Start(const std::string& program, const std::string& dir) {
+  auto session = std::make_unique<PtyProgram>(program, std::vector<std::string>{program, dir},
+                                              std::vector<std::string>{"TERM=xterm-256color"});
+  if (!session->Started()) return nullptr;
+  return session;
+}
 
 // The peak resident memory of a process in kilobytes, from /proc.
 long PeakKilobytes(pid_t pid) {
@@ -37,67 +49,68 @@ int main(int argc, char** argv) {
   const std::string dir = std::string(pattern) + "/";
   std::ofstream(dir + "deleted.rec", std::ios::binary) << " 0 \r\n";
 
-  bench::PtySession session;
   Clock::time_point started = Clock::now();
-  if (!session.Start(program, dir)) {
+  std::unique_ptr<PtyProgram> startedSession = Start(program, dir);
+  if (!startedSession) {
     std::fprintf(stderr, "keystrokes: cannot start %s on a pseudo-terminal\n", program.c_str());
     return 1;
   }
+  PtyProgram& session = *startedSession;
   // The first screen has come when the program first falls quiet.
-  session.DrainUntilQuiet(5, 10000);
+  session.WaitQuiet(5, 10000);
   const double firstScreen = MillisecondsSince(started) - 5;
-  const long firstScreenBytes = session.bytes;
+  const long firstScreenBytes = session.OutputBytes();
 
   // To the Personnel field of a new record: both opening screens, Add, the
   // code and the week accepted as proposed.
   for (const char* step : {"\r", "\r", "y\r", "\r", "\r"}) {
     session.Send(step);
-    session.DrainUntilQuiet(100, 10000);
+    session.WaitQuiet(100, 10000);
   }
   const std::string typed = "Personnel Department of Acme Corporation";
   std::vector<long> bytes;
   std::vector<double> milliseconds;
   for (char c : typed) {
-    long before = session.bytes;
+    long before = session.OutputBytes();
     Clock::time_point sent = Clock::now();
     session.Send(std::string(1, c));
-    session.DrainUntilQuiet(20, 5000);
+    session.WaitQuiet(20, 5000);
     milliseconds.push_back(MillisecondsSince(sent) - 20);
-    bytes.push_back(session.bytes - before);
+    bytes.push_back(session.OutputBytes() - before);
   }
-  long before = session.bytes;
+  long before = session.OutputBytes();
   session.Send("\x1b[H");  // Home
-  session.DrainUntilQuiet(60, 5000);
-  long homeBytes = session.bytes - before;
-  const long peak = PeakKilobytes(session.Child());
+  session.WaitQuiet(60, 5000);
+  long homeBytes = session.OutputBytes() - before;
+  const long peak = PeakKilobytes(session.Pid());
   // Leave: reject the record, quit from the menu.
   session.Send("\r\r\r\r\r\x1b");
-  session.DrainUntilQuiet(100, 5000);
+  session.WaitQuiet(100, 5000);
   session.Send("\x1b");
-  session.DrainUntilQuiet(100, 5000);
+  session.WaitQuiet(100, 5000);
   session.Send("5\r");
-  session.Finish(5000);
+  session.EndWithin(5000);
 
   // A line question: the merge file name of the weekly run, typed one
   // character at a time (Add, Edit and Delete left at once on the way).
-  bench::PtySession question;
   std::vector<long> questionBytes;
-  if (question.Start(program, dir)) {
+  if (std::unique_ptr<PtyProgram> questionSession = Start(program, dir)) {
+    PtyProgram& question = *questionSession;
     for (const char* step : {"\r", "\r", "N\r", "0\r", "0\r"}) {
       question.Send(step);
-      question.DrainUntilQuiet(100, 10000);
+      question.WaitQuiet(100, 10000);
     }
     const std::string name = dir + "merge-file-typed-by-hand.txt";
     for (char c : name) {
-      long start = question.bytes;
+      long start = question.OutputBytes();
       question.Send(std::string(1, c));
-      question.DrainUntilQuiet(20, 5000);
-      questionBytes.push_back(question.bytes - start);
+      question.WaitQuiet(20, 5000);
+      questionBytes.push_back(question.OutputBytes() - start);
     }
     question.Send("\r" + dir + "labels.prn\rN\r");
-    question.DrainUntilQuiet(200, 10000);
+    question.WaitQuiet(200, 10000);
     question.Send("5\r");
-    question.Finish(5000);
+    question.EndWithin(5000);
   }
   std::filesystem::remove_all(pattern);
 

@@ -31,7 +31,7 @@
 #include "app/ExtractionRun.h"
 #include "app/Program.h"
 #include "bench/BenchDatabase.h"
-#include "bench/PtySession.h"
+#include "bench/Stopwatch.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"

@@ -3,7 +3,8 @@
 // cursor stands: each pass hides the cursor, writes the whole text at the
 // field's first column, shows the cursor at the edit offset in the shape of
 // the mode and reads one key, which the key table below turns into a change
-// of the text, the offset or the mode, or into the end of the edit.
+// of the text, the offset or the mode, or into the end of the edit. The key
+// table works on the editor's state alone; drawing and the tone are apart.
 //
 // The offset p runs from 0 to the width w; p = w stands just after the last
 // character (reached by typing into the last position or by End on a text
@@ -61,7 +62,8 @@ void WordLeft(EditState& s) {
   if (s.p != 0) ++s.p;
 }
 
-void TypeCharacter(Console& console, EditState& s, char c) {
+// False when the character is refused (at p = w nothing changes).
+bool TypeCharacter(EditState& s, char c) {
   const auto p = static_cast<std::size_t>(s.p);
   if (s.insert) {
     // At p = w the character goes after the text and falls off at once.
@@ -72,9 +74,9 @@ void TypeCharacter(Console& console, EditState& s, char c) {
   }
   if (s.p < s.width) {
     ++s.p;
-  } else {
-    RefusalTone(console);
+    return true;
   }
+  return false;
 }
 
 // The offset just after the last character that is not a blank.
@@ -89,7 +91,7 @@ int TextEnd(const EditState& s) {
 LineEditState::LineEditState(std::string& text, int row, int column)
     : text(text), saved(text), width(static_cast<int>(text.size())), row(row), column(column) {}
 
-bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
+LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
   switch (key) {
     case KeyIns:
       s.insert = !s.insert;
@@ -106,7 +108,7 @@ bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
     case KeyUp:
     case KeyDown:
     case KeyReturn:
-      return false;
+      return LineEditOutcome::Ended;
     case KeyLeft:
       if (s.p > 0) --s.p;
       break;
@@ -137,14 +139,21 @@ bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
     default:
       // Keys without a character (above 255, or negative for scan codes
       // from 0x80 up) and control characters are refused.
-      if (key > 255 || key < 32) {
-        RefusalTone(console);
-      } else {
-        TypeCharacter(console, s, static_cast<char>(static_cast<unsigned char>(key)));
-      }
+      if (key > 255 || key < 32) return LineEditOutcome::Refused;
+      if (!TypeCharacter(s, static_cast<char>(static_cast<unsigned char>(key)))) return LineEditOutcome::Refused;
       break;
   }
-  return true;
+  return LineEditOutcome::Applied;
+}
+
+EditResult EditResultOf(KeyCode endingKey) {
+  return endingKey == KeyUp ? EditedUp : endingKey == KeyDown ? EditedDown : EditedReturn;
+}
+
+bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
+  const LineEditOutcome outcome = StepLineEdit(s, key);
+  if (outcome == LineEditOutcome::Refused) RefusalTone(console);
+  return outcome != LineEditOutcome::Ended;
 }
 
 void LineEditor(Console& console, std::string& text, EditResult& result) {
@@ -154,7 +163,7 @@ void LineEditor(Console& console, std::string& text, EditResult& result) {
     DrawLineEdit(console, s);
     const KeyCode key = GetKey(console);
     if (LineEditKey(console, s, key)) continue;
-    result = key == KeyUp ? EditedUp : key == KeyDown ? EditedDown : EditedReturn;
+    result = EditResultOf(key);
     return;
   }
 }

@@ -42,8 +42,22 @@ struct LineEditState {
 // the shape of the mode.
 void DrawLineEdit(Console& console, const LineEditState& state);
 
-// Applies one key as the editor does; returns false, changing nothing, for
-// the keys that end an edit (Up, Down, Return/Enter).
+// What one key did to an edit.
+enum class LineEditOutcome {
+  Applied,  // the text, the offset or the mode changed, or nothing needed to
+  Refused,  // the key has no use here; nothing changed
+  Ended,    // Up, Down or Return/Enter; nothing changed
+};
+
+// Applies one key to the state alone: nothing is drawn and no tone sounds
+// (the caller sounds the refusal tone for a Refused key).
+LineEditOutcome StepLineEdit(LineEditState& state, KeyCode key);
+
+// How an edit ended by `endingKey` (Up, Down or Return/Enter) is reported.
+EditResult EditResultOf(KeyCode endingKey);
+
+// Applies one key as the editor does, the refusal tone included; returns
+// false, changing nothing, for the keys that end an edit.
 bool LineEditKey(Console& console, LineEditState& state, KeyCode key);
 
 }  // namespace console

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Tests of the line field editor: a table of key scripts on a field at row 3,
-// column 10, each with the text, cursor offset and mode it must end in (read
-// back from the last frame shown before the ending key), how it was left and
-// how many refusal tones sounded.
+// column 10, each with the text, cursor offset and mode it must end in, how
+// it was left and how many refusal tones sounded. The table runs on the
+// editor's state alone (then the end state drawn), and once more through the
+// whole editor on a console (read back from the last frame shown before the
+// ending key).
 #include "console/LineEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -98,7 +101,58 @@ const EditCase Cases[] = {
     {"w0 refuses typing", "", {KeyRight, KeyCtrlRight, KeyCtrlLeft, KeyEnd, KeyDel, KeyBackspace, 'a', Ret}, "", 0, true, 0, 1},
 };
 
+// The cursor at the case's offset in the shape of its mode, and its text in
+// the field.
+void ExpectShown(const platform::Frame& last, const Screen& screen, const EditCase& c) {
+  EXPECT_EQ(last.cursorRow, FieldRow);
+  EXPECT_EQ(last.cursorColumn - FieldColumn, c.expectOffset);
+  EXPECT_TRUE(last.cursorVisible);
+  EXPECT_EQ(last.cursorLastLine, 7);
+  EXPECT_EQ(last.cursorFirstLine, c.expectInsert ? 6 : 1);
+  if (!c.text.empty()) {
+    const int lastColumn = FieldColumn + static_cast<int>(c.text.size()) - 1;
+    EXPECT_EQ(screen.Text(FieldRow, FieldColumn, lastColumn), c.expectText);
+  }
+}
+
 TEST(LineEditorTest, KeyScripts) {
+  for (const EditCase& c : Cases) {
+    SCOPED_TRACE(c.name);
+    // The keys applied to the editor's state alone, up to the ending key.
+    std::string text = c.text;
+    LineEditState state(text, FieldRow, FieldColumn);
+    EditResult result = 99;
+    int tones = 0;
+    std::size_t used = 0;
+    for (auto key : c.keys) {
+      ++used;
+      const LineEditOutcome outcome = StepLineEdit(state, key);
+      if (outcome == LineEditOutcome::Refused) ++tones;
+      if (outcome == LineEditOutcome::Ended) {
+        result = EditResultOf(key);
+        break;
+      }
+    }
+
+    EXPECT_EQ(text, c.expectText);
+    EXPECT_EQ(result, c.expectResult);
+    EXPECT_EQ(tones, c.expectTones);
+    EXPECT_EQ(used, c.keys.size());
+    EXPECT_EQ(state.p, c.expectOffset);
+    EXPECT_EQ(state.insert, c.expectInsert);
+
+    // The state the script ended in, drawn.
+    TestTerminal terminal;
+    FixedClock clock;
+    Console console{terminal, clock};
+    DrawLineEdit(console, state);
+    ExpectShown(console.screen.Frame(), console.screen, c);
+  }
+}
+
+// The whole editor on a console: the keys read one by one, each state drawn
+// before the next key, the refusal tone sounded.
+TEST(LineEditorTest, KeyScriptsOnAConsole) {
   for (const EditCase& c : Cases) {
     SCOPED_TRACE(c.name);
     TestTerminal terminal;
@@ -114,16 +168,7 @@ TEST(LineEditorTest, KeyScripts) {
     EXPECT_EQ(result, c.expectResult);
     EXPECT_EQ(terminal.tones, c.expectTones);
     EXPECT_TRUE(terminal.keys.empty());
-    const platform::Frame& last = terminal.last;  // shown before the ending key
-    EXPECT_EQ(last.cursorRow, FieldRow);
-    EXPECT_EQ(last.cursorColumn - FieldColumn, c.expectOffset);
-    EXPECT_TRUE(last.cursorVisible);
-    EXPECT_EQ(last.cursorLastLine, 7);
-    EXPECT_EQ(last.cursorFirstLine, c.expectInsert ? 6 : 1);
-    if (!c.text.empty()) {
-      const int lastColumn = FieldColumn + static_cast<int>(c.text.size()) - 1;
-      EXPECT_EQ(console.screen.Text(FieldRow, FieldColumn, lastColumn), c.expectText);
-    }
+    ExpectShown(terminal.last, console.screen, c);  // shown before the ending key
   }
 }
 

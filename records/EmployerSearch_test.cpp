@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "text/Cp437.h"
 
@@ -42,7 +43,8 @@ EmployerRecord Record(const Fields& f, char code = 'L') {
 }
 
 struct EmployerSearchTest : ::testing::Test {
-  TempDir dir;
+  testing_support::DataFiles data;
+  const TempDir& dir = data.dir;
   platform::FileTable files;
   EmployerStore store{files, dir.Prefix()};
   std::vector<SearchEntry> entries;
@@ -50,15 +52,9 @@ struct EmployerSearchTest : ::testing::Test {
   // Writes the records (numbered from 1) and "deleted.rec" with `deleted`,
   // opens the file and reads the list.
   void Store(const std::vector<EmployerRecord>& records, const std::string& deleted) {
-    std::vector<uint8_t> bytes;
-    for (const EmployerRecord& r : records) {
-      RecordBytes encoded = EncodeEmployer(r);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    WriteBytes(dir.path() / "employer.dat", bytes);
-    WriteText(dir.path() / "deleted.rec", deleted);
-    LoadDeletedList(store);
-    OpenEmployerFile(store);
+    data.Write({}, records);
+    data.WriteDeletedText(deleted);
+    testing_support::DataFiles::SetUp(store);
     entries = ReadSearchList(store);
   }
 

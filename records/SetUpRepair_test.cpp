@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/IndexFiles.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -42,7 +43,8 @@ std::vector<uint8_t> EntryBytes(const std::vector<int16_t>& entries) {
 }
 
 struct SetUpRepairTest : ::testing::Test {
-  TempDir dir;
+  testing_support::DataFiles data;
+  const TempDir& dir = data.dir;
   std::vector<ErrorCode> codes;
   platform::FileTable files{[this](ErrorCode code) {
     codes.push_back(code);
@@ -52,18 +54,11 @@ struct SetUpRepairTest : ::testing::Test {
 
   void Write(const std::vector<EmployerRecord>& records, const std::vector<int16_t>& deleted,
              const Indexes& indexes) {
-    std::vector<uint8_t> bytes;
-    for (const EmployerRecord& record : records) {
-      RecordBytes encoded = EncodeEmployer(record);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    WriteBytes(dir.path() / "employer.dat", bytes);
-    WriteText(dir.path() / "deleted.rec", DeletedListText(deleted));
+    data.Write(deleted, records);
     for (const auto& [name, entries] : indexes) WriteBytes(dir.path() / name, EntryBytes(entries));
   }
   SetUpRepairs RunSetUp() {
-    LoadDeletedList(store);
-    OpenEmployerFile(store);
+    testing_support::DataFiles::SetUp(store);
     SetUpRepairs repairs = RepairAtSetUp(store);
     CloseEmployerFile(store);
     return repairs;

@@ -132,12 +132,7 @@ class Faults : public ::testing::Test {
   std::unique_ptr<ProgramSession> Start() { return Start(data.Prefix()); }
 
   // Enter at both opening screens.
-  static void PastOpeningScreens(ProgramSession& s) {
-    ASSERT_TRUE(s.WaitFor("press return to continue?"));
-    s.Line("");
-    ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-    s.Keys({"Enter"});
-  }
+  static void PastOpeningScreens(ProgramSession& s) { ASSERT_TRUE(testing_support::PastOpeningScreens(s)); }
   // A new record offered and then rejected at the final question.
   static void RejectNewRecord(ProgramSession& s) {
     s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
@@ -148,11 +143,7 @@ class Faults : public ::testing::Test {
   // From the Add question: nothing more added, edited or deleted, the
   // extraction run into files of the work directory, then Quit.
   void FinishFromAddQuestion(ProgramSession& s) {
-    s.Line("n");
-    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
-    s.Line("0");
-    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
-    s.Line("0");
+    ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
     FinishFromExtraction(s);
   }
   void FinishFromExtraction(ProgramSession& s) {
@@ -169,14 +160,8 @@ class Faults : public ::testing::Test {
   // From the start to the run's last question, the merge file and the
   // label device answered.
   static void ToTheEpsonQuestion(ProgramSession& s, const fs::path& merge, const fs::path& labels) {
-    PastOpeningScreens(s);
-    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
-    s.Line("n");
-    ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
-    s.Line("0");
-    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
-    s.Line("0");
-    ASSERT_TRUE(s.WaitFor("you want written ?"));
+    ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
+    ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
     s.Line(merge.string());
     ASSERT_TRUE(s.WaitFor("extracted labels to?"));
     s.Line(labels.string());
@@ -214,8 +199,7 @@ TEST_F(Faults, FullDiskWhileAddingARecord) {
   disk.Fill();
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   TypeNewEmployer(*s, {"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""});
   ASSERT_TRUE(s->WaitFor(DiskFull));
   ExpectEndedAndRestored(*s, 1);
@@ -232,8 +216,7 @@ TEST_F(Faults, FullDiskAtQuit) {
   StandardFiles(data.path());
   disk.Fill();
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   s->Line("n");
   ASSERT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
   s->Line("0");
@@ -415,11 +398,7 @@ TEST_F(Faults, FullDiskDuringTheLoadersCommit) {
 
   fs::remove(data.path() / "reserve");
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor("press return to continue?")) << s->ScreenText();
-  s->Line("");
-  ASSERT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
-  s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?")) << s->ScreenText();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(5)).size(), written.size());
   FinishFromAddQuestion(*s);
@@ -458,8 +437,7 @@ TEST_P(DamagedDeletedLists, AreReadAsFarAsTheyGoAndWrittenWhole) {
   WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), Carla()});
   WriteText(data.path() / "deleted.rec", c.contents);
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   if (c.message != nullptr) {
     EXPECT_TRUE(s->WaitFor(c.message)) << s->ScreenText();
   }
@@ -615,8 +593,7 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
   WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
   WriteIndex(data.path() / DistantIndexName(QuarterWeek), {2});
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   const NewEntry entry{"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""};
   TypeNewEmployer(*s, entry);
   ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
@@ -657,8 +634,7 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
   const bool throughCreate = std::string(GetParam()) == "ThroughCreate";
   StandardFiles(data.path());
   auto first = Start();
-  PastOpeningScreens(*first);
-  ASSERT_TRUE(first->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*first)) << first->ScreenText();
   const Snapshot before = DirectorySnapshot(data.path());
 
   auto second = Start();
@@ -734,14 +710,8 @@ class StalledDevice : public Faults {
   // Starts the run up to the point where the device stops taking bytes.
   std::unique_ptr<ProgramSession> StartStalled() {
     auto s = Start();
-    PastOpeningScreens(*s);
-    EXPECT_TRUE(s->WaitFor("any more to add (Y,N)?"));
-    s->Line("n");
-    EXPECT_TRUE(s->WaitFor("What record do you want to edit 0 for none?"));
-    s->Line("0");
-    EXPECT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?"));
-    s->Line("0");
-    EXPECT_TRUE(s->WaitFor("you want written ?"));
+    EXPECT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+    EXPECT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
     s->Line((work.path() / "merge.txt").string());
     EXPECT_TRUE(s->WaitFor("extracted labels to?"));
     s->Line(fifo.string());
@@ -907,8 +877,7 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
 TEST_F(Faults, VeryLongTypedLines) {
   StandardFiles(data.path());
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   s->Line("y" + std::string(400, 'y'));
   ASSERT_TRUE(s->WaitFor("Extraction code"));
   s->Keys({"Enter", "Enter"});
@@ -960,8 +929,7 @@ TEST_F(Faults, VeryLongTypedLines) {
 TEST_F(Faults, PastedBurstOfKeys) {
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   const std::string merge = (work.path() / "merge.txt").string();
   const std::string labels = (work.path() / "labels.prn").string();
   s->Paste("y\rd\r\rDana Burst\rBurst Company\rFloor 9\r1 Quick Way\rFast City, ST 10001\rpasted\ry\r"
@@ -985,8 +953,7 @@ TEST_F(Faults, PastedBurstOfKeys) {
 TEST_F(Faults, CharactersOutsideCodePage437) {
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   s->Line("y");
   ASSERT_TRUE(s->WaitFor("Extraction code"));
   s->Keys({"Enter", "Enter"});
@@ -1016,8 +983,7 @@ TEST_F(Faults, CharactersOutsideCodePage437) {
 TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   auto s = Start();
-  PastOpeningScreens(*s);
-  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   s->Line("y");
   ASSERT_TRUE(s->WaitFor("Extraction code"));
   s->Keys({"Enter", "Enter"});

@@ -52,11 +52,7 @@ class Find : public ::testing::TestWithParam<const char*> {
 TEST_P(Find, FindByNameAtTheEditAndDeleteQuestions) {
   const bool whole = std::string(GetParam()) == "tmux-256color";
   ProgramSession s(Start(), GetParam(), work.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?"));
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   // The Add question has no hint.
   EXPECT_EQ(s.Shown().Row(25).find("F2"), std::string::npos);
   s.Line("n");

@@ -383,10 +383,7 @@ TEST_P(TypingInALocale, KeepsTheLettersAfterARefusedByte) {
   launch.arguments = {ProgramPath(), data.Prefix()};
   launch.environment = {std::string("LC_ALL=") + c.locale};
   ProgramSession s(launch, "tmux-256color", data.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?")) << s.ScreenText();
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Keys({"Enter"});
+  ASSERT_TRUE(PastOpeningScreens(s)) << s.ScreenText();
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
   s.StartCountingBells();
   s.Paste(c.typed);

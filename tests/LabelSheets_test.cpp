@@ -55,11 +55,7 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
   launch.arguments = {ProgramPath(), data.Prefix()};
   launch.environment = {std::string("PAPERSIZE=") + c.papersize};
   ProgramSession s(launch, "tmux-256color", work.path());
-  ASSERT_TRUE(s.WaitFor("press return to continue?"));
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
   const fs::path csv = work.path() / "letters.csv";
   const fs::path pdf = work.path() / "labels.pdf";

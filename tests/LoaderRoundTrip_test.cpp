@@ -48,11 +48,7 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   // Back in ferlint's opening screens.
   ASSERT_TRUE(s.WaitFor("Press any key to return to the main program")) << s.ScreenText();
   s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("press return to continue?")) << s.ScreenText();
-  s.Line("");
-  ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
+  ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   s.Line("n");
   ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
   s.Line("2");

@@ -55,10 +55,7 @@ class NamedOutputs : public ::testing::Test {
     launch.arguments = {ProgramPath(), data.Prefix()};
     launch.environment = std::move(environment);
     auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
-    EXPECT_TRUE(s->WaitFor("press return to continue?"));
-    s->Line("");
-    EXPECT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
-    s->Keys({"Enter"});
+    EXPECT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
     EXPECT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
     return s;
   }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,12 @@ std::map<std::string, std::vector<int16_t>> IndexFiles(const fs::path& data) {
   EXPECT_TRUE((shown).Coloured(row, column, length, foreground, background))             \
       << "row " << (row) << " from column " << (column) << ": " << (shown).ColoursAlong(row, 1, 80)
 
-class Week : public ::testing::TestWithParam<const char*> {
+// Sessions of the program on days of a week, under the terminal type the
+// test is given; the data and work directories are the test's own.
+class WeekSessions : public ::testing::TestWithParam<const char*> {
  protected:
+  virtual const TempDir& DataDirectory() const = 0;
+
   // Whether the terminal's capture holds every cell (see ShownScreen).
   bool Whole() const { return std::string(GetParam()) == "tmux-256color"; }
 
@@ -76,19 +81,13 @@ class Week : public ::testing::TestWithParam<const char*> {
   Launch On(Date date) const {
     Launch launch;
     launch.date = date;
-    launch.arguments = {ProgramPath(), data.Prefix()};
+    launch.arguments = {ProgramPath(), DataDirectory().Prefix()};
     return launch;
   }
-  fs::path File(const std::string& name) const { return data.path() / name; }
+  fs::path File(const std::string& name) const { return DataDirectory().path() / name; }
 
   // From the start to the Add question, through Enter at both opening screens.
-  static void ThroughOpeningScreens(ProgramSession& s) {
-    ASSERT_TRUE(s.WaitFor("press return to continue?")) << s.ScreenText();
-    s.Line("");
-    ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
-    s.Keys({"Enter"});
-    ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
-  }
+  static void ThroughOpeningScreens(ProgramSession& s) { ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText(); }
 
   // From the Add question with nothing to add, through Edit and Delete to
   // the extraction run.
@@ -119,50 +118,133 @@ class Week : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
   }
+};
+
+class Week : public WeekSessions {
+ protected:
+  const TempDir& DataDirectory() const override { return data; }
 
   TempDir data;
   TempDir work;
 };
 
-TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
-  const Date first = MiddleOfWeekTwelve({2024, 1, 1});
+// What the stages of the five weeks share under one terminal type: the
+// data and work directories, the first week's session while it lasts, and
+// what the files should hold by now.
+struct FiveWeeksState {
+  TempDir data;
+  TempDir work;
   std::vector<Date> days;
   std::vector<calendar::ScheduleNumbers> weeks;
-  for (int k = 0; k <= 5; ++k) {
-    days.push_back(AddDays(first, 7 * k));
-    weeks.push_back(ScheduleOn(days.back()));
-  }
-  // The quarter turns between the second and the third week; the five
-  // weeks meet every cycle week once, and the sixth starts the cycle again.
-  ASSERT_EQ(weeks[0].weekOfQuarter, 12);
-  ASSERT_EQ(weeks[1].weekOfQuarter, 13);
-  ASSERT_EQ(weeks[2].weekOfQuarter, 1);
-  ASSERT_EQ(weeks[4].weekOfQuarter, 3);
-  ASSERT_EQ(weeks[5].cycleWeek, weeks[0].cycleWeek);
-  const calendar::ScheduleNumbers& today = weeks[0];
-  const int c0 = today.cycleWeek;
-  const int previousCycleWeek = c0 == 1 ? 5 : c0 - 1;  // the week the form suggests
-  const int nextCycleWeek = c0 % 5 + 1;
-  ASSERT_EQ(weeks[4].cycleWeek, previousCycleWeek);
-  ASSERT_EQ(weeks[1].cycleWeek, nextCycleWeek);
-
-  const std::vector<NewEntry> entries = {
-      {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "from the Sunday paper"},
-      {"", std::to_string(previousCycleWeek), "Personnel Dept", "Bolt & Nut Co", "Suite 400", "1 Main St",
-       "Dayton, OH 45402", ""},
-      {"d", "", "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way", "Portland, OR 97201",
-       "met at the job fair"},
-      {"D", "13", "Human Resources", "Eagle Freight", "", "PO Box 9", "Boise, ID 83702", ""},
-      {"c", "", "Frank Gill", "Gill Temps", "", "5 Oak Rd", "Austin, TX 78701", "contract work"},
-      {"a", "", "Placement Desk", "Hire Agency", "", "9 Pine St", "Reno, NV 89501", ""},
-      {"l", std::to_string(nextCycleWeek), "Ivy Jones", "Jones Machining", "", "3 Mill Ln",
-       "Akron, OH 44308", "second shift"},
-  };
+  calendar::ScheduleNumbers today{};
+  int c0 = 0;
+  int previousCycleWeek = 0;  // the week the form suggests
+  int nextCycleWeek = 0;
+  std::vector<NewEntry> entries;
   std::vector<EmployerRecord> expected;
-  for (const NewEntry& entry : entries) expected.push_back(StoredRecord(entry, today));
+  std::string log;
+  std::map<std::string, std::vector<int16_t>> indexes;
+  std::unique_ptr<ProgramSession> session;
+  int stagesDone = 0;
+  bool failed = false;
 
-  {
-    ProgramSession s(On(days[0]), GetParam(), work.path());
+  // What a run sent gets the day in its history and a row in the log.
+  void Sent(Date day, const std::vector<int>& numbers) {
+    for (int n : numbers) {
+      log += ExpectedLogRow(day, n, expected[static_cast<std::size_t>(n - 1)]);
+      expected[static_cast<std::size_t>(n - 1)] = AppliedOn(expected[static_cast<std::size_t>(n - 1)], day);
+    }
+  }
+};
+
+// A whole five-week cycle that crosses a quarter boundary, one test per
+// stage, the stages in order on one data directory per terminal type. A
+// stage run alone (by a filter) first runs the stages before it; after a
+// stage has failed, the later ones are skipped.
+class FiveWeeks : public WeekSessions {
+ protected:
+  static constexpr int Stages = 10;
+
+  static std::map<std::string, std::unique_ptr<FiveWeeksState>>& States() {
+    static std::map<std::string, std::unique_ptr<FiveWeeksState>> states;
+    return states;
+  }
+  static void TearDownTestSuite() { States().clear(); }
+
+  FiveWeeksState& State() const {
+    std::unique_ptr<FiveWeeksState>& state = States()[GetParam()];
+    if (!state) state = std::make_unique<FiveWeeksState>();
+    return *state;
+  }
+  const TempDir& DataDirectory() const override { return State().data; }
+
+  // Runs the stages up to `stage` that have not run yet.
+  void Reach(int stage) {
+    FiveWeeksState& w = State();
+    while (w.stagesDone < stage) {
+      if (w.failed) GTEST_SKIP() << "an earlier stage of the five weeks failed";
+      const int next = w.stagesDone + 1;
+      SCOPED_TRACE("stage " + std::to_string(next));
+      RunStage(next);
+      w.stagesDone = next;
+      if (HasFailure() || IsSkipped()) w.failed = true;
+    }
+  }
+
+  void RunStage(int stage) {
+    switch (stage) {
+      case 1: return TheDatabaseIsCreated();
+      case 2: return TheFirstRecordsAreAdded();
+      case 3: return MoreRecordsAreAddedFromTheMainMenu();
+      case 4: return ARecordIsEdited();
+      case 5: return ARecordIsDeletedAndTheFirstWeekRuns();
+      default: return TheFollowingWeekRuns(stage - 5);
+    }
+  }
+
+  void TheDatabaseIsCreated() {
+    FiveWeeksState& w = State();
+    std::vector<Date>& days = w.days;
+    std::vector<calendar::ScheduleNumbers>& weeks = w.weeks;
+    const Date first = MiddleOfWeekTwelve({2024, 1, 1});
+    for (int k = 0; k <= 5; ++k) {
+      days.push_back(AddDays(first, 7 * k));
+      weeks.push_back(ScheduleOn(days.back()));
+    }
+    // The quarter turns between the second and the third week; the five
+    // weeks meet every cycle week once, and the sixth starts the cycle again.
+    ASSERT_EQ(weeks[0].weekOfQuarter, 12);
+    ASSERT_EQ(weeks[1].weekOfQuarter, 13);
+    ASSERT_EQ(weeks[2].weekOfQuarter, 1);
+    ASSERT_EQ(weeks[4].weekOfQuarter, 3);
+    ASSERT_EQ(weeks[5].cycleWeek, weeks[0].cycleWeek);
+    w.today = weeks[0];
+    const calendar::ScheduleNumbers& today = w.today;
+    w.c0 = today.cycleWeek;
+    const int c0 = w.c0;
+    w.previousCycleWeek = c0 == 1 ? 5 : c0 - 1;
+    w.nextCycleWeek = c0 % 5 + 1;
+    const int previousCycleWeek = w.previousCycleWeek;
+    const int nextCycleWeek = w.nextCycleWeek;
+    ASSERT_EQ(weeks[4].cycleWeek, previousCycleWeek);
+    ASSERT_EQ(weeks[1].cycleWeek, nextCycleWeek);
+
+    w.entries = {
+        {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "from the Sunday paper"},
+        {"", std::to_string(previousCycleWeek), "Personnel Dept", "Bolt & Nut Co", "Suite 400", "1 Main St",
+         "Dayton, OH 45402", ""},
+        {"d", "", "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way", "Portland, OR 97201",
+         "met at the job fair"},
+        {"D", "13", "Human Resources", "Eagle Freight", "", "PO Box 9", "Boise, ID 83702", ""},
+        {"c", "", "Frank Gill", "Gill Temps", "", "5 Oak Rd", "Austin, TX 78701", "contract work"},
+        {"a", "", "Placement Desk", "Hire Agency", "", "9 Pine St", "Reno, NV 89501", ""},
+        {"l", std::to_string(nextCycleWeek), "Ivy Jones", "Jones Machining", "", "3 Mill Ln",
+         "Akron, OH 44308", "second shift"},
+    };
+    for (const NewEntry& entry : w.entries) w.expected.push_back(StoredRecord(entry, today));
+
+    w.session = std::make_unique<ProgramSession>(On(days[0]), GetParam(), w.work.path());
+    ProgramSession& s = *w.session;
     // First screen: whatever is typed before Enter has no effect.
     ASSERT_TRUE(s.WaitFor("press return to continue?"));
     s.Line("anything");
@@ -207,7 +289,14 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitForAt(10, 1, "any more to add (Y,N)?"));
     EXPECT_EQ(ReadText(File("deleted.rec")), " 0 \r\n 0 \r\n");
+  }
 
+  void TheFirstRecordsAreAdded() {
+    FiveWeeksState& w = State();
+    ProgramSession& s = *w.session;
+    const std::vector<NewEntry>& entries = w.entries;
+    const int c0 = w.c0;
+    const int previousCycleWeek = w.previousCycleWeek;
     // Record 1, the form checked on the way.
     s.Line("y");
     ASSERT_TRUE(s.WaitFor("Agencies 'A' are reapplied in the 2nd and 4th quarters."));
@@ -303,6 +392,13 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
     s.Keys({"Enter"});
     TypeNewEmployer(s, entries[3]);
     ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to add another record"));
+  }
+
+  void MoreRecordsAreAddedFromTheMainMenu() {
+    FiveWeeksState& w = State();
+    ProgramSession& s = *w.session;
+    const std::vector<NewEntry>& entries = w.entries;
+    const int c0 = w.c0;
     // Esc to the main menu (the four numbers already in their index files);
     // Add again from there.
     s.Escape();
@@ -351,7 +447,10 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitFor("any more to add (Y,N)?"));
     s.Line("n");
+  }
 
+  void ARecordIsEdited() {
+    ProgramSession& s = *State().session;
     // Edit: a number out of range is refused; record 2 gets a new company.
     ASSERT_TRUE(s.WaitForAt(18, 5, "What record do you want to edit 0 for none?"));
     s.Line("99");
@@ -368,98 +467,132 @@ TEST_P(Week, FiveWeeksOfWorkAcrossAQuarterBoundary) {
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
     s.Line("0");
-
-    // Delete record 7 (other keys at the confirmation only ask again).
-    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
-    s.Line("7");
-    ASSERT_TRUE(s.WaitFor("if this is the record you wish to delete"));
-    EXPECT_EQ(s.Shown().Text(7, 21, 9), "Ivy Jones");
-    s.Type("x");
-    s.Keys({"Left"});
-    s.Type("y");
-    ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to delete another record"));
-    s.Keys({"Enter"});
-    ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
-    s.Line("7");
-    ASSERT_TRUE(s.WaitForAt(20, 5, "That record has been deleted"));
-    s.Line("0");
-    ExtractAndQuit(s, work.path() / "merge-0.txt", work.path() / "labels-0.prn", false);
-    ExpectEndedWell(s);
   }
-  expected[1].company = records::FitField("Bolt Works Ltd", 42);
-  expected[6] = Deleted(expected[6]);
-  // What each run sent gets the day in its history and a row in the log.
-  std::string log = ExpectedLogHeader();
-  auto sent = [&](Date day, const std::vector<int>& numbers) {
-    for (int n : numbers) {
-      log += ExpectedLogRow(day, n, expected[static_cast<std::size_t>(n - 1)]);
-      expected[static_cast<std::size_t>(n - 1)] = AppliedOn(expected[static_cast<std::size_t>(n - 1)], day);
-    }
-  };
-  const std::vector<EmployerRecord> firstWeekSent = {expected[0], expected[2]};
-  sent(days[0], {1, 3});
-  ASSERT_EQ(fs::file_size(File("employer.dat")), 7u * 343u);
-  EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
-  EXPECT_EQ(ReadText(File("worklog.csv")), log);
-  const std::map<std::string, std::vector<int16_t>> indexes = {
-      {LocalIndexName(c0), {1}},           {LocalIndexName(previousCycleWeek), {2}},
-      {DistantIndexName(12), {3}},         {DistantIndexName(13), {4}},
-      {"contract.or", {5}},                {"agency", {6}},
-      {LocalIndexName(nextCycleWeek), {7}},
-  };
-  EXPECT_EQ(IndexFiles(data.path()), indexes);
-  EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
-  EXPECT_EQ(ReadText(work.path() / "merge-0.txt"),
-            ExpectedMergeLine(firstWeekSent[0]) + ExpectedMergeLine(firstWeekSent[1]));
-  EXPECT_EQ(ReadText(work.path() / "labels-0.prn"),
-            ExpectedLabel(firstWeekSent[0], false) + ExpectedLabel(firstWeekSent[1], false));
 
-  // The following weeks: each run extracts that week's employers only.
-  struct WeekRun {
-    std::vector<int> due;  // record numbers, in extraction order
-    bool epson;
-  };
-  // The third week is the first of a quarter: the contractors come up in
-  // quarters 1 and 3 (weeks of the year 52 and 26), the agencies in 2 and 4.
-  const int firstOfQuarter = weeks[2].weekOfYear;
-  ASSERT_TRUE(firstOfQuarter == 13 || firstOfQuarter == 26 || firstOfQuarter == 39 || firstOfQuarter == 52);
-  const int contractorOrAgency = firstOfQuarter == 26 || firstOfQuarter == 52 ? 5 : 6;
-  const WeekRun runs[] = {
-      {{}, false},   // (the first week, above)
-      {{4}, true},   // record 7 is due too, but deleted
-      {{contractorOrAgency}, false},  // neither local nor distant file exists
-      {{}, false},
-      {{2}, false},  // with the company of the edit
-      {{1}, false},  // the cycle begins again
-  };
-  for (int k = 1; k <= 5; ++k) {
-    SCOPED_TRACE("week " + std::to_string(k) + ", " + IsoText(days[static_cast<std::size_t>(k)]));
-    fs::path merge = work.path() / ("merge-" + std::to_string(k) + ".txt");
-    fs::path labels = work.path() / ("labels-" + std::to_string(k) + ".prn");
+  void ARecordIsDeletedAndTheFirstWeekRuns() {
+    FiveWeeksState& w = State();
+    const TempDir& data = w.data;
+    const TempDir& work = w.work;
+    std::vector<EmployerRecord>& expected = w.expected;
+    const std::vector<Date>& days = w.days;
+    const int c0 = w.c0;
+    const int previousCycleWeek = w.previousCycleWeek;
+    const int nextCycleWeek = w.nextCycleWeek;
     {
-      ProgramSession s(On(days[static_cast<std::size_t>(k)]), GetParam(), work.path());
-      ThroughOpeningScreens(s);
-      PassToExtraction(s);
-      ExtractAndQuit(s, merge, labels, runs[k].epson);
+      ProgramSession& s = *w.session;
+      // Delete record 7 (other keys at the confirmation only ask again).
+      ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+      s.Line("7");
+      ASSERT_TRUE(s.WaitFor("if this is the record you wish to delete"));
+      EXPECT_EQ(s.Shown().Text(7, 21, 9), "Ivy Jones");
+      s.Type("x");
+      s.Keys({"Left"});
+      s.Type("y");
+      ASSERT_TRUE(s.WaitFor("Press {Return/Enter} to delete another record"));
+      s.Keys({"Enter"});
+      ASSERT_TRUE(s.WaitFor("What record do you what to Delete 0 for none?"));
+      s.Line("7");
+      ASSERT_TRUE(s.WaitForAt(20, 5, "That record has been deleted"));
+      s.Line("0");
+      ExtractAndQuit(s, work.path() / "merge-0.txt", work.path() / "labels-0.prn", false);
       ExpectEndedWell(s);
     }
-    std::string mergeText;
-    std::string labelText = runs[k].epson ? ExpectedEpsonSetup() : "";
-    for (int n : runs[k].due) {
-      mergeText += ExpectedMergeLine(expected[static_cast<std::size_t>(n - 1)]);
-      labelText += ExpectedLabel(expected[static_cast<std::size_t>(n - 1)], runs[k].epson);
-    }
-    sent(days[static_cast<std::size_t>(k)], runs[k].due);
-    EXPECT_TRUE(fs::exists(merge));
-    EXPECT_EQ(ReadText(merge), mergeText);
-    EXPECT_EQ(ReadText(labels), labelText);
-    EXPECT_EQ(ReadText(File("worklog.csv")), log);
-    // Nothing else changed.
+    w.session.reset();
+    expected[1].company = records::FitField("Bolt Works Ltd", 42);
+    expected[6] = Deleted(expected[6]);
+    // What each run sent gets the day in its history and a row in the log.
+    w.log = ExpectedLogHeader();
+    const std::string& log = w.log;
+    const std::vector<EmployerRecord> firstWeekSent = {expected[0], expected[2]};
+    w.Sent(days[0], {1, 3});
+    ASSERT_EQ(fs::file_size(File("employer.dat")), 7u * 343u);
     EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+    EXPECT_EQ(ReadText(File("worklog.csv")), log);
+    w.indexes = {
+        {LocalIndexName(c0), {1}},           {LocalIndexName(previousCycleWeek), {2}},
+        {DistantIndexName(12), {3}},         {DistantIndexName(13), {4}},
+        {"contract.or", {5}},                {"agency", {6}},
+        {LocalIndexName(nextCycleWeek), {7}},
+    };
+    const std::map<std::string, std::vector<int16_t>>& indexes = w.indexes;
     EXPECT_EQ(IndexFiles(data.path()), indexes);
     EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
+    EXPECT_EQ(ReadText(work.path() / "merge-0.txt"),
+              ExpectedMergeLine(firstWeekSent[0]) + ExpectedMergeLine(firstWeekSent[1]));
+    EXPECT_EQ(ReadText(work.path() / "labels-0.prn"),
+              ExpectedLabel(firstWeekSent[0], false) + ExpectedLabel(firstWeekSent[1], false));
   }
-}
+
+  // Week `k` (1 to 5) after the first: its run extracts that week's
+  // employers only.
+  void TheFollowingWeekRuns(int k) {
+    FiveWeeksState& w = State();
+    const TempDir& data = w.data;
+    const TempDir& work = w.work;
+    const std::vector<EmployerRecord>& expected = w.expected;
+    const std::vector<Date>& days = w.days;
+    const std::vector<calendar::ScheduleNumbers>& weeks = w.weeks;
+    const std::string& log = w.log;
+    const std::map<std::string, std::vector<int16_t>>& indexes = w.indexes;
+    struct WeekRun {
+      std::vector<int> due;  // record numbers, in extraction order
+      bool epson;
+    };
+    // The third week is the first of a quarter: the contractors come up in
+    // quarters 1 and 3 (weeks of the year 52 and 26), the agencies in 2 and 4.
+    const int firstOfQuarter = weeks[2].weekOfYear;
+    ASSERT_TRUE(firstOfQuarter == 13 || firstOfQuarter == 26 || firstOfQuarter == 39 || firstOfQuarter == 52);
+    const int contractorOrAgency = firstOfQuarter == 26 || firstOfQuarter == 52 ? 5 : 6;
+    const WeekRun runs[] = {
+        {{}, false},   // (the first week, above)
+        {{4}, true},   // record 7 is due too, but deleted
+        {{contractorOrAgency}, false},  // neither local nor distant file exists
+        {{}, false},
+        {{2}, false},  // with the company of the edit
+        {{1}, false},  // the cycle begins again
+    };
+    {
+      SCOPED_TRACE("week " + std::to_string(k) + ", " + IsoText(days[static_cast<std::size_t>(k)]));
+      fs::path merge = work.path() / ("merge-" + std::to_string(k) + ".txt");
+      fs::path labels = work.path() / ("labels-" + std::to_string(k) + ".prn");
+      {
+        ProgramSession s(On(days[static_cast<std::size_t>(k)]), GetParam(), work.path());
+        ThroughOpeningScreens(s);
+        PassToExtraction(s);
+        ExtractAndQuit(s, merge, labels, runs[k].epson);
+        ExpectEndedWell(s);
+      }
+      std::string mergeText;
+      std::string labelText = runs[k].epson ? ExpectedEpsonSetup() : "";
+      for (int n : runs[k].due) {
+        mergeText += ExpectedMergeLine(expected[static_cast<std::size_t>(n - 1)]);
+        labelText += ExpectedLabel(expected[static_cast<std::size_t>(n - 1)], runs[k].epson);
+      }
+      w.Sent(days[static_cast<std::size_t>(k)], runs[k].due);
+      EXPECT_TRUE(fs::exists(merge));
+      EXPECT_EQ(ReadText(merge), mergeText);
+      EXPECT_EQ(ReadText(labels), labelText);
+      EXPECT_EQ(ReadText(File("worklog.csv")), log);
+      // Nothing else changed.
+      EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
+      EXPECT_EQ(IndexFiles(data.path()), indexes);
+      EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({7}));
+    }
+  }
+};
+
+TEST_P(FiveWeeks, TheDatabaseIsCreated) { Reach(1); }
+TEST_P(FiveWeeks, TheFirstRecordsAreAdded) { Reach(2); }
+TEST_P(FiveWeeks, MoreRecordsAreAddedFromTheMainMenu) { Reach(3); }
+TEST_P(FiveWeeks, ARecordIsEdited) { Reach(4); }
+TEST_P(FiveWeeks, ARecordIsDeletedAndTheFirstWeekRuns) { Reach(5); }
+TEST_P(FiveWeeks, TheSecondWeekRuns) { Reach(6); }
+TEST_P(FiveWeeks, TheThirdWeekRunsAtTheStartOfAQuarter) { Reach(7); }
+TEST_P(FiveWeeks, TheFourthWeekRuns) { Reach(8); }
+TEST_P(FiveWeeks, TheFifthWeekRuns) { Reach(9); }
+TEST_P(FiveWeeks, TheSixthWeekBeginsTheCycleAgain) { Reach(10); }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FiveWeeks, ::testing::Values("tmux-256color", "xterm-256color"));
 
 // An employer moved in Edit: Up from Personnel to the week, Up again to
 // the code, a distant employer made of a local one with a week of its own.

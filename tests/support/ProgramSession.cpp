@@ -284,6 +284,16 @@ std::optional<pid_t> ProgramSession::Pid() { return ReadPid(launch_.pidFile); }
 
 bool SessionsAvailable() { return TmuxAvailable() && FixedDateAvailable(); }
 
+bool PastOpeningScreens(ProgramSession& s) {
+  if (!s.WaitFor("press return to continue?")) return false;
+  s.Line("");
+  if (!s.WaitFor("press {Return} if you wish to continue or")) return false;
+  s.Keys({"Enter"});
+  return true;
+}
+
+bool ToAddQuestion(ProgramSession& s) { return PastOpeningScreens(s) && s.WaitFor("any more to add (Y,N)?"); }
+
 bool ToCreationMenu(ProgramSession& s) {
   if (!s.WaitFor("press return to continue?")) return false;
   s.Line("");

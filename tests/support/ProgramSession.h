@@ -118,6 +118,13 @@ class ProgramSession {
   bool countingBells_ = false;
 };
 
+// Return at both opening screens. False when a screen did not come.
+bool PastOpeningScreens(ProgramSession& s);
+
+// Return at both opening screens, to the Add question. False when a screen
+// did not come.
+bool ToAddQuestion(ProgramSession& s);
+
 // Through the first opening screen and Esc at the second, to the creation
 // menu. False when a screen did not come.
 bool ToCreationMenu(ProgramSession& s);

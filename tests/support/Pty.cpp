@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -85,10 +86,15 @@ void PtyProgram::Drain() {
     if (n <= 0) continue;
     ssize_t got = ::read(master_, buffer, sizeof buffer);
     if (got > 0) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      output_.append(buffer, static_cast<std::size_t>(got));
+      if (!countOnly_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_.append(buffer, static_cast<std::size_t>(got));
+      }
+      outputBytes_ += got;
+      lastOutput_ = Now();
     } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
       // The program's side is closed (EIO): nothing more will come.
+      closed_ = true;
       return;
     }
   }
@@ -172,6 +178,15 @@ bool PtyProgram::WaitExit(int timeoutMilliseconds) {
   return false;
 }
 
+bool PtyProgram::EndWithin(int timeoutMilliseconds) {
+  if (WaitExit(timeoutMilliseconds)) return true;
+  Signal(SIGTERM);
+  while (!collected_ && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  }
+  collected_ = true;
+  return false;
+}
+
 bool PtyProgram::ExitedWith(int code) const { return collected_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
 
 std::string PtyProgram::HowEnded() const {
@@ -188,6 +203,18 @@ void PtyProgram::Signal(int signal) {
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
     collected_ = true;
+  }
+}
+
+bool PtyProgram::WaitQuiet(int quietMilliseconds, int limitMilliseconds) {
+  const long long start = Now();
+  for (;;) {
+    if (closed_) return false;
+    const long long now = Now();
+    const long long last = std::max<long long>(lastOutput_, start);
+    if (now - last >= 1000LL * quietMilliseconds) return true;
+    if (now - start >= 1000LL * limitMilliseconds) return true;
+    ::usleep(200);
   }
 }
 

@@ -3,6 +3,8 @@
 // directly: keys written to it as bytes, its output read and kept by a
 // thread (so the program never waits for the terminal), signals sent to it.
 // Much faster than a terminal multiplexer, for runs repeated many times.
+// The benchmarks drive the program through the same class, counting the
+// bytes it writes and waiting for it to fall quiet.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +40,9 @@ class PtyProgram {
 
   // Waits for the program's end; false after the timeout.
   bool WaitExit(int timeoutMilliseconds);
+  // Waits for the program's end; after the timeout ends it by SIGTERM and
+  // collects it. False when it had to be ended.
+  bool EndWithin(int timeoutMilliseconds);
   // Whether it ended by exit() with `code` (after WaitExit).
   bool ExitedWith(int code) const;
   // What ended it, for messages ("exit 0", "signal 9", "running").
@@ -47,6 +52,15 @@ class PtyProgram {
 
   // Everything the program wrote to the terminal so far.
   std::string Output();
+  // How many bytes the program wrote to the terminal so far.
+  long long OutputBytes() const { return outputBytes_; }
+  // From now on counts the program's output without keeping it (for long
+  // runs whose screens are only measured).
+  void CountOnly() { countOnly_ = true; }
+  // Waits until the program has written nothing for `quietMilliseconds`,
+  // or `limitMilliseconds` have passed; false when the program's side of
+  // the terminal has closed (it ended).
+  bool WaitQuiet(int quietMilliseconds, int limitMilliseconds);
 
  private:
   // Bytes the program has read so far, from /proc (0 when unknown).
@@ -62,6 +76,10 @@ class PtyProgram {
   int status_ = 0;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> countOnly_{false};
+  std::atomic<long long> outputBytes_{0};
+  std::atomic<long long> lastOutput_{0};
   std::mutex mutex_;
   std::string output_;
 };
