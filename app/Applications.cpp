@@ -16,7 +16,8 @@ void RecordApplications(Program& program, const std::vector<Application>& sent) 
     records::EmployerRecord record = application.record;
     if (records::PutInHistory(record, slot)) records::WriteEmployer(program.store, application.number, record);
   }
-  AppendWorkLog(program.files, program.files.FreeNumber(), program.dataPrefix + std::string(WorkLogName), IsoDate(today), sent);
+  AppendWorkLog(program.files, program.files.FreeNumber(),
+                program.store.dataPrefix + std::string(WorkLogName), IsoDate(today), sent);
 }
 
 }  // namespace app

@@ -6,8 +6,9 @@
 #include "app/ModeCycle.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
+#include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
-#include "records/SetUpRepair.h"
 
 namespace app {
 
@@ -34,22 +35,21 @@ void CreateDatabase(Program& program) {
   // Other failures of this probe are not reported here: the creation of
   // "deleted.rec" meets them itself and reports them in its own steps.
   platform::ErrorCode probeFailure = 0;
-  program.files.SetFailureHandler([&probeFailure](platform::ErrorCode code) {
-    probeFailure = code;
-    return platform::ErrorAction::ContinueNext;
-  });
-  const bool held = program.files.Open(records::EmployerFileNumber,
-                                       program.dataPrefix + "employer.dat",
-                                       platform::OpenMode::Random);
-  program.files.SetFailureHandler(
-      [&program](platform::ErrorCode code) { return program.errors.Handle(code); });
+  bool held = false;
+  {
+    platform::ScopedFailureHandler probe(program.files, [&probeFailure](platform::ErrorCode code) {
+      probeFailure = code;
+      return platform::ErrorAction::ContinueNext;
+    });
+    held = program.files.Open(records::EmployerFileNumber,
+                              program.store.dataPrefix + "employer.dat", platform::OpenMode::Random);
+  }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
+    EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
-  program.files.Open(number, program.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);
@@ -77,23 +77,19 @@ void RunLoader(Program& program) {
 }
 
 void SetUpFiles(Program& program) {
-  program.store.dataPrefix = program.dataPrefix;
-  records::LoadDeletedList(program.store);
   program.menuItems = {"1. Add data to database", "2. Edit data in database",
                        "3. Delete records from database", "4. Quary this weeks applicatants",
                        "5. Quit this weeks job applicants"};
-  records::OpenEmployerFile(program.store);
-  if (!program.files.IsOpen(records::EmployerFileNumber)) {
+  // What a stop between two writes left is mended here: live employers in
+  // no index file, deleted slots off the list (and list entries whose slot
+  // is in use).
+  if (!records::SetUpDataFiles(program.store)) {
     // The error handler has shown why "employer.dat" could not be opened
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
+    EndProgram(program.files);
   }
-  // What a stop between two writes left: live employers in no index file,
-  // deleted slots off the list (and list entries whose slot is in use).
-  records::RepairAtSetUp(program.store);
   program.filesSetUp = true;
   ModeCycle(program);
 }

@@ -9,8 +9,9 @@
 #include <filesystem>
 
 #include "app/StartUp.h"
-#include "records/EmployerRecord.h"
 #include "console/Keys.h"
+#include "records/DataDirectory.h"
+#include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -34,7 +35,7 @@ struct FileSetUp : ::testing::Test {
   platform::FileTable files;
   Program program{console, files, {}};
   void SetUp() override {
-    program.dataPrefix = dir.Prefix();
+    program.store.dataPrefix = dir.Prefix();
     program.menuItems = {"C. Create new database", "L. Load data from outside source",
                          "R. Return to main program", "", ""};
     program.schedule = calendar::ComputeSchedule("06-15-1987");
@@ -84,7 +85,7 @@ TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
 }
 
 TEST_F(FileSetUp, MissingDataDirectoryEndsTheProgram) {
-  program.dataPrefix = dir.Prefix() + "no/such/";
+  program.store.dataPrefix = dir.Prefix() + "no/such/";
   EXPECT_THROW(SetUpFiles(program), ProgramEnd);
   EXPECT_NE(RowOf("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
   EXPECT_NE(RowOf(BadFileNumber), 0);
@@ -180,9 +181,9 @@ TEST(Load, TheLoaderReplacesTheProgramAndReceivesTheSameArguments) {
     console::Console console(terminal, clock);
     platform::FileTable files;
     Program program(console, files, arguments);
-    Prefixes prefixes = CutPrefixes(program.commandText);
+    records::Prefixes prefixes = records::CutPrefixes(program.commandText);
     program.loaderPrefix = prefixes.loaderPrefix;
-    program.dataPrefix = prefixes.dataPrefix;
+    program.store.dataPrefix = prefixes.dataPrefix;
     try {
       RunLoader(program);
     } catch (...) {

@@ -141,9 +141,11 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
   End();
 }
 
-void ErrorHandler::End() {
-  files_.CloseAll();
-  throw ProgramEnd{ErrorEndStatus};
+void ErrorHandler::End() { EndProgram(files_); }
+
+void EndProgram(platform::FileTable& files, int status) {
+  files.CloseAll();
+  throw ProgramEnd{status};
 }
 
 }  // namespace app

@@ -29,6 +29,10 @@ struct ProgramEnd {
   int status = ErrorEndStatus;
 };
 
+// Closes every file and ends the program with `status` (ProgramEnd): the one
+// way every end other than Quit and the hand-over to ferlint goes.
+[[noreturn]] void EndProgram(platform::FileTable& files, int status = ErrorEndStatus);
+
 // Where an internal fault is to be reported (shown for code 51).
 extern const std::array<std::string_view, 4> ReportAddress;
 

@@ -155,7 +155,7 @@ std::string UnprintedLabelsName(Program& program) {
   const platform::CalendarDate today = program.console.clock.Today();
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
-  return program.dataPrefix + "labels-unprinted-" + date + ".prn";
+  return program.store.dataPrefix + "labels-unprinted-" + date + ".prn";
 }
 
 // Says where the labels that could not be printed were kept, if any were.
@@ -225,7 +225,7 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
   const int week = file.week;
   program.errors.lastErrorCode = 0;
   program.files.Open(records::IndexFileNumber,
-                     records::IndexFileName(program.dataPrefix, kind, week),
+                     records::IndexFileName(program.store.dataPrefix, kind, week),
                      platform::OpenMode::Input);
   if (program.errors.lastErrorCode == platform::Error::FileNotFound) return;
   if (program.errors.lastErrorCode == platform::Error::PathFileAccessError &&
@@ -248,7 +248,7 @@ void ExtractionRun(Program& program) {
 
   Run run;
   CardBeforeMessages cardBeforeMessages(program, run);
-  std::vector<std::string> refused = DataFileNames(program.dataPrefix);
+  std::vector<std::string> refused = DataFileNames(program.store.dataPrefix);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,

@@ -105,7 +105,6 @@ const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Glo
 // with cycle week 3 and week of the quarter 7.
 struct Session {
   explicit Session(const std::vector<EmployerRecord>& stored) : data({}, stored) {
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.schedule.cycleWeek = 3;

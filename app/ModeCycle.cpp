@@ -136,7 +136,7 @@ class Cycle {
     if (program_.currentNumber == 0) return Mode::AddQuestion;
     if (records::WriteEmployer(store, n, program_.current)) {
       records::TakeRecordNumber(store);
-      records::AppendIndexEntry(program_.files, program_.dataPrefix, n, program_.current);
+      records::AppendIndexEntry(program_.files, program_.store.dataPrefix, n, program_.current);
     }
     return Mode::AddWait;
   }
@@ -197,7 +197,7 @@ class Cycle {
     if (program_.currentNumber >= 1 && records::WriteEmployer(program_.store, n, program_.current) &&
         (program_.current.code != code || program_.current.week != week)) {
       // Filed at once under its new code or week; its old entry no longer counts.
-      records::FileInOwnIndex(program_.files, program_.dataPrefix, n, program_.current);
+      records::FileInOwnIndex(program_.files, program_.store.dataPrefix, n, program_.current);
     }
     return Mode::EditWait;
   }
@@ -269,7 +269,7 @@ class Cycle {
 void ModeCycle(Program& program) { Cycle(program).Run(); }
 
 void SaveAndCloseFiles(Program& program) {
-  records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
+  records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
   if (program.files.IsOpen(records::EmployerFileNumber)) records::CloseEmployerFile(program.store);
   records::SaveDeletedList(program.store);
   program.filesSetUp = false;

@@ -64,7 +64,6 @@ struct Session {
   explicit Session(const std::vector<int16_t>& deleted = {},
                    const std::vector<EmployerRecord>& stored = {})
       : data(deleted, stored) {
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.menuItems = MainMenuTexts;

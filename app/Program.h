@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program's working data, one instance each for the whole run: the
-// prefixes, the schedule numbers, the menu items, the employer store
+// loader prefix, the schedule numbers, the menu items, the employer store
 // (record count, deleted list), the pending index lists, the error handler
 // with the last error code, and the current record and its number. main
 // makes one Program and passes it by reference; a test makes a fresh one on
@@ -16,6 +16,7 @@
 #include "console/Console.h"
 #include "console/MenuBar.h"
 #include "platform/Files.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
@@ -34,12 +35,14 @@ struct Program {
   platform::FileTable& files;
   ErrorHandler errors;
 
+
   // The program's arguments (without its own name), as given.
   std::vector<std::string> arguments;
   // The arguments joined by single blanks, leading blanks removed.
   std::string commandText;
   std::string loaderPrefix;
-  std::string dataPrefix;
+  // The data prefix is the store's (store.dataPrefix): the data files and
+  // the index files are named from it alone.
 
   calendar::ScheduleNumbers schedule;
   console::MenuItems menuItems;
@@ -51,6 +54,20 @@ struct Program {
 
   // True from the opening of "employer.dat" until the program ends.
   bool filesSetUp = false;
+
+ private:
+  // The error handler as the file table's failure handler for the
+  // program's life (made last, so it goes first).
+  platform::ScopedFailureHandler handlerInPlace_;
 };
+
+// The start both programs share: today's schedule numbers and the two
+// prefixes (records::StartOfRun) put in place. A year before 1583 ends the
+// program (EndForEarlyYear).
+void StartRun(Program& program);
+
+// Writes the calendar's message at the cursor, closes every file and ends
+// the program with the error end's status.
+[[noreturn]] void EndForEarlyYear(Program& program);
 
 }  // namespace app

@@ -51,7 +51,6 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
     console::Console console(terminal, clock);
     platform::FileTable files;
     Program program(console, files, {"ferlint", dir.Prefix()});
-    program.dataPrefix = dir.Prefix();
     program.store.dataPrefix = dir.Prefix();
 
     std::string fault = "stale";

@@ -1,66 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/StartUp.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "app/CreationMenu.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "text/NumberText.h"
 
 namespace app {
-
-std::string CommandTextOf(const std::vector<std::string>& arguments) {
-  std::string joined;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) joined += ' ';
-    joined += arguments[i];
-  }
-  std::size_t first = joined.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : joined.substr(first);
-}
-
-namespace {
-
-constexpr std::string_view ProgramName = "ferlint";
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
-
-Prefixes CutPrefixes(std::string_view commandText) {
-  Prefixes prefixes;
-  std::string lower = Lower(commandText);
-  std::size_t blank = commandText.find(' ');
-  // The program's own path is the first word: its last "ferlint" is the
-  // program's name, so a directory named after the program earlier in the
-  // path does not cut the prefix short. Without the name in the first word,
-  // the first place of it anywhere counts.
-  std::string_view firstWord = std::string_view(lower).substr(0, blank);
-  std::size_t found = firstWord.rfind(ProgramName);
-  if (found == std::string::npos) found = lower.find(ProgramName);
-  if (found != std::string::npos) prefixes.loaderPrefix = std::string(commandText.substr(0, found));
-  if (blank != std::string_view::npos) prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
-  return prefixes;
-}
-
-namespace {
-
-// Ends the program after writing the calendar's message at the cursor.
-[[noreturn]] void EndForEarlyYear(Program& program) {
-  program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
-  program.files.CloseAll();
-  throw ProgramEnd{ErrorEndStatus};
-}
-
-}  // namespace
 
 void ShowFirstScreen(Program& program) {
   console::Screen& screen = program.console.screen;
@@ -124,15 +70,7 @@ void ShowSecondScreen(Program& program) {
 }
 
 void StartUp(Program& program) {
-  try {
-    program.schedule = calendar::ComputeSchedule(calendar::TodayText(program.console.clock));
-  } catch (const calendar::YearTooEarly&) {
-    EndForEarlyYear(program);
-  }
-  Prefixes prefixes = CutPrefixes(program.commandText);
-  program.loaderPrefix = prefixes.loaderPrefix;
-  program.dataPrefix = prefixes.dataPrefix;
-  program.store.dataPrefix = prefixes.dataPrefix;
+  StartRun(program);
   program.menuItems = {"C. Create new database", "L. Load data from outside source",
                        "R. Return to main program", "", ""};
 

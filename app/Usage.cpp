@@ -3,8 +3,8 @@
 // project's, handed in by the build as MARROWICK_VERSION.
 #include "app/Usage.h"
 
-#include "app/StartUp.h"
 #include "platform/StandardStreams.h"
+#include "records/DataDirectory.h"
 
 #ifndef MARROWICK_VERSION
 #error "the build defines MARROWICK_VERSION"
@@ -49,7 +49,7 @@ std::string VersionText() { return std::string("Marrowick ") + MARROWICK_VERSION
 
 std::optional<std::string> InformationRequested(Command command,
                                                 const std::vector<std::string>& arguments) {
-  const std::string text = CommandTextOf(arguments);
+  const std::string text = records::CommandTextOf(arguments);
   if (text == "--version") return VersionText() + "\n";
   if (text == "--help") {
     return std::string(command == Command::Ferlint ? FerlintUsage : LoaddataUsage);

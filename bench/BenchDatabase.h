@@ -132,8 +132,7 @@ inline Database BuildDatabase(int recordTotal) {
 
 // Sets `program` up on the data directory as the start of the program does.
 inline void OpenDatabase(app::Program& program, const Database& db) {
-  program.dataPrefix = db.dir.string() + "/";
-  program.store.dataPrefix = program.dataPrefix;
+  program.store.dataPrefix = db.dir.string() + "/";
   program.schedule = db.schedule;
   records::LoadDeletedList(program.store);
   records::OpenEmployerFile(program.store);

@@ -129,16 +129,15 @@ Measurement RecordingOnly(const Database& db) {
   console::Console console(terminal, clock);
   platform::FileTable files;
   app::Program program(console, files, {});
-  program.dataPrefix = db.dir.string() + "/";
-  program.store.dataPrefix = program.dataPrefix;
+  program.store.dataPrefix = db.dir.string() + "/";
   program.schedule = db.schedule;
   records::LoadDeletedList(program.store);
   records::OpenEmployerFile(program.store);
   std::vector<app::Application> sent;
   for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(db.schedule)) {
-    if (!std::filesystem::exists(records::IndexFileName(program.dataPrefix, file.kind, file.week))) continue;
-    files.Open(records::IndexFileNumber, records::IndexFileName(program.dataPrefix, file.kind, file.week),
-               platform::OpenMode::Input);
+    const std::string name = records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
+    if (!std::filesystem::exists(name)) continue;
+    files.Open(records::IndexFileNumber, name, platform::OpenMode::Input);
     std::vector<int16_t> entries;
     records::ReadIndexEntries(files, records::IndexFileNumber, entries);
     files.Close(records::IndexFileNumber);

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Loader.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "loader/Commit.h"
+#include "loader/ImportPlan.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Terminal.h"
@@ -85,7 +86,6 @@ int main() {
     platform::FileTable files;
     {
       app::Program program(console, files, {"ferlint", dir});
-      program.dataPrefix = dir;
       program.store.dataPrefix = dir;
       program.schedule = schedule;
 

@@ -285,7 +285,9 @@ FileTable::FileTable(FailureHandler handler) : handler_(std::move(handler)) {}
 
 FileTable::~FileTable() { CloseAll(); }
 
-void FileTable::SetFailureHandler(FailureHandler handler) { handler_ = std::move(handler); }
+FailureHandler FileTable::SetFailureHandler(FailureHandler handler) {
+  return std::exchange(handler_, std::move(handler));
+}
 
 ErrorAction FileTable::Fail(ErrorCode code) {
   if (!handler_) return ErrorAction::ContinueNext;

@@ -57,7 +57,8 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  void SetFailureHandler(FailureHandler handler);
+  // Puts `handler` in place and returns the one it replaces.
+  FailureHandler SetFailureHandler(FailureHandler handler);
 
   // The time a device, pipe or FIFO may take no byte (or find no reader)
   // before it is given up as not answering (24), and the time the print

@@ -226,4 +226,75 @@ std::string ComparisonKey(std::string_view cp437) {
   return key;
 }
 
+std::string SystemTextToCp437(std::string_view text) {
+  std::string shown;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t character = 0;
+    if (!text::DecodeUtf8(text, i, character)) {
+      shown += '?';
+      ++i;
+      continue;
+    }
+    const int cp437 = character < 0x20 ? -1 : text::UnicodeToCp437(character);
+    shown += cp437 < 0 ? '?' : static_cast<char>(cp437);
+  }
+  return shown;
+}
+
+FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keepLeadingBlanks) {
+  FieldText result;
+  std::string converted;
+  converted.reserve(field.size());
+  const auto refuse = [&](char32_t missing, bool stray) {
+    result.converted = false;
+    result.missing = missing;
+    result.strayByte = stray;
+    return result;
+  };
+  const auto add = [&](char32_t character) {
+    switch (text::AppendCp437(character, converted)) {
+      case text::Cp437Fit::Exact: return true;
+      case text::Cp437Fit::Changed: result.changed = true; return true;
+      case text::Cp437Fit::Missing: return false;
+    }
+    return false;
+  };
+  std::size_t i = 0;
+  while (i < field.size()) {
+    const unsigned char byte = static_cast<unsigned char>(field[i]);
+    if (byte == '\r') {
+      converted += ' ';
+      ++i;
+      if (i < field.size() && field[i] == '\n') ++i;
+      continue;
+    }
+    if (byte == '\n' || byte == '\t') {
+      converted += ' ';
+      ++i;
+      continue;
+    }
+    if (byte == 0) return refuse(0, false);
+    if (encoding == InputEncoding::Cp437) {
+      converted += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    if (encoding == InputEncoding::Windows1252) {
+      const char32_t character = text::Windows1252ToUnicode(byte);
+      if (!add(character)) return refuse(character, false);
+      ++i;
+      continue;
+    }
+    char32_t character = 0;
+    if (!text::DecodeUtf8(field, i, character)) return refuse(byte, true);
+    if (!add(character)) return refuse(character, false);
+  }
+  const std::size_t first = keepLeadingBlanks ? 0 : converted.find_first_not_of(' ');
+  if (first != std::string::npos && converted.find_first_not_of(' ') != std::string::npos) {
+    result.text = converted.substr(first, converted.find_last_not_of(' ') - first + 1);
+  }
+  return result;
+}
+
 }  // namespace text

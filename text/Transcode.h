@@ -58,6 +58,36 @@ enum class Cp437Fit {
 // characters (below 32, and 127 to 159) are Missing.
 Cp437Fit AppendCp437(char32_t character, std::string& out);
 
+// How the bytes of another program's text are read. UTF-16 is made UTF-8
+// before it is read.
+enum class InputEncoding { Utf8, Cp437, Windows1252 };
+
+// One field in code page 437.
+struct FieldText {
+  // False when a character has neither a code page 437 form nor a stand-in,
+  // or is a zero byte, or (UTF-8) a byte is not UTF-8.
+  bool converted = true;
+  std::string text;
+  // The character without a form (0 for a zero byte), or the stray byte.
+  char32_t missing = 0;
+  bool strayByte = false;
+  // A stand-in took the place of a character.
+  bool changed = false;
+};
+
+// Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
+// become one blank each, blanks at both ends are removed, characters without
+// a code page 437 form are replaced by their stand-ins (AppendCp437).
+// `keepLeadingBlanks` keeps the blanks at the start (the history's slots
+// stand at fixed places).
+FieldText FieldToCp437(std::string_view field, InputEncoding encoding,
+                       bool keepLeadingBlanks = false);
+
+// A text of the system (a file name, UTF-8) in code page 437 for the
+// screen: '?' for a character without a form there or a byte that is not
+// UTF-8.
+std::string SystemTextToCp437(std::string_view text);
+
 // A code page 437 text reduced to what makes it the same name: blanks at
 // both ends dropped, runs of blanks made one, capital letters (the accented
 // ones too) made small.

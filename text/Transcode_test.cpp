@@ -147,5 +147,52 @@ TEST(ComparisonKey, LetterCaseAndRunsOfBlanksDoNotCount) {
   }
 }
 
+TEST(FieldToCp437, ConversionBlanksAndRefusals) {
+  struct Case {
+    std::string field;
+    InputEncoding encoding;
+    bool converted;
+    std::string text;
+    char32_t missing;
+    bool changed = false;
+  } cases[] = {
+      {"  Acme  ", InputEncoding::Utf8, true, "Acme", 0},
+      {"Caf\xC3\xA9 M\xC3\xBCller", InputEncoding::Utf8, true, "Caf\x82 M\x81ller", 0},
+      {"Caf\x82", InputEncoding::Cp437, true, "Caf\x82", 0},
+      {"Jos\xE9 P\xE9rez", InputEncoding::Windows1252, true, "Jos\x82 P\x82rez", 0},
+      // Picture characters are ordinary code page 437 text.
+      {"\x01\x1A", InputEncoding::Cp437, true, "\x01\x1A", 0},
+      {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a b", 0, true},
+      {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
+      {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
+      // Typographic punctuation takes its plain form.
+      {"O\xE2\x80\x99" "Brien \xE2\x80\x9C" "Bob\xE2\x80\x9D \xE2\x80\x93 Co\xE2\x80\xA6",
+       InputEncoding::Utf8, true, "O'Brien \"Bob\" - Co...", 0, true},
+      {"O\x92" "Brien \x93" "Bob\x94 \x96 Co\x85", InputEncoding::Windows1252, true,
+       "O'Brien \"Bob\" - Co...", 0, true},
+      {"S\xC3\xA3o Pa\xC5\x82ka", InputEncoding::Utf8, true, "Sao Palka", 0, true},
+      {"\xE4\xB8\xAD", InputEncoding::Utf8, false, "", 0x4E2D},
+      {"bell\x07", InputEncoding::Utf8, false, "", 0x07},
+      // The bytes Windows-1252 leaves undefined have no form.
+      {"a\x81", InputEncoding::Windows1252, false, "", 0x81},
+      {std::string("a\0b", 3), InputEncoding::Cp437, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    FieldText field = FieldToCp437(c.field, c.encoding);
+    EXPECT_EQ(field.converted, c.converted) << c.field;
+    if (c.converted) {
+      EXPECT_EQ(field.text, c.text) << c.field;
+      EXPECT_EQ(field.changed, c.changed) << c.field;
+    } else {
+      EXPECT_EQ(field.missing, c.missing) << c.field;
+      EXPECT_FALSE(field.strayByte) << c.field;
+    }
+  }
+  FieldText stray = FieldToCp437("Jos\xE9", InputEncoding::Utf8);
+  EXPECT_FALSE(stray.converted);
+  EXPECT_TRUE(stray.strayByte);
+  EXPECT_EQ(stray.missing, 0xE9u);
+}
+
 }  // namespace
 }  // namespace text

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The loader program's screens (see LoaderScreens.h). Every screen is
+// The loader program's screens (see LoaderFlow.h). Every screen is
 // cleared in 7 on 0 with the title on row 1; questions and messages stand in
 // the prompt area (rows 18-23, columns 5-74, 0 on 7). Failures of the data
 // files go to the error handler as everywhere in the program; the input file
 // and the check for "deleted.rec" are tried quietly, so that a mistyped name
 // is answered in plain words and asked again.
-#include "app/LoaderScreens.h"
+#include "loader/LoaderFlow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,13 +14,14 @@
 #include <string_view>
 
 #include "app/ErrorHandler.h"
-#include "app/Loader.h"
 #include "app/OutputNames.h"
-#include "app/StartUp.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "loader/Commit.h"
+#include "loader/ImportPlan.h"
+#include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
-#include "records/SetUpRepair.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -48,27 +49,20 @@ std::string CountText(std::size_t n, std::string_view one, std::string_view many
 }
 
 // Failures of the file table are noted here instead of going to the error
-// handler, while this value lives; the handler is put back afterwards.
+// handler, while this value lives; the handler before it is put back
+// afterwards.
 class QuietFailures {
  public:
-  explicit QuietFailures(Program& program) : program_(program) {
-    program.files.SetFailureHandler([this](platform::ErrorCode code) {
-      if (first_ == 0) first_ = code;
-      return platform::ErrorAction::ContinueNext;
-    });
-  }
-  ~QuietFailures() {
-    Program* program = &program_;
-    program_.files.SetFailureHandler(
-        [program](platform::ErrorCode code) { return program->errors.Handle(code); });
-  }
-  QuietFailures(const QuietFailures&) = delete;
-  QuietFailures& operator=(const QuietFailures&) = delete;
+  explicit QuietFailures(Program& program)
+      : quiet_(program.files, [this](platform::ErrorCode code) {
+          if (first_ == 0) first_ = code;
+          return platform::ErrorAction::ContinueNext;
+        }) {}
   platform::ErrorCode First() const { return first_; }
 
  private:
-  Program& program_;
   platform::ErrorCode first_ = 0;
+  platform::ScopedFailureHandler quiet_;
 };
 
 // The largest input file the loader reads: far more than any real list of
@@ -212,15 +206,15 @@ class Loader {
 
   std::string DataDirectoryText() const {
     return "Data directory: " +
-           (program_.dataPrefix.empty() ? std::string("the current directory")
-                                        : SystemTextToCp437(program_.dataPrefix));
+           (program_.store.dataPrefix.empty() ? std::string("the current directory")
+                                              : SystemTextToCp437(program_.store.dataPrefix));
   }
 
   // A data directory without "deleted.rec" was never set up: nothing is
   // written into it, the user is sent to Create.
   Step CheckSetUp() {
     std::vector<uint8_t> ignored;
-    if (ReadQuietly(program_, program_.dataPrefix + "deleted.rec", ignored) == 0) {
+    if (ReadQuietly(program_, program_.store.dataPrefix + "deleted.rec", ignored) == 0) {
       return Step::OpenFiles;
     }
     TitleScreen();
@@ -239,15 +233,12 @@ class Loader {
   Step OpenFiles() {
     TitleScreen();
     program_.errors.lastErrorCode = 0;
-    records::LoadDeletedList(program_.store);
-    records::OpenEmployerFile(program_.store);
-    if (!program_.files.IsOpen(records::EmployerFileNumber)) {
+    if (!records::SetUpDataFiles(program_.store)) {
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
       return Step::Leave;
     }
-    records::RepairAtSetUp(program_.store);
     if (!ReadStoredEmployers(program_.store, stored_)) {
       screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
       WaitAtCursor();
@@ -332,7 +323,8 @@ class Loader {
     }
     const std::string shown(typed.substr(first));
     const std::string path = SystemFileName(shown);
-    if (IsSameFileAsAny(path, platform::OpenMode::Output, DataFileNames(program_.dataPrefix))) {
+    if (IsSameFileAsAny(path, platform::OpenMode::Output,
+                        DataFileNames(program_.store.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
       return Step::AskFile;
     }
@@ -607,18 +599,7 @@ class Loader {
 }  // namespace
 
 void LoadData(Program& program) {
-  console::Screen& screen = program.console.screen;
-  try {
-    program.schedule = calendar::ComputeSchedule(calendar::TodayText(program.console.clock));
-  } catch (const calendar::YearTooEarly&) {
-    screen.WriteLine(calendar::YearTooEarlyMessage);
-    program.files.CloseAll();
-    throw ProgramEnd{ErrorEndStatus};
-  }
-  const Prefixes prefixes = CutPrefixes(program.commandText);
-  program.loaderPrefix = prefixes.loaderPrefix;
-  program.dataPrefix = prefixes.dataPrefix;
-  program.store.dataPrefix = prefixes.dataPrefix;
+  StartRun(program);
   Loader(program).Run();
 }
 

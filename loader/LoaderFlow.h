@@ -8,7 +8,7 @@
 // import would do ("N employers to add, M rows refused", the encoding and
 // separator, the first employers as they will be stored and the first
 // reasons; E reads the file in another encoding), and writes only after the
-// user agreed, the refused rows first (the work itself is app/Loader). The
+// user agreed, the refused rows first (the work itself is loader/ImportPlan and loader/Commit). The
 // flow is a state machine: one state per screen, each step returning the
 // next state.
 #pragma once

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/ErrorHandler.h"
-#include "app/LoaderScreens.h"
 #include "app/Program.h"
-#include "app/StartUp.h"
 #include "app/Usage.h"
 #include "console/Console.h"
+#include "loader/LoaderFlow.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "records/DataDirectory.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return *status;
   }
   const std::string ferlintPath =
-      app::CutPrefixes(app::CommandTextOf(arguments)).loaderPrefix + "ferlint";
+      records::CutPrefixes(records::CommandTextOf(arguments)).loaderPrefix + "ferlint";
 
   std::string terminalProblem;
   std::unique_ptr<platform::Terminal> terminal = platform::OpenCursesTerminal(terminalProblem);

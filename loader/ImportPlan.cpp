@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Loading employers from a spreadsheet file: reading the CSV text, mapping
-// its columns, building and checking the new employers, the refused rows
-// file, the export and the commit (formats and rules at the top of
-// Loader.h).
-#include "app/Loader.h"
+// The plan of an import: mapping the columns, building and checking the new
+// employers, the refused rows file and the export (formats and rules in
+// ImportPlan.h).
+#include "loader/ImportPlan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "records/EmployerFile.h"
 #include "records/ExtractionCodes.h"
-#include "records/IndexFiles.h"
 #include "text/AsciiCase.h"
 #include "text/Cp437.h"
 #include "text/NumberText.h"
@@ -20,18 +19,6 @@
 namespace app {
 
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr char CtrlZ = 26;
-
-bool IsBlankField(std::string_view field) {
-  return std::all_of(field.begin(), field.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-}
-
-bool IsBlankRow(const CsvRow& row) {
-  return row.closed && std::all_of(row.fields.begin(), row.fields.end(), IsBlankField);
-}
 
 // A header name reduced to what counts: ASCII letters in small letters and
 // digits; blanks, punctuation and other characters dropped.
@@ -76,70 +63,6 @@ const KnownName* FindKnownName(std::string_view name) {
   const auto known = std::find_if(std::begin(KnownNames), std::end(KnownNames),
                                   [&](const KnownName& n) { return n.name == name; });
   return known == std::end(KnownNames) ? nullptr : known;
-}
-
-// Reads rows of fields one at a time.
-class CsvReader {
- public:
-  CsvReader(std::string_view body, char separator) : body_(body), separator_(separator) {}
-
-  bool Next(CsvRow& row);
-
- private:
-  std::string_view body_;
-  char separator_;
-  std::size_t i_ = 0;
-  int line_ = 1;
-};
-
-bool CsvReader::Next(CsvRow& row) {
-  const std::string_view body = body_;
-  const std::size_t size = body.size();
-  std::size_t& i = i_;
-  int& line = line_;
-  if (i >= size) return false;
-  row = CsvRow();
-  row.line = line;
-  for (;;) {
-    std::string field;
-    if (i < size && body[i] == '"') {
-      ++i;
-      bool open = true;
-      while (i < size) {
-        const char c = body[i];
-        if (c == '"') {
-          if (i + 1 < size && body[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          open = false;
-          break;
-        }
-        if (c == '\n' || (c == '\r' && !(i + 1 < size && body[i + 1] == '\n'))) ++line;
-        field += c;
-        ++i;
-      }
-      if (open) row.closed = false;
-    }
-    // Unquoted text, or text after a closing quote, up to the separator.
-    while (i < size && body[i] != separator_ && body[i] != '\r' && body[i] != '\n') {
-      field += body[i++];
-    }
-    row.fields.push_back(std::move(field));
-    if (i < size && body[i] == separator_) {
-      ++i;
-      continue;
-    }
-    if (i < size) {
-      if (body[i] == '\r' && i + 1 < size && body[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-    }
-    break;
-  }
-  return true;
 }
 
 constexpr std::string_view ReasonName = "reason";
@@ -280,128 +203,7 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   return std::nullopt;
 }
 
-// A field as the refused rows file and the export write it.
-std::string CsvField(std::string_view field, char separator = ',') {
-  const char special[] = {separator, '"', '\r', '\n', '\0'};
-  const bool quoted = field.find_first_of(special) != std::string_view::npos ||
-                      (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                          field.back() == ' ' || field.back() == '\t'));
-  if (!quoted) return std::string(field);
-  std::string out = "\"";
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
-// One row of the refused rows file: `first`, then `fields` without the
-// field at `skip`.
-std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
-                    char separator) {
-  std::string line = CsvField(first, separator);
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    if (static_cast<int>(k) == skip) continue;
-    line += separator;
-    line += CsvField(fields[k], separator);
-  }
-  line += "\r\n";
-  return line;
-}
-
-// Whether record n is a deleted slot of the file, free for a new record.
-bool IsFreeSlot(records::EmployerStore& store, int16_t n) {
-  if (n < 1 || n > store.recordCount) return false;
-  records::EmployerRecord record;
-  if (!records::ReadEmployer(store, n, record)) return false;
-  return record.code == records::DeletedMark;
-}
-
-// Takes the number of the next new record as Add does. A number on the
-// deleted list whose slot does not hold a deleted record (a "deleted.rec"
-// older than the records, after a program that was stopped before it could
-// save the list) is dropped from the list instead of being overwritten.
-// Returns 0 when the file is full.
-// Records written between two appends to the index files at the commit.
-constexpr std::size_t CommitBatch = 256;
-
-int16_t TakeFreeNumber(records::EmployerStore& store) {
-  while (!store.deletedList.empty()) {
-    const int16_t n = records::NextRecordNumber(store);
-    if (IsFreeSlot(store, n)) {
-      records::TakeRecordNumber(store);
-      return n;
-    }
-    store.deletedList.pop_back();
-  }
-  const int16_t n = records::NextRecordNumber(store);
-  if (n >= 1) records::TakeRecordNumber(store);
-  return n;
-}
-
 }  // namespace
-
-std::string SystemTextToCp437(std::string_view text) {
-  std::string shown;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char32_t character = 0;
-    if (!text::DecodeUtf8(text, i, character)) {
-      shown += '?';
-      ++i;
-      continue;
-    }
-    const int cp437 = character < 0x20 ? -1 : text::UnicodeToCp437(character);
-    shown += cp437 < 0 ? '?' : static_cast<char>(cp437);
-  }
-  return shown;
-}
-
-InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
-  InputText input;
-  std::string_view body = fileBytes;
-  const bool little = body.starts_with("\xFF\xFE");
-  if (little || body.starts_with("\xFE\xFF")) {
-    utf16Text = text::Utf16ToUtf8(body.substr(2), !little);
-    input.utf16 = true;
-    input.byteOrderMark = true;
-    body = utf16Text;
-  } else if (body.starts_with(ByteOrderMark)) {
-    input.byteOrderMark = true;
-    body.remove_prefix(ByteOrderMark.size());
-  }
-  if (!body.empty() && body.back() == CtrlZ) body.remove_suffix(1);
-  input.body = body;
-  if (input.utf16 || text::IsValidUtf8(body)) {
-    input.encoding = InputEncoding::Utf8;
-  } else {
-    // A few stray bytes in a file of UTF-8 text refuse their rows; they do
-    // not make the good rows Windows-1252.
-    const text::Utf8Tally tally = text::TallyUtf8(body);
-    input.encoding =
-        tally.sequences > tally.strayBytes ? InputEncoding::Utf8 : InputEncoding::Windows1252;
-  }
-  return input;
-}
-
-std::string EncodingName(InputEncoding encoding, bool utf16) {
-  if (utf16) return "UTF-16";
-  switch (encoding) {
-    case InputEncoding::Utf8: return "UTF-8";
-    case InputEncoding::Windows1252: return "Windows-1252";
-    case InputEncoding::Cp437: return "code page 437";
-  }
-  return "";
-}
-
-std::vector<CsvRow> SplitCsv(std::string_view body, char separator) {
-  std::vector<CsvRow> rows;
-  CsvReader reader(body, separator);
-  CsvRow row;
-  while (reader.Next(row)) rows.push_back(std::move(row));
-  return rows;
-}
 
 char DetectSeparator(std::string_view body) {
   char best = ',';
@@ -422,69 +224,6 @@ char DetectSeparator(std::string_view body) {
     }
   }
   return best;
-}
-
-std::string_view SeparatorName(char separator) {
-  switch (separator) {
-    case ';': return "semicolon";
-    case '\t': return "tab";
-    default: return "comma";
-  }
-}
-
-FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keepLeadingBlanks) {
-  FieldText result;
-  std::string converted;
-  converted.reserve(field.size());
-  const auto refuse = [&](char32_t missing, bool stray) {
-    result.converted = false;
-    result.missing = missing;
-    result.strayByte = stray;
-    return result;
-  };
-  const auto add = [&](char32_t character) {
-    switch (text::AppendCp437(character, converted)) {
-      case text::Cp437Fit::Exact: return true;
-      case text::Cp437Fit::Changed: result.changed = true; return true;
-      case text::Cp437Fit::Missing: return false;
-    }
-    return false;
-  };
-  std::size_t i = 0;
-  while (i < field.size()) {
-    const unsigned char byte = static_cast<unsigned char>(field[i]);
-    if (byte == '\r') {
-      converted += ' ';
-      ++i;
-      if (i < field.size() && field[i] == '\n') ++i;
-      continue;
-    }
-    if (byte == '\n' || byte == '\t') {
-      converted += ' ';
-      ++i;
-      continue;
-    }
-    if (byte == 0) return refuse(0, false);
-    if (encoding == InputEncoding::Cp437) {
-      converted += static_cast<char>(byte);
-      ++i;
-      continue;
-    }
-    if (encoding == InputEncoding::Windows1252) {
-      const char32_t character = text::Windows1252ToUnicode(byte);
-      if (!add(character)) return refuse(character, false);
-      ++i;
-      continue;
-    }
-    char32_t character = 0;
-    if (!text::DecodeUtf8(field, i, character)) return refuse(byte, true);
-    if (!add(character)) return refuse(character, false);
-  }
-  const std::size_t first = keepLeadingBlanks ? 0 : converted.find_first_not_of(' ');
-  if (first != std::string::npos && converted.find_first_not_of(' ') != std::string::npos) {
-    result.text = converted.substr(first, converted.find_last_not_of(' ') - first + 1);
-  }
-  return result;
 }
 
 std::string_view ColumnName(Column column) {
@@ -635,25 +374,6 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   return plan;
 }
 
-bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmployer>& stored) {
-  stored.clear();
-  for (int n = 1; n <= store.recordCount; ++n) {
-    StoredEmployer employer;
-    employer.number = static_cast<int16_t>(n);
-    if (!records::ReadEmployer(store, employer.number, employer.record)) return false;
-    // A record is deleted when it carries the mark: a number on the deleted
-    // list whose record does not is a live employer all the same.
-    if (employer.record.code == records::DeletedMark) continue;
-    stored.push_back(std::move(employer));
-  }
-  return true;
-}
-
-int FreeRecordNumbers(const records::EmployerStore& store) {
-  return static_cast<int>(store.deletedList.size()) +
-         std::max(0, records::HighestRecordNumber - static_cast<int>(store.recordCount));
-}
-
 std::string RefusedRowsPath(std::string_view inputPath) {
   return std::string(inputPath) + ".refused.csv";
 }
@@ -681,19 +401,6 @@ std::string RefusedRowsText(const ImportPlan& plan) {
   return text;
 }
 
-// Writes `text` to `path` as a file created afresh, put in place of an older
-// one when it is closed.
-bool WriteWholeFile(Program& program, const std::string& path, const std::string& text) {
-  platform::FileTable& files = program.files;
-  const int number = files.FreeNumber();
-  if (!files.Open(number, path, platform::OpenMode::Output)) return false;
-  // A program ended part way leaves the older file as it was.
-  files.KeepOnlyWhenClosed(number);
-  bool written = files.Write(number, text);
-  // Closing puts the new file in place of an older one.
-  return files.Close(number) && written;
-}
-
 std::string ExportText(const std::vector<StoredEmployer>& employers) {
   std::string text(ByteOrderMark);
   text += "record,code,week,personnel,company,location,address,city,history,note\r\n";
@@ -716,65 +423,6 @@ std::string ExportText(const std::vector<StoredEmployer>& employers) {
     text += "\r\n";
   }
   return text;
-}
-
-bool WriteExport(Program& program, const std::string& path,
-                 const std::vector<StoredEmployer>& employers) {
-  return WriteWholeFile(program, path, ExportText(employers));
-}
-
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan) {
-  return WriteWholeFile(program, path, RefusedRowsText(plan));
-}
-
-CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
-  CommitOutcome outcome;
-  records::EmployerStore& store = program.store;
-  const std::vector<int16_t> listBefore = store.deletedList;
-
-  program.errors.lastErrorCode = 0;
-  std::vector<int16_t> numbers;
-  numbers.reserve(plan.employers.size());
-  for (std::size_t k = 0; k < plan.employers.size(); ++k) {
-    const int16_t n = TakeFreeNumber(store);
-    if (n < 1) break;
-    numbers.push_back(n);
-  }
-  // The list without the numbers taken goes to disk before any record is
-  // written, so that no later Add can take a slot that now holds an employer.
-  // A failure so far (a slot that could not be read, the list that could not
-  // be written) stops the commit before anything else is written.
-  // The records go out in batches, each batch's numbers appended to their
-  // index files right after it: a stop loses the index entries of one batch
-  // at most, and the next set-up files those records (records/SetUpRepair).
-  try {
-    if (store.deletedList != listBefore) records::SaveDeletedList(store);
-    if (program.errors.lastErrorCode != 0) {
-      records::CloseEmployerFile(store);
-      return outcome;
-    }
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-      const records::EmployerRecord& record = plan.employers[k].record;
-      if (!records::WriteEmployer(store, numbers[k], record)) break;
-      outcome.numbers.push_back(numbers[k]);
-      records::AddToPendingIndex(program.pending, numbers[k], record);
-      if (outcome.numbers.size() % CommitBatch == 0) {
-        records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
-      }
-    }
-    records::FlushPendingIndexLists(program.files, program.dataPrefix, program.pending);
-    records::CloseEmployerFile(store);
-  } catch (const ProgramEnd& end) {
-    // The error handler ended the program (a full disk): the files are
-    // closed; what was written is told before the program ends.
-    outcome.ended = true;
-    outcome.endStatus = end.status;
-    program.pending = {};
-    return outcome;
-  }
-  outcome.complete =
-      outcome.numbers.size() == plan.employers.size() && program.errors.lastErrorCode == 0;
-  return outcome;
 }
 
 }  // namespace app

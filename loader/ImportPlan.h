@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// The plan of an import: which rows of a spreadsheet file become which
+// employers, which are refused and why, and the texts of the refused rows
+// file and of the export; nothing here touches the data files.
+//
+// Input: a CSV file (loader/Csv.h). The first row that is not blank names
+// the columns, in any order and letter case, blanks and punctuation not
+// counting: personnel, company, location, address, city state zip, note,
+// code, week, history, and the names contact lists use for them (see
+// KnownNames in ImportPlan.cpp):
+// first and last name make the personnel when there is no personnel column;
+// city, state and zip make the city line "City, ST ZIP" when there is no
+// city state zip column. Other columns are ignored.
+//
+// Each row becomes one new employer as Add makes it: code "L" when none is
+// given, the week of the code's default (cycleWeek for L, weekOfQuarter for
+// D; cycleWeek, unused, for C and A) when none is given, the entry form's
+// rules for code and week (C and A keep any whole week given, so that an
+// export loads back unchanged), texts in code page 437 cut to the field
+// widths, characters without a code page 437 form replaced by a plain
+// stand-in where there is one (text/Transcode.h), history blank unless
+// given. A row is refused, with its line number and reason, for a code or
+// week the form would refuse, a character without a code page 437 form or
+// stand-in, no personnel and no company, the same personnel, company and
+// address (letter case and runs of blanks not counting) as an employer
+// already in the file or an earlier row, more fields than the first row
+// names, an unclosed quote, or no free record number left.
+//
+// The refused rows file ("<input>.refused.csv"): the same encoding (and
+// byte-order mark) as the input, UTF-8 with the mark for a UTF-16 input;
+// first a row "reason" followed by the column names of the input, then one
+// row per refused row: its reason followed by its fields as they stood in
+// the input; a "reason" column of the input (from an earlier refused rows
+// file) is left out. Fields are separated as in the input. Rows end with
+// CR LF; a field holding the separator, a double quote, a line break or
+// blanks at an end is written in double quotes with its quotes doubled.
+//
+// The export: every employer that is not deleted, in record number order,
+// in the columns record, code, week, personnel, company, location, address,
+// city, history, note; UTF-8 with the byte-order mark, comma separated, rows
+// ended by CR LF, texts without their trailing blanks. Loaded back it gives
+// the same employers (the record column is not loaded: numbers are given
+// as Add gives them).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/Calendar.h"
+#include "loader/Csv.h"
+#include "records/EmployerRecord.h"
+
+namespace app {
+
+// The separator of a file: comma, semicolon or tab, whichever splits its
+// first row that is not blank into the most known column names; comma when
+// tied.
+char DetectSeparator(std::string_view body);
+
+// The columns the loader knows: those of the record card, then the parts
+// contact lists split the personnel and the city line into.
+enum class Column {
+  Personnel, Company, Location, Address, CityStateZip, Note, Code, Week, History,
+  City, State, Zip, FirstName, LastName
+};
+constexpr int ColumnCount = 14;
+
+// The name of a column as the reasons and the screens write it.
+std::string_view ColumnName(Column column);
+
+struct HeaderMap {
+  // The field index of each known column, -1 when the file has none.
+  std::array<int, ColumnCount> position{};
+  // The field index of a "reason" column of an earlier refused rows file.
+  int reasonPosition = -1;
+  // The names of the columns that are ignored, in code page 437, in the
+  // order of the row.
+  std::vector<std::string> ignored;
+  // Why the file cannot be imported (a column named twice, neither personnel
+  // nor company), or empty.
+  std::string problem;
+};
+
+// Maps the first row's names to the known columns.
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding);
+
+// An employer already in "employer.dat" that is not deleted.
+struct StoredEmployer {
+  int16_t number = 0;
+  records::EmployerRecord record;
+};
+
+// One row that becomes an employer.
+struct LoadedEmployer {
+  int line = 0;
+  records::EmployerRecord record;
+};
+
+// One row that is not loaded.
+struct RefusedRow {
+  int line = 0;
+  // In code page 437.
+  std::string reason;
+  // The row's fields as they stood in the file.
+  std::vector<std::string> fields;
+};
+
+struct ImportPlan {
+  // Why nothing of the file can be imported, or empty.
+  std::string problem;
+  InputEncoding encoding = InputEncoding::Utf8;
+  bool byteOrderMark = false;
+  bool utf16 = false;
+  char separator = ',';
+  // The first row's fields as they stood in the file.
+  std::vector<std::string> headerFields;
+  int reasonPosition = -1;
+  std::vector<std::string> ignoredColumns;
+  // In file order.
+  std::vector<LoadedEmployer> employers;
+  std::vector<RefusedRow> refused;
+  // How many texts were longer than their field and were cut.
+  int cutTexts = 0;
+  // How many texts of the employers had characters replaced by stand-ins.
+  int changedTexts = 0;
+  // Rows whose fields are all blank, passed over.
+  int blankRows = 0;
+};
+
+// Checks a whole file and plans its import: which rows become which
+// employers and which are refused, and why. `stored` are the employers
+// already in the file (for the duplicate check); `freeNumbers` is how many
+// record numbers are left for new records. Writes nothing; never fails (a
+// file that cannot be imported has `problem` set and no employers).
+// `chosen` reads the file in that encoding instead of the one found (not for
+// a UTF-16 file).
+ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
+                      const std::vector<StoredEmployer>& stored, int freeNumbers,
+                      std::optional<InputEncoding> chosen = std::nullopt);
+
+// The name of the refused rows file of an input file: "<input>.refused.csv".
+std::string RefusedRowsPath(std::string_view inputPath);
+
+// The bytes of the refused rows file of a plan (layout at the top).
+std::string RefusedRowsText(const ImportPlan& plan);
+
+// The bytes of the export of `employers` (layout at the top).
+std::string ExportText(const std::vector<StoredEmployer>& employers);
+
+}  // namespace app

@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+// The plan of an import: header mapping, the employers built and the rows
+// refused with their reasons, the refused rows file and the export texts.
+#include "loader/ImportPlan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <map>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "calendar/Calendar.h"
+#include "console/Console.h"
+#include "loader/LoaderTesting.h"
+#include "records/EmployerFile.h"
+#include "records/EmployerRecord.h"
+#include "records/IndexFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+using records::EmployerRecord;
+using namespace testing_data;
+using testing_support::FixedClock;
+using testing_support::ReadBytes;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::TestTerminal;
+using testing_support::WriteText;
+
+ImportPlan Plan(std::string_view csv, const std::vector<StoredEmployer>& stored = {},
+                int freeNumbers = 32767) {
+  return PlanImport(csv, Schedule, stored, freeNumbers);
+}
+
+TEST(ReadInputText, Utf16WithItsByteOrderMarkIsReadAsText) {
+  struct Case {
+    std::string bytes;
+  } cases[] = {
+      {std::string("\xFF\xFE" "c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n\0", 28)},
+      {std::string("\xFE\xFF" "\0c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n", 28)},
+  };
+  for (const Case& c : cases) {
+    std::string storage;
+    InputText input = ReadInputText(c.bytes, storage);
+    EXPECT_TRUE(input.utf16);
+    EXPECT_EQ(input.encoding, InputEncoding::Utf8);
+    EXPECT_EQ(input.body, "company\nJos\xC3\xA9\n");
+    ImportPlan plan = Plan(c.bytes);
+    ASSERT_TRUE(plan.problem.empty()) << plan.problem;
+    ASSERT_EQ(plan.employers.size(), 1u);
+    EXPECT_EQ(plan.employers[0].record.company.substr(0, 5), "Jos\x82 ");
+  }
+}
+
+// ---------------------------------------------------------------- header
+
+TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
+  CsvRow header;
+  header.fields = Fields({"Week", " COMPANY ", "Phone", "City, State Zip", "personnel", "", "Note",
+                          "E-Mail", "CODE", "Address", "location"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0, -1, -1, -1, -1, -1, -1};
+  for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(map.position[c], expected[c]) << c;
+  EXPECT_EQ(map.ignored, Fields({"Phone", "E-Mail"}));
+  EXPECT_EQ(map.reasonPosition, -1);
+
+  struct Case {
+    std::vector<std::string> names;
+    Column column;
+  } named[] = {
+      {Fields({"company", "city"}), Column::City},
+      {Fields({"company", "City State Zip"}), Column::CityStateZip},
+      {Fields({"company", "citystatezip"}), Column::CityStateZip},
+      {Fields({"company", "cityStateZip"}), Column::CityStateZip},
+      // The names of contact lists and other spreadsheets.
+      {Fields({"company", "State/Province"}), Column::State},
+      {Fields({"company", "Region"}), Column::State},
+      {Fields({"company", "ZIP Code"}), Column::Zip},
+      {Fields({"company", "postal_code"}), Column::Zip},
+      {Fields({"company", "Post-code"}), Column::Zip},
+      {Fields({"Company", "First Name"}), Column::FirstName},
+      {Fields({"Company", "given_name"}), Column::FirstName},
+      {Fields({"Company", "Surname"}), Column::LastName},
+      {Fields({"Company", "Family Name"}), Column::LastName},
+      {Fields({"personnel", "Organization"}), Column::Company},
+      {Fields({"personnel", "Organisation"}), Column::Company},
+      {Fields({"personnel", "Company Name"}), Column::Company},
+      {Fields({"personnel", "EMPLOYER"}), Column::Company},
+      {Fields({"company", "Street"}), Column::Address},
+      {Fields({"company", "Address 1"}), Column::Address},
+      {Fields({"company", "address_line_1"}), Column::Address},
+      {Fields({"company", "Address 2"}), Column::Location},
+      {Fields({"company", "History"}), Column::History},
+  };
+  for (const Case& c : named) {
+    header.fields = c.names;
+    map = MapHeader(header, InputEncoding::Utf8);
+    EXPECT_EQ(map.problem, "") << c.names[1];
+    EXPECT_EQ(map.position[static_cast<int>(c.column)], 1) << c.names[1];
+    EXPECT_TRUE(map.ignored.empty()) << c.names[1];
+  }
+  // A name alone makes the personnel when there is no personnel column.
+  header.fields = Fields({"First Name", "Last Name"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem, "");
+}
+
+TEST(MapHeader, PartsBesideTheWholeAreIgnored) {
+  CsvRow header;
+  header.fields = Fields({"Personnel", "First Name", "City", "city state zip", "ZIP", "Fax"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  EXPECT_EQ(map.position[static_cast<int>(Column::CityStateZip)], 3);
+  EXPECT_EQ(map.position[static_cast<int>(Column::City)], -1);
+  EXPECT_EQ(map.position[static_cast<int>(Column::FirstName)], -1);
+  EXPECT_EQ(map.ignored, Fields({"First Name", "City", "ZIP", "Fax"}));
+}
+
+TEST(MapHeader, FaultsOfTheFirstRow) {
+  CsvRow header;
+  header.fields = Fields({"company", "City State Zip", "city state zip"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "Columns 2 and 3 of the first row both name the city state zip.");
+  header.fields = Fields({"Company", "Organization"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "Columns 1 and 2 of the first row both name the company.");
+  header.fields = Fields({"Acme", "12 Main St", "Springfield"});
+  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
+            "The first row names no personnel and no company column.");
+  header.fields = Fields({"reason", "personnel"});
+  HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+  EXPECT_EQ(map.problem, "");
+  EXPECT_EQ(map.reasonPosition, 0);
+  EXPECT_TRUE(map.ignored.empty());
+}
+
+// ---------------------------------------------------------------- the plan
+
+TEST(PlanImport, DefaultsOfCodeAndWeekAndTheFieldTexts) {
+  ImportPlan plan = Plan(
+      "personnel,company,location,address,city,note,code,week\r\n"
+      "Ann Lee,Acme,Suite 4,12 Main St,\"Springfield, IL 62701\",from the paper,,\r\n"
+      "Bo,Bolt,,,,,d,\r\n"
+      "Cy,Crane,,,,,C,\r\n"
+      "Di,Dart,,,,,a,9\r\n"
+      "Ed,Elm,,,,,L,2\r\n"
+      "Flo,Fir,,,,,D,13\r\n"
+      "Gus,Gum,,,,,D,2.5\r\n");
+  ASSERT_EQ(plan.problem, "");
+  EXPECT_TRUE(plan.refused.empty());
+  ASSERT_EQ(plan.employers.size(), 7u);
+
+  EmployerRecord first = plan.employers[0].record;
+  EXPECT_EQ(plan.employers[0].line, 2);
+  EXPECT_EQ(first.code, 'L');
+  EXPECT_EQ(first.week, Schedule.cycleWeek);
+  EXPECT_EQ(first.personnel, records::FitField("Ann Lee", 42));
+  EXPECT_EQ(first.company, records::FitField("Acme", 42));
+  EXPECT_EQ(first.location, records::FitField("Suite 4", 42));
+  EXPECT_EQ(first.address, records::FitField("12 Main St", 42));
+  EXPECT_EQ(first.cityStateZip, records::FitField("Springfield, IL 62701", 42));
+  EXPECT_EQ(first.note, records::FitField("from the paper", 70));
+  EXPECT_EQ(first.history, std::string(60, ' '));
+
+  struct Expected {
+    char code;
+    int16_t week;
+  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 9}, {'L', 2}, {'D', 13}, {'D', 2}};
+  for (std::size_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(plan.employers[k].record.code, expected[k].code) << k;
+    EXPECT_EQ(plan.employers[k].record.week, expected[k].week) << k;
+  }
+}
+
+TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
+  ImportPlan plan = Plan(
+      "company,personnel,code,week,city\n"
+      "Acme,Ann,x,,\n"
+      "Bolt,Bo,LD,,\n"
+      "Crane,Cy,L,6,\n"
+      "Dart,Di,L,0,\n"
+      "Elm,Ed,D,14,\n"
+      "Fir,Flo,L,soon,\n"
+      ",,L,3,Springfield\n"
+      "\"Gum\nand Sons\",Gus,L,1,\n"
+      "Hay,O\xE4\xB8\xADHara,,,\n"
+      "Ivy,Ida,,,,extra\n"
+      "Jay,Jo,L,5,\n"
+      "Kay,Ko,A,2.5,\n");
+  ASSERT_EQ(plan.problem, "");
+  struct Expected {
+    int line;
+    const char* reason;
+  } expected[] = {
+      {2, "code \"x\" is not one of L, D, C, A"},
+      {3, "code \"LD\" is not one of L, D, C, A"},
+      {4, "week 6: valid weeks are 1 through 5"},
+      {5, "week 0: valid weeks are 1 through 5"},
+      {6, "week 14: valid weeks are 1 through 13"},
+      {7, "week \"soon\" is not a number"},
+      {8, "no personnel and no company"},
+      {11, "personnel: character U+4E2D has no code page 437 form"},
+      {12, "more fields than the first row names"},
+      {14, "week \"2.5\" is not a whole number"},
+  };
+  ASSERT_EQ(plan.refused.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(plan.refused[k].line, expected[k].line) << k;
+    EXPECT_EQ(plan.refused[k].reason, expected[k].reason) << k;
+  }
+  EXPECT_EQ(plan.refused[0].fields, Fields({"Acme", "Ann", "x", "", ""}));
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.employers[0].line, 9);
+  EXPECT_EQ(plan.employers[0].record.company, records::FitField("Gum and Sons", 42));
+  EXPECT_EQ(plan.employers[1].line, 13);
+}
+
+TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
+  std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St")}};
+  ImportPlan plan = Plan(
+      "personnel,company,address,note\n"
+      "Ann,Acme,12 Main St,same as record 3\n"
+      "Ann,Acme,14 Main St,another address\n"
+      "ann,ACME,12  Main St,letter case and blanks differ\n"
+      "Bo,Bolt,,first\n"
+      "\"  Bo \",Bolt,,\"second, blanks trimmed\"\n"
+      "B\xC3\xB6 B\xC3\xA9,Bolt,,accented capitals\n"
+      "B\xC3\x96  B\xC3\x89,BOLT,,\n",
+      stored);
+  ASSERT_EQ(plan.refused.size(), 4u);
+  EXPECT_EQ(plan.refused[0].line, 2);
+  EXPECT_EQ(plan.refused[0].reason, "same personnel, company and address as record 3");
+  EXPECT_EQ(plan.refused[1].line, 4);
+  EXPECT_EQ(plan.refused[1].reason, "same personnel, company and address as record 3");
+  EXPECT_EQ(plan.refused[2].line, 6);
+  EXPECT_EQ(plan.refused[2].reason, "same personnel, company and address as line 5");
+  EXPECT_EQ(plan.refused[3].line, 8);
+  EXPECT_EQ(plan.refused[3].reason, "same personnel, company and address as line 7");
+  ASSERT_EQ(plan.employers.size(), 3u);
+  EXPECT_EQ(plan.employers[0].line, 3);
+  EXPECT_EQ(plan.employers[1].line, 5);
+}
+
+TEST(PlanImport, TextsAreCutToTheirFieldsAndCodePage437InputIsKept) {
+  const std::string longName(50, 'n');
+  const std::string csv = "personnel,note\r\n" + longName + "," + std::string(80, 'x') +
+                          "\r\nM\x81ller,ok\r\n";
+  // Byte 81 is no Windows-1252 character: read so, the row is refused.
+  ImportPlan found = Plan(csv);
+  EXPECT_EQ(found.encoding, InputEncoding::Windows1252);
+  ASSERT_EQ(found.refused.size(), 1u);
+  EXPECT_EQ(found.refused[0].reason, "personnel: character U+0081 has no code page 437 form");
+  ImportPlan plan = PlanImport(csv, Schedule, {}, 32767, InputEncoding::Cp437);
+  EXPECT_EQ(plan.encoding, InputEncoding::Cp437);
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.cutTexts, 2);
+  EXPECT_EQ(plan.employers[0].record.personnel, std::string(42, 'n'));
+  EXPECT_EQ(plan.employers[0].record.note, std::string(70, 'x'));
+  EXPECT_EQ(plan.employers[1].record.personnel, records::FitField("M\x81ller", 42));
+}
+
+TEST(PlanImport, BlankRowsUnknownColumnsAndFaultsOfTheWholeFile) {
+  ImportPlan plan = Plan("\r\n,,\r\nCompany,Phone,,\r\nAcme,555,,\r\n,,,\r\nBolt,,,kept\r\n\r\n");
+  EXPECT_EQ(plan.problem, "");
+  EXPECT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.employers[0].line, 4);
+  EXPECT_EQ(plan.blankRows, 2);
+  EXPECT_EQ(plan.ignoredColumns, Fields({"Phone", "column 4 (no name)"}));
+
+  EXPECT_EQ(Plan("").problem, "The file holds no rows.");
+  EXPECT_EQ(Plan("\r\n,\r\n").problem, "The file holds no rows.");
+  EXPECT_EQ(Plan("\"company\n").problem, "A quoted name in the first row is not closed.");
+  EXPECT_EQ(Plan("Acme,Ann\nBolt,Bo\n").problem,
+            "The first row names no personnel and no company column.");
+  EXPECT_TRUE(Plan("Acme,Ann\nBolt,Bo\n").employers.empty());
+}
+
+TEST(PlanImport, NoMoreEmployersThanFreeRecordNumbers) {
+  ImportPlan plan = Plan("company\nA\nB\nC\n", {}, 2);
+  ASSERT_EQ(plan.employers.size(), 2u);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].line, 4);
+  EXPECT_EQ(plan.refused[0].reason, "no record number left: the file holds at most 32767 employers");
+}
+
+// ---------------------------------------------------------------- refused rows file
+
+TEST(RefusedRowsText, ReasonFirstThenTheRowsAsTheyStood) {
+  ImportPlan plan = Plan(
+      "\xEF\xBB\xBFpersonnel,company,\"city, state zip\",code\r\n"
+      "Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
+      "Bo,Bolt,,\r\n"
+      ",, Nowhere ,\r\n");
+  ASSERT_EQ(plan.refused.size(), 2u);
+  EXPECT_EQ(RefusedRowsText(plan),
+            "\xEF\xBB\xBFreason,personnel,company,\"city, state zip\",code\r\n"
+            "\"code \"\"x\"\" is not one of L, D, C, A\",Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
+            "no personnel and no company,,,\" Nowhere \",\r\n");
+  EXPECT_EQ(RefusedRowsPath("/home/ann/jobs.csv"), "/home/ann/jobs.csv.refused.csv");
+}
+
+TEST(RefusedRowsText, AnEarlierReasonColumnIsReplacedAndTheEncodingKept) {
+  // A refused rows file corrected in part and loaded again.
+  ImportPlan plan = Plan("reason,company,code\r\nold reason,Acme,q\r\nold,Caf\xE9,\r\n");
+  EXPECT_EQ(plan.encoding, InputEncoding::Windows1252);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  ASSERT_EQ(plan.employers.size(), 1u);
+  EXPECT_TRUE(plan.ignoredColumns.empty());
+  EXPECT_EQ(RefusedRowsText(plan),
+            "reason,company,code\r\n\"code \"\"q\"\" is not one of L, D, C, A\",Acme,q\r\n");
+  // Loading the refused rows file again finds the same row refused.
+  ImportPlan again = Plan(RefusedRowsText(plan));
+  ASSERT_EQ(again.refused.size(), 1u);
+  EXPECT_EQ(again.refused[0].fields, Fields({"code \"q\" is not one of L, D, C, A", "Acme", "q"}));
+  EXPECT_EQ(RefusedRowsText(again), RefusedRowsText(plan));
+}
+
+// ---------------------------------------------------------------- files as people have them
+
+TEST(PlanImport, FilesAsSpreadsheetsAndContactListsSaveThem) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    InputEncoding encoding;
+    char separator;
+    // The personnel, company and city line of the first employer.
+    std::string personnel;
+    std::string company;
+    std::string city;
+    int changed;
+  } cases[] = {
+      {"Windows-1252, as spreadsheets on Windows save CSV",
+       "Personnel,Company\r\nJos\xE9 P\xE9rez,Caf\xE9 Sol\r\n", InputEncoding::Windows1252, ',',
+       "Jos\x82 P\x82rez", "Caf\x82 Sol", "", 0},
+      {"semicolons, as spreadsheets in many languages save CSV",
+       "Company;Personnel;City State Zip\r\nM\xC3\xBCller GmbH;Anna;10115 Berlin\r\n",
+       InputEncoding::Utf8, ';', "Anna", "M\x81ller GmbH", "10115 Berlin", 0},
+      {"a semicolon file whose fields hold commas",
+       "company;note;city\r\n\"Acme, Inc\";a, b, c;Lyon\r\n", InputEncoding::Utf8, ';', "",
+       "Acme, Inc", "Lyon", 0},
+      {"tabs", "company\tpersonnel\tcity\r\nAcme\tAnn\tBoston\r\n", InputEncoding::Utf8, '\t',
+       "Ann", "Acme", "Boston", 0},
+      {"a contact list",
+       "First Name,Last Name,Company,City,State,ZIP,Phone\r\n"
+       "Ann,Lee,Acme,Springfield,IL,62701,555\r\n",
+       InputEncoding::Utf8, ',', "Ann Lee", "Acme", "Springfield, IL 62701", 0},
+      {"a contact list with parts missing",
+       "given name,surname,organization,city,postal code\r\n,Lee,Acme,Boston,02101\r\n",
+       InputEncoding::Utf8, ',', "Lee", "Acme", "Boston, 02101", 0},
+      {"state and ZIP without a city", "company,state,zip\r\nAcme,IL,62701\r\n",
+       InputEncoding::Utf8, ',', "", "Acme", "IL 62701", 0},
+      {"typographic punctuation in UTF-8",
+       "personnel,company,city\r\nPat O\xE2\x80\x99" "Brien,\xE2\x80\x9CSol\xE2\x80\x9D \xE2\x80\x93 Caf\xC3\xA9s,S\xC3\xA3o Paulo\r\n",
+       InputEncoding::Utf8, ',', "Pat O'Brien", "\"Sol\" - Caf\x82s", "Sao Paulo", 3},
+      {"typographic punctuation in Windows-1252",
+       "personnel,company\r\nPat O\x92" "Brien,Sol\x85\r\n", InputEncoding::Windows1252, ',',
+       "Pat O'Brien", "Sol...", "", 2},
+      {"a city line split into parts, one with a stand-in",
+       "company,city,state\r\nAcme,\xC5\x81\xC3\xB3" "d\xC5\xBA,\r\n", InputEncoding::Utf8, ',', "",
+       "Acme", "L\xA2" "dz", 1},
+  };
+  for (const Case& c : cases) {
+    ImportPlan plan = Plan(c.csv);
+    ASSERT_EQ(plan.problem, "") << c.what;
+    EXPECT_EQ(plan.encoding, c.encoding) << c.what;
+    EXPECT_EQ(plan.separator, c.separator) << c.what;
+    EXPECT_TRUE(plan.refused.empty()) << c.what << ": " << plan.refused[0].reason;
+    ASSERT_EQ(plan.employers.size(), 1u) << c.what;
+    const EmployerRecord& record = plan.employers[0].record;
+    EXPECT_EQ(record.personnel, records::FitField(c.personnel, 42)) << c.what;
+    EXPECT_EQ(record.company, records::FitField(c.company, 42)) << c.what;
+    EXPECT_EQ(record.cityStateZip, records::FitField(c.city, 42)) << c.what;
+    EXPECT_EQ(plan.changedTexts, c.changed) << c.what;
+  }
+}
+
+TEST(PlanImport, AUtf8FileWithAStrayByteRefusesOnlyThatRow) {
+  // Exported as UTF-8, then one row typed in by a program that wrote Latin-1.
+  const std::string csv =
+      "personnel,company\r\n"
+      "Ren\xC3\xA9,Caf\xC3\xA9 M\xC3\xBCller\r\n"
+      "Jos\xE9,Bolt\r\n"
+      "Zo\xC3\xAB,Crane\r\n";
+  ImportPlan plan = Plan(csv);
+  EXPECT_EQ(plan.encoding, InputEncoding::Utf8);
+  ASSERT_EQ(plan.employers.size(), 2u);
+  EXPECT_EQ(plan.employers[0].record.company, records::FitField("Caf\x82 M\x81ller", 42));
+  EXPECT_EQ(plan.employers[1].record.personnel, records::FitField("Zo\x89", 42));
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].line, 3);
+  EXPECT_EQ(plan.refused[0].reason, "personnel: byte E9 is not UTF-8");
+  // The whole file read as Windows-1252 instead: one encoding for all rows.
+  ImportPlan other = PlanImport(csv, Schedule, {}, 32767, InputEncoding::Windows1252);
+  EXPECT_EQ(other.encoding, InputEncoding::Windows1252);
+  ASSERT_EQ(other.employers.size() + other.refused.size(), 3u);
+  EXPECT_EQ(other.employers[0].record.personnel.substr(0, 4), "Jos\x82");
+}
+
+TEST(DetectSeparator, TheOneThatNamesTheMostColumns) {
+  struct Case {
+    std::string body;
+    char separator;
+  } cases[] = {
+      {"company,personnel\n", ','},
+      {"company;personnel\n", ';'},
+      {"company\tpersonnel\n", '\t'},
+      // Commas inside names do not count; a tie is a comma.
+      {"\"Company, Name\";personnel;city\n", ';'},
+      {"company\n", ','},
+      {"\r\n;;\r\ncompany;note\r\n", ';'},
+      {"nothing;known\n", ','},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectSeparator(c.body), c.separator) << c.body;
+  // The refused rows file keeps the separator of the input.
+  ImportPlan plan = Plan("company;code\r\nAcme, Inc;Q\r\n");
+  EXPECT_EQ(RefusedRowsText(plan),
+            "reason;company;code\r\n\"code \"\"Q\"\" is not one of L, D, C, A\";Acme, Inc;Q\r\n");
+}
+
+TEST(RefusedRowsText, WindowsInputGetsWindowsReasons) {
+  // A byte-order mark before Windows-1252 text is not written back.
+  ImportPlan plan = Plan("\xEF\xBB\xBF" "company,code\r\nCaf\xE9,Q\xE9\r\n");
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(RefusedRowsText(plan),
+            "reason,company,code\r\n"
+            "\"code \"\"Q\xE9\"\" is not one of L, D, C, A\",Caf\xE9,Q\xE9\r\n");
+}
+
+// ---------------------------------------------------------------- export
+
+TEST(ExportText, EveryColumnQuotedWhereNeeded) {
+  EmployerRecord record = Employer("Ann \"Red\" Lee", "Caf\x82, M\x81ller", "1 Elm", 'C', 9);
+  record.location = records::FitField("Suite 4", 42);
+  record.cityStateZip = records::FitField("Springfield, IL 62701", 42);
+  record.history = records::FitField("      03-87", 60);
+  record.note = records::FitField("call back", 70);
+  EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}),
+            "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
+            "7,C,9,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
+            "\"Springfield, IL 62701\",\"      03-87\",call back\r\n"
+            "9,L,4,Bo,Bolt,,,,,\r\n");
+}
+
+}  // namespace
+}  // namespace app

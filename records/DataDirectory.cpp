@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "records/DataDirectory.h"
+
+#include "records/SetUpRepair.h"
+
+namespace records {
+
+std::string CommandTextOf(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += arguments[i];
+  }
+  std::size_t first = joined.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : joined.substr(first);
+}
+
+namespace {
+
+constexpr std::string_view ProgramName = "ferlint";
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+Prefixes CutPrefixes(std::string_view commandText) {
+  Prefixes prefixes;
+  std::string lower = Lower(commandText);
+  std::size_t blank = commandText.find(' ');
+  // The program's own path is the first word: its last "ferlint" is the
+  // program's name, so a directory named after the program earlier in the
+  // path does not cut the prefix short. Without the name in the first word,
+  // the first place of it anywhere counts.
+  std::string_view firstWord = std::string_view(lower).substr(0, blank);
+  std::size_t found = firstWord.rfind(ProgramName);
+  if (found == std::string::npos) found = lower.find(ProgramName);
+  if (found != std::string::npos) prefixes.loaderPrefix = std::string(commandText.substr(0, found));
+  if (blank != std::string_view::npos) prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
+  return prefixes;
+}
+
+RunStart StartOfRun(std::string_view commandText, platform::Clock& clock) {
+  RunStart start;
+  start.schedule = calendar::ComputeSchedule(calendar::TodayText(clock));
+  start.prefixes = CutPrefixes(commandText);
+  return start;
+}
+
+bool SetUpDataFiles(EmployerStore& store) {
+  LoadDeletedList(store);
+  OpenEmployerFile(store);
+  if (!store.files.IsOpen(EmployerFileNumber)) return false;
+  RepairAtSetUp(store);
+  return true;
+}
+
+}  // namespace records

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// What both programs work out from their arguments before their first
+// screen: the argument text, the two prefixes cut from it (where the
+// programs stand, where the data files are) and today's schedule numbers;
+// and the set-up of the data files that both go through before they work
+// on the employers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/Calendar.h"
+#include "platform/Clock.h"
+#include "records/EmployerFile.h"
+
+namespace records {
+
+// The program's arguments joined by single blanks, leading blanks removed.
+std::string CommandTextOf(const std::vector<std::string>& arguments);
+
+struct Prefixes {
+  std::string loaderPrefix;
+  std::string dataPrefix;
+};
+
+// LoaderPrefix: what stands before the program's name "ferlint" (found in any
+// letter case); DataPrefix: everything after the first blank. Both keep the
+// letter case of the argument text.
+Prefixes CutPrefixes(std::string_view commandText);
+
+struct RunStart {
+  calendar::ScheduleNumbers schedule;
+  Prefixes prefixes;
+};
+
+// Today's schedule numbers and the prefixes of `commandText`. Throws
+// calendar::YearTooEarly when the clock's year is before 1583.
+RunStart StartOfRun(std::string_view commandText, platform::Clock& clock);
+
+// The set-up of the data files: loads the deleted list, opens
+// "employer.dat" (locked against other copies of the programs) and mends
+// what a stop left (RepairAtSetUp, the stale-entry rule included). False,
+// with nothing mended, when "employer.dat" could not be opened: the file
+// table's handler has said why.
+bool SetUpDataFiles(EmployerStore& store);
+
+}  // namespace records
