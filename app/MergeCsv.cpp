@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/Cp437.h"
+#include "text/CsvCell.h"
 #include "text/NameEnding.h"
 
 namespace app {
@@ -36,16 +37,7 @@ std::string CsvHeader() {
   return std::string(ByteOrderMark) + std::string(Header) + std::string(RowEnd);
 }
 
-std::string CsvField(std::string_view utf8) {
-  if (utf8.find_first_of(",\"\\\r\n") == std::string_view::npos) return std::string(utf8);
-  std::string quoted = "\"";
-  for (char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
+std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, ",\"\\\r\n"); }
 
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
                    const platform::CalendarDate& date) {

@@ -8,6 +8,7 @@
 
 #include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
+#include "text/CsvCell.h"
 
 namespace app {
 
@@ -26,16 +27,7 @@ constexpr int64_t TailBlock = 64 * 1024;
 using RowKey = std::pair<std::string, std::string>;
 
 // One cell as written: quoted when it holds a comma, a quote or a line end.
-std::string Quoted(std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(cell);
-  std::string out = "\"";
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
+std::string Quoted(std::string_view cell) { return text::CsvCell(cell, ",\"\r\n"); }
 
 // A text field of the record as a cell: UTF-8, no trailing blanks (a zero
 // byte shows as a blank too), an apostrophe before a leading formula sign.

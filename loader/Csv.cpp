@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/CsvCell.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -127,18 +128,8 @@ std::string_view SeparatorName(char separator) {
 }
 
 std::string CsvField(std::string_view field, char separator) {
-  const char special[] = {separator, '"', '\r', '\n', '\0'};
-  const bool quoted = field.find_first_of(special) != std::string_view::npos ||
-                      (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                          field.back() == ' ' || field.back() == '\t'));
-  if (!quoted) return std::string(field);
-  std::string out = "\"";
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+  const char specials[] = {separator, '"', '\r', '\n'};
+  return text::CsvCell(field, std::string_view(specials, sizeof specials), true);
 }
 
 std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
