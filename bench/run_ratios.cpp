@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: MIT
-// Benchmark of the weekly run against two baselines measured beside it:
-//   C       a plain loop that reads the index files and records with pread
-//           and writes the same merge file and label stream with stdio, with
-//           the same flushes to disk (merge file before its rename, its
-//           directory, a label file);
-//   script  the run's core as a plain Python script (bench/extract_core.py,
+// Benchmark of the weekly run against two baselines measured beside it,
+// each doing the run's whole job on the same data:
+//   C       a plain loop that reads the index files and records with pread,
+//           writes the same merge file and label stream with stdio, then
+//           records what it sent as a plain program would: a pwrite of the
+//           changed history bytes of each record, the rows of the
+//           work-search log in one write, with the same flushes to disk
+//           (merge file before its rename, its directory, a label file, the
+//           log, and employer.dat once at the end);
+//   script  the same core as a plain Python script (bench/extract_core.py,
 //           run by python3; the script times its own core, not its start).
 // The run is ExtractionRun in this process with a terminal that only counts
-// frames (the real clock paces them). Each case is measured several times,
-// at 1,000 and 32,000 records, with the labels going to a regular file and
-// to a pipe (a FIFO drained by a thread of this process). Prints min and
-// median milliseconds of each and the ratios of the medians (and minima)
-// of the run to each baseline; every run's output is checked against the C
-// loop's. Usage: run_ratios [repeats]
+// frames (the real clock paces them), timed up to the flush of
+// employer.dat its history writes cost (the program does it at Quit).
+// Each case is measured several times, at 1,000 and 32,000 records, with
+// the labels going to a regular file and to a pipe (a FIFO drained by a
+// thread of this process); before each measurement employer.dat is put
+// back as built (flushed) and the log removed, so that every run records
+// every employer it sends. Prints min and median milliseconds of each and
+// the ratios of the medians (and minima) of the run to each baseline;
+// every run's merge file, labels, employer.dat and log are checked against
+// the C loop's. The data directory is made under TMPDIR (on a tmpfs the
+// flushes to disk cost nothing). Usage: run_ratios [repeats]
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -36,6 +45,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "records/EmployerFile.h"
+#include "text/Cp437.h"
 
 namespace {
 
@@ -100,8 +110,45 @@ class LabelTarget {
 struct Output {
   std::string merge;
   std::string labels;
+  std::string employers;
+  std::string log;
   bool operator==(const Output&) const = default;
 };
+
+// "employer.dat" as built (flushed to disk) and no work-search log, so that
+// the next measured run records every employer it sends.
+void ResetRecords(const Database& db) {
+  bench::WriteFile(db.dir / "employer.dat", db.employers);
+  int fd = ::open((db.dir / "employer.dat").c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(db.dir / "worklog.csv", ignored);
+}
+
+// What a measured side left in the data directory besides its merge file.
+void ReadRecords(const Database& db, Output& out) {
+  out.employers = bench::ReadFile(db.dir / "employer.dat");
+  out.log = bench::ReadFile(db.dir / "worklog.csv");
+}
+
+// Today as the run records it: the history slot "ddmmyy" and the log's
+// "yyyy-mm-dd".
+struct Today {
+  std::string slot;
+  std::string iso;
+};
+
+Today TodayOfTheRun() {
+  platform::SystemClock clock;
+  const platform::CalendarDate date = clock.Today();
+  char slot[16], iso[16];
+  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return {slot, iso};
+}
 
 double RunInProcess(const Database& db, LabelTarget& labels, Output& out) {
   bench::CountingTerminal terminal;
@@ -117,10 +164,11 @@ double RunInProcess(const Database& db, LabelTarget& labels, Output& out) {
   labels.Begin();
   Clock::time_point start = Clock::now();
   app::ExtractionRun(program);
+  records::CloseEmployerFile(program.store);
   const double ms = MillisecondsSince(start);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
-  records::CloseEmployerFile(program.store);
+  ReadRecords(db, out);
   return ms;
 }
 
@@ -140,11 +188,96 @@ void PutLabelField(std::FILE* out, const char* field) {
   std::fwrite(field, 1, 42, out);
 }
 
-double PlainC(const Database& db, LabelTarget& labels, Output& out) {
+// The UTF-8 bytes of each code page 437 byte, as a plain program would
+// hold them in a table of its own (filled once, before any measurement).
+struct Utf8Table {
+  Utf8Table() {
+    for (int b = 0; b < 256; ++b) bytes[b] = text::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+  }
+  std::string bytes[256];
+};
+const Utf8Table& Utf8Of() {
+  static const Utf8Table table;
+  return table;
+}
+
+// Appends one text field as a cell of the log: UTF-8, no trailing blanks,
+// an apostrophe before a leading = + - @, quoted when it holds a comma, a
+// quote or a line end.
+void PutLogCell(std::string& row, const char* field, int width) {
+  char cell[512];
+  int length = 0;
+  for (int i = 0; i < width; ++i) {
+    const std::string& utf8 = Utf8Of().bytes[static_cast<unsigned char>(field[i])];
+    std::memcpy(cell + length, utf8.data(), utf8.size());
+    length += static_cast<int>(utf8.size());
+  }
+  while (length > 0 && cell[length - 1] == ' ') --length;
+  const bool formula = length > 0 && std::strchr("=+-@", cell[0]) != nullptr;
+  bool quoted = false;
+  for (int i = 0; i < length && !quoted; ++i) quoted = std::strchr(",\"\r\n", cell[i]) != nullptr && cell[i];
+  if (quoted) row += '"';
+  if (formula) row += '\'';
+  for (int i = 0; i < length; ++i) {
+    if (cell[i] == '"') row += '"';
+    row += cell[i];
+  }
+  if (quoted) row += '"';
+}
+
+// What the C loop sent: the record number and the record as read.
+struct Sent {
+  int number;
+  unsigned char bytes[records::RecordLength];
+};
+
+// Records what the C loop sent: today's slot put in front of each history
+// that does not begin with it (one pwrite of the 60 history bytes), then
+// the log's rows in one write, flushed to disk.
+void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& sent, const Today& today) {
+  constexpr int History = 213, HistoryWidth = 60, Slot = 6;
+  std::string log = "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+  char number[32];
+  for (const Sent& s : sent) {
+    const unsigned char* rec = s.bytes;
+    if (std::memcmp(rec + History, today.slot.data(), Slot) != 0) {
+      unsigned char history[HistoryWidth];
+      std::memcpy(history, today.slot.data(), Slot);
+      std::memcpy(history + Slot, rec + History, HistoryWidth - Slot);
+      const off_t at = static_cast<off_t>(s.number - 1) * records::RecordLength + History;
+      if (::pwrite(employers, history, HistoryWidth, at) != HistoryWidth) std::perror("employer.dat");
+    }
+    const char* f = reinterpret_cast<const char*>(rec);
+    log += today.iso;
+    std::snprintf(number, sizeof number, ",%d,", s.number);
+    log += number;
+    for (int o : {45, 3, 87, 129, 171}) {
+      PutLogCell(log, f + o, 42);
+      log += ',';
+    }
+    PutLogCell(log, f, 1);
+    log += ',';
+    if (f[0] == 'L' || f[0] == 'D') {
+      std::snprintf(number, sizeof number, "%d", static_cast<int16_t>(rec[1] | (rec[2] << 8)));
+      log += number;
+    }
+    log += ",mailed application,";
+    PutLogCell(log, f + 273, 70);
+    log += "\r\n";
+  }
+  int fd = ::open((db.dir / "worklog.csv").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size())) std::perror("worklog.csv");
+  ::fsync(fd);
+  ::close(fd);
+}
+
+double PlainC(const Database& db, LabelTarget& labels, Output& out, const Today& today) {
   const std::string merge = (db.dir / "merge-c.txt").string();
   labels.Begin();
+  std::vector<Sent> sent;
+  sent.reserve(static_cast<std::size_t>(db.listedThisWeek));
   Clock::time_point start = Clock::now();
-  int records = ::open((db.dir / "employer.dat").c_str(), O_RDONLY);
+  int records = ::open((db.dir / "employer.dat").c_str(), O_RDWR);
   std::FILE* mergeFile = std::fopen((merge + ".new").c_str(), "wb");
   std::FILE* labelFile = std::fopen(labels.Path().c_str(), "wb");
   const std::string indexNames[] = {"local. " + std::to_string(db.schedule.cycleWeek),
@@ -187,6 +320,8 @@ double PlainC(const Database& db, LabelTarget& labels, Output& out) {
         ++lines;
       }
       for (; lines < 7; ++lines) std::fputs("\r\n", labelFile);
+      sent.push_back({n, {}});
+      std::memcpy(sent.back().bytes, rec, sizeof rec);
     }
   }
   std::fflush(mergeFile);
@@ -199,21 +334,24 @@ double PlainC(const Database& db, LabelTarget& labels, Output& out) {
   std::fflush(labelFile);
   SyncIfRegular(labelFile);
   std::fclose(labelFile);
+  RecordPlainly(db, records, sent, today);
+  ::fsync(records);
   ::close(records);
   const double ms = MillisecondsSince(start);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
+  ReadRecords(db, out);
   return ms;
 }
 
 // The script's own figure for its core, or -1 when it could not run.
-double Script(const Database& db, LabelTarget& labels, Output& out) {
+double Script(const Database& db, LabelTarget& labels, Output& out, const Today& today) {
   const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "extract_core.py";
   const std::string merge = (db.dir / "merge-py.txt").string();
   const std::string command = "python3 '" + script.string() + "' '" + db.dir.string() + "' " +
                               std::to_string(db.schedule.cycleWeek) + " " +
                               std::to_string(db.schedule.weekOfQuarter) + " '" + merge + "' '" +
-                              labels.Path() + "'";
+                              labels.Path() + "' " + today.slot + " " + today.iso;
   labels.Begin();
   std::FILE* pipe = ::popen(command.c_str(), "r");
   double ms = -1;
@@ -223,6 +361,7 @@ double Script(const Database& db, LabelTarget& labels, Output& out) {
   }
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
+  ReadRecords(db, out);
   return ms;
 }
 
@@ -238,6 +377,19 @@ struct Figures {
   }
 };
 
+// What of `side`'s output is not the C loop's, or "".
+std::string Differences(const char* side, const Output& out, const Output& c) {
+  std::string names;
+  auto check = [&](const char* name, const std::string& a, const std::string& b) {
+    if (a != b) names += std::string(names.empty() ? "" : ", ") + side + " " + name;
+  };
+  check("merge file", out.merge, c.merge);
+  check("labels", out.labels, c.labels);
+  check("employer.dat", out.employers, c.employers);
+  check("log", out.log, c.log);
+  return names;
+}
+
 void PrintRatio(const char* name, const Figures& run, const Figures& base) {
   if (base.Min() <= 0) {
     std::printf("    run / %-7s  not measured\n", name);
@@ -252,7 +404,11 @@ void PrintRatio(const char* name, const Figures& run, const Figures& base) {
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   bool allSame = true;
-  std::printf("weekly run against a plain C loop and a plain script, %d runs each (ms)\n\n", repeats);
+  const Today today = TodayOfTheRun();
+  std::printf("weekly run against a plain C loop and a plain script, %d runs each (ms)\n", repeats);
+  std::printf("each side: merge file, labels, then every employer sent recorded (its history\n"
+              "written to employer.dat, a row in the work-search log), with the same flushes\n"
+              "to disk (merge file and its directory, label file, log, employer.dat)\n\n");
   for (int total : {1000, 32000}) {
     Database db = bench::BuildDatabase(total);
     for (bool pipe : {false, true}) {
@@ -260,18 +416,24 @@ int main(int argc, char** argv) {
           pyLabels(db, pipe, "labels-py");
       Figures run, c, py;
       bool same = true;
+      std::string differs;
       // Interleaved so that the machine's state is the same for all three.
       for (int i = 0; i < repeats; ++i) {
         Output runOut, cOut, pyOut;
-        c.samples.push_back(PlainC(db, cLabels, cOut));
+        ResetRecords(db);
+        c.samples.push_back(PlainC(db, cLabels, cOut, today));
+        ResetRecords(db);
         run.samples.push_back(RunInProcess(db, runLabels, runOut));
-        const double script = Script(db, pyLabels, pyOut);
+        ResetRecords(db);
+        const double script = Script(db, pyLabels, pyOut, today);
         if (script >= 0) py.samples.push_back(script);
-        same = same && runOut == cOut && (script < 0 || pyOut == cOut);
+        if (differs.empty()) differs = Differences("run", runOut, cOut);
+        if (differs.empty() && script >= 0) differs = Differences("script", pyOut, cOut);
+        same = differs.empty();
       }
       allSame = allSame && same;
       std::printf("%5d records, %d due, labels to a %s%s\n", total, db.dueThisWeek,
-                  pipe ? "pipe" : "file", same ? "" : "  (OUTPUTS DIFFER)");
+                  pipe ? "pipe" : "file", same ? "" : ("  (OUTPUTS DIFFER: " + differs + ")").c_str());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "run", run.Min(), run.Median());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "C loop", c.Min(), c.Median());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "script core", py.Min(), py.Median());
