@@ -12,10 +12,15 @@ void RecordApplications(Program& program, const std::vector<Application>& sent) 
   if (sent.empty()) return;
   const platform::CalendarDate today = program.console.clock.Today();
   const std::string slot = records::HistorySlotOf(today);
+  // The records whose history changes, written in the order sent.
+  std::vector<records::NumberedBytes> changed;
+  changed.reserve(sent.size());
+  records::EmployerRecord record;
   for (const Application& application : sent) {
-    records::EmployerRecord record = application.record;
-    if (records::PutInHistory(record, slot)) records::WriteEmployer(program.store, application.number, record);
+    record = application.record;
+    if (records::PutInHistory(record, slot)) changed.push_back({application.number, records::EncodeEmployer(record)});
   }
+  records::WriteEmployers(program.store, changed);
   AppendWorkLog(program.files, program.files.FreeNumber(),
                 program.store.dataPrefix + std::string(WorkLogName), IsoDate(today), sent);
 }

@@ -470,6 +470,16 @@ bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
 }
 
 bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes) {
+  return WriteReplacing(number, offset, bytes, nullptr);
+}
+
+bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes,
+                        std::span<const uint8_t> replaced) {
+  return WriteReplacing(number, offset, bytes, &replaced);
+}
+
+bool FileTable::WriteReplacing(int number, int64_t offset, std::span<const uint8_t> bytes,
+                               const std::span<const uint8_t>* replaced) {
   return Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
@@ -480,12 +490,19 @@ bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> byt
     // disk) leaves the file as it was: never half a record.
     struct stat info {};
     const off_t oldLength = ::fstat(file->fd, &info) == 0 ? info.st_size : -1;
-    std::vector<uint8_t> old;
+    std::vector<uint8_t> readBack;
+    std::span<const uint8_t> old;
     if (oldLength > offset) {
-      old.resize(static_cast<std::size_t>(
-          std::min<off_t>(oldLength - offset, static_cast<off_t>(bytes.size()))));
-      ssize_t got = ::pread(file->fd, old.data(), old.size(), static_cast<off_t>(offset));
-      old.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      const auto inFile = static_cast<std::size_t>(
+          std::min<off_t>(oldLength - offset, static_cast<off_t>(bytes.size())));
+      if (replaced != nullptr) {
+        old = replaced->first(std::min(inFile, replaced->size()));
+      } else {
+        readBack.resize(inFile);
+        ssize_t got = ::pread(file->fd, readBack.data(), readBack.size(), static_cast<off_t>(offset));
+        readBack.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        old = readBack;
+      }
     }
     if (int failed = WriteFully(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
       if (oldLength >= 0) {

@@ -118,7 +118,14 @@ class FileTable {
   bool ReadAt(int number, int64_t offset, std::span<uint8_t> buffer);
 
   // Writes `bytes` at `offset` with one positioned write. (Random files.)
+  // A write that fails part way is taken back: the bytes it replaces are
+  // read first and written back, and a file it made longer is cut back.
   bool WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes);
+  // The same for a caller that has just read what the write replaces:
+  // `replaced` (as ReadAt gave it, bytes.size() long) is what is written
+  // back after a failure, and nothing is read first.
+  bool WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes,
+               std::span<const uint8_t> replaced);
 
   // Writes `bytes` after what was written before (Output, Device) or at the
   // true end of the file (Append), in one operation: a retry after a printer
@@ -153,6 +160,9 @@ class FileTable {
   bool Perform(const Operation& operation);
   OpenFile* Find(int number);
   bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
+  // WriteAt; `replaced` is null when the old bytes are to be read first.
+  bool WriteReplacing(int number, int64_t offset, std::span<const uint8_t> bytes,
+                      const std::span<const uint8_t>* replaced);
 
   FailureHandler handler_;
   int deviceMilliseconds_ = 10000;

@@ -271,6 +271,35 @@ TEST_F(FilesTest, WritesThatFailPartWayLeaveNoPartOfThemselves) {
   EXPECT_EQ(ReadBytes(Path("local. 3")), Bytes({1, 0}));
 }
 
+// A positioned write that replaces bytes and runs past the end of what the
+// disk takes (the file size limit) is taken back whole: the bytes it
+// replaced are written back, from a read of its own or from what the
+// caller says they are, and the file is cut back to its old length.
+TEST_F(FilesTest, APositionedWriteThatFailsPartWayPutsBackWhatItReplaced) {
+  const std::string before = std::string(343, 'a') + std::string(100, 'c');
+  for (bool callerKnows : {false, true}) {
+    WriteText(Path("employer.dat"), before);
+    auto writeBeyondTheLimit = [&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {500, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      int failures = 0;
+      const std::vector<uint8_t> record(343, 'b');
+      // What the caller read there: the last 100 bytes of the file, zeros after.
+      std::vector<uint8_t> replaced(343, 0);
+      std::fill_n(replaced.begin(), 100, uint8_t{'c'});
+      if (!files.Open(1, Path("employer.dat"), OpenMode::Random)) failures |= 1;
+      const bool written = callerKnows ? files.WriteAt(1, 343, record, replaced) : files.WriteAt(1, 343, record);
+      if (written) failures |= 2;
+      files.CloseAll();
+      if (codes != std::vector<ErrorCode>{61}) failures |= 4;
+      std::exit(failures);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0), "") << callerKnows;
+    EXPECT_EQ(ReadText(Path("employer.dat")), before) << callerKnows;
+  }
+}
+
 TEST_F(FilesTest, AppendWritesAtTheTrueEndAndKeepsEveryByte) {
   WriteBytes(Path("local. 3"), Bytes({5, 0, 26}));
   ASSERT_TRUE(files.Open(2, Path("local. 3"), OpenMode::Append));

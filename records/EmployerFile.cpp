@@ -19,6 +19,11 @@ namespace {
 // about 300 KB.
 constexpr int64_t DeletedListReadLimit = int64_t{4} << 20;
 
+// Records written together by WriteEmployers: at most this far apart (what
+// lies between them is written again as it is) and this much in one write.
+constexpr int64_t JoinedGap = 4096;
+constexpr int64_t JoinedWrite = 64 * 1024;
+
 // Reads the numbers of "deleted.rec" one by one. Blanks and line ends before
 // a number are skipped; a number ends at a blank, a comma or a line end; the
 // blanks after it and one comma or one line end (CR, LF or CR LF) are taken
@@ -94,6 +99,50 @@ bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record
   }
   RecordBytes bytes = EncodeEmployer(record);
   return store.files.WriteAt(EmployerFileNumber, int64_t{n - 1} * RecordLength, bytes);
+}
+
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records) {
+  bool all = true;
+  std::vector<uint8_t> now, changed;
+  std::size_t first = 0;
+  while (first < records.size()) {
+    if (records[first].number < 1) {
+      store.files.Fail(platform::Error::BadRecordNumber);
+      all = false;
+      ++first;
+      continue;
+    }
+    // The records that go with this one: each after the one before it in
+    // the file and close to it.
+    const int64_t start = int64_t{records[first].number - 1} * RecordLength;
+    std::size_t last = first;
+    while (last + 1 < records.size()) {
+      const int64_t at = int64_t{records[last + 1].number - 1} * RecordLength;
+      const int64_t end = int64_t{records[last].number} * RecordLength;
+      if (records[last + 1].number <= records[last].number || at - end >= JoinedGap ||
+          at + RecordLength - start > JoinedWrite) {
+        break;
+      }
+      ++last;
+    }
+    const int64_t end = int64_t{records[last].number} * RecordLength;
+    now.resize(static_cast<std::size_t>(end - start));
+    if (last == first) {
+      // Alone: the write reads back what it replaces itself.
+      all = store.files.WriteAt(EmployerFileNumber, start, records[first].bytes) && all;
+    } else if (!store.files.ReadAt(EmployerFileNumber, start, now)) {
+      all = false;
+    } else {
+      changed = now;
+      for (std::size_t k = first; k <= last; ++k) {
+        const auto at = static_cast<std::size_t>(int64_t{records[k].number - 1} * RecordLength - start);
+        std::copy(records[k].bytes.begin(), records[k].bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      all = store.files.WriteAt(EmployerFileNumber, start, changed, now) && all;
+    }
+    first = last + 1;
+  }
+  return all;
 }
 
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule) {

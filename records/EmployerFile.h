@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record);
 
 // Writes record n with one positioned write of 343 bytes. n below 1 is 63.
 bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record);
+
+// A record's number and the bytes it is to hold.
+struct NumberedBytes {
+  int16_t number = 0;
+  RecordBytes bytes{};
+};
+
+// Writes each record as WriteEmployer would, in the order given, the file
+// left as those writes one after the other would leave it. Records that
+// follow one another in the file less than a page apart go out together:
+// what lies between them is read, the records put in, and the whole written
+// back with one positioned write (at most 64 KiB), which a failure takes
+// back whole. A number below 1 is 63. Returns false when any was not written.
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records);
 
 // A new record: code "L", week = cycleWeek, every text blank.
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule);

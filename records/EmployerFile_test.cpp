@@ -3,7 +3,10 @@
 #include "records/EmployerFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +112,80 @@ TEST_F(EmployerFileTest, OpeningCreatesTheFileAndRecordsGoToTheirSlots) {
   ASSERT_TRUE(ReadEmployer(again, 2, record));
   EXPECT_EQ(record, Record("Bolt", 'D', 12));
   EXPECT_TRUE(codes.empty());
+}
+
+// Records written together leave the file exactly as writing them one by
+// one does: neighbours, records far apart, a record before the one
+// written last, the same record twice, the partial last record and records
+// beyond the end, and more than one joined write can take.
+TEST_F(EmployerFileTest, RecordsWrittenTogetherLeaveWhatWritingThemOneByOneLeaves) {
+  std::vector<uint8_t> start(200 * 343 + 200);
+  for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>('A' + i % 26);
+  struct Case {
+    const char* name;
+    std::vector<int16_t> numbers;
+  } cases[] = {
+      {"neighbours", {2, 3, 5, 9}},
+      {"far apart", {1, 30, 60}},
+      {"back and forth", {5, 3, 4, 9, 8}},
+      {"twice", {7, 7, 8}},
+      {"past the end", {199, 201, 202, 205}},
+      {"more than one write takes", {}},
+  };
+  for (int16_t n = 1; n <= 200; ++n) cases[5].numbers.push_back(n);
+  for (const Case& c : cases) {
+    std::vector<NumberedBytes> records;
+    for (int16_t n : c.numbers) {
+      NumberedBytes record{n, {}};
+      record.bytes.fill(static_cast<uint8_t>('a' + (n + records.size()) % 26));
+      records.push_back(record);
+    }
+    TempDir oneByOne;
+    WriteBytes(oneByOne.path() / "employer.dat", start);
+    {
+      platform::FileTable table;
+      EmployerStore each(table, oneByOne.Prefix());
+      OpenEmployerFile(each);
+      for (const NumberedBytes& record : records) {
+        ASSERT_TRUE(WriteEmployer(each, record.number, DecodeEmployer(record.bytes))) << c.name;
+      }
+      CloseEmployerFile(each);
+    }
+    WriteBytes(File("employer.dat"), start);
+    OpenEmployerFile(store);
+    EXPECT_TRUE(WriteEmployers(store, records)) << c.name;
+    CloseEmployerFile(store);
+    EXPECT_EQ(ReadBytes(File("employer.dat")), ReadBytes(oneByOne.path() / "employer.dat")) << c.name;
+  }
+  EXPECT_TRUE(codes.empty());
+}
+
+// Records written together that do not all fit (the file size limit stands
+// for a full disk) are taken back together: the file stays as it was; a
+// number below 1 among them is 63.
+TEST_F(EmployerFileTest, RecordsWrittenTogetherAreTakenBackTogether) {
+  std::vector<uint8_t> start(3 * 343, 'x');
+  WriteBytes(File("employer.dat"), start);
+  auto writeBeyondTheLimit = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {3 * 343 + 100, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    OpenEmployerFile(store);
+    std::vector<NumberedBytes> records = {{2, {}}, {3, {}}, {4, {}}};
+    for (NumberedBytes& record : records) record.bytes.fill('n');
+    int failures = WriteEmployers(store, records) ? 1 : 0;
+    files.CloseAll();
+    if (codes != std::vector<ErrorCode>{61}) failures |= 2;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadBytes(File("employer.dat")), start);
+
+  OpenEmployerFile(store);
+  std::vector<NumberedBytes> records = {{1, {}}, {0, {}}};
+  records[0].bytes.fill('n');
+  EXPECT_THROW(WriteEmployers(store, records), Ended);
+  EXPECT_EQ(codes, std::vector<ErrorCode>{63});
 }
 
 TEST_F(EmployerFileTest, ARecordNumberBelowOneEndsTheProgramAndTouchesNothing) {

@@ -39,9 +39,12 @@ RecordBytes EncodeEmployer(const EmployerRecord& record) {
   PutInt16(&bytes[1], record.week);
   std::size_t offset = 3;
   ForEachText(record, [&](const std::string& field, int width) {
-    std::string fitted = FitField(field, static_cast<std::size_t>(width));
-    std::copy(fitted.begin(), fitted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    offset += static_cast<std::size_t>(width);
+    // FitField in place: cut to the width or padded with blanks.
+    const auto size = static_cast<std::size_t>(width);
+    const std::size_t kept = std::min(field.size(), size);
+    std::copy_n(field.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + kept), size - kept, uint8_t{' '});
+    offset += size;
   });
   return bytes;
 }
