@@ -26,22 +26,54 @@ constexpr int64_t TailBlock = 64 * 1024;
 // employer's as another of the same day.
 using RowKey = std::pair<std::string, std::string>;
 
-// One cell as written: quoted when it holds a comma, a quote or a line end.
-std::string Quoted(std::string_view cell) { return text::CsvCell(cell, ",\"\r\n"); }
+// What makes a cell need its quotes: a comma, a quote or a line end.
+constexpr std::string_view Specials = ",\"\r\n";
 
-// A text field of the record as a cell: UTF-8, no trailing blanks (a zero
-// byte shows as a blank too), an apostrophe before a leading formula sign.
-std::string TextCell(std::string_view cp437) {
-  std::string utf8 = text::Cp437ToUtf8(cp437);
-  utf8.erase(utf8.find_last_not_of(' ') + 1);
-  if (!utf8.empty() && std::string_view("=+-@").find(utf8.front()) != std::string_view::npos) {
-    utf8.insert(utf8.begin(), '\'');
+// A text field of the record as a cell (into `cell`): UTF-8, no trailing
+// blanks (a zero byte shows as a blank too), an apostrophe before a
+// leading formula sign.
+void TextCellInto(std::string& cell, std::string_view cp437) {
+  cell.clear();
+  text::AppendCp437AsUtf8(cell, cp437);
+  cell.erase(cell.find_last_not_of(' ') + 1);
+  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
+    cell.insert(cell.begin(), '\'');
   }
-  return utf8;
+}
+
+std::string TextCell(std::string_view cp437) {
+  std::string cell;
+  TextCellInto(cell, cp437);
+  return cell;
 }
 
 RowKey KeyOf(const Application& application) {
   return {std::to_string(application.number), TextCell(application.record.company)};
+}
+
+// Appends the row of one application, CR LF; `cell` is working space.
+void AppendRow(std::string& row, std::string_view isoDate, const Application& application, std::string& cell) {
+  const records::EmployerRecord& record = application.record;
+  text::AppendCsvCell(row, isoDate, Specials);
+  row += ',';
+  text::AppendCsvCell(row, std::to_string(application.number), Specials);
+  for (const std::string* field : {&record.company, &record.personnel, &record.location, &record.address,
+                                   &record.cityStateZip}) {
+    row += ',';
+    TextCellInto(cell, *field);
+    text::AppendCsvCell(row, cell, Specials);
+  }
+  row += ',';
+  TextCellInto(cell, std::string_view(&record.code, 1));
+  text::AppendCsvCell(row, cell, Specials);
+  row += ',';
+  if (records::HasWeek(record.code)) row += std::to_string(record.week);
+  row += ',';
+  text::AppendCsvCell(row, Method, Specials);
+  row += ',';
+  TextCellInto(cell, record.note);
+  text::AppendCsvCell(row, cell, Specials);
+  row += LineEnd;
 }
 
 // The keys of the rows dated `isoDate` at the end of the open log of
@@ -94,27 +126,8 @@ std::string IsoDate(const platform::CalendarDate& date) {
 std::string WorkLogHeader() { return std::string(ByteOrderMark) + std::string(Columns) + std::string(LineEnd); }
 
 std::string WorkLogRow(std::string_view isoDate, const Application& application) {
-  const records::EmployerRecord& record = application.record;
-  const bool weekCounts = records::HasWeek(record.code);
-  const std::string cells[] = {
-      std::string(isoDate),
-      std::to_string(application.number),
-      TextCell(record.company),
-      TextCell(record.personnel),
-      TextCell(record.location),
-      TextCell(record.address),
-      TextCell(record.cityStateZip),
-      TextCell(std::string_view(&record.code, 1)),
-      weekCounts ? std::to_string(record.week) : std::string(),
-      std::string(Method),
-      TextCell(record.note),
-  };
-  std::string row;
-  for (const std::string& cell : cells) {
-    if (!row.empty()) row += ',';
-    row += Quoted(cell);
-  }
-  row += LineEnd;
+  std::string row, cell;
+  AppendRow(row, isoDate, application, cell);
   return row;
 }
 
@@ -160,8 +173,9 @@ void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string
       if (files.ReadAt(fileNumber, length - 1, last) && last[0] != '\n') bytes = LineEnd;
     }
     const std::size_t before = bytes.size();
+    std::string cell;
     for (const Application& application : applications) {
-      if (logged.insert(KeyOf(application)).second) bytes += WorkLogRow(isoDate, application);
+      if (logged.insert(KeyOf(application)).second) AppendRow(bytes, isoDate, application, cell);
     }
     if (bytes.size() > before) {
       files.WriteAt(fileNumber, length,

@@ -105,9 +105,22 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  AppendCp437AsUtf8(out, cp437);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
+  out.reserve(out.size() + cp437.size());
+  std::size_t i = 0;
+  while (i < cp437.size()) {
+    // Printable ASCII is its own UTF-8: a run of it goes in at once.
+    std::size_t run = i;
+    while (run < cp437.size() && cp437[run] >= 0x20 && cp437[run] < 0x7F) ++run;
+    out.append(cp437, i, run - i);
+    if (run == cp437.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(cp437[run])));
+    i = run + 1;
+  }
 }
 
 }  // namespace text

@@ -32,6 +32,9 @@ char Cp437ToAscii(uint8_t byte);
 // The UTF-8 form of a whole code page 437 text.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// Cp437ToUtf8 appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
+
 // Appends the UTF-8 bytes of one Unicode character.
 void AppendUtf8(std::string& out, char32_t character);
 

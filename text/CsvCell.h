@@ -14,4 +14,8 @@ namespace text {
 // reader might trim); otherwise `cell` unchanged.
 std::string CsvCell(std::string_view cell, std::string_view specials, bool quoteEdgeBlanks = false);
 
+// CsvCell appended to `out`.
+void AppendCsvCell(std::string& out, std::string_view cell, std::string_view specials,
+                   bool quoteEdgeBlanks = false);
+
 }  // namespace text
