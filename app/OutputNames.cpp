@@ -44,7 +44,7 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
   const platform::PathFacts facts = platform::ExaminePath(name);
   for (const std::string& other : others) {
     if (other.rfind("lp:", 0) == 0) continue;
-    if (platform::SameFile(facts, platform::ExaminePath(other))) return true;
+    if (platform::IsSameFile(facts, other)) return true;
   }
   return false;
 }

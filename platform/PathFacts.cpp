@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -135,23 +135,29 @@ bool InDeviceFolder(const std::string& resolved) {
     const std::string folder = slash == 0 || slash == std::string::npos ? "/" : resolved.substr(0, slash);
     if (::stat(folder.c_str(), &info) != 0) return false;
   }
+  // Each line: id parent major:minor root mount-point options [optional...] - type source ...
+  const std::string device = std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
   std::ifstream mounts("/proc/self/mountinfo");
   std::string line;
   while (std::getline(mounts, line)) {
-    // id parent major:minor root mount-point options [optional...] - type source ...
-    std::istringstream fields(line);
-    std::string id, parentId, numbers, field;
-    fields >> id >> parentId >> numbers;
-    while (fields >> field && field != "-") {
-    }
-    std::string type;
-    fields >> type;
+    const std::string_view fields(line);
+    const std::size_t numbers = fields.find(' ', fields.find(' ') + 1);
+    const std::size_t separator = fields.find(" - ");
+    if (numbers == std::string_view::npos || separator == std::string_view::npos) continue;
+    const std::string_view type = fields.substr(separator + 3, fields.find(' ', separator + 3) - (separator + 3));
     if (type != "devtmpfs") continue;
-    unsigned deviceMajor = 0, deviceMinor = 0;
-    if (std::sscanf(numbers.c_str(), "%u:%u", &deviceMajor, &deviceMinor) != 2) continue;
-    if (major(info.st_dev) == deviceMajor && minor(info.st_dev) == deviceMinor) return true;
+    if (fields.substr(numbers + 1, fields.find(' ', numbers + 1) - (numbers + 1)) == device) return true;
   }
   return false;
+}
+
+bool IsSameFile(const PathFacts& facts, const std::string& path) {
+  struct stat info {};
+  if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+    // `path` leads to a file: the same one only if `facts` name that file.
+    return facts.kind != PathKind::Missing && facts.device == info.st_dev && facts.inode == info.st_ino;
+  }
+  return SameFile(facts, ExaminePath(path));
 }
 
 std::string ExpandHome(const std::string& name) {

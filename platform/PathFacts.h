@@ -45,6 +45,10 @@ PathFacts ExaminePath(const std::string& path);
 // both exist, otherwise the same resolved name.
 bool SameFile(const PathFacts& a, const PathFacts& b);
 
+// SameFile(facts, ExaminePath(path)), with a single stat when `path` leads
+// to a file.
+bool IsSameFile(const PathFacts& facts, const std::string& path);
+
 // Whether a resolved name lies where devices live: under /dev/, or in a
 // folder on a device file system (devtmpfs), where nothing is ever created.
 bool InDeviceFolder(const std::string& resolved);
