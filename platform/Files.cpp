@@ -585,10 +585,16 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
 bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
   const int number = opened.number;
   const bool failedBefore = opened.writeFailed;
-  opened.buffer.Append(bytes);
+  // A device or pipe takes its pieces whole, each at most DeviceCapacity
+  // (what a pipe holds in one page): what is held goes out before a write
+  // that would not fit beside it.
+  const bool makesRoom = opened.buffered && !opened.regular && !opened.buffer.Empty() &&
+                         opened.buffer.Size() + bytes.size() > WriteBuffer::DeviceCapacity;
+  if (!makesRoom) opened.buffer.Append(bytes);
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
+    if (makesRoom) return FlushBuffer(*file);
     const std::size_t limit = file->regular ? WriteBuffer::Capacity : WriteBuffer::DeviceCapacity;
     if (file->buffered && file->buffer.Size() < limit) return 0;
     return FlushBuffer(*file);
@@ -597,9 +603,10 @@ bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
   if (file == nullptr) return false;
   if (done) {
     file->writeFailed = failedBefore;
+    if (makesRoom) file->buffer.Append(bytes);
   } else {
     // Writes before this one that were still buffered are lost with it.
-    file->writesLost = file->writesLost || (file->buffered && file->buffer.Size() > bytes.size());
+    file->writesLost = file->writesLost || (file->buffered && (makesRoom || file->buffer.Size() > bytes.size()));
     file->buffer.Clear();
   }
   return done;

@@ -135,9 +135,11 @@ class FileTable {
 
   // From now on the writes to `number` (an Output or Device file) collect
   // in a buffer that is written out when it is full (16 KiB for a regular
-  // file, 4 KiB for a device or pipe), by FlushBuffers and when the file is
-  // closed. A failure of that writing is met at the Write that filled the
-  // buffer (or at the flush or Close): a regular file keeps the whole writes
+  // file; a device or pipe gets pieces of whole writes of at most 4 KiB,
+  // what is held going out before a write that would not fit beside it), by
+  // FlushBuffers and when the file is closed. A failure of that writing is
+  // met at the Write that filled the buffer or found it full (or at the
+  // flush or Close): a regular file keeps the whole writes
   // that reached it; a device keeps what it took, and a retry writes again,
   // from its first byte, the write it stopped in (a label is printed again
   // whole), then the rest. Writes let go after a failure that was not

@@ -484,6 +484,35 @@ TEST_F(FilesTest, FifosAreWrittenInPlaceAndAFifoWithoutReaderTimesOut) {
   }
 }
 
+// A buffered pipe gets pieces of whole writes of at most one page: a pipe
+// that holds a single page and is not read takes the first piece whole
+// (thirteen 300-byte labels) instead of stopping half way into a longer one.
+TEST_F(FilesTest, ABufferedPipeGetsPiecesOfWholeWritesThatFitItsPage) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  files.SetTimeLimits(300, 300);
+  int reader = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  ASSERT_TRUE(files.Open(1, Path("pipe"), OpenMode::Device));
+  files.Buffer(1);
+  std::string labels;
+  for (int i = 0; i < 14; ++i) {
+    const std::string label(300, static_cast<char>('a' + i));
+    EXPECT_TRUE(files.Write(1, label)) << i;
+    labels += label;
+  }
+  EXPECT_TRUE(codes.empty());
+  std::string got(8192, '\0');
+  ssize_t n = ::read(reader, got.data(), got.size());
+  ASSERT_EQ(n, 13 * 300);
+  ASSERT_TRUE(files.Close(1));
+  n += ::read(reader, got.data() + n, got.size() - static_cast<std::size_t>(n));
+  got.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(got, labels);
+  ::close(reader);
+  EXPECT_TRUE(codes.empty());
+}
+
 // Whether a name lies where devices live is decided on the name the system
 // reaches, not its spelling: nothing is ever created there (68).
 TEST_F(FilesTest, NothingIsCreatedWhereDevicesLive) {
