@@ -13,8 +13,13 @@
 //      file read), the files closed;
 //   2. the same with no index file at all, the one-time cost of filing
 //      every live record (the files are removed again after each run);
-//   3. loading a damaged "deleted.rec" of 2,000,000 entries;
-//   4. streaming a sparse index file of 1 GiB (what the extraction run
+//   3. set-up of a second database of 32,767 records of which 30,000 are
+//      deleted and listed in "deleted.rec" (the live ones each in the index
+//      file of its code and week), with the same repair checks;
+//   4. loading "deleted.rec" alone with 3,000, 10,000 and 30,000 entries,
+//      and the time per entry of each (the same each: linear time);
+//   5. loading a damaged "deleted.rec" of 2,000,000 entries;
+//   6. streaming a sparse index file of 1 GiB (what the extraction run
 //      reads), with the growth of the process's resident memory.
 // Prints the figures; nothing is asserted. Usage: set_up
 #include <sys/resource.h>
@@ -86,6 +91,36 @@ std::vector<std::string> BuildDatabase(const fs::path& dir) {
   return names;
 }
 
+// A database of RecordTotal records of which the first `deletedTotal`
+// numbers not divisible by 12 are deleted and listed in "deleted.rec"; each
+// live record is a local one filed in "local. <week>".
+void BuildMostlyDeleted(const fs::path& dir, int deletedTotal) {
+  std::string employers;
+  std::vector<int16_t> deleted;
+  std::string local[5];
+  for (int n = 1; n <= RecordTotal; ++n) {
+    records::EmployerRecord record;
+    record.code = 'L';
+    record.week = static_cast<int16_t>(1 + n % 5);
+    record.personnel = records::FitField("Personnel " + std::to_string(n), records::AddressWidth);
+    record.company = records::FitField("Company " + std::to_string(n), records::AddressWidth);
+    if (n % 12 != 0 && static_cast<int>(deleted.size()) < deletedTotal) {
+      record.code = records::DeletedMark;
+      record.week = 0;
+      deleted.push_back(static_cast<int16_t>(n));
+    } else {
+      local[n % 5] += Entry(n);
+    }
+    const records::RecordBytes bytes = records::EncodeEmployer(record);
+    employers.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  WriteFile(dir / "employer.dat", employers);
+  WriteFile(dir / "deleted.rec", records::DeletedListText(deleted));
+  for (int w = 1; w <= 5; ++w) {
+    WriteFile(dir / records::IndexFileName("", records::IndexKind::LocalIndex, w), local[w % 5]);
+  }
+}
+
 double Milliseconds(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -149,6 +184,44 @@ int main() {
       setUp);
   std::printf("set-up, %d records, no index file (all filed):  min %7.2f ms  median %7.2f ms  (%d filed)\n",
               RecordTotal, none.min, none.median, repaired);
+
+  // 30,000 of the 32,767 records deleted and listed.
+  const fs::path mostlyDeleted = dir / "mostly-deleted";
+  fs::create_directory(mostlyDeleted);
+  BuildMostlyDeleted(mostlyDeleted, 30000);
+  std::size_t listed = 0;
+  const Figures deletedSetUp = Measure([] {}, [&] {
+    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+    records::EmployerStore store(files, mostlyDeleted.string() + "/");
+    records::LoadDeletedList(store);
+    records::OpenEmployerFile(store);
+    const records::SetUpRepairs repairs = records::RepairAtSetUp(store);
+    repaired = repairs.staleDeletedEntries + repairs.unlistedDeletedRecords + repairs.unindexedRecords;
+    listed = store.deletedList.size();
+    records::CloseEmployerFile(store);
+  });
+  std::printf("set-up, %d records, 30,000 deleted and listed:  min %7.2f ms  median %7.2f ms  (%zu listed, %d repaired; target 50 ms)\n",
+              RecordTotal, deletedSetUp.min, deletedSetUp.median, listed, repaired);
+
+  // "deleted.rec" alone, of growing length: the time per entry stays the same.
+  for (int entries : {3000, 10000, 30000}) {
+    const fs::path listOnly = dir / ("list-" + std::to_string(entries));
+    fs::create_directory(listOnly);
+    std::vector<int16_t> numbers;
+    for (int n = 1; static_cast<int>(numbers.size()) < entries; ++n) {
+      if (n % 12 != 0) numbers.push_back(static_cast<int16_t>(n));
+    }
+    WriteFile(listOnly / "deleted.rec", records::DeletedListText(numbers));
+    const Figures load = Measure([] {}, [&] {
+      platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+      records::EmployerStore store(files, listOnly.string() + "/");
+      records::LoadDeletedList(store);
+      listed = store.deletedList.size();
+    });
+    std::printf("deleted.rec of %6d entries loaded:            min %7.2f ms  median %7.2f ms  (%.3f / %.3f us an entry)\n",
+                entries, load.min, load.median, load.min * 1000 / static_cast<double>(listed),
+                load.median * 1000 / static_cast<double>(listed));
+  }
 
   // A damaged "deleted.rec" of 2,000,000 entries.
   std::string damaged = text::NumberText(2000000LL) + "\r\n";
