@@ -121,6 +121,14 @@ void BuildMostlyDeleted(const fs::path& dir, int deletedTotal) {
   }
 }
 
+// Loads the "deleted.rec" of `dir`; returns how many numbers it kept.
+std::size_t LoadedListLength(const fs::path& dir) {
+  platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  records::EmployerStore store(files, dir.string() + "/");
+  records::LoadDeletedList(store);
+  return store.deletedList.size();
+}
+
 double Milliseconds(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -212,12 +220,7 @@ int main() {
       if (n % 12 != 0) numbers.push_back(static_cast<int16_t>(n));
     }
     WriteFile(listOnly / "deleted.rec", records::DeletedListText(numbers));
-    const Figures load = Measure([] {}, [&] {
-      platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
-      records::EmployerStore store(files, listOnly.string() + "/");
-      records::LoadDeletedList(store);
-      listed = store.deletedList.size();
-    });
+    const Figures load = Measure([] {}, [&] { listed = LoadedListLength(listOnly); });
     std::printf("deleted.rec of %6d entries loaded:            min %7.2f ms  median %7.2f ms  (%.3f / %.3f us an entry)\n",
                 entries, load.min, load.median, load.min * 1000 / static_cast<double>(listed),
                 load.median * 1000 / static_cast<double>(listed));
@@ -230,12 +233,7 @@ int main() {
   fs::create_directory(listDir);
   WriteFile(listDir / "deleted.rec", damaged);
   std::size_t kept = 0;
-  const Figures list = Measure([] {}, [&] {
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
-    records::EmployerStore store(files, listDir.string() + "/");
-    records::LoadDeletedList(store);
-    kept = store.deletedList.size();
-  });
+  const Figures list = Measure([] {}, [&] { kept = LoadedListLength(listDir); });
   std::printf("deleted.rec of 2,000,000 entries (%zu MB):       min %7.2f ms  median %7.2f ms  (%zu kept)\n",
               damaged.size() >> 20, list.min, list.median, kept);
 
