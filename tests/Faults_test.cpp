@@ -11,7 +11,9 @@
 // tmpfs (skipped when mounting is not allowed here), a data directory that
 // is a file, damaged "deleted.rec", index files and "employer.dat", a second
 // copy of the program on the same directory, a label device (a FIFO) that
-// stops taking bytes or goes away; and input as it really arrives: very long
+// stops taking bytes or goes away, a printer that runs out of paper (a
+// stand-in for the printer driver preloaded into the program, as this
+// machine has no printer: tests/printer); and input as it really arrives: very long
 // lines, pasted bursts of keys, characters outside code page 437, a terminal
 // shrunk below 80 x 25 in the middle of the form.
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +60,7 @@ constexpr const char* PermissionDenied = "Permission denied. UNRECOVERABLE FILE 
 constexpr const char* PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadRecordNumber = "bad record number. UNRECOVERABLE PROGRAMMERS ERROR";
 constexpr const char* DeviceTimeout = "Device timeout. press RETURN/ENTER when ready?";
+constexpr const char* OutOfPaper = "Out of Paper. press RETURN/ENTER when ready?";
 
 EmployerRecord Ann() {
   return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
@@ -839,6 +843,72 @@ TEST_F(StalledPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
   s->Type("5");
   s->Keys({"Enter"});
   ExpectEndedAndRestored(*s);
+}
+
+// A parallel printer that runs out of paper in the middle of a label: a
+// device node of the test's own with the parallel printers' number, which
+// the preloaded stand-in for the driver (tests/printer/FakePrinter.cpp)
+// prints to a file of the work directory, out of paper after 5,000 bytes.
+class OutOfPaperPrinter : public Faults {
+ protected:
+  static constexpr int Labels = 60;
+  static constexpr std::size_t Paper = 5000;
+  void SetUp() override {
+    Faults::SetUp();
+    if (IsSkipped()) return;
+    if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY)) GTEST_SKIP() << "the stand-in printer is not built";
+    node = "/dev/ferlint-test-lp-" + std::to_string(::getpid());
+    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0) GTEST_SKIP() << "cannot make device nodes";
+    made = true;
+    WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
+    WriteText(data.path() / "deleted.rec", " 0 \r\n");
+    std::vector<int16_t> due;
+    for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
+  }
+  void TearDown() override {
+    if (made) ::unlink(node.c_str());
+  }
+  std::unique_ptr<ProgramSession> StartWithPrinter() {
+    Launch launch;
+    launch.date = Day;
+    launch.arguments = {ProgramPath(), data.Prefix()};
+    launch.environment = {"LD_PRELOAD=" + FakeTimeLibrary() + ":" + FERLINT_FAKE_PRINTER_LIBRARY,
+                          "FERLINT_FAKE_PRINTER=" + node, "FERLINT_FAKE_PRINTER_OUTPUT=" + Printed().string(),
+                          "FERLINT_FAKE_PRINTER_PAPER=" + std::to_string(Paper)};
+    return std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  }
+  fs::path Printed() const { return work.path() / "printed"; }
+
+  std::string node;
+  bool made = false;
+};
+
+// The program says the printer is out of paper; once paper is in, Enter
+// prints the label it stopped in again from its first byte, then the rest:
+// what the printer printed is the first 5,000 bytes of the labels, then
+// every label from the one it stopped in.
+TEST_F(OutOfPaperPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
+  auto s = StartWithPrinter();
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", node);
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor(OutOfPaper, std::chrono::milliseconds(15000))) << s->ScreenText();
+  WriteText(Printed().string() + ".loaded", "");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000))) << s->ScreenText();
+  s->Type("5");
+  s->Keys({"Enter"});
+  ExpectEndedAndRestored(*s);
+  std::string labels;
+  for (int i = 0; i < Labels; ++i) labels += ExpectedLabel(Ann(), false);
+  const std::size_t label = ExpectedLabel(Ann(), false).size();
+  const std::size_t stoppedIn = Paper / label;
+  ASSERT_NE(Paper % label, 0u) << "the paper should run out inside a label";
+  EXPECT_EQ(ReadText(Printed()), labels.substr(0, Paper) + labels.substr(stoppedIn * label))
+      << "the label the printer stopped in was not printed again whole";
+  // Every label was printed at last: the run recorded every employer.
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            std::vector<EmployerRecord>(Labels, AppliedOn(Ann(), Day)));
 }
 
 // Closing the terminal while the device takes no bytes: the program still
