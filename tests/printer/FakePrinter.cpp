@@ -83,30 +83,32 @@ mode_t ModeOf(va_list arguments, int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// The C library's `name` (open or open64), or the printer for its node.
+int OpenOrPrinter(const char* name, const char* path, int flags, mode_t mode) {
+  if (IsPrinter(path)) return OpenPrinter();
+  using OpenFunction = int (*)(const char*, int, ...);
+  const OpenFunction next = Next<OpenFunction>(name);
+  return next(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  if (IsPrinter(path)) return OpenPrinter();
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeOf(arguments, flags);
   va_end(arguments);
-  using OpenFunction = int (*)(const char*, int, ...);
-  static const OpenFunction next = Next<OpenFunction>("open");
-  return next(path, flags, mode);
+  return OpenOrPrinter("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  if (IsPrinter(path)) return OpenPrinter();
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeOf(arguments, flags);
   va_end(arguments);
-  using OpenFunction = int (*)(const char*, int, ...);
-  static const OpenFunction next = Next<OpenFunction>("open64");
-  return next(path, flags, mode);
+  return OpenOrPrinter("open64", path, flags, mode);
 }
 
 int __open_2(const char* path, int flags) {
