@@ -46,7 +46,7 @@ void CreateDatabase(Program& program) {
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
-    EndProgram(program.files);
+    session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
   program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
@@ -69,11 +69,11 @@ void RunLoader(Program& program) {
   program.console.terminal.Close(program.console.screen.Frame());
   platform::ErrorCode failed = platform::ReplaceProcess(path, program.arguments);
   // The terminal is already given back: say it on the normal screen.
-  for (const std::string& line : ErrorMessageLines(failed)) {
+  for (const std::string& line : session::ErrorMessageLines(failed)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fprintf(stderr, "ferlint: could not start %s\n", path.c_str());
-  throw ProgramEnd{ErrorEndStatus};
+  throw session::ProgramEnd{session::ErrorEndStatus};
 }
 
 void SetUpFiles(Program& program) {
@@ -88,7 +88,7 @@ void SetUpFiles(Program& program) {
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
-    EndProgram(program.files);
+    session::EndProgram(program.files);
   }
   program.filesSetUp = true;
   ModeCycle(program);

@@ -68,7 +68,7 @@ TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
 }
 
 TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgram) {
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 1);
   EXPECT_NE(RowOf(FileNotFound), 0);
   EXPECT_EQ(program.errors.lastErrorCode, 52);
@@ -86,7 +86,7 @@ TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
 
 TEST_F(FileSetUp, MissingDataDirectoryEndsTheProgram) {
   program.store.dataPrefix = dir.Prefix() + "no/such/";
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_NE(RowOf("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
   EXPECT_NE(RowOf(BadFileNumber), 0);
 }
@@ -140,7 +140,7 @@ TEST_F(FileSetUp, SecondCopyOnTheSameDirectoryEndsWithoutTouchingTheFiles) {
   WriteText(dir.path() / "employer.dat", std::string(343, 'y'));
   platform::FileTable first;
   ASSERT_TRUE(first.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_NE(RowOf("Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue"), 0);
   EXPECT_FALSE(program.filesSetUp);
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 5 \r\n");

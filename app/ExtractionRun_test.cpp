@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 #include "app/LabelSheet.h"
 #include "app/MergeCsv.h"
 #include "app/Program.h"
@@ -402,7 +402,7 @@ TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {
   s.WriteIndex("local. 3", {1, 0, 2});
   testing_support::WriteText(s.merge, "last week\r\n");
   s.Answer("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 63);
   EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
   // Every file closed: the labels hold the employer before the bad entry;
@@ -575,7 +575,7 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   s.term.TypeLine(s.merge.string());
   s.term.TypeLine("lp:");
   s.term.TypeLine("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(ReadText(bin / "runs"), "run\n");
   const std::filesystem::path kept = s.dir.path() / "labels-unprinted-1987-06-15.prn";
@@ -608,7 +608,7 @@ TEST(ExtractionRun, AFileSizeLimitInTheMiddleOfTheRun) {
     int failures = 1;
     try {
       ExtractionRun(s.program);
-    } catch (const ProgramEnd&) {
+    } catch (const session::ProgramEnd&) {
       failures = 0;
     }
     const std::string card = "Record No. " + text::NumberText(s.program.currentNumber);
@@ -831,7 +831,7 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     testing_support::WriteText(s.merge, "the letters of last week");
     const std::vector<std::string> names = s.Names();
     s.AnswerPdf(pdf, 0, {""});
-    EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+    EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
     EXPECT_EQ(s.program.errors.lastErrorCode, 63);
     EXPECT_EQ(ReadText(pdf), "the labels of last week");
     EXPECT_EQ(s.Merge(), "the letters of last week");
@@ -877,7 +877,7 @@ TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
     }
   }
   s.AnswerPdf(disk / "labels.pdf", 0, {""});
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 61);
   EXPECT_EQ(s.RowsShowing("disk full. UNRECOVERABLE ERROR"), 1);
   EXPECT_EQ(ReadText(disk / "labels.pdf"), "last week");
@@ -989,7 +989,7 @@ TEST(ExtractionRun, NothingIsRecordedOfARunCutShort) {
   Session s({Employer(Example), Employer(Other)});
   s.WriteIndex("local. 3", {1, 0, 2});
   s.Answer("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
   records::OpenEmployerFile(s.program.store);
   EXPECT_EQ(s.Stored(1), Employer(Example));

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
 #include "console/Console.h"
@@ -125,7 +125,7 @@ class Cycle {
     const int16_t n = records::NextRecordNumber(store);
     if (n < 1) {
       program_.errors.lastErrorCode = platform::Error::BadRecordNumber;
-      for (const std::string& line : ErrorMessageLines(platform::Error::BadRecordNumber)) {
+      for (const std::string& line : session::ErrorMessageLines(platform::Error::BadRecordNumber)) {
         console_.screen.WriteLine(line);
       }
       return Mode::AddQuestion;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
 #include "tests/support/DataFiles.h"
@@ -35,7 +35,7 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
     bool saved;  // the deletion is in "deleted.rec" afterwards
   } cases[] = {
       {"Quit", [] {}, 0, "", false},  // Quit saves for itself; nothing here
-      {"an end by the error handler", [] { throw ProgramEnd{}; }, 1, "", false},
+      {"an end by the error handler", [] { throw session::ProgramEnd{}; }, 1, "", false},
       {"the terminal gone", [] { throw console::TerminalGone{}; }, 0, "", true},
       {"out of memory", [] { throw std::bad_alloc(); }, 1, "std::bad_alloc", true},
       {"another exception", [] { throw std::runtime_error("broken"); }, 1, "broken", true},

@@ -54,7 +54,7 @@ void ShowSecondScreen(Program& program) {
   try {
     daysNow = calendar::DaysIntoCentury(calendar::TodayText(program.console.clock));
   } catch (const calendar::YearTooEarly&) {
-    EndForEarlyYear(program);
+    session::EndForEarlyYear(program);
   }
   const calendar::ScheduleNumbers& s = program.schedule;
   screen.Locate(14, 1);
@@ -70,7 +70,7 @@ void ShowSecondScreen(Program& program) {
 }
 
 void StartUp(Program& program) {
-  StartRun(program);
+  session::StartRun(program);
   program.menuItems = {"C. Create new database", "L. Load data from outside source",
                        "R. Return to main program", "", ""};
 

@@ -73,7 +73,7 @@ TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
 
 TEST_F(StartUpScreens, YearBeforeTheGregorianCalendarEndsWithTheMessage) {
   clock.date = {12, 31, 1582};
-  EXPECT_THROW(StartUp(program), ProgramEnd);
+  EXPECT_THROW(StartUp(program), session::ProgramEnd);
   EXPECT_EQ(screen.Text(1, 1, 35), "Date2Julian: Year is less than 1583");
   EXPECT_EQ(screen.Row(), 2);
 }

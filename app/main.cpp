@@ -13,7 +13,7 @@
 #include "app/Program.h"
 #include "app/ProgramEnding.h"
 #include "app/StartUp.h"
-#include "app/Usage.h"
+#include "session/Usage.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
@@ -21,7 +21,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Ferlint, arguments)) {
+  if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
     return *status;
   }
   std::string terminalProblem;

@@ -6,7 +6,7 @@
 
 #include "records/IndexFiles.h"
 
-namespace app {
+namespace loader {
 
 namespace {
 
@@ -42,8 +42,8 @@ int16_t TakeFreeNumber(records::EmployerStore& store) {
 
 // Writes `text` to `path` as a file created afresh, put in place of an older
 // one when it is closed.
-bool WriteWholeFile(Program& program, const std::string& path, const std::string& text) {
-  platform::FileTable& files = program.files;
+bool WriteWholeFile(session::Session& session, const std::string& path, const std::string& text) {
+  platform::FileTable& files = session.files;
   const int number = files.FreeNumber();
   if (!files.Open(number, path, platform::OpenMode::Output)) return false;
   // A program ended part way leaves the older file as it was.
@@ -74,21 +74,21 @@ int FreeRecordNumbers(const records::EmployerStore& store) {
          std::max(0, records::HighestRecordNumber - static_cast<int>(store.recordCount));
 }
 
-bool WriteExport(Program& program, const std::string& path,
+bool WriteExport(session::Session& session, const std::string& path,
                  const std::vector<StoredEmployer>& employers) {
-  return WriteWholeFile(program, path, ExportText(employers));
+  return WriteWholeFile(session, path, ExportText(employers));
 }
 
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan) {
-  return WriteWholeFile(program, path, RefusedRowsText(plan));
+bool WriteRefusedRows(session::Session& session, const std::string& path, const ImportPlan& plan) {
+  return WriteWholeFile(session, path, RefusedRowsText(plan));
 }
 
-CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
+CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   CommitOutcome outcome;
-  records::EmployerStore& store = program.store;
+  records::EmployerStore& store = session.store;
   const std::vector<int16_t> listBefore = store.deletedList;
 
-  program.errors.lastErrorCode = 0;
+  session.errors.lastErrorCode = 0;
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
   for (std::size_t k = 0; k < plan.employers.size(); ++k) {
@@ -105,7 +105,7 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
   // at most, and the next set-up files those records (records/SetUpRepair).
   try {
     if (store.deletedList != listBefore) records::SaveDeletedList(store);
-    if (program.errors.lastErrorCode != 0) {
+    if (session.errors.lastErrorCode != 0) {
       records::CloseEmployerFile(store);
       return outcome;
     }
@@ -113,24 +113,24 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
       const records::EmployerRecord& record = plan.employers[k].record;
       if (!records::WriteEmployer(store, numbers[k], record)) break;
       outcome.numbers.push_back(numbers[k]);
-      records::AddToPendingIndex(program.pending, numbers[k], record);
+      records::AddToPendingIndex(session.pending, numbers[k], record);
       if (outcome.numbers.size() % CommitBatch == 0) {
-        records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
+        records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
       }
     }
-    records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
+    records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
     records::CloseEmployerFile(store);
-  } catch (const ProgramEnd& end) {
+  } catch (const session::ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are
     // closed; what was written is told before the program ends.
     outcome.ended = true;
     outcome.endStatus = end.status;
-    program.pending = {};
+    session.pending = {};
     return outcome;
   }
   outcome.complete =
-      outcome.numbers.size() == plan.employers.size() && program.errors.lastErrorCode == 0;
+      outcome.numbers.size() == plan.employers.size() && session.errors.lastErrorCode == 0;
   return outcome;
 }
 
-}  // namespace app
+}  // namespace loader

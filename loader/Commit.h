@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
+#include "session/Session.h"
 #include "loader/ImportPlan.h"
 #include "records/EmployerFile.h"
 
-namespace app {
+namespace loader {
 
 // Reads the employers of the open "employer.dat" that are not deleted: a
 // record is deleted when it carries the DeletedMark (a number on the deleted
@@ -33,12 +33,12 @@ int FreeRecordNumbers(const records::EmployerStore& store);
 
 // Writes the refused rows file, replacing an older one as a whole. Failures
 // go to the error handler; false when the file was not written.
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan);
+bool WriteRefusedRows(session::Session& session, const std::string& path, const ImportPlan& plan);
 
 // Writes the export to `path` (created afresh, put in place of an older
 // file only once it is complete). Failures go to the file table's handler;
 // false when the file was not written.
-bool WriteExport(Program& program, const std::string& path,
+bool WriteExport(session::Session& session, const std::string& path,
                  const std::vector<StoredEmployer>& employers);
 
 struct CommitOutcome {
@@ -66,6 +66,6 @@ struct CommitOutcome {
 // handler ends the program (a full disk) the outcome says so (`ended`) and
 // holds the records written so far, instead of the end unwinding past the
 // caller. Leaves "employer.dat" closed.
-CommitOutcome CommitImport(Program& program, const ImportPlan& plan);
+CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan);
 
-}  // namespace app
+}  // namespace loader

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
+#include "session/Session.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/LoaderTesting.h"
@@ -24,7 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
-namespace app {
+namespace loader {
 namespace {
 
 using records::EmployerRecord;
@@ -451,4 +451,4 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace loader

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run-time error handler over the in-process terminal: its messages on
 // the screen, its three actions, and failures met while it is at work.
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
-namespace app {
+namespace session {
 namespace {
 
 using platform::ErrorAction;
@@ -226,4 +226,4 @@ TEST_F(ErrorHandlerTest, TheTerminalGoingAwayDuringAQuestionLeavesTheHandlerUsab
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace session

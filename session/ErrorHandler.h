@@ -16,7 +16,7 @@
 #include "console/Console.h"
 #include "platform/Files.h"
 
-namespace app {
+namespace session {
 
 // The exit status of every end that is not Quit nor the loader's hand-over
 // to ferlint: an end decided by the error handler, a second copy of the
@@ -70,4 +70,4 @@ class ErrorHandler {
   bool busy_ = false;
 };
 
-}  // namespace app
+}  // namespace session

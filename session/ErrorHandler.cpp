@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The run-time error handler: the table of codes with their messages and
 // actions, and the handling of one failure (see ErrorHandler.h).
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "text/NumberText.h"
 
-namespace app {
+namespace session {
 
 using platform::ErrorAction;
 using platform::ErrorCode;
@@ -148,4 +148,4 @@ void EndProgram(platform::FileTable& files, int status) {
   throw ProgramEnd{status};
 }
 
-}  // namespace app
+}  // namespace session
