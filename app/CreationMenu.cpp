@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/ModeCycle.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
 #include "platform/ScopedFailureHandler.h"
@@ -12,18 +11,14 @@
 
 namespace app {
 
-void CreationMenu(Program& program) {
+StartChoice CreationMenu(Program& program) {
   switch (console::MenuBar(program.console, program.menuItems)) {
     case 1:
-      CreateDatabase(program);
-      SetUpFiles(program);
-      return;
+      return StartChoice::CreateThenSetUp;
     case 2:
-      RunLoader(program);
-      return;
+      return StartChoice::Load;
     default:
-      SetUpFiles(program);
-      return;
+      return StartChoice::SetUp;
   }
 }
 
@@ -91,7 +86,6 @@ void SetUpFiles(Program& program) {
     session::EndProgram(program.files);
   }
   program.filesSetUp = true;
-  ModeCycle(program);
 }
 
 }  // namespace app

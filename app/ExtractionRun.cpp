@@ -56,10 +56,8 @@
 #include <vector>
 
 #include "app/Applications.h"
-#include "session/ErrorHandler.h"
 #include "app/LabelPdf.h"
 #include "app/MergeCsv.h"
-#include "session/OutputNames.h"
 #include "console/Console.h"
 #include "platform/Files.h"
 #include "platform/PaperSize.h"
@@ -67,6 +65,8 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "session/ErrorHandler.h"
+#include "session/OutputNames.h"
 #include "text/AsciiCase.h"
 #include "text/NumberText.h"
 

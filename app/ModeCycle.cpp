@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "session/ErrorHandler.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
 #include "console/Console.h"
@@ -27,6 +26,7 @@
 #include "records/EntryForm.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "session/ErrorHandler.h"
 #include "text/NumberText.h"
 
 namespace app {

@@ -4,9 +4,9 @@
 
 #include <exception>
 
-#include "session/ErrorHandler.h"
 #include "app/ModeCycle.h"
 #include "console/Console.h"
+#include "session/ErrorHandler.h"
 
 namespace app {
 

@@ -11,9 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "session/ErrorHandler.h"
+#include "app/CreationMenu.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
+#include "session/ErrorHandler.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -55,8 +56,7 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
 
     std::string fault = "stale";
     const int status = RunToEnd(program, [&] {
-      testing_support::DataFiles::SetUp(program.store);
-      program.filesSetUp = true;
+      SetUpFiles(program);
       records::MarkDeleted(program.store, 1, record);
       c.end();
     }, fault);

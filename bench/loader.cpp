@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "session/Session.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -24,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Terminal.h"
 #include "records/EmployerFile.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "session/Session.h"
 #include "loader/ImportPlan.h"
 #include "records/EmployerFile.h"
+#include "session/Session.h"
 
 namespace loader {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "session/Session.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/LoaderTesting.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
+#include "session/Session.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 

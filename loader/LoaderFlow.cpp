@@ -13,8 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "session/ErrorHandler.h"
-#include "session/OutputNames.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -22,6 +20,8 @@
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
+#include "session/ErrorHandler.h"
+#include "session/OutputNames.h"
 #include "text/Cp437.h"
 
 namespace loader {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "session/Session.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -24,6 +23,7 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
+#include "session/Session.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 

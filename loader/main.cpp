@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "session/ErrorHandler.h"
-#include "session/Session.h"
-#include "session/Usage.h"
 #include "console/Console.h"
 #include "loader/LoaderFlow.h"
 #include "platform/Clock.h"
@@ -22,6 +19,9 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "records/DataDirectory.h"
+#include "session/ErrorHandler.h"
+#include "session/Session.h"
+#include "session/Usage.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);

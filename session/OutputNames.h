@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/Session.h"
 #include "platform/Files.h"
+#include "session/Session.h"
 
 namespace session {
 
