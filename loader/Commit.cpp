@@ -10,35 +10,8 @@ namespace loader {
 
 namespace {
 
-// Whether record n is a deleted slot of the file, free for a new record.
-bool IsFreeSlot(records::EmployerStore& store, int16_t n) {
-  if (n < 1 || n > store.recordCount) return false;
-  records::EmployerRecord record;
-  if (!records::ReadEmployer(store, n, record)) return false;
-  return record.code == records::DeletedMark;
-}
-
-// Takes the number of the next new record as Add does. A number on the
-// deleted list whose slot does not hold a deleted record (a "deleted.rec"
-// older than the records, after a program that was stopped before it could
-// save the list) is dropped from the list instead of being overwritten.
-// Returns 0 when the file is full.
 // Records written between two appends to the index files at the commit.
 constexpr std::size_t CommitBatch = 256;
-
-int16_t TakeFreeNumber(records::EmployerStore& store) {
-  while (!store.deletedList.empty()) {
-    const int16_t n = records::NextRecordNumber(store);
-    if (IsFreeSlot(store, n)) {
-      records::TakeRecordNumber(store);
-      return n;
-    }
-    store.deletedList.pop_back();
-  }
-  const int16_t n = records::NextRecordNumber(store);
-  if (n >= 1) records::TakeRecordNumber(store);
-  return n;
-}
 
 // Writes `text` to `path` as a file created afresh, put in place of an older
 // one when it is closed.
@@ -91,15 +64,19 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   session.errors.lastErrorCode = 0;
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
+  // Numbers are taken as Add takes them. The set-up of the data files has
+  // already dropped every list entry whose slot holds a live record, so a
+  // number taken from the list is a free slot.
   for (std::size_t k = 0; k < plan.employers.size(); ++k) {
-    const int16_t n = TakeFreeNumber(store);
+    const int16_t n = records::NextRecordNumber(store);
     if (n < 1) break;
+    records::TakeRecordNumber(store);
     numbers.push_back(n);
   }
   // The list without the numbers taken goes to disk before any record is
   // written, so that no later Add can take a slot that now holds an employer.
-  // A failure so far (a slot that could not be read, the list that could not
-  // be written) stops the commit before anything else is written.
+  // A list that could not be written stops the commit before anything else
+  // is written.
   // The records go out in batches, each batch's numbers appended to their
   // index files right after it: a stop loses the index entries of one batch
   // at most, and the next set-up files those records (records/SetUpRepair).

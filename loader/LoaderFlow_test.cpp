@@ -24,6 +24,7 @@
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
 #include "session/Session.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -56,12 +57,12 @@ struct DataDirectory : ::testing::Test {
     employerBytes = EncodeAll(stored);
     testing_support::WriteBytes(dir.path() / "employer.dat", employerBytes);
   }
-  // Opens the files as the loader does before it plans.
+  // Sets up the files as the loader does before it plans (the program's own
+  // set-up, the mending of what a stop left included).
   void OpenFiles() {
     session.store.dataPrefix = dir.Prefix();
     session.schedule = Schedule;
-    records::LoadDeletedList(session.store);
-    records::OpenEmployerFile(session.store);
+    testing_support::DataFiles::SetUp(session.store);
     ASSERT_TRUE(ReadStoredEmployers(session.store, stored));
   }
   EmployerRecord RecordInFile(int n) {
@@ -131,7 +132,10 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
   }
   for (int n : {1, 2, 3, 4, 6, 7, 8, 10}) EXPECT_EQ(RecordInFile(n), records[n - 1]) << n;
 
-  EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3"}));
+  // "local. 4": the stored employers, which no index file named, filed by
+  // the set-up.
+  EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3", "local. 4"}));
+  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 4, 0, 6, 0, 7, 0, 8, 0, 10, 0}));
   EXPECT_EQ(Bytes("local. 3"), (std::vector<uint8_t>{26, 0, 9, 0, 13, 0}));
   EXPECT_EQ(Bytes("distant. 12"), (std::vector<uint8_t>{5, 0}));
   EXPECT_EQ(Bytes("agency"), (std::vector<uint8_t>{11, 0}));
@@ -157,7 +161,11 @@ TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
   CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{4}));
   EXPECT_EQ(RecordInFile(3), Employer("C", "C"));
-  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+  // The set-up dropped the entry from the list it works with; no number was
+  // taken from the list, so "deleted.rec" is not rewritten (each set-up
+  // drops the entry again until ferlint's Quit writes the list).
+  EXPECT_TRUE(session.store.deletedList.empty());
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({3}));
 }
 
 TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
@@ -167,6 +175,7 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   std::filesystem::permissions(dir.path() / "deleted.rec", std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
   OpenFiles();
+  const std::vector<std::string> filedBySetUp = IndexFiles();
   ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(session.store));
   ASSERT_EQ(plan.employers.size(), 2u);
   const CommitOutcome outcome = CommitImport(session, plan);
@@ -176,7 +185,9 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
-  EXPECT_TRUE(IndexFiles().empty());
+  // Only what the set-up filed (record 1, which no file named).
+  EXPECT_EQ(IndexFiles(), filedBySetUp);
+  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(DataDirectory, AnExportLoadsBackWhole) {
@@ -213,8 +224,7 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   platform::FileTable otherFiles;
   session::Session other{console, otherFiles, {"/opt/bin/ferlint", empty.Prefix()}};
   other.store.dataPrefix = empty.Prefix();
-  records::LoadDeletedList(other.store);
-  records::OpenEmployerFile(other.store);
+  testing_support::DataFiles::SetUp(other.store);
   ImportPlan plan = PlanImport(exported, Schedule, {}, FreeRecordNumbers(other.store));
   EXPECT_TRUE(plan.refused.empty());
   EXPECT_EQ(plan.ignoredColumns, Fields({"record"}));
