@@ -305,6 +305,8 @@ void ExtractionRun(Program& program) {
       RecordApplications(program, run.sent);
     }
   } catch (const session::ProgramEnd&) {
+    // Closing runs the print command, which may keep the labels unprinted.
+    session::CloseAfterEnd(files);
     ReportUnprintedLabels(program);
     throw;
   }

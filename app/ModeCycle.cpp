@@ -124,7 +124,8 @@ class Cycle {
     records::EmployerStore& store = program_.store;
     const int16_t n = records::NextRecordNumber(store);
     if (n < 1) {
-      program_.errors.lastErrorCode = platform::Error::BadRecordNumber;
+      // Told with the handler's text, but not a failure of the file table:
+      // the program goes on.
       for (const std::string& line : session::ErrorMessageLines(platform::Error::BadRecordNumber)) {
         console_.screen.WriteLine(line);
       }

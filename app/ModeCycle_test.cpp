@@ -292,7 +292,7 @@ TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
   EXPECT_EQ(s.Row(2, 1, 50), "bad record number. UNRECOVERABLE PROGRAMMERS ERROR");
   EXPECT_EQ(s.Row(3, 1, AddQuestion.size()), AddQuestion);
   EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
-  EXPECT_EQ(s.program.errors.lastErrorCode, 63);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 0);  // told with its text, not a failure handled
   EXPECT_EQ(std::filesystem::file_size(s.dir.path() / "employer.dat"), 32767u * records::RecordLength);
   EXPECT_EQ(s.IndexFileContents(), s.indexFilesAfterSetUp);
 }

@@ -21,6 +21,7 @@ int SaveWithoutAsking(Program& program, int status) {
   try {
     SaveAndCloseFiles(program);
   } catch (const session::ProgramEnd& end) {
+    session::CloseAfterEnd(program.files);
     return end.status;
   } catch (...) {
     return session::ErrorEndStatus;
@@ -36,6 +37,7 @@ int RunToEnd(Program& program, const std::function<void()>& body, std::string& f
     body();
     return 0;
   } catch (const session::ProgramEnd& end) {
+    session::CloseAfterEnd(program.files);
     return end.status;
   } catch (const console::TerminalGone&) {
     // The terminal was closed or the program was asked to end: keep what the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ScopedFailureHandler.h"
 #include "records/IndexFiles.h"
 
 namespace loader {
@@ -61,7 +62,7 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   records::EmployerStore& store = session.store;
   const std::vector<int16_t> listBefore = store.deletedList;
 
-  session.errors.lastErrorCode = 0;
+  platform::FailureWatch failures(session.files);
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
   // Numbers are taken as Add takes them. The set-up of the data files has
@@ -82,7 +83,7 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   // at most, and the next set-up files those records (records/SetUpRepair).
   try {
     if (store.deletedList != listBefore) records::SaveDeletedList(store);
-    if (session.errors.lastErrorCode != 0) {
+    if (failures.Failed()) {
       records::CloseEmployerFile(store);
       return outcome;
     }
@@ -100,13 +101,14 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   } catch (const session::ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are
     // closed; what was written is told before the program ends.
+    session::CloseAfterEnd(session.files);
     outcome.ended = true;
     outcome.endStatus = end.status;
     session.pending = {};
     return outcome;
   }
   outcome.complete =
-      outcome.numbers.size() == plan.employers.size() && session.errors.lastErrorCode == 0;
+      outcome.numbers.size() == plan.employers.size() && !failures.Failed();
   return outcome;
 }
 

@@ -232,7 +232,7 @@ class Loader {
   // duplicate check. The error handler's messages stand from row 3.
   Step OpenFiles() {
     TitleScreen();
-    session_.errors.lastErrorCode = 0;
+    platform::FailureWatch failures(session_.files);
     if (!records::SetUpDataFiles(session_.store)) {
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
@@ -244,7 +244,7 @@ class Loader {
       WaitAtCursor();
       return Step::Leave;
     }
-    if (session_.errors.lastErrorCode != 0) {
+    if (failures.Failed()) {
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
     }

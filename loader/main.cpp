@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
       loader::LoadData(session);
     } catch (const session::ProgramEnd& end) {
       // The error handler ended the loader: its message stays until a key.
+      session::CloseAfterEnd(files);
       status = end.status;
       try {
         loader::WaitBeforeReturning(session);

@@ -141,7 +141,12 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
   End();
 }
 
-void ErrorHandler::End() { EndProgram(files_); }
+// The handler is called from inside a file-table operation: it does not
+// close the files itself but leaves that to where the end is caught, once
+// the operation has been left (CloseAfterEnd).
+void ErrorHandler::End() { throw ProgramEnd{ErrorEndStatus}; }
+
+void CloseAfterEnd(platform::FileTable& files) { files.CloseAll(); }
 
 void EndProgram(platform::FileTable& files, int status) {
   files.CloseAll();
