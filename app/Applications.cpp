@@ -3,6 +3,7 @@
 // Applications.h).
 #include "app/Applications.h"
 
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/History.h"
 
@@ -22,7 +23,7 @@ void RecordApplications(Program& program, const std::vector<Application>& sent) 
   }
   records::WriteEmployers(program.store, changed);
   AppendWorkLog(program.files, program.files.FreeNumber(),
-                program.store.dataPrefix + std::string(WorkLogName), IsoDate(today), sent);
+                program.store.dataPrefix + std::string(records::WorkLogName), IsoDate(today), sent);
 }
 
 }  // namespace app

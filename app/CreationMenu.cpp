@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/ModeCycle.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
 #include "platform/ScopedFailureHandler.h"
@@ -12,18 +11,14 @@
 
 namespace app {
 
-void CreationMenu(Program& program) {
+StartChoice CreationMenu(Program& program) {
   switch (console::MenuBar(program.console, program.menuItems)) {
     case 1:
-      CreateDatabase(program);
-      SetUpFiles(program);
-      return;
+      return StartChoice::CreateThenSetUp;
     case 2:
-      RunLoader(program);
-      return;
+      return StartChoice::Load;
     default:
-      SetUpFiles(program);
-      return;
+      return StartChoice::SetUp;
   }
 }
 
@@ -46,7 +41,7 @@ void CreateDatabase(Program& program) {
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
-    EndProgram(program.files);
+    session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
   program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
@@ -69,11 +64,11 @@ void RunLoader(Program& program) {
   program.console.terminal.Close(program.console.screen.Frame());
   platform::ErrorCode failed = platform::ReplaceProcess(path, program.arguments);
   // The terminal is already given back: say it on the normal screen.
-  for (const std::string& line : ErrorMessageLines(failed)) {
+  for (const std::string& line : session::ErrorMessageLines(failed)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fprintf(stderr, "ferlint: could not start %s\n", path.c_str());
-  throw ProgramEnd{ErrorEndStatus};
+  throw session::ProgramEnd{session::ErrorEndStatus};
 }
 
 void SetUpFiles(Program& program) {
@@ -88,10 +83,9 @@ void SetUpFiles(Program& program) {
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
-    EndProgram(program.files);
+    session::EndProgram(program.files);
   }
   program.filesSetUp = true;
-  ModeCycle(program);
 }
 
 }  // namespace app

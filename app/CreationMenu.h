@@ -6,12 +6,13 @@
 #include <string>
 
 #include "app/Program.h"
+#include "app/StartUp.h"
 
 namespace app {
 
-// The menu bar over the creation-menu texts: C creates a new database and
-// sets up, L starts the loader, R sets up. Returns when the program ends.
-void CreationMenu(Program& program);
+// The menu bar over the creation-menu texts: C (CreateThenSetUp), L (Load)
+// or R (SetUp).
+StartChoice CreationMenu(Program& program);
 
 // Writes a fresh DataPrefix + "deleted.rec": the ten bytes " 0 " CR LF twice.
 void CreateDatabase(Program& program);
@@ -21,8 +22,10 @@ void CreateDatabase(Program& program);
 // handler reported it); the program then ends.
 void RunLoader(Program& program);
 
-// Loads the deleted list, stores the main-menu texts, opens "employer.dat"
-// and enters the cycle of modes in Add. Returns when the program ends.
+// Stores the main-menu texts, loads the deleted list, opens "employer.dat"
+// and mends what a stop left (records::SetUpDataFiles); returns with the
+// files open, ready for the cycle of modes. When "employer.dat" cannot be
+// opened the program ends (ProgramEnd) with the handler's message shown.
 void SetUpFiles(Program& program);
 
 // The file name of the loader program.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "app/ModeCycle.h"
 #include "app/StartUp.h"
 #include "console/Keys.h"
 #include "records/DataDirectory.h"
@@ -59,7 +60,8 @@ TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
   // The set-up then finds an empty list and the three records, and the
   // cycle of modes starts with the Add question at the cursor.
   console.screen.Locate(19, 42);
-  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  SetUpFiles(program);
+  EXPECT_THROW(ModeCycle(program), console::TerminalGone);
   EXPECT_TRUE(program.store.deletedList.empty());
   EXPECT_EQ(program.store.recordCount, 3);
   EXPECT_EQ(records::NextRecordNumber(program.store), 4);
@@ -68,7 +70,7 @@ TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
 }
 
 TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgram) {
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 1);
   EXPECT_NE(RowOf(FileNotFound), 0);
   EXPECT_EQ(program.errors.lastErrorCode, 52);
@@ -78,7 +80,7 @@ TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgra
 
 TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
   WriteText(dir.path() / "deleted.rec", "");
-  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  SetUpFiles(program);
   EXPECT_NE(RowOf("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"), 0);
   EXPECT_TRUE(program.store.deletedList.empty());
   EXPECT_TRUE(program.filesSetUp);
@@ -86,7 +88,7 @@ TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
 
 TEST_F(FileSetUp, MissingDataDirectoryEndsTheProgram) {
   program.store.dataPrefix = dir.Prefix() + "no/such/";
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_NE(RowOf("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
   EXPECT_NE(RowOf(BadFileNumber), 0);
 }
@@ -110,7 +112,8 @@ TEST_F(FileSetUp, ReturnInTheMenuSetsUpLikeEnterAndCreateCreatesFirst) {
   WriteText(dir.path() / "deleted.rec", " 1 \r\n 2 \r\n");
   terminal.Type("r");
   terminal.Keys({console::KeyReturn});
-  EXPECT_THROW(CreationMenu(program), console::TerminalGone);
+  EXPECT_EQ(CreationMenu(program), StartChoice::SetUp);
+  SetUpFiles(program);
   EXPECT_EQ(program.store.deletedList, std::vector<int16_t>{2});
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 2 \r\n");
 }
@@ -120,7 +123,7 @@ TEST_F(FileSetUp, NumbersOfRecordsInUseAreDroppedFromTheDeletedList) {
   // added; the program was stopped before it could save the list again.
   WriteTwoRecordsSecondDeleted(dir);
   WriteText(dir.path() / "deleted.rec", " 3 \r\n 2 \r\n 1 \r\n 3 \r\n");
-  EXPECT_THROW(SetUpFiles(program), console::TerminalGone);
+  SetUpFiles(program);
   EXPECT_EQ(program.store.deletedList, std::vector<int16_t>{2});
   EXPECT_EQ(records::NextRecordNumber(program.store), 2);
 }
@@ -128,7 +131,10 @@ TEST_F(FileSetUp, NumbersOfRecordsInUseAreDroppedFromTheDeletedList) {
 TEST_F(FileSetUp, CreateFromTheMenu) {
   terminal.Type("c");
   terminal.Keys({console::KeyReturn});
-  EXPECT_THROW(CreationMenu(program), console::TerminalGone);
+  ASSERT_EQ(CreationMenu(program), StartChoice::CreateThenSetUp);
+  CreateDatabase(program);
+  SetUpFiles(program);
+  EXPECT_THROW(ModeCycle(program), console::TerminalGone);
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
   EXPECT_TRUE(program.filesSetUp);
   // The Add question stands on the row below the menu bar.
@@ -140,7 +146,7 @@ TEST_F(FileSetUp, SecondCopyOnTheSameDirectoryEndsWithoutTouchingTheFiles) {
   WriteText(dir.path() / "employer.dat", std::string(343, 'y'));
   platform::FileTable first;
   ASSERT_TRUE(first.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
-  EXPECT_THROW(SetUpFiles(program), ProgramEnd);
+  EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
   EXPECT_NE(RowOf("Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue"), 0);
   EXPECT_FALSE(program.filesSetUp);
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 1 \r\n 5 \r\n");
@@ -150,7 +156,8 @@ TEST_F(FileSetUp, LoadWithoutALoaderProgramIsReportedAndTheProgramEnds) {
   program.loaderPrefix = dir.Prefix();
   terminal.Type("l");
   terminal.Keys({console::KeyReturn});
-  CreationMenu(program);  // returns: the program then ends
+  ASSERT_EQ(CreationMenu(program), StartChoice::Load);
+  RunLoader(program);  // returns: the program then ends
   EXPECT_NE(RowOf(FileNotFound), 0);
   EXPECT_EQ(program.errors.lastErrorCode, 53);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "deleted.rec"));

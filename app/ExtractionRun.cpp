@@ -56,16 +56,17 @@
 #include <vector>
 
 #include "app/Applications.h"
-#include "app/ErrorHandler.h"
 #include "app/LabelPdf.h"
 #include "app/MergeCsv.h"
-#include "app/OutputNames.h"
 #include "console/Console.h"
 #include "platform/Files.h"
 #include "platform/PaperSize.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "session/ErrorHandler.h"
+#include "session/OutputNames.h"
 #include "text/AsciiCase.h"
 #include "text/NumberText.h"
 
@@ -126,7 +127,7 @@ class CardBeforeMessages {
   CardBeforeMessages& operator=(const CardBeforeMessages&) = delete;
 
  private:
-  ErrorHandler& errors_;
+  session::ErrorHandler& errors_;
 };
 
 bool AllBlanks(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
@@ -248,10 +249,10 @@ void ExtractionRun(Program& program) {
 
   Run run;
   CardBeforeMessages cardBeforeMessages(program, run);
-  std::vector<std::string> refused = DataFileNames(program.store.dataPrefix);
+  std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
-  if (!AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
+  if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName)) {
     return;
   }
@@ -267,7 +268,7 @@ void ExtractionRun(Program& program) {
   std::string deviceName;
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
   files.SetUnprintedName(UnprintedLabelsName(program));
-  if (!AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
+  if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
                      deviceName, LabelDeviceMode)) {
     files.Discard(run.mergeFile);
     return;
@@ -303,7 +304,9 @@ void ExtractionRun(Program& program) {
     if (pdfDone && mergeDone && labelsDone && files.UnprintedKept().empty()) {
       RecordApplications(program, run.sent);
     }
-  } catch (const ProgramEnd&) {
+  } catch (const session::ProgramEnd&) {
+    // Closing runs the print command, which may keep the labels unprinted.
+    session::CloseAfterEnd(files);
     ReportUnprintedLabels(program);
     throw;
   }

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorHandler.h"
+#include "app/CreationMenu.h"
 #include "app/LabelSheet.h"
 #include "app/MergeCsv.h"
 #include "app/Program.h"
@@ -36,11 +36,12 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/History.h"
-#include "tests/support/PdfReading.h"
+#include "session/ErrorHandler.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
-#include "text/NumberText.h"
 #include "tests/support/TestTerminal.h"
+#include "text/NumberText.h"
 
 namespace app {
 namespace {
@@ -102,16 +103,19 @@ const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Glo
                                Line(9, "Shelbyville, IL 62565");
 
 // A program on a data directory holding `stored` as "employer.dat", set up
-// with cycle week 3 and week of the quarter 7.
+// by the program's own set-up (which files each live record in its index
+// file) with cycle week 3 and week of the quarter 7.
 struct Session {
   explicit Session(const std::vector<EmployerRecord>& stored) : data({}, stored) {
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
     program.schedule.cycleWeek = 3;
     program.schedule.weekOfQuarter = 7;
-    testing_support::DataFiles::SetUp(program.store);
-    program.filesSetUp = true;
+    SetUpFiles(program);
   }
+
+  // Takes away an index file the set-up wrote, as if it were lost after it.
+  void RemoveIndex(const std::string& name) { std::filesystem::remove(dir.path() / name); }
 
   void WriteIndex(const std::string& name, const std::vector<int16_t>& entries) {
     std::vector<uint8_t> bytes;
@@ -326,6 +330,7 @@ TEST(ExtractionRun, LocalEmployersComeBeforeDistantOnes) {
 
 TEST(ExtractionRun, AWeekWithoutIndexFiles) {
   Session s({Employer(Example)});
+  s.RemoveIndex("local. 3");
   // An old merge file of that name is replaced.
   testing_support::WriteText(s.merge, "an older run\r\n");
   s.Run("Y");
@@ -340,6 +345,7 @@ TEST(ExtractionRun, AWeekWithoutIndexFiles) {
 
 TEST(ExtractionRun, AMissingLocalFileDoesNotStopTheDistantOne) {
   Session s({Employer(Example), Employer(Other, 'D', 7)});
+  s.RemoveIndex("local. 3");
   s.WriteIndex("distant. 7", {2});
   s.Run("N");
   EXPECT_EQ(s.Merge(), OtherMerge);
@@ -380,6 +386,7 @@ TEST(ExtractionRun, AnEntryBeyondTheLastRecordIsPassedOver) {
 // in its opening; the run goes on to its end.
 TEST(ExtractionRun, AnIndexFileThatIsNoRegularFileIsPassedOver) {
   Session s({Employer(Example)});
+  s.RemoveIndex("local. 3");
   ASSERT_EQ(::mkfifo((s.dir.path() / "local. 3").c_str(), 0600), 0);
   s.Run("N");
   EXPECT_EQ(s.RowsShowing("Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
@@ -402,7 +409,7 @@ TEST(ExtractionRun, AnEntryOfZeroEndsTheProgram) {
   s.WriteIndex("local. 3", {1, 0, 2});
   testing_support::WriteText(s.merge, "last week\r\n");
   s.Answer("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 63);
   EXPECT_EQ(s.RowsShowing("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"), 1);
   // Every file closed: the labels hold the employer before the bad entry;
@@ -575,7 +582,7 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   s.term.TypeLine(s.merge.string());
   s.term.TypeLine("lp:");
   s.term.TypeLine("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(ReadText(bin / "runs"), "run\n");
   const std::filesystem::path kept = s.dir.path() / "labels-unprinted-1987-06-15.prn";
@@ -608,7 +615,7 @@ TEST(ExtractionRun, AFileSizeLimitInTheMiddleOfTheRun) {
     int failures = 1;
     try {
       ExtractionRun(s.program);
-    } catch (const ProgramEnd&) {
+    } catch (const session::ProgramEnd&) {
       failures = 0;
     }
     const std::string card = "Record No. " + text::NumberText(s.program.currentNumber);
@@ -831,7 +838,7 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     testing_support::WriteText(s.merge, "the letters of last week");
     const std::vector<std::string> names = s.Names();
     s.AnswerPdf(pdf, 0, {""});
-    EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+    EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
     EXPECT_EQ(s.program.errors.lastErrorCode, 63);
     EXPECT_EQ(ReadText(pdf), "the labels of last week");
     EXPECT_EQ(s.Merge(), "the letters of last week");
@@ -877,7 +884,7 @@ TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
     }
   }
   s.AnswerPdf(disk / "labels.pdf", 0, {""});
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 61);
   EXPECT_EQ(s.RowsShowing("disk full. UNRECOVERABLE ERROR"), 1);
   EXPECT_EQ(ReadText(disk / "labels.pdf"), "last week");
@@ -989,7 +996,7 @@ TEST(ExtractionRun, NothingIsRecordedOfARunCutShort) {
   Session s({Employer(Example), Employer(Other)});
   s.WriteIndex("local. 3", {1, 0, 2});
   s.Answer("N");
-  EXPECT_THROW(ExtractionRun(s.program), ProgramEnd);
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
   records::OpenEmployerFile(s.program.store);
   EXPECT_EQ(s.Stored(1), Employer(Example));

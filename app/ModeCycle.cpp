@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/ErrorHandler.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
 #include "console/Console.h"
@@ -27,6 +26,7 @@
 #include "records/EntryForm.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "session/ErrorHandler.h"
 #include "text/NumberText.h"
 
 namespace app {
@@ -124,8 +124,9 @@ class Cycle {
     records::EmployerStore& store = program_.store;
     const int16_t n = records::NextRecordNumber(store);
     if (n < 1) {
-      program_.errors.lastErrorCode = platform::Error::BadRecordNumber;
-      for (const std::string& line : ErrorMessageLines(platform::Error::BadRecordNumber)) {
+      // Told with the handler's text, but not a failure of the file table:
+      // the program goes on.
+      for (const std::string& line : session::ErrorMessageLines(platform::Error::BadRecordNumber)) {
         console_.screen.WriteLine(line);
       }
       return Mode::AddQuestion;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/CreationMenu.h"
 #include "app/ExtractionRun.h"
 #include "app/Program.h"
 #include "calendar/Calendar.h"
@@ -57,18 +59,31 @@ EmployerRecord Employer(const std::string& personnel, const std::string& company
   return record;
 }
 
+// The records as the program leaves them: each slot on the deleted list
+// carries the deleted mark.
+std::vector<EmployerRecord> WithDeletedMarks(std::vector<EmployerRecord> stored,
+                                             const std::vector<int16_t>& deleted) {
+  for (int16_t n : deleted) {
+    if (n >= 1 && n <= static_cast<int>(stored.size())) {
+      stored[n - 1].code = records::DeletedMark;
+      stored[n - 1].week = 0;
+    }
+  }
+  return stored;
+}
+
 // One session of the program on its own data directory: "deleted.rec" and
-// "employer.dat" written as given, then set up as the file set-up does
-// before the cycle starts.
+// "employer.dat" written as given (listed slots marked deleted), then set up
+// by the program's own set-up, which files every live record in its index
+// file before the cycle starts.
 struct Session {
   explicit Session(const std::vector<int16_t>& deleted = {},
                    const std::vector<EmployerRecord>& stored = {})
-      : data(deleted, stored) {
+      : data(deleted, WithDeletedMarks(stored, deleted)) {
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
-    program.menuItems = MainMenuTexts;
-    testing_support::DataFiles::SetUp(program.store);
-    program.filesSetUp = true;
+    SetUpFiles(program);
+    indexFilesAfterSetUp = IndexFileContents();
   }
 
   // The keys of a new record in the entry form: the code and the week kept,
@@ -155,6 +170,13 @@ struct Session {
     return names;
   }
 
+  // Every index file's name and bytes.
+  std::map<std::string, std::vector<uint8_t>> IndexFileContents() const {
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const std::string& name : IndexFilesPresent()) contents[name] = ReadBytes(dir.path() / name);
+    return contents;
+  }
+
   testing_support::DataFiles data;
   const TempDir& dir = data.dir;
   const std::vector<uint8_t>& storedBytes = data.storedBytes;
@@ -163,6 +185,8 @@ struct Session {
   console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
+  // The index files as the set-up left them (it files every live record).
+  std::map<std::string, std::vector<uint8_t>> indexFilesAfterSetUp;
 };
 
 // `count` records, numbered from 1, with the personnel "Person n".
@@ -216,7 +240,7 @@ TEST(ModeCycleAdd, AnsweringNFirstChangesNothing) {
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.program.store.recordCount, 5);
   EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{4});
-  EXPECT_TRUE(s.IndexFilesPresent().empty());
+  EXPECT_EQ(s.IndexFileContents(), s.indexFilesAfterSetUp);
   EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
 }
 
@@ -268,9 +292,9 @@ TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
   EXPECT_EQ(s.Row(2, 1, 50), "bad record number. UNRECOVERABLE PROGRAMMERS ERROR");
   EXPECT_EQ(s.Row(3, 1, AddQuestion.size()), AddQuestion);
   EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
-  EXPECT_EQ(s.program.errors.lastErrorCode, 63);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 0);  // told with its text, not a failure handled
   EXPECT_EQ(std::filesystem::file_size(s.dir.path() / "employer.dat"), 32767u * records::RecordLength);
-  EXPECT_TRUE(s.IndexFilesPresent().empty());
+  EXPECT_EQ(s.IndexFileContents(), s.indexFilesAfterSetUp);
 }
 
 TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {
@@ -287,8 +311,9 @@ TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {
   EXPECT_EQ(records::WithoutTrailingBlanks(stored.personnel), "New Person");
   EXPECT_EQ(stored.code, 'L');
   EXPECT_EQ(stored.week, week);
-  EXPECT_EQ(ReadBytes(s.LocalFile(week)), (std::vector<uint8_t>{3, 0}));
-  EXPECT_EQ(s.IndexFilesPresent().size(), 1u);
+  auto expected = s.indexFilesAfterSetUp;
+  expected[s.LocalFile(week).filename().string()] = {3, 0};
+  EXPECT_EQ(s.IndexFileContents(), expected);
   EXPECT_TRUE(s.program.pending.Empty());
   EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
 }
@@ -430,7 +455,7 @@ TEST(ModeCycleEdit, TheRecordIsWrittenBackOnlyWhenTheFormAcceptsIt) {
     changed.personnel = records::FitField("Changed Person", records::AddressWidth);
     EXPECT_EQ(ReadBytes(s.dir.path() / "employer.dat"),
               c.written ? s.StoredBytesWith(2, changed) : s.storedBytes);
-    EXPECT_TRUE(s.IndexFilesPresent().empty());
+    EXPECT_EQ(s.IndexFileContents(), s.indexFilesAfterSetUp);
   }
 }
 
@@ -453,10 +478,12 @@ TEST(ModeCycleEdit, ARecordChangedFromLToDIsFiledUnderItsNewWeekAtOnce) {
   EmployerRecord stored = s.StoredRecord(1);
   EXPECT_EQ(stored.code, 'D');
   EXPECT_EQ(stored.week, s.program.schedule.weekOfQuarter);
-  // Not through the pending lists: the distant file names it at once.
+  // Not through the pending lists: the distant file names it at once (its
+  // entry in "local. 2" is passed over by the run from now on).
   EXPECT_TRUE(s.program.pending.Empty());
-  EXPECT_EQ(s.IndexFilesPresent(),
-            std::vector<std::string>{"distant." + text::FileNumberText(s.program.schedule.weekOfQuarter)});
+  auto expected = s.indexFilesAfterSetUp;
+  expected["distant." + text::FileNumberText(s.program.schedule.weekOfQuarter)] = {1, 0};
+  EXPECT_EQ(s.IndexFileContents(), expected);
 }
 
 TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {

@@ -4,9 +4,9 @@
 
 #include <exception>
 
-#include "app/ErrorHandler.h"
 #include "app/ModeCycle.h"
 #include "console/Console.h"
+#include "session/ErrorHandler.h"
 
 namespace app {
 
@@ -20,10 +20,11 @@ int SaveWithoutAsking(Program& program, int status) {
   program.errors.interactive = false;
   try {
     SaveAndCloseFiles(program);
-  } catch (const ProgramEnd& end) {
+  } catch (const session::ProgramEnd& end) {
+    session::CloseAfterEnd(program.files);
     return end.status;
   } catch (...) {
-    return ErrorEndStatus;
+    return session::ErrorEndStatus;
   }
   return status;
 }
@@ -35,7 +36,8 @@ int RunToEnd(Program& program, const std::function<void()>& body, std::string& f
   try {
     body();
     return 0;
-  } catch (const ProgramEnd& end) {
+  } catch (const session::ProgramEnd& end) {
+    session::CloseAfterEnd(program.files);
     return end.status;
   } catch (const console::TerminalGone&) {
     // The terminal was closed or the program was asked to end: keep what the
@@ -46,8 +48,8 @@ int RunToEnd(Program& program, const std::function<void()>& body, std::string& f
   } catch (...) {
     fault = "an exception of unknown type";
   }
-  SaveWithoutAsking(program, ErrorEndStatus);
-  return ErrorEndStatus;
+  SaveWithoutAsking(program, session::ErrorEndStatus);
+  return session::ErrorEndStatus;
 }
 
 }  // namespace app

@@ -11,9 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/ErrorHandler.h"
+#include "app/CreationMenu.h"
 #include "console/Console.h"
 #include "records/EmployerFile.h"
+#include "session/ErrorHandler.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -35,7 +36,7 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
     bool saved;  // the deletion is in "deleted.rec" afterwards
   } cases[] = {
       {"Quit", [] {}, 0, "", false},  // Quit saves for itself; nothing here
-      {"an end by the error handler", [] { throw ProgramEnd{}; }, 1, "", false},
+      {"an end by the error handler", [] { throw session::ProgramEnd{}; }, 1, "", false},
       {"the terminal gone", [] { throw console::TerminalGone{}; }, 0, "", true},
       {"out of memory", [] { throw std::bad_alloc(); }, 1, "std::bad_alloc", true},
       {"another exception", [] { throw std::runtime_error("broken"); }, 1, "broken", true},
@@ -55,8 +56,7 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
 
     std::string fault = "stale";
     const int status = RunToEnd(program, [&] {
-      testing_support::DataFiles::SetUp(program.store);
-      program.filesSetUp = true;
+      SetUpFiles(program);
       records::MarkDeleted(program.store, 1, record);
       c.end();
     }, fault);

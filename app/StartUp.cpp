@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/StartUp.h"
 
-#include "app/CreationMenu.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "text/NumberText.h"
@@ -54,7 +53,7 @@ void ShowSecondScreen(Program& program) {
   try {
     daysNow = calendar::DaysIntoCentury(calendar::TodayText(program.console.clock));
   } catch (const calendar::YearTooEarly&) {
-    EndForEarlyYear(program);
+    session::EndForEarlyYear(program);
   }
   const calendar::ScheduleNumbers& s = program.schedule;
   screen.Locate(14, 1);
@@ -69,8 +68,8 @@ void ShowSecondScreen(Program& program) {
   screen.Write("press {Return} if you wish to continue or");
 }
 
-void StartUp(Program& program) {
-  StartRun(program);
+StartChoice StartUp(Program& program) {
+  session::StartRun(program);
   program.menuItems = {"C. Create new database", "L. Load data from outside source",
                        "R. Return to main program", "", ""};
 
@@ -78,14 +77,8 @@ void StartUp(Program& program) {
   ShowSecondScreen(program);
   for (;;) {
     int key = console::WaitKey(program.console);
-    if (key == console::KeyReturn) {
-      SetUpFiles(program);
-      return;
-    }
-    if (key == console::KeyEsc) {
-      CreationMenu(program);
-      return;
-    }
+    if (key == console::KeyReturn) return StartChoice::SetUp;
+    if (key == console::KeyEsc) return StartChoice::CreationMenu;
   }
 }
 

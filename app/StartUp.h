@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Start-up: today's schedule numbers, the two prefixes cut from the argument
-// text (records/DataDirectory), the creation-menu texts, the two opening screens and the wait for
-// Enter (file set-up) or Esc (creation menu).
+// text (records/DataDirectory), the creation-menu texts, the two opening
+// screens and the wait for Enter (file set-up) or Esc (creation menu).
 #pragma once
 
 #include <string>
@@ -12,9 +12,19 @@
 
 namespace app {
 
-// Runs start-up and goes on into the creation menu or the file set-up;
-// returns when the program is to end.
-void StartUp(Program& program);
+// Where the opening screens and the creation menu lead; main goes on from
+// here (set-up of the data files and the cycle of modes, or the loader).
+enum class StartChoice {
+  SetUp,            // Return at the second screen, or R in the creation menu
+  CreationMenu,     // Esc at the second screen
+  CreateThenSetUp,  // C in the creation menu: a new database, then set-up
+  Load,             // L in the creation menu: the loader in this program's place
+};
+
+// Start-up: today's schedule numbers and the prefixes (StartRun), the
+// creation-menu texts, the two opening screens, then the wait for Return
+// (SetUp) or Esc (CreationMenu).
+StartChoice StartUp(Program& program);
 
 // The two opening screens (used by StartUp; separate for tests).
 void ShowFirstScreen(Program& program);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/Console.h"
+#include "console/Keys.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -73,9 +76,33 @@ TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
 
 TEST_F(StartUpScreens, YearBeforeTheGregorianCalendarEndsWithTheMessage) {
   clock.date = {12, 31, 1582};
-  EXPECT_THROW(StartUp(program), ProgramEnd);
+  EXPECT_THROW(StartUp(program), session::ProgramEnd);
   EXPECT_EQ(screen.Text(1, 1, 35), "Date2Julian: Year is less than 1583");
   EXPECT_EQ(screen.Row(), 2);
+}
+
+TEST_F(StartUpScreens, TheSecondScreenWaitsForReturnOrEscAndIgnoresOtherKeys) {
+  struct Case {
+    std::vector<console::KeyCode> keys;
+    StartChoice choice;
+  };
+  const Case cases[] = {
+      {{console::KeyReturn}, StartChoice::SetUp},
+      {{console::KeyEsc}, StartChoice::CreationMenu},
+      {{'x', console::KeyF2, ' ', console::KeyEsc}, StartChoice::CreationMenu},
+      {{'r', console::KeyReturn}, StartChoice::SetUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    TestTerminal keys;
+    console::Console at(keys, clock);
+    Program fresh{at, files, {}};
+    keys.Keys({console::KeyReturn});  // the first screen's "press return to continue"
+    keys.keys.insert(keys.keys.end(), c.keys.begin(), c.keys.end());
+    EXPECT_EQ(StartUp(fresh), c.choice);
+    EXPECT_TRUE(keys.keys.empty());
+    EXPECT_EQ(fresh.menuItems[0], "C. Create new database");
+  }
 }
 
 }  // namespace

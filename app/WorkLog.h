@@ -33,8 +33,6 @@
 
 namespace app {
 
-inline constexpr std::string_view WorkLogName = "worklog.csv";
-
 // One application: the record number and the record as it was sent.
 struct Application {
   int16_t number = 0;

@@ -1,27 +1,48 @@
 // SPDX-License-Identifier: MIT
 // ferlint: the program's entry point. Makes the terminal, the file table and
-// the program's working data, runs start-up (which goes on into the cycle of
-// modes), and on every way out (app/ProgramEnding.h: exit status 0 after
-// Quit, 1 after an error end or an internal fault) gives the terminal back
-// with the last screen left readable.
+// the program's working data, runs the program's outline (RunFerlint below),
+// and on every way out (app/ProgramEnding.h: exit status 0 after Quit, 1
+// after an error end or an internal fault) gives the terminal back with the
+// last screen left readable.
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CreationMenu.h"
+#include "app/ModeCycle.h"
 #include "app/Program.h"
 #include "app/ProgramEnding.h"
 #include "app/StartUp.h"
-#include "app/Usage.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
+#include "session/Usage.h"
+
+namespace {
+
+// The program from its opening screens to Quit: start-up, the choice made
+// there or in the creation menu, the set-up of the data files, the cycle of
+// modes. Every other end unwinds out of it (session::ProgramEnd).
+void RunFerlint(app::Program& program) {
+  app::StartChoice choice = app::StartUp(program);
+  if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
+  if (choice == app::StartChoice::Load) {
+    app::RunLoader(program);  // returns only when the loader could not start
+    return;
+  }
+  if (choice == app::StartChoice::CreateThenSetUp) app::CreateDatabase(program);
+  app::SetUpFiles(program);
+  app::ModeCycle(program);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Ferlint, arguments)) {
+  if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
     return *status;
   }
   std::string terminalProblem;
@@ -36,7 +57,7 @@ int main(int argc, char** argv) {
   app::Program program(console, files, arguments);
 
   std::string fault;
-  const int status = app::RunToEnd(program, [&program] { app::StartUp(program); }, fault);
+  const int status = app::RunToEnd(program, [&program] { RunFerlint(program); }, fault);
   files.CloseAll();
   terminal->Close(console.screen.Frame());
   if (!fault.empty()) std::fprintf(stderr, "ferlint: internal fault: %s\n", fault.c_str());

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -24,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Terminal.h"
 #include "records/EmployerFile.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -85,19 +85,19 @@ int main() {
     console::Console console(terminal, clock);
     platform::FileTable files;
     {
-      app::Program program(console, files, {"ferlint", dir});
+      session::Session program(console, files, {"ferlint", dir});
       program.store.dataPrefix = dir;
       program.schedule = schedule;
 
       const Clock::time_point started = Clock::now();
       records::LoadDeletedList(program.store);
       records::OpenEmployerFile(program.store);
-      std::vector<app::StoredEmployer> stored;
-      app::ReadStoredEmployers(program.store, stored);
+      std::vector<loader::StoredEmployer> stored;
+      loader::ReadStoredEmployers(program.store, stored);
       std::ifstream in(dir + "input.csv", std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const app::ImportPlan imported =
-          app::PlanImport(bytes, schedule, stored, app::FreeRecordNumbers(program.store));
+      const loader::ImportPlan imported =
+          loader::PlanImport(bytes, schedule, stored, loader::FreeRecordNumbers(program.store));
       plan.runs.push_back(MillisecondsSince(started));
       if (imported.employers.size() != Employers) {
         std::fprintf(stderr, "loader: %zu employers planned, %zu refused\n", imported.employers.size(),
@@ -105,16 +105,16 @@ int main() {
         return 1;
       }
       const Clock::time_point committing = Clock::now();
-      const app::CommitOutcome outcome = app::CommitImport(program, imported);
+      const loader::CommitOutcome outcome = loader::CommitImport(program, imported);
       commit.runs.push_back(MillisecondsSince(committing));
       total.runs.push_back(MillisecondsSince(started));
       if (!outcome.complete) return 1;
 
       const Clock::time_point exporting = Clock::now();
       records::OpenEmployerFile(program.store);
-      app::ReadStoredEmployers(program.store, stored);
+      loader::ReadStoredEmployers(program.store, stored);
       records::CloseEmployerFile(program.store);
-      if (!app::WriteExport(program, dir + "export.csv", stored)) return 1;
+      if (!loader::WriteExport(program, dir + "export.csv", stored)) return 1;
       exportTiming.runs.push_back(MillisecondsSince(exporting));
       exportBytes = std::filesystem::file_size(dir + "export.csv");
     }

@@ -4,46 +4,20 @@
 
 #include <algorithm>
 
+#include "platform/ScopedFailureHandler.h"
 #include "records/IndexFiles.h"
 
-namespace app {
+namespace loader {
 
 namespace {
 
-// Whether record n is a deleted slot of the file, free for a new record.
-bool IsFreeSlot(records::EmployerStore& store, int16_t n) {
-  if (n < 1 || n > store.recordCount) return false;
-  records::EmployerRecord record;
-  if (!records::ReadEmployer(store, n, record)) return false;
-  return record.code == records::DeletedMark;
-}
-
-// Takes the number of the next new record as Add does. A number on the
-// deleted list whose slot does not hold a deleted record (a "deleted.rec"
-// older than the records, after a program that was stopped before it could
-// save the list) is dropped from the list instead of being overwritten.
-// Returns 0 when the file is full.
 // Records written between two appends to the index files at the commit.
 constexpr std::size_t CommitBatch = 256;
 
-int16_t TakeFreeNumber(records::EmployerStore& store) {
-  while (!store.deletedList.empty()) {
-    const int16_t n = records::NextRecordNumber(store);
-    if (IsFreeSlot(store, n)) {
-      records::TakeRecordNumber(store);
-      return n;
-    }
-    store.deletedList.pop_back();
-  }
-  const int16_t n = records::NextRecordNumber(store);
-  if (n >= 1) records::TakeRecordNumber(store);
-  return n;
-}
-
 // Writes `text` to `path` as a file created afresh, put in place of an older
 // one when it is closed.
-bool WriteWholeFile(Program& program, const std::string& path, const std::string& text) {
-  platform::FileTable& files = program.files;
+bool WriteWholeFile(session::Session& session, const std::string& path, const std::string& text) {
+  platform::FileTable& files = session.files;
   const int number = files.FreeNumber();
   if (!files.Open(number, path, platform::OpenMode::Output)) return false;
   // A program ended part way leaves the older file as it was.
@@ -74,38 +48,42 @@ int FreeRecordNumbers(const records::EmployerStore& store) {
          std::max(0, records::HighestRecordNumber - static_cast<int>(store.recordCount));
 }
 
-bool WriteExport(Program& program, const std::string& path,
+bool WriteExport(session::Session& session, const std::string& path,
                  const std::vector<StoredEmployer>& employers) {
-  return WriteWholeFile(program, path, ExportText(employers));
+  return WriteWholeFile(session, path, ExportText(employers));
 }
 
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan) {
-  return WriteWholeFile(program, path, RefusedRowsText(plan));
+bool WriteRefusedRows(session::Session& session, const std::string& path, const ImportPlan& plan) {
+  return WriteWholeFile(session, path, RefusedRowsText(plan));
 }
 
-CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
+CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   CommitOutcome outcome;
-  records::EmployerStore& store = program.store;
+  records::EmployerStore& store = session.store;
   const std::vector<int16_t> listBefore = store.deletedList;
 
-  program.errors.lastErrorCode = 0;
+  platform::FailureWatch failures(session.files);
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
+  // Numbers are taken as Add takes them. The set-up of the data files has
+  // already dropped every list entry whose slot holds a live record, so a
+  // number taken from the list is a free slot.
   for (std::size_t k = 0; k < plan.employers.size(); ++k) {
-    const int16_t n = TakeFreeNumber(store);
+    const int16_t n = records::NextRecordNumber(store);
     if (n < 1) break;
+    records::TakeRecordNumber(store);
     numbers.push_back(n);
   }
   // The list without the numbers taken goes to disk before any record is
   // written, so that no later Add can take a slot that now holds an employer.
-  // A failure so far (a slot that could not be read, the list that could not
-  // be written) stops the commit before anything else is written.
+  // A list that could not be written stops the commit before anything else
+  // is written.
   // The records go out in batches, each batch's numbers appended to their
   // index files right after it: a stop loses the index entries of one batch
   // at most, and the next set-up files those records (records/SetUpRepair).
   try {
     if (store.deletedList != listBefore) records::SaveDeletedList(store);
-    if (program.errors.lastErrorCode != 0) {
+    if (failures.Failed()) {
       records::CloseEmployerFile(store);
       return outcome;
     }
@@ -113,24 +91,25 @@ CommitOutcome CommitImport(Program& program, const ImportPlan& plan) {
       const records::EmployerRecord& record = plan.employers[k].record;
       if (!records::WriteEmployer(store, numbers[k], record)) break;
       outcome.numbers.push_back(numbers[k]);
-      records::AddToPendingIndex(program.pending, numbers[k], record);
+      records::AddToPendingIndex(session.pending, numbers[k], record);
       if (outcome.numbers.size() % CommitBatch == 0) {
-        records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
+        records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
       }
     }
-    records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
+    records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
     records::CloseEmployerFile(store);
-  } catch (const ProgramEnd& end) {
+  } catch (const session::ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are
     // closed; what was written is told before the program ends.
+    session::CloseAfterEnd(session.files);
     outcome.ended = true;
     outcome.endStatus = end.status;
-    program.pending = {};
+    session.pending = {};
     return outcome;
   }
   outcome.complete =
-      outcome.numbers.size() == plan.employers.size() && program.errors.lastErrorCode == 0;
+      outcome.numbers.size() == plan.employers.size() && !failures.Failed();
   return outcome;
 }
 
-}  // namespace app
+}  // namespace loader

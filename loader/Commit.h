@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "loader/ImportPlan.h"
 #include "records/EmployerFile.h"
+#include "session/Session.h"
 
-namespace app {
+namespace loader {
 
 // Reads the employers of the open "employer.dat" that are not deleted: a
 // record is deleted when it carries the DeletedMark (a number on the deleted
@@ -33,12 +33,12 @@ int FreeRecordNumbers(const records::EmployerStore& store);
 
 // Writes the refused rows file, replacing an older one as a whole. Failures
 // go to the error handler; false when the file was not written.
-bool WriteRefusedRows(Program& program, const std::string& path, const ImportPlan& plan);
+bool WriteRefusedRows(session::Session& session, const std::string& path, const ImportPlan& plan);
 
 // Writes the export to `path` (created afresh, put in place of an older
 // file only once it is complete). Failures go to the file table's handler;
 // false when the file was not written.
-bool WriteExport(Program& program, const std::string& path,
+bool WriteExport(session::Session& session, const std::string& path,
                  const std::vector<StoredEmployer>& employers);
 
 struct CommitOutcome {
@@ -53,19 +53,19 @@ struct CommitOutcome {
   int endStatus = 0;
 };
 
-// Writes the planned employers into the data files, which must be set up
-// ("employer.dat" open, the deleted list loaded): each takes a number as Add
+// Writes the planned employers into the data files, which must be set up by
+// records::SetUpDataFiles ("employer.dat" open, the deleted list loaded and
+// rid of entries whose slot holds a live record): each takes a number as Add
 // does (NextRecordNumber, TakeRecordNumber: free numbers last in, first out,
 // then recordCount + 1). "deleted.rec" is written first, only when numbers
 // were taken from it; then the records, every CommitBatch of them followed
-// by the appending of their numbers to the index files. A number on the deleted list whose slot does not hold a
-// deleted record is dropped from the list, not overwritten. Failures go to
-// the error handler: when a slot cannot be read or "deleted.rec" cannot be
-// written nothing else is; when a record cannot be written the ones after
-// it are not, and only the records written get index entries. When the
+// by the appending of their numbers to the index files. Failures go to the
+// error handler: when "deleted.rec" cannot be written nothing else is; when
+// a record cannot be written the ones after it are not, and only the records
+// written get index entries. When the
 // handler ends the program (a full disk) the outcome says so (`ended`) and
 // holds the records written so far, instead of the end unwinding past the
 // caller. Leaves "employer.dat" closed.
-CommitOutcome CommitImport(Program& program, const ImportPlan& plan);
+CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan);
 
-}  // namespace app
+}  // namespace loader

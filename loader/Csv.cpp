@@ -7,7 +7,7 @@
 #include "text/CsvCell.h"
 #include "text/Transcode.h"
 
-namespace app {
+namespace loader {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::string CsvLine(std::string_view first, const std::vector<std::string>& fiel
   return line;
 }
 
-}  // namespace app
+}  // namespace loader

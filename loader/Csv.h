@@ -22,7 +22,7 @@
 
 #include "text/Transcode.h"
 
-namespace app {
+namespace loader {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -95,4 +95,4 @@ std::string CsvField(std::string_view field, char separator = ',');
 std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
                     char separator);
 
-}  // namespace app
+}  // namespace loader

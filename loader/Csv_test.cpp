@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace loader {
 namespace {
 
 TEST(SplitCsv, FieldsQuotesAndLineEnds) {
@@ -84,4 +84,4 @@ TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace loader

@@ -16,7 +16,7 @@
 #include "text/NumberText.h"
 #include "text/Transcode.h"
 
-namespace app {
+namespace loader {
 
 namespace {
 
@@ -425,4 +425,4 @@ std::string ExportText(const std::vector<StoredEmployer>& employers) {
   return text;
 }
 
-}  // namespace app
+}  // namespace loader

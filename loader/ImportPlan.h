@@ -54,7 +54,7 @@
 #include "loader/Csv.h"
 #include "records/EmployerRecord.h"
 
-namespace app {
+namespace loader {
 
 // The separator of a file: comma, semicolon or tab, whichever splits its
 // first row that is not blank into the most known column names; comma when
@@ -151,4 +151,4 @@ std::string RefusedRowsText(const ImportPlan& plan);
 // The bytes of the export of `employers` (layout at the top).
 std::string ExportText(const std::vector<StoredEmployer>& employers);
 
-}  // namespace app
+}  // namespace loader

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/LoaderTesting.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
+#include "session/Session.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
-namespace app {
+namespace loader {
 namespace {
 
 using records::EmployerRecord;
@@ -451,4 +451,4 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace loader

@@ -13,8 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "app/ErrorHandler.h"
-#include "app/OutputNames.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -22,9 +20,11 @@
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
+#include "session/ErrorHandler.h"
+#include "session/OutputNames.h"
 #include "text/Cp437.h"
 
-namespace app {
+namespace loader {
 
 namespace {
 
@@ -53,8 +53,8 @@ std::string CountText(std::size_t n, std::string_view one, std::string_view many
 // afterwards.
 class QuietFailures {
  public:
-  explicit QuietFailures(Program& program)
-      : quiet_(program.files, [this](platform::ErrorCode code) {
+  explicit QuietFailures(session::Session& session)
+      : quiet_(session.files, [this](platform::ErrorCode code) {
           if (first_ == 0) first_ = code;
           return platform::ErrorAction::ContinueNext;
         }) {}
@@ -74,20 +74,20 @@ constexpr platform::ErrorCode TooLarge = -1;
 
 // Reads a whole regular file of at most `limit` bytes without the error
 // handler; 0 or the code of the failure (TooLarge for a longer file).
-platform::ErrorCode ReadQuietly(Program& program, const std::string& path,
+platform::ErrorCode ReadQuietly(session::Session& session, const std::string& path,
                                 std::vector<uint8_t>& contents,
                                 int64_t limit = std::numeric_limits<int64_t>::max()) {
-  QuietFailures quiet(program);
-  const int number = program.files.FreeNumber();
-  if (program.files.Open(number, path, platform::OpenMode::Input)) {
+  QuietFailures quiet(session);
+  const int number = session.files.FreeNumber();
+  if (session.files.Open(number, path, platform::OpenMode::Input)) {
     int64_t length = 0;
-    const bool measured = program.files.Length(number, length);
+    const bool measured = session.files.Length(number, length);
     if (measured && length > limit) {
-      program.files.Close(number);
+      session.files.Close(number);
       return TooLarge;
     }
-    if (measured) program.files.ReadAll(number, contents);
-    program.files.Close(number);
+    if (measured) session.files.ReadAll(number, contents);
+    session.files.Close(number);
   }
   return quiet.First();
 }
@@ -101,7 +101,7 @@ std::string WriteFailureText(platform::ErrorCode code) {
     case platform::Error::DiskFull: return "The disk is full.";
     case platform::Error::BadFileName: return "That is not a name a file can have.";
     default: {
-      std::vector<std::string> lines = ErrorMessageLines(code);
+      std::vector<std::string> lines = session::ErrorMessageLines(code);
       return lines.empty() ? std::string("The file could not be written.") : lines.front();
     }
   }
@@ -146,7 +146,7 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
     case platform::Error::PermissionDenied: return "That file may not be read: " + shownName;
     case platform::Error::BadFileName: return "That is not a name a file can have.";
     default: {
-      std::vector<std::string> lines = ErrorMessageLines(code);
+      std::vector<std::string> lines = session::ErrorMessageLines(code);
       return "The file could not be read: " + (lines.empty() ? std::string() : lines.front());
     }
   }
@@ -156,14 +156,14 @@ enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Commi
 
 class Loader {
  public:
-  explicit Loader(Program& program)
-      : program_(program), console_(program.console), screen_(program.console.screen) {}
+  explicit Loader(session::Session& session)
+      : session_(session), console_(session.console), screen_(session.console.screen) {}
 
   void Run() {
     Step step = Step::CheckSetUp;
     while (step != Step::Leave) step = Perform(step);
-    if (program_.files.IsOpen(records::EmployerFileNumber)) {
-      records::CloseEmployerFile(program_.store);
+    if (session_.files.IsOpen(records::EmployerFileNumber)) {
+      records::CloseEmployerFile(session_.store);
     }
   }
 
@@ -206,15 +206,15 @@ class Loader {
 
   std::string DataDirectoryText() const {
     return "Data directory: " +
-           (program_.store.dataPrefix.empty() ? std::string("the current directory")
-                                              : SystemTextToCp437(program_.store.dataPrefix));
+           (session_.store.dataPrefix.empty() ? std::string("the current directory")
+                                              : SystemTextToCp437(session_.store.dataPrefix));
   }
 
   // A data directory without "deleted.rec" was never set up: nothing is
   // written into it, the user is sent to Create.
   Step CheckSetUp() {
     std::vector<uint8_t> ignored;
-    if (ReadQuietly(program_, program_.store.dataPrefix + "deleted.rec", ignored) == 0) {
+    if (ReadQuietly(session_, session_.store.dataPrefix + "deleted.rec", ignored) == 0) {
       return Step::OpenFiles;
     }
     TitleScreen();
@@ -232,19 +232,19 @@ class Loader {
   // duplicate check. The error handler's messages stand from row 3.
   Step OpenFiles() {
     TitleScreen();
-    program_.errors.lastErrorCode = 0;
-    if (!records::SetUpDataFiles(program_.store)) {
+    platform::FailureWatch failures(session_.files);
+    if (!records::SetUpDataFiles(session_.store)) {
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
       return Step::Leave;
     }
-    if (!ReadStoredEmployers(program_.store, stored_)) {
+    if (!ReadStoredEmployers(session_.store, stored_)) {
       screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
       WaitAtCursor();
       return Step::Leave;
     }
-    if (program_.errors.lastErrorCode != 0) {
+    if (failures.Failed()) {
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
     }
@@ -288,7 +288,7 @@ class Loader {
     shownName_ = typed;
     inputPath_ = text::Cp437ToUtf8(typed);
     std::vector<uint8_t> contents;
-    const platform::ErrorCode failure = ReadQuietly(program_, inputPath_, contents, InputSizeLimit);
+    const platform::ErrorCode failure = ReadQuietly(session_, inputPath_, contents, InputSizeLimit);
     if (failure != 0) {
       message_ = ReadFailureText(failure, shownName_);
       return Step::AskFile;
@@ -300,7 +300,7 @@ class Loader {
 
   // Plans the import of the file read, in the encoding chosen (or found).
   Step Plan() {
-    plan_ = PlanImport(contents_, program_.schedule, stored_, FreeRecordNumbers(program_.store),
+    plan_ = PlanImport(contents_, session_.schedule, stored_, FreeRecordNumbers(session_.store),
                        chosen_);
     if (!plan_.problem.empty()) {
       message_ = plan_.problem;
@@ -322,14 +322,14 @@ class Loader {
       return Step::AskFile;
     }
     const std::string shown(typed.substr(first));
-    const std::string path = SystemFileName(shown);
-    if (IsSameFileAsAny(path, platform::OpenMode::Output,
-                        DataFileNames(program_.store.dataPrefix))) {
+    const std::string path = session::SystemFileName(shown);
+    if (session::IsSameFileAsAny(path, platform::OpenMode::Output,
+                        records::DataFileNames(session_.store.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
       return Step::AskFile;
     }
     std::vector<uint8_t> older;
-    const platform::ErrorCode absent = ReadQuietly(program_, path, older);
+    const platform::ErrorCode absent = ReadQuietly(session_, path, older);
     if (absent != platform::Error::FileNotFound && absent != platform::Error::PathNotFound) {
       console::ClearPromptArea(console_);
       PromptLine(PromptTop, Fit("There is a file " + shown, PromptWidth));
@@ -342,8 +342,8 @@ class Loader {
     }
     platform::ErrorCode failure = 0;
     {
-      QuietFailures quiet(program_);
-      WriteExport(program_, path, stored_);
+      QuietFailures quiet(session_);
+      WriteExport(session_, path, stored_);
       failure = quiet.First();
     }
     if (failure != 0) {
@@ -513,8 +513,8 @@ class Loader {
     const std::string shown = RefusedRowsPath(shownName_);
     platform::ErrorCode failure = 0;
     {
-      QuietFailures quiet(program_);
-      WriteRefusedRows(program_, RefusedRowsPath(inputPath_), plan_);
+      QuietFailures quiet(session_);
+      WriteRefusedRows(session_, RefusedRowsPath(inputPath_), plan_);
       failure = quiet.First();
     }
     PromptLine(row, failure == 0 ? "The refused rows are written to"
@@ -557,12 +557,12 @@ class Loader {
                       " to the data files ...");
     screen_.Locate(5, 1);
     Show(console_);
-    const CommitOutcome outcome = CommitImport(program_, plan_);
+    const CommitOutcome outcome = CommitImport(session_, plan_);
     if (!outcome.complete) {
       ShowWritten(outcome);
       // An end decided by the error handler goes on ending once the user has
       // seen what was written (the wait before ferlint comes then).
-      if (outcome.ended) throw ProgramEnd{outcome.endStatus};
+      if (outcome.ended) throw session::ProgramEnd{outcome.endStatus};
       WaitAtCursor();
       return Step::Leave;
     }
@@ -581,7 +581,7 @@ class Loader {
     return Step::Leave;
   }
 
-  Program& program_;
+  session::Session& session_;
   console::Console& console_;
   console::Screen& screen_;
   std::vector<StoredEmployer> stored_;
@@ -598,14 +598,14 @@ class Loader {
 
 }  // namespace
 
-void LoadData(Program& program) {
-  StartRun(program);
-  Loader(program).Run();
+void LoadData(session::Session& session) {
+  session::StartRun(session);
+  Loader(session).Run();
 }
 
-void WaitBeforeReturning(Program& program) {
-  program.console.screen.Write(ReturnText);
-  console::GetKey(program.console);
+void WaitBeforeReturning(session::Session& session) {
+  session.console.screen.Write(ReturnText);
+  console::GetKey(session.console);
 }
 
 std::string RecordNumbersText(const std::vector<int16_t>& numbers) {
@@ -625,4 +625,4 @@ std::string RecordNumbersText(const std::vector<int16_t>& numbers) {
   return text;
 }
 
-}  // namespace app
+}  // namespace loader

@@ -17,23 +17,23 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
+#include "session/Session.h"
 
-namespace app {
+namespace loader {
 
 // Runs the loader: today's schedule numbers and the two prefixes as ferlint's
 // start-up makes them, then the screens. Returns when ferlint is to be
 // started again (after the import, or when the user went back without one);
 // ProgramEnd when the error handler ended it; TerminalGone when no key can
 // come any more.
-void LoadData(Program& program);
+void LoadData(session::Session& session);
 
 // After the error handler ended the loader: asks for a key at the cursor
 // before ferlint is started again, so the message can be read.
-void WaitBeforeReturning(Program& program);
+void WaitBeforeReturning(session::Session& session);
 
 // Record numbers as the loader lists them: runs of three or more
 // consecutive numbers as "12 to 14", the rest one by one: "9, 5, 12 to 14".
 std::string RecordNumbersText(const std::vector<int16_t>& numbers);
 
-}  // namespace app
+}  // namespace loader

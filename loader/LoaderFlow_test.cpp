@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -24,10 +23,12 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
+#include "session/Session.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
-namespace app {
+namespace loader {
 namespace {
 
 using records::EmployerRecord;
@@ -56,13 +57,13 @@ struct DataDirectory : ::testing::Test {
     employerBytes = EncodeAll(stored);
     testing_support::WriteBytes(dir.path() / "employer.dat", employerBytes);
   }
-  // Opens the files as the loader does before it plans.
+  // Sets up the files as the loader does before it plans (the program's own
+  // set-up, the mending of what a stop left included).
   void OpenFiles() {
-    program.store.dataPrefix = dir.Prefix();
-    program.schedule = Schedule;
-    records::LoadDeletedList(program.store);
-    records::OpenEmployerFile(program.store);
-    ASSERT_TRUE(ReadStoredEmployers(program.store, stored));
+    session.store.dataPrefix = dir.Prefix();
+    session.schedule = Schedule;
+    testing_support::DataFiles::SetUp(session.store);
+    ASSERT_TRUE(ReadStoredEmployers(session.store, stored));
   }
   EmployerRecord RecordInFile(int n) {
     std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
@@ -90,7 +91,7 @@ struct DataDirectory : ::testing::Test {
   FixedClock clock{{6, 15, 1987}};
   console::Console console{terminal, clock};
   platform::FileTable files;
-  Program program{console, files, {"/opt/bin/ferlint", dir.Prefix()}};
+  session::Session session{console, files, {"/opt/bin/ferlint", dir.Prefix()}};
   std::vector<uint8_t> employerBytes;
   std::vector<StoredEmployer> stored;
 };
@@ -103,7 +104,7 @@ TEST_F(DataDirectory, StoredEmployersLeaveOutDeletedRecordsButNotLiveOnesOnTheLi
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].number, 1);
   EXPECT_EQ(stored[1].number, 2);
-  EXPECT_EQ(FreeRecordNumbers(program.store), 1 + 32767 - 3);
+  EXPECT_EQ(FreeRecordNumbers(session.store), 1 + 32767 - 3);
 }
 
 TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
@@ -117,10 +118,10 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
   OpenFiles();
   ImportPlan plan = PlanImport(
       "company,code,week\r\nNew L3,L,3\r\nNew D12,D,12\r\nNew A,A,\r\nNew C,C,\r\nNew L3b,,3\r\n",
-      Schedule, stored, FreeRecordNumbers(program.store));
+      Schedule, stored, FreeRecordNumbers(session.store));
   ASSERT_EQ(plan.employers.size(), 5u);
 
-  CommitOutcome outcome = CommitImport(program, plan);
+  CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{9, 5, 11, 12, 13}));
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
@@ -131,7 +132,10 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
   }
   for (int n : {1, 2, 3, 4, 6, 7, 8, 10}) EXPECT_EQ(RecordInFile(n), records[n - 1]) << n;
 
-  EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3"}));
+  // "local. 4": the stored employers, which no index file named, filed by
+  // the set-up.
+  EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3", "local. 4"}));
+  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 4, 0, 6, 0, 7, 0, 8, 0, 10, 0}));
   EXPECT_EQ(Bytes("local. 3"), (std::vector<uint8_t>{26, 0, 9, 0, 13, 0}));
   EXPECT_EQ(Bytes("distant. 12"), (std::vector<uint8_t>{5, 0}));
   EXPECT_EQ(Bytes("agency"), (std::vector<uint8_t>{11, 0}));
@@ -142,8 +146,8 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
 TEST_F(DataDirectory, CommitWithoutReusedSlotsLeavesDeletedRecAlone) {
   WriteText(dir.path() / "deleted.rec", " 0 \r\n 0 \r\n");  // as Create writes it
   OpenFiles();
-  ImportPlan plan = PlanImport("company\nAcme\n", Schedule, stored, FreeRecordNumbers(program.store));
-  CommitOutcome outcome = CommitImport(program, plan);
+  ImportPlan plan = PlanImport("company\nAcme\n", Schedule, stored, FreeRecordNumbers(session.store));
+  CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n 0 \r\n");
@@ -153,11 +157,15 @@ TEST_F(DataDirectory, CommitWithoutReusedSlotsLeavesDeletedRecAlone) {
 TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
   SetUpFiles({3}, {Employer("A", "A"), Employer("B", "B"), Employer("C", "C")});
   OpenFiles();
-  ImportPlan plan = PlanImport("company\nNew\n", Schedule, stored, FreeRecordNumbers(program.store));
-  CommitOutcome outcome = CommitImport(program, plan);
+  ImportPlan plan = PlanImport("company\nNew\n", Schedule, stored, FreeRecordNumbers(session.store));
+  CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{4}));
   EXPECT_EQ(RecordInFile(3), Employer("C", "C"));
-  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
+  // The set-up dropped the entry from the list it works with; no number was
+  // taken from the list, so "deleted.rec" is not rewritten (each set-up
+  // drops the entry again until ferlint's Quit writes the list).
+  EXPECT_TRUE(session.store.deletedList.empty());
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({3}));
 }
 
 TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
@@ -167,16 +175,19 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
   std::filesystem::permissions(dir.path() / "deleted.rec", std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
   OpenFiles();
-  ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(program.store));
+  const std::vector<std::string> filedBySetUp = IndexFiles();
+  ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(session.store));
   ASSERT_EQ(plan.employers.size(), 2u);
-  const CommitOutcome outcome = CommitImport(program, plan);
+  const CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.endStatus, 1);
   EXPECT_TRUE(outcome.numbers.empty());
   EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
-  EXPECT_TRUE(IndexFiles().empty());
+  // Only what the set-up filed (record 1, which no file named).
+  EXPECT_EQ(IndexFiles(), filedBySetUp);
+  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(DataDirectory, AnExportLoadsBackWhole) {
@@ -194,14 +205,14 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   SetUpFiles({3}, records);
   OpenFiles();
   const std::string exportPath = dir.Prefix() + "employers.csv";
-  ASSERT_TRUE(WriteExport(program, exportPath, stored));
+  ASSERT_TRUE(WriteExport(session, exportPath, stored));
   const std::string exported = ReadText(exportPath);
   EXPECT_EQ(exported, ExportText(stored));
   EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFrecord,code,week,personnel,company,location,"
                                    "address,city,history,note\r\n1,L,2,"));
 
   // Into the same directory: every row is already there.
-  ImportPlan same = PlanImport(exported, Schedule, stored, FreeRecordNumbers(program.store));
+  ImportPlan same = PlanImport(exported, Schedule, stored, FreeRecordNumbers(session.store));
   EXPECT_TRUE(same.employers.empty());
   ASSERT_EQ(same.refused.size(), 4u);
   EXPECT_EQ(same.refused[0].reason, "same personnel, company and address as record 1");
@@ -211,10 +222,9 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   TempDir empty;
   WriteText(empty.path() / "deleted.rec", " 0 \r\n 0 \r\n");
   platform::FileTable otherFiles;
-  Program other{console, otherFiles, {"/opt/bin/ferlint", empty.Prefix()}};
+  session::Session other{console, otherFiles, {"/opt/bin/ferlint", empty.Prefix()}};
   other.store.dataPrefix = empty.Prefix();
-  records::LoadDeletedList(other.store);
-  records::OpenEmployerFile(other.store);
+  testing_support::DataFiles::SetUp(other.store);
   ImportPlan plan = PlanImport(exported, Schedule, {}, FreeRecordNumbers(other.store));
   EXPECT_TRUE(plan.refused.empty());
   EXPECT_EQ(plan.ignoredColumns, Fields({"record"}));
@@ -240,7 +250,7 @@ TEST_F(DataDirectory, RefusedRowsFollowNoPlantedLink) {
   std::filesystem::create_symlink(dir.path() / "victim", path + ".new");
   ImportPlan plan = PlanImport("company,code\nAcme,X\n", Schedule, stored, {});
   ASSERT_EQ(plan.refused.size(), 1u);
-  ASSERT_TRUE(WriteRefusedRows(program, path, plan));
+  ASSERT_TRUE(WriteRefusedRows(session, path, plan));
   EXPECT_EQ(ReadText(path), RefusedRowsText(plan));
   EXPECT_EQ(ReadText(dir.path() / "victim"), "not yours");
   EXPECT_TRUE(std::filesystem::is_symlink(path + ".new"));
@@ -278,7 +288,7 @@ struct LoaderSession : DataDirectory {
   // Runs the loader until the keys typed are used up, and closes what it
   // left open for the next run.
   void RunUntilTheKeysEnd() {
-    EXPECT_THROW(LoadData(program), console::TerminalGone);
+    EXPECT_THROW(LoadData(session), console::TerminalGone);
     files.CloseAll();
   }
 };
@@ -295,10 +305,10 @@ TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
   terminal.TypeLine(input);
   terminal.TypeLine("y");
   terminal.Keys({13});
-  LoadData(program);
+  LoadData(session);
 
-  EXPECT_EQ(program.store.dataPrefix, dir.Prefix());
-  EXPECT_EQ(program.loaderPrefix, "/opt/bin/");
+  EXPECT_EQ(session.store.dataPrefix, dir.Prefix());
+  EXPECT_EQ(session.loaderPrefix, "/opt/bin/");
   EXPECT_EQ(ScreenRow(1), std::string(25, ' ') + "Load data from outside source");
   EXPECT_EQ(ScreenRow(3), "2 employers were added: records 2, 3");
   EXPECT_EQ(PromptRow(18), "The refused rows are written to");
@@ -324,7 +334,7 @@ TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   SetUpFiles({}, {});
   const std::string input = Input(Jobs);
   terminal.TypeLine(input);
-  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(ScreenRow(3), "2 employers to add, 1 row refused");
   EXPECT_EQ(ScreenRow(4), "from " + input);
   EXPECT_EQ(ScreenRow(5), "Columns ignored: Phone");
@@ -348,7 +358,7 @@ TEST_F(LoaderSession, DeclinedImportWritesNothing) {
   terminal.TypeLine(input);
   terminal.TypeLine("maybe");  // asked again
   terminal.TypeLine("n");
-  LoadData(program);
+  LoadData(session);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
   EXPECT_EQ(Bytes("deleted.rec"), deletedBefore);
@@ -374,7 +384,7 @@ TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRowsAfterY) {
     terminal.TypeLine(input);
     terminal.Keys({c.key});
     if (c.written) terminal.Keys({'x'});
-    LoadData(program);
+    LoadData(session);
     EXPECT_TRUE(terminal.keys.empty());
     EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
     EXPECT_EQ(ScreenRow(6), "Blank rows passed over: 1");
@@ -402,7 +412,7 @@ TEST_F(LoaderSession, TheRefusedRowsQuestionNamesTheFile) {
   SetUpFiles({}, {});
   const std::string input = Input("company,code\nAcme,Q\n");
   terminal.TypeLine(input);
-  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(PromptRow(19), "Press Y to write the refused rows to");
   EXPECT_EQ(PromptRow(20), input + ".refused.csv");
   EXPECT_EQ(PromptRow(22), "Press any key to return to the main program");
@@ -414,7 +424,7 @@ TEST_F(LoaderSession, ManyRefusalsEndWithHowManyMoreThereAre) {
   std::string csv = "company,code\n";
   for (int k = 0; k < 12; ++k) csv += "Acme" + std::to_string(k) + ",Q\n";
   terminal.TypeLine(Input(csv));
-  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(ScreenRow(7), "line 2: code \"Q\" is not one of L, D, C, A");
   EXPECT_EQ(ScreenRow(15), "line 10: code \"Q\" is not one of L, D, C, A");
   EXPECT_EQ(ScreenRow(16), "... and 3 more");
@@ -426,13 +436,13 @@ TEST_F(LoaderSession, AMissingOrUnusableFileIsAskedAgainAndReturnAloneGoesBack) 
   terminal.TypeLine(missing);
   terminal.TypeLine(Input("Acme,Ann\n", "plain.csv"));
   terminal.TypeLine("");
-  LoadData(program);
+  LoadData(session);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
   EXPECT_EQ(PromptRow(21), "The first row names no personnel and no company column.");
 
   terminal.TypeLine(missing);
-  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(PromptRow(21), "There is no file " + missing);
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
 }
@@ -465,7 +475,7 @@ TEST_F(LoaderSession, OnlyRegularFilesUpTo64MiBAreRead) {
     if (c.name == device && !haveDevice) continue;
     SCOPED_TRACE(c.name);
     terminal.TypeLine(c.name);
-    EXPECT_THROW(LoadData(program), console::TerminalGone);
+    EXPECT_THROW(LoadData(session), console::TerminalGone);
     files.CloseAll();
     EXPECT_EQ(PromptRow(21), c.message.substr(0, 70));
     EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
@@ -474,14 +484,14 @@ TEST_F(LoaderSession, OnlyRegularFilesUpTo64MiBAreRead) {
   // 64 MiB exactly is read and planned: one employer, and the zero bytes
   // after it one refused row.
   terminal.TypeLine(exact);
-  EXPECT_THROW(LoadData(program), console::TerminalGone);
+  EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(ScreenRow(3), "1 employer to add, 1 row refused");
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);
 }
 
 TEST_F(LoaderSession, ADirectoryThatIsNotSetUpIsLeftAlone) {
   terminal.Keys({13});
-  LoadData(program);
+  LoadData(session);
   EXPECT_EQ(PromptRow(18), "This data directory is not set up yet: it has no deleted.rec.");
   EXPECT_EQ(PromptRow(19), "Set it up first with C. Create new database in the creation menu.");
   EXPECT_EQ(PromptRow(21), "Press any key to return to the main program");
@@ -494,7 +504,7 @@ TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
   platform::FileTable other;
   ASSERT_TRUE(other.Open(1, dir.Prefix() + "employer.dat", platform::OpenMode::Random));
   terminal.Keys({13});
-  LoadData(program);
+  LoadData(session);
   EXPECT_EQ(ScreenRow(3), "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue");
   EXPECT_EQ(ScreenRow(4), "employer.dat could not be opened; if ferlint is running in another window,");
   EXPECT_EQ(ScreenRow(5), "quit it there first. Nothing was loaded.");
@@ -513,7 +523,7 @@ TEST_F(LoaderSession, RefusedRowsThatCannotBeWrittenLoadNothing) {
   terminal.TypeLine(input);
   terminal.TypeLine("y");
   terminal.Keys({13});
-  LoadData(program);
+  LoadData(session);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(PromptRow(18), "The refused rows could not be written to");
   EXPECT_EQ(PromptRow(19), input + ".refused.csv");
@@ -554,7 +564,7 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   terminal.Keys({'E'});
   terminal.TypeLine("y");
   terminal.Keys({13});
-  LoadData(program);
+  LoadData(session);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(RecordInFile(1).personnel, records::FitField("Jos\x82 P\x82rez", 42));
   EXPECT_EQ(RecordInFile(1).company, records::FitField("Caf\x82", 42));
@@ -642,7 +652,7 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
   terminal.TypeLine(">" + out);
   terminal.TypeLine("y");
   terminal.TypeLine("");
-  LoadData(program);
+  LoadData(session);
   EXPECT_EQ(ReadText(out), saved);
 
   terminal.TypeLine("> " + dir.Prefix() + "no such folder/saved.csv");
@@ -669,4 +679,4 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace loader

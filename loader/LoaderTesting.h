@@ -12,7 +12,7 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 
-namespace app::testing_data {
+namespace loader::testing_data {
 
 using records::EmployerRecord;
 
@@ -50,4 +50,4 @@ inline std::vector<std::string> Fields(std::initializer_list<const char*> fields
   return std::vector<std::string>(fields.begin(), fields.end());
 }
 
-}  // namespace app::testing_data
+}  // namespace loader::testing_data

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorHandler.h"
-#include "app/Program.h"
-#include "app/Usage.h"
 #include "console/Console.h"
 #include "loader/LoaderFlow.h"
 #include "platform/Clock.h"
@@ -22,10 +19,13 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "records/DataDirectory.h"
+#include "session/ErrorHandler.h"
+#include "session/Session.h"
+#include "session/Usage.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::optional<int> status = app::AnswerBeforeScreen(app::Command::Loaddata, arguments)) {
+  if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Loaddata, arguments)) {
     return *status;
   }
   const std::string ferlintPath =
@@ -45,14 +45,15 @@ int main(int argc, char** argv) {
   int status = 0;
   std::string fault;
   {
-    app::Program program(console, files, arguments);
+    session::Session session(console, files, arguments);
     try {
-      app::LoadData(program);
-    } catch (const app::ProgramEnd& end) {
+      loader::LoadData(session);
+    } catch (const session::ProgramEnd& end) {
       // The error handler ended the loader: its message stays until a key.
+      session::CloseAfterEnd(files);
       status = end.status;
       try {
-        app::WaitBeforeReturning(program);
+        loader::WaitBeforeReturning(session);
       } catch (const console::TerminalGone&) {
         returnToFerlint = false;
       }
@@ -73,12 +74,12 @@ int main(int argc, char** argv) {
   terminal.reset();
   if (!fault.empty()) {
     std::fprintf(stderr, "loaddata: internal fault: %s\n", fault.c_str());
-    return app::ErrorEndStatus;
+    return session::ErrorEndStatus;
   }
   if (!returnToFerlint) return status;
 
   const platform::ErrorCode failed = platform::ReplaceProcess(ferlintPath, arguments);
-  for (const std::string& line : app::ErrorMessageLines(failed)) {
+  for (const std::string& line : session::ErrorMessageLines(failed)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fprintf(stderr, "loaddata: could not start %s\n", ferlintPath.c_str());

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A failure handler of the file table for one scope: put in place when the
 // value is made, the handler before it put back when the value goes, however
-// the scope is left (an exception ending the program included).
+// the scope is left (an exception ending the program included). And a watch
+// of one scope's failures built the same way.
 #pragma once
 
 #include <utility>
@@ -20,6 +21,29 @@ class ScopedFailureHandler {
 
  private:
   FileTable& files_;
+  FailureHandler previous_;
+};
+
+// Notes whether any failure came to the file table during one scope; each
+// failure still goes to the handler that was in place before. For steps
+// that go on after failures but must tell afterwards whether they were
+// whole.
+class FailureWatch {
+ public:
+  explicit FailureWatch(FileTable& files)
+      : files_(files), previous_(files.SetFailureHandler([this](ErrorCode code) {
+          failed_ = true;
+          return previous_ ? previous_(code) : ErrorAction::ContinueNext;
+        })) {}
+  ~FailureWatch() { files_.SetFailureHandler(std::move(previous_)); }
+  FailureWatch(const FailureWatch&) = delete;
+  FailureWatch& operator=(const FailureWatch&) = delete;
+
+  bool Failed() const { return failed_; }
+
+ private:
+  FileTable& files_;
+  bool failed_ = false;
   FailureHandler previous_;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "records/DataDirectory.h"
 
+#include "records/ExtractionCodes.h"
+#include "records/IndexFiles.h"
 #include "records/SetUpRepair.h"
 
 namespace records {
@@ -13,6 +15,20 @@ std::string CommandTextOf(const std::vector<std::string>& arguments) {
   }
   std::size_t first = joined.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : joined.substr(first);
+}
+
+std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
+  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
+  for (int week = 1; week <= LocalWeeks; ++week) {
+    names.push_back(IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
+  }
+  for (int week = 1; week <= DistantWeeks; ++week) {
+    names.push_back(IndexFileName(dataPrefix, IndexKind::DistantIndex, week));
+  }
+  names.push_back(IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
+  names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
+  names.push_back(dataPrefix + std::string(WorkLogName));
+  return names;
 }
 
 namespace {

@@ -38,6 +38,13 @@ struct RunStart {
 // calendar::YearTooEarly when the clock's year is before 1583.
 RunStart StartOfRun(std::string_view commandText, platform::Clock& clock);
 
+// The work-search log's name in the data directory.
+inline constexpr std::string_view WorkLogName = "worklog.csv";
+
+// The program's own files in the data directory, which no output may be:
+// "employer.dat", "deleted.rec", every index file and the work-search log.
+std::vector<std::string> DataFileNames(const std::string& dataPrefix);
+
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
 // what a stop left (RepairAtSetUp, the stale-entry rule included). False,

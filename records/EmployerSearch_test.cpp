@@ -54,7 +54,7 @@ struct EmployerSearchTest : ::testing::Test {
   void Store(const std::vector<EmployerRecord>& records, const std::string& deleted) {
     data.Write({}, records);
     data.WriteDeletedText(deleted);
-    testing_support::DataFiles::SetUp(store);
+    testing_support::DataFiles::LoadWithoutRepair(store);
     entries = ReadSearchList(store);
   }
 

@@ -58,7 +58,7 @@ struct SetUpRepairTest : ::testing::Test {
     for (const auto& [name, entries] : indexes) WriteBytes(dir.path() / name, EntryBytes(entries));
   }
   SetUpRepairs RunSetUp() {
-    testing_support::DataFiles::SetUp(store);
+    testing_support::DataFiles::LoadWithoutRepair(store);
     SetUpRepairs repairs = RepairAtSetUp(store);
     CloseEmployerFile(store);
     return repairs;

@@ -2,6 +2,10 @@
 // The test's data directory (see DataFiles.h).
 #include "tests/support/DataFiles.h"
 
+#include <gtest/gtest.h>
+
+#include "records/DataDirectory.h"
+
 namespace testing_support {
 
 DataFiles::DataFiles(const std::vector<int16_t>& deleted, const std::vector<records::EmployerRecord>& stored) {
@@ -26,6 +30,12 @@ void DataFiles::WriteStoredBytes(const std::vector<uint8_t>& bytes) {
 }
 
 void DataFiles::SetUp(records::EmployerStore& store) {
+  if (!records::SetUpDataFiles(store)) {
+    ADD_FAILURE() << "the data files in " << store.dataPrefix << " could not be set up";
+  }
+}
+
+void DataFiles::LoadWithoutRepair(records::EmployerStore& store) {
   records::LoadDeletedList(store);
   records::OpenEmployerFile(store);
 }

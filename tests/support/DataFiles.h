@@ -28,10 +28,14 @@ class DataFiles {
   // Writes "employer.dat" with these bytes.
   void WriteStoredBytes(const std::vector<uint8_t>& bytes);
 
-  // The real set-up of the files for `store`, whose data prefix must be
-  // this directory's: the list of free numbers read, the employer file
-  // opened.
+  // The real set-up of the files for `store` (records::SetUpDataFiles),
+  // whose data prefix must be this directory's: the list of free numbers
+  // read, the employer file opened, what a stop left mended.
   static void SetUp(records::EmployerStore& store);
+  // Only the list of free numbers read and the employer file opened, for the
+  // tests of what the set-up mends and of readers that must cope with files
+  // as a stop left them.
+  static void LoadWithoutRepair(records::EmployerStore& store);
 
   TempDir dir;
   // The bytes written as "employer.dat".

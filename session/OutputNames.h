@@ -11,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Program.h"
 #include "platform/Files.h"
+#include "session/Session.h"
 
-namespace app {
-
-// The program's own files in the data directory, which no output may be:
-// "employer.dat", "deleted.rec", every index file and the work-search log.
-std::vector<std::string> DataFileNames(const std::string& dataPrefix);
+namespace session {
 
 // A typed name as the system takes it: its code page 437 characters in
 // UTF-8, and "~" or "~/..." at its start for the home directory.
@@ -37,9 +33,9 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 // failure it means the user gives up. Returns true with the system's name in
 // `opened`, or false when the user gave up (nothing is open). Where
 // `modeFor` is given, it chooses the mode from each name instead.
-bool AskOutputFile(Program& program, std::string_view question, int number,
+bool AskOutputFile(Session& session, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
                    std::string& opened,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor = {});
 
-}  // namespace app
+}  // namespace session

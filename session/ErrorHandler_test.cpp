@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run-time error handler over the in-process terminal: its messages on
 // the screen, its three actions, and failures met while it is at work.
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ScopedFailureHandler.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
-namespace app {
+namespace session {
 namespace {
 
 using platform::ErrorAction;
@@ -128,18 +129,47 @@ TEST_F(ErrorHandlerTest, MessagesOfSeveralLinesAndTheScrollAtTheBottom) {
   EXPECT_EQ(screen.Text(25), std::string(80, ' '));
 }
 
-TEST_F(ErrorHandlerTest, EndProgramClosesEveryFileAndEndsWithStatusOne) {
+// The handler runs inside a file-table operation: it ends without touching
+// the table, and the files are closed where the end is caught.
+TEST_F(ErrorHandlerTest, AnEndLeavesTheFilesToWhereItIsCaughtAndEndsWithStatusOne) {
   OpenSomeFiles();
+  const int open = files.OpenCount();
+  ASSERT_GT(open, 0);
   screen.Locate(10, 1);
   try {
     handler.Handle(63);
     FAIL() << "the program did not end";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(files.OpenCount(), open);
+    CloseAfterEnd(files);
   }
   EXPECT_EQ(screen.Text(10), Padded("bad record number. UNRECOVERABLE PROGRAMMERS ERROR"));
   EXPECT_EQ(files.OpenCount(), 0);
   // What the closed files held was written out.
+  EXPECT_EQ(testing_support::ReadText(dir.path() / "merge"), "Acme\r\n");
+}
+
+// A write that fails with an ending code: the end leaves the table's
+// operation before any file is closed, and the closing afterwards still
+// writes out what the other files hold.
+TEST_F(ErrorHandlerTest, AnEndFromInsideAFailingWriteClosesNothingUntilCaught) {
+  OpenSomeFiles();
+  platform::ScopedFailureHandler inPlace(files, [this](platform::ErrorCode code) {
+    return handler.Handle(code);
+  });
+  const int open = files.OpenCount();
+  const int unopened = files.FreeNumber();
+  screen.Locate(12, 1);
+  try {
+    files.Write(unopened, std::string("lost"));
+    FAIL() << "the program did not end";
+  } catch (const ProgramEnd&) {
+    EXPECT_EQ(files.OpenCount(), open);
+    CloseAfterEnd(files);
+  }
+  EXPECT_EQ(screen.Text(12), Padded("bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR"));
+  EXPECT_EQ(files.OpenCount(), 0);
   EXPECT_EQ(testing_support::ReadText(dir.path() / "merge"), "Acme\r\n");
 }
 
@@ -196,7 +226,7 @@ TEST_F(ErrorHandlerTest, WithoutAnyoneToAnswerARetryEnds) {
   EXPECT_THROW(handler.Handle(25), ProgramEnd);
   EXPECT_EQ(screen.Text(5), Padded("Device fault. press RETURN/ENTER when ready"));
   EXPECT_EQ(terminal.presents, 0);  // no question was asked
-  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_EQ(files.OpenCount(), 2);  // left to where the end is caught
 }
 
 TEST_F(ErrorHandlerTest, AFailureDuringTheHandlersOwnQuestionEndsAtOnce) {
@@ -206,7 +236,7 @@ TEST_F(ErrorHandlerTest, AFailureDuringTheHandlersOwnQuestionEndsAtOnce) {
   terminal.TypeLine("");
   EXPECT_THROW(handler.Handle(24), ProgramEnd);
   EXPECT_EQ(handler.lastErrorCode, 53);
-  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_EQ(files.OpenCount(), 2);  // left to where the end is caught
   EXPECT_EQ(screen.Text(7), Padded("Device timeout. press RETURN/ENTER when ready? "));
   EXPECT_EQ(screen.Text(8), std::string(80, ' '));  // no second message
 
@@ -226,4 +256,4 @@ TEST_F(ErrorHandlerTest, TheTerminalGoingAwayDuringAQuestionLeavesTheHandlerUsab
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace session

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The output name questions of the weekly run (see OutputNames.h).
-#include "app/OutputNames.h"
+#include "session/OutputNames.h"
 
-#include "app/WorkLog.h"
 #include "console/Console.h"
 #include "platform/PathFacts.h"
-#include "records/ExtractionCodes.h"
-#include "records/IndexFiles.h"
 #include "text/Cp437.h"
 
-namespace app {
+namespace session {
 
 namespace {
 
@@ -18,21 +15,6 @@ bool IsPrintQueue(const std::string& name, platform::OpenMode mode) {
 }
 
 }  // namespace
-
-std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
-  using records::IndexKind;
-  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
-  for (int week = 1; week <= records::LocalWeeks; ++week) {
-    names.push_back(records::IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
-  }
-  for (int week = 1; week <= records::DistantWeeks; ++week) {
-    names.push_back(records::IndexFileName(dataPrefix, IndexKind::DistantIndex, week));
-  }
-  names.push_back(records::IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
-  names.push_back(records::IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
-  names.push_back(dataPrefix + std::string(WorkLogName));
-  return names;
-}
 
 std::string SystemFileName(const std::string& typed) {
   return platform::ExpandHome(text::Cp437ToUtf8(typed));
@@ -49,14 +31,14 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
   return false;
 }
 
-bool AskOutputFile(Program& program, std::string_view question, int number,
+bool AskOutputFile(Session& session, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
                    std::string& opened,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor) {
-  platform::FileTable& files = program.files;
+  platform::FileTable& files = session.files;
   bool failedBefore = false;
   for (;;) {
-    const std::string answer = console::AskLine(program.console, question);
+    const std::string answer = console::AskLine(session.console, question);
     if (answer.empty() && failedBefore) return false;
     failedBefore = true;
     if (answer.empty()) {
@@ -76,4 +58,4 @@ bool AskOutputFile(Program& program, std::string_view question, int number,
   }
 }
 
-}  // namespace app
+}  // namespace session

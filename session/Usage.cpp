@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The usage and version texts of ferlint and loaddata. The version is the
 // project's, handed in by the build as MARROWICK_VERSION.
-#include "app/Usage.h"
+#include "session/Usage.h"
 
 #include "platform/StandardStreams.h"
 #include "records/DataDirectory.h"
@@ -10,7 +10,7 @@
 #error "the build defines MARROWICK_VERSION"
 #endif
 
-namespace app {
+namespace session {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<int> AnswerBeforeScreen(Command command, const std::vector<std::st
   return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace session

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The run-time error handler: the table of codes with their messages and
 // actions, and the handling of one failure (see ErrorHandler.h).
-#include "app/ErrorHandler.h"
+#include "session/ErrorHandler.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "text/NumberText.h"
 
-namespace app {
+namespace session {
 
 using platform::ErrorAction;
 using platform::ErrorCode;
@@ -141,11 +141,16 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
   End();
 }
 
-void ErrorHandler::End() { EndProgram(files_); }
+// The handler is called from inside a file-table operation: it does not
+// close the files itself but leaves that to where the end is caught, once
+// the operation has been left (CloseAfterEnd).
+void ErrorHandler::End() { throw ProgramEnd{ErrorEndStatus}; }
+
+void CloseAfterEnd(platform::FileTable& files) { files.CloseAll(); }
 
 void EndProgram(platform::FileTable& files, int status) {
   files.CloseAll();
   throw ProgramEnd{status};
 }
 
-}  // namespace app
+}  // namespace session

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/Program.h"
+#include "session/Session.h"
 
-#include "calendar/Calendar.h"
 #include "records/DataDirectory.h"
 
-namespace app {
+namespace session {
 
-Program::Program(console::Console& console, platform::FileTable& files,
+Session::Session(console::Console& console, platform::FileTable& files,
                  std::vector<std::string> arguments)
     : console(console),
       files(files),
@@ -19,25 +18,25 @@ Program::Program(console::Console& console, platform::FileTable& files,
   console.beforeWait = [this] { this->files.FlushBuffers(); };
 }
 
-Program::~Program() {
+Session::~Session() {
   console.beforeWait = {};
 }
 
-void EndForEarlyYear(Program& program) {
-  program.console.screen.WriteLine(calendar::YearTooEarlyMessage);
-  EndProgram(program.files);
+void EndForEarlyYear(Session& session) {
+  session.console.screen.WriteLine(calendar::YearTooEarlyMessage);
+  EndProgram(session.files);
 }
 
-void StartRun(Program& program) {
+void StartRun(Session& session) {
   records::RunStart start;
   try {
-    start = records::StartOfRun(program.commandText, program.console.clock);
+    start = records::StartOfRun(session.commandText, session.console.clock);
   } catch (const calendar::YearTooEarly&) {
-    EndForEarlyYear(program);
+    EndForEarlyYear(session);
   }
-  program.schedule = start.schedule;
-  program.loaderPrefix = start.prefixes.loaderPrefix;
-  program.store.dataPrefix = start.prefixes.dataPrefix;
+  session.schedule = start.schedule;
+  session.loaderPrefix = start.prefixes.loaderPrefix;
+  session.store.dataPrefix = start.prefixes.dataPrefix;
 }
 
-}  // namespace app
+}  // namespace session

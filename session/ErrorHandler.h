@@ -4,7 +4,8 @@
 // lastErrorCode, writes the program's message for it at the cursor (each
 // line followed by a line end) and takes the code's action: go on with the
 // next step, ask the user to ready the device and repeat the failed step, or
-// end the program (every file closed, unwinding to main by ProgramEnd).
+// end the program (unwinding to main by ProgramEnd; every file is closed
+// where the end is caught, never from inside the failing operation).
 #pragma once
 
 #include <array>
@@ -16,7 +17,7 @@
 #include "console/Console.h"
 #include "platform/Files.h"
 
-namespace app {
+namespace session {
 
 // The exit status of every end that is not Quit nor the loader's hand-over
 // to ferlint: an end decided by the error handler, a second copy of the
@@ -30,8 +31,16 @@ struct ProgramEnd {
 };
 
 // Closes every file and ends the program with `status` (ProgramEnd): the one
-// way every end other than Quit and the hand-over to ferlint goes.
+// way every end other than Quit and the hand-over to ferlint goes, from
+// anywhere outside the file table's own operations.
 [[noreturn]] void EndProgram(platform::FileTable& files, int status = ErrorEndStatus);
+
+// What every place that catches ProgramEnd does first: the end the error
+// handler decided was thrown from inside a file-table operation, with the
+// files still open; here, outside it, every file is closed (written out,
+// or the old one kept where a file must be whole). Closing twice is
+// harmless.
+void CloseAfterEnd(platform::FileTable& files);
 
 // Where an internal fault is to be reported (shown for code 51).
 extern const std::array<std::string_view, 4> ReportAddress;
@@ -48,7 +57,8 @@ class ErrorHandler {
       : console_(console), files_(files) {}
 
   // Handles one failure; see the top of this file. Does not return for
-  // EndProgram (throws ProgramEnd after closing every file).
+  // EndProgram: throws ProgramEnd, and the catcher closes the files
+  // (CloseAfterEnd).
   platform::ErrorAction Handle(platform::ErrorCode code);
 
   // The code of the last failure handled; 0 at start.
@@ -70,4 +80,4 @@ class ErrorHandler {
   bool busy_ = false;
 };
 
-}  // namespace app
+}  // namespace session

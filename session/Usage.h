@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace session {
 
 // The programs that answer these requests.
 enum class Command { Ferlint, Loaddata };
@@ -33,4 +33,4 @@ std::string NonUtf8LocaleWarning(std::string_view program);
 // locale is not UTF-8 and gives nothing, and the program runs.
 std::optional<int> AnswerBeforeScreen(Command command, const std::vector<std::string>& arguments);
 
-}  // namespace app
+}  // namespace session
