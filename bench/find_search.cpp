@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/FindScreen.h"
+#include "bench/Stopwatch.h"
 #include "console/Console.h"
 #include "console/Keys.h"
 #include "platform/Clock.h"
@@ -34,14 +35,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MillisecondsSince;
 
 constexpr int RecordTotal = 32767;
 constexpr int Runs = 15;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Figures {
   double min = 0;

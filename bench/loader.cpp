@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Stopwatch.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "loader/Commit.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MillisecondsSince;
 
 class QuietTerminal : public platform::Terminal {
  public:
@@ -52,10 +54,6 @@ std::string SampleCsv() {
            "\r\n";
   }
   return csv;
-}
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 struct Timing {
