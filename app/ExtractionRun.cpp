@@ -69,6 +69,7 @@
 #include "session/OutputNames.h"
 #include "text/AsciiCase.h"
 #include "text/NumberText.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -164,7 +165,8 @@ void ReportUnprintedLabels(Program& program) {
   const std::string& kept = program.files.UnprintedKept();
   if (kept.empty()) return;
   program.console.screen.WriteLine("The labels were not printed. They are kept in");
-  program.console.screen.WriteLine(kept);
+  // The system's name (UTF-8) in the screen's characters.
+  program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
 // A label device named "*.pdf" is a file of label sheets, written whole.

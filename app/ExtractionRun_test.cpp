@@ -597,6 +597,31 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   EXPECT_EQ(s.Stored(1), Employer(Example));
 }
 
+// The folder of the kept labels is named on the screen in the screen's own
+// characters, as every other system text is.
+TEST(ExtractionRun, TheFolderOfUnprintedLabelsIsShownInTheScreensCharacters) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  // The same data directory through a name with an accented letter.
+  std::filesystem::create_directory_symlink(".", s.dir.path() / "Donn\u00e9es");
+  s.program.store.dataPrefix = s.dir.Prefix() + "Donn\u00e9es/";
+  const std::filesystem::path bin = s.dir.path() / "bin";
+  std::filesystem::create_directory(bin);
+  testing_support::WriteText(bin / "lp", "#!/bin/sh\nexit 1\n");
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  const char* savedPath = std::getenv("PATH");
+  const std::string path = savedPath ? savedPath : "";
+  setenv("PATH", bin.c_str(), 1);
+  s.term.TypeLine(s.merge.string());
+  s.term.TypeLine("lp:");
+  s.term.TypeLine("N");
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "labels-unprinted-1987-06-15.prn"));
+  // \x82 is the screen's e with acute accent.
+  EXPECT_EQ(s.RowsShowing(s.dir.Prefix() + "Donn\x82" "es/labels-unprinted-1987-06-15.prn"), 1);
+}
+
 // The file size limit of the process met in the middle of the run (it stands
 // for a full disk): the message stands over the card of the record at hand,
 // the program ends, and the label file keeps whole labels only.
