@@ -23,12 +23,11 @@
 // the C loop's. The data directory is made under TMPDIR (on a tmpfs the
 // flushes to disk cost nothing). Usage: run_ratios [repeats]
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,17 +71,20 @@ class LabelTarget {
       std::exit(1);
     }
     reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-    done_ = false;
+    // A writer of the bench's own keeps the FIFO from reading as ended
+    // before the measured writer opens it and after it closes it, so that
+    // the thread can wait in a plain blocking read: woken by each piece at
+    // once, with no polling interval of its own in the figures.
+    keeper_ = ::open(path_.c_str(), O_WRONLY);
+    ::fcntl(reader_, F_SETFL, ::fcntl(reader_, F_GETFL) & ~O_NONBLOCK);
     drain_ = std::thread([this] {
       char chunk[65536];
       for (;;) {
-        pollfd ready{reader_, POLLIN, 0};
-        ::poll(&ready, 1, 5);
         ssize_t got = ::read(reader_, chunk, sizeof chunk);
         if (got > 0) {
           collected_.append(chunk, static_cast<std::size_t>(got));
-        } else if (done_) {
-          return;
+        } else if (got == 0 || errno != EINTR) {
+          return;  // every writer, the keeper last, has closed it
         }
       }
     });
@@ -91,7 +93,7 @@ class LabelTarget {
   // After the writer closed it: what it received.
   std::string End() {
     if (!pipe_) return bench::ReadFile(path_);
-    done_ = true;
+    ::close(keeper_);
     drain_.join();
     ::close(reader_);
     return collected_;
@@ -101,8 +103,8 @@ class LabelTarget {
   bool pipe_;
   std::string path_;
   int reader_ = -1;
+  int keeper_ = -1;
   std::thread drain_;
-  std::atomic<bool> done_{false};
   std::string collected_;
 };
 
