@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/CursesTerminal.h"
 #include "platform/Files.h"
+#include "session/ErrorHandler.h"
 #include "session/Usage.h"
 
 namespace {
@@ -30,8 +31,10 @@ void RunFerlint(app::Program& program) {
   app::StartChoice choice = app::StartUp(program);
   if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
   if (choice == app::StartChoice::Load) {
-    app::RunLoader(program);  // returns only when the loader could not start
-    return;
+    // Returns only when the loader could not start, its message shown: the
+    // program ends as at any other failure, not as after Quit.
+    app::RunLoader(program);
+    session::EndProgram(program.files);
   }
   if (choice == app::StartChoice::CreateThenSetUp) app::CreateDatabase(program);
   app::SetUpFiles(program);

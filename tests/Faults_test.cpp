@@ -668,7 +668,8 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SecondCopies, ::testing::Values("ThroughEnter", "ThroughCreate"));
 
-// Load without a loader program: "file not found", and the program ends.
+// Load without a loader program: "file not found", and the program ends
+// with the status of a failure.
 TEST_F(Faults, LoadWithoutALoader) {
   StandardFiles(data.path());
   const Snapshot before = DirectorySnapshot(data.path());
@@ -680,7 +681,7 @@ TEST_F(Faults, LoadWithoutALoader) {
   s.Type("l");
   s.Keys({"Enter"});
   EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();
-  ExpectEndedAndRestored(s);
+  ExpectEndedAndRestored(s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
 
