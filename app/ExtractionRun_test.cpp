@@ -566,11 +566,10 @@ TEST(ExtractionRun, NamesReachTheSystemInItsOwnEncoding) {
   EXPECT_EQ(s.program.errors.lastErrorCode, 53);  // only the missing distant file
 }
 
-// Labels a print queue could not print are kept in the data directory; the
-// print command runs once, and the screen says where they are.
-TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
-  Session s({Employer(Example)});
-  s.WriteIndex("local. 3", {1});
+// Runs the week with the labels to the default print queue, whose print
+// command (a stand-in "lp" first on PATH) fails: the run ends. Returns the
+// file in which the stand-in notes each of its runs.
+std::filesystem::path RunToAFailingPrintQueue(Session& s) {
   const std::filesystem::path bin = s.dir.path() / "bin";
   std::filesystem::create_directory(bin);
   testing_support::WriteText(bin / "lp", "#!/bin/sh\necho run >> '" + (bin / "runs").string() +
@@ -584,7 +583,16 @@ TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
   s.term.TypeLine("N");
   EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(ReadText(bin / "runs"), "run\n");
+  return bin / "runs";
+}
+
+// Labels a print queue could not print are kept in the data directory; the
+// print command runs once, and the screen says where they are.
+TEST(ExtractionRun, LabelsThatCouldNotBePrintedAreKept) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  const std::filesystem::path runs = RunToAFailingPrintQueue(s);
+  EXPECT_EQ(ReadText(runs), "run\n");
   const std::filesystem::path kept = s.dir.path() / "labels-unprinted-1987-06-15.prn";
   EXPECT_EQ(ReadText(kept), ExampleLabel + EmptyLines(3));
   EXPECT_EQ(s.RowsShowing("device I/O error. UNRECOVERABLE ERROR"), 1);
@@ -605,18 +613,7 @@ TEST(ExtractionRun, TheFolderOfUnprintedLabelsIsShownInTheScreensCharacters) {
   // The same data directory through a name with an accented letter.
   std::filesystem::create_directory_symlink(".", s.dir.path() / "Donn\u00e9es");
   s.program.store.dataPrefix = s.dir.Prefix() + "Donn\u00e9es/";
-  const std::filesystem::path bin = s.dir.path() / "bin";
-  std::filesystem::create_directory(bin);
-  testing_support::WriteText(bin / "lp", "#!/bin/sh\nexit 1\n");
-  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-  const char* savedPath = std::getenv("PATH");
-  const std::string path = savedPath ? savedPath : "";
-  setenv("PATH", bin.c_str(), 1);
-  s.term.TypeLine(s.merge.string());
-  s.term.TypeLine("lp:");
-  s.term.TypeLine("N");
-  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
-  setenv("PATH", path.c_str(), 1);
+  RunToAFailingPrintQueue(s);
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "labels-unprinted-1987-06-15.prn"));
   // \x82 is the screen's e with acute accent.
   EXPECT_EQ(s.RowsShowing(s.dir.Prefix() + "Donn\x82" "es/labels-unprinted-1987-06-15.prn"), 1);

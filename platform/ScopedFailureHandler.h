@@ -19,6 +19,9 @@ class ScopedFailureHandler {
   ScopedFailureHandler(const ScopedFailureHandler&) = delete;
   ScopedFailureHandler& operator=(const ScopedFailureHandler&) = delete;
 
+  // The handler this one stands in for, put back at the end of the scope.
+  const FailureHandler& Previous() const { return previous_; }
+
  private:
   FileTable& files_;
   FailureHandler previous_;
@@ -31,20 +34,17 @@ class ScopedFailureHandler {
 class FailureWatch {
  public:
   explicit FailureWatch(FileTable& files)
-      : files_(files), previous_(files.SetFailureHandler([this](ErrorCode code) {
+      : inPlace_(files, [this](ErrorCode code) {
           failed_ = true;
-          return previous_ ? previous_(code) : ErrorAction::ContinueNext;
-        })) {}
-  ~FailureWatch() { files_.SetFailureHandler(std::move(previous_)); }
-  FailureWatch(const FailureWatch&) = delete;
-  FailureWatch& operator=(const FailureWatch&) = delete;
+          const FailureHandler& previous = inPlace_.Previous();
+          return previous ? previous(code) : ErrorAction::ContinueNext;
+        }) {}
 
   bool Failed() const { return failed_; }
 
  private:
-  FileTable& files_;
   bool failed_ = false;
-  FailureHandler previous_;
+  ScopedFailureHandler inPlace_;
 };
 
 }  // namespace platform
