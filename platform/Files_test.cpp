@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -536,6 +538,54 @@ TEST_F(FilesTest, NothingIsCreatedWhereDevicesLive) {
       fs::remove("/dev/" + leaf + ".new");
     }
   }
+}
+
+// A device file system mounted on a folder of its own is a place where
+// devices live too (68, nothing created), while a tmpfs, which looks the
+// same to a first look at its kind, and an ordinary folder are not.
+// Skipped where this machine does not allow mounting.
+TEST_F(FilesTest, AFolderOnADeviceFileSystemIsWhereDevicesLive) {
+  const std::string leaf = "ferlint-test-absent-" + std::to_string(::getpid());
+  // The mount points are plain folders outside the test's directory, taken
+  // away with rmdir only: what is mounted on them is never walked through.
+  struct MountPoint {
+    std::string where, type;
+    bool devices;
+    bool mounted = false;
+    ~MountPoint() {
+      if (mounted) ::umount2(where.c_str(), MNT_DETACH);
+      ::rmdir(where.c_str());
+    }
+  };
+  const std::string base = "/tmp/ferlint-test-mount-" + std::to_string(::getpid());
+  MountPoint places[] = {{base + "-devtmpfs", "devtmpfs", true}, {base + "-tmpfs", "tmpfs", false}};
+  for (MountPoint& place : places) {
+    ASSERT_EQ(::mkdir(place.where.c_str(), 0700), 0) << place.where;
+    place.mounted = ::mount(place.type.c_str(), place.where.c_str(), place.type.c_str(), 0, nullptr) == 0;
+    if (!place.mounted) GTEST_SKIP() << "mount -t " << place.type << ": " << std::strerror(errno);
+  }
+  for (const MountPoint& place : places) {
+    for (OpenMode mode : {OpenMode::Output, OpenMode::Device}) {
+      const std::string name = place.where + "/" + leaf;
+      codes.clear();
+      const bool opened = files.Open(1, name, mode);
+      files.CloseAll();
+      if (place.devices) {
+        EXPECT_FALSE(opened) << place.type;
+        EXPECT_EQ(codes, (std::vector<ErrorCode>{68})) << place.type;
+        EXPECT_FALSE(fs::exists("/dev/" + leaf)) << place.type;
+      } else {
+        EXPECT_TRUE(opened) << place.type;
+        EXPECT_TRUE(codes.empty()) << place.type;
+      }
+      ::unlink(name.c_str());
+    }
+  }
+  // And a folder on the disk the tests run on.
+  codes.clear();
+  EXPECT_TRUE(files.Open(1, Path(leaf), OpenMode::Output));
+  EXPECT_TRUE(files.Close(1));
+  EXPECT_TRUE(codes.empty());
 }
 
 // An Output file marked complete-or-nothing is put in place only by Close;

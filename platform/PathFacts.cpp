@@ -3,8 +3,10 @@
 // found in /proc/self/mountinfo (see PathFacts.h).
 #include "platform/PathFacts.h"
 
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -130,10 +132,18 @@ bool InDeviceFolder(const std::string& resolved) {
   if (resolved == "/dev" || resolved.rfind("/dev/", 0) == 0) return true;
   // The folder that would hold the name, and the file system it is on.
   struct stat info {};
+  std::string where = resolved;
   if (::stat(resolved.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     const std::size_t slash = resolved.rfind('/');
     const std::string folder = slash == 0 || slash == std::string::npos ? "/" : resolved.substr(0, slash);
     if (::stat(folder.c_str(), &info) != 0) return false;
+    where = folder;
+  }
+  // A device file system is a tmpfs (or a ramfs) to statfs: on any other
+  // kind the mount table need not be read.
+  struct statfs kind {};
+  if (::statfs(where.c_str(), &kind) == 0 && kind.f_type != TMPFS_MAGIC && kind.f_type != RAMFS_MAGIC) {
+    return false;
   }
   // Each line: id parent major:minor root mount-point options [optional...] - type source ...
   const std::string device = std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
