@@ -174,8 +174,19 @@ void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string
     }
     const std::size_t before = bytes.size();
     std::string cell;
-    for (const Application& application : applications) {
-      if (logged.insert(KeyOf(application)).second) AppendRow(bytes, isoDate, application, cell);
+    // A row's key is built only where it could be found: when rows of the
+    // day were logged before, or when a number comes again in this list
+    // (the key of its first row is then put in too).
+    std::vector<int> firstWith;  // by number: where it first came in this list, or -1
+    for (std::size_t i = 0; i < applications.size(); ++i) {
+      const Application& application = applications[i];
+      const auto number = static_cast<std::size_t>(std::max<int>(application.number, 0));
+      if (number >= firstWith.size()) firstWith.resize(number + 1, -1);
+      const bool again = firstWith[number] >= 0;
+      if (!again) firstWith[number] = static_cast<int>(i);
+      if (again) logged.insert(KeyOf(applications[static_cast<std::size_t>(firstWith[number])]));
+      if ((again || !logged.empty()) && !logged.insert(KeyOf(application)).second) continue;
+      AppendRow(bytes, isoDate, application, cell);
     }
     if (bytes.size() > before) {
       files.WriteAt(fileNumber, length,

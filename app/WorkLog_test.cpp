@@ -108,6 +108,15 @@ TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
                                 WorkLogRow("2026-12-05", other));
 }
 
+// Also in a new log, one list logs each employer once: a record number
+// that comes again is the same employer only with the same company.
+TEST_F(LogFile, OneListLogsEachEmployerOnce) {
+  const Application ann = Sent(1, "Acme"), other = Sent(1, "Umbrella"), bob = Sent(2, "Globex");
+  Append("2026-12-05", {ann, other, ann, bob, bob, other});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", other) +
+                                WorkLogRow("2026-12-05", bob));
+}
+
 TEST_F(LogFile, RowsOfTheDayAreFoundAcrossALongLog) {
   // More than one block of earlier days before today's rows.
   std::string text = Header;

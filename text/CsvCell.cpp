@@ -8,6 +8,16 @@ namespace {
 
 bool IsEdgeBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether `cell` holds any of the few `specials`: one scan of the cell for
+// each of them (find_first_of would look each of the cell's characters up
+// in `specials`).
+bool HoldsAny(std::string_view cell, std::string_view specials) {
+  for (char special : specials) {
+    if (cell.find(special) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string CsvCell(std::string_view cell, std::string_view specials, bool quoteEdgeBlanks) {
@@ -18,7 +28,7 @@ std::string CsvCell(std::string_view cell, std::string_view specials, bool quote
 
 void AppendCsvCell(std::string& out, std::string_view cell, std::string_view specials, bool quoteEdgeBlanks) {
   const bool quoted =
-      cell.find_first_of(specials) != std::string_view::npos ||
+      HoldsAny(cell, specials) ||
       (quoteEdgeBlanks && !cell.empty() && (IsEdgeBlank(cell.front()) || IsEdgeBlank(cell.back())));
   if (!quoted) {
     out += cell;
