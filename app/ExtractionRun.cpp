@@ -174,49 +174,57 @@ platform::OpenMode LabelDeviceMode(const std::string& name) {
   return IsPdfName(name) ? platform::OpenMode::Output : platform::OpenMode::Device;
 }
 
+// One entry of an opened index file: the record, if it belongs in this file
+// now and was not extracted before in this run, is shown, merged and
+// labelled. Other entries (a deleted record, a slot reused by another
+// employer, a code or week changed since, a number beyond the last record)
+// are passed over; one below 1 is a bad record number (63), which ends the
+// program.
+void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
+                  records::EmployerReader& reader, int16_t entry) {
+  if (entry > program.store.recordCount) return;
+  if (entry >= 1 && run.extracted[static_cast<std::size_t>(entry)]) return;
+  program.currentNumber = entry;
+  // A record that could not be read is passed over rather than sent out
+  // with the previous employer's data.
+  if (!reader.Read(program.currentNumber, program.current)) return;
+  if (!records::BelongsIn(file.kind, file.week, program.current)) return;
+  run.extracted[static_cast<std::size_t>(entry)] = true;
+  if (console::FrameDue(program.console)) {
+    run.cardPending = false;
+    records::RecordCard(program.console, program.currentNumber, program.current);
+    console::Show(program.console);
+  } else {
+    run.cardPending = true;
+    run.cardNumber = program.currentNumber;
+    run.cardRecord = program.current;
+  }
+  bool written = false;
+  if (run.csvMerge) {
+    written = program.files.Write(run.mergeFile,
+                                  CsvRow(program.current, program.currentNumber, run.date));
+  } else {
+    run.mergeLine.clear();
+    AppendMergeLine(run.mergeLine, program.current);
+    written = program.files.Write(run.mergeFile, run.mergeLine);
+  }
+  if (run.labelPdf) {
+    // A PDF's writes go out page by page; its failures are the document's.
+    run.labelPdf->Add(program.current);
+  } else {
+    run.label.clear();
+    AppendLabel(run.label, program.current, run.epsonMode);
+    written = program.files.Write(run.labelDevice, run.label) && written;
+  }
+  if (written) run.sent.push_back({entry, program.current});
+}
+
 // Every entry of one opened index file, in file order, the file read a block
-// at a time: each record that belongs in this file now and was not extracted
-// before in this run is shown, merged and labelled. Other entries (a deleted
-// record, a slot reused by another employer, a code or week changed since,
-// a number beyond the last record) are passed over; one below 1 is a bad
-// record number (63), which ends the program.
+// at a time and the records of a block read together where they lie close.
 void ExtractIndexFile(Program& program, Run& run, const records::IndexWeek& file) {
-  records::ForEachIndexEntry(program.files, records::IndexFileNumber, [&](int16_t entry) {
-    if (entry > program.store.recordCount) return;
-    if (entry >= 1 && run.extracted[static_cast<std::size_t>(entry)]) return;
-    program.currentNumber = entry;
-    // A record that could not be read is passed over rather than sent out
-    // with the previous employer's data.
-    if (!records::ReadEmployer(program.store, program.currentNumber, program.current)) return;
-    if (!records::BelongsIn(file.kind, file.week, program.current)) return;
-    run.extracted[static_cast<std::size_t>(entry)] = true;
-    if (console::FrameDue(program.console)) {
-      run.cardPending = false;
-      records::RecordCard(program.console, program.currentNumber, program.current);
-      console::Show(program.console);
-    } else {
-      run.cardPending = true;
-      run.cardNumber = program.currentNumber;
-      run.cardRecord = program.current;
-    }
-    bool written = false;
-    if (run.csvMerge) {
-      written = program.files.Write(run.mergeFile,
-                                    CsvRow(program.current, program.currentNumber, run.date));
-    } else {
-      run.mergeLine.clear();
-      AppendMergeLine(run.mergeLine, program.current);
-      written = program.files.Write(run.mergeFile, run.mergeLine);
-    }
-    if (run.labelPdf) {
-      // A PDF's writes go out page by page; its failures are the document's.
-      run.labelPdf->Add(program.current);
-    } else {
-      run.label.clear();
-      AppendLabel(run.label, program.current, run.epsonMode);
-      written = program.files.Write(run.labelDevice, run.label) && written;
-    }
-    if (written) run.sent.push_back({entry, program.current});
+  records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+    records::EmployerReader reader(program.store, entries);
+    for (int16_t entry : entries) ExtractEntry(program, run, file, reader, entry);
   });
 }
 

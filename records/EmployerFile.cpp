@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/ScopedFailureHandler.h"
 #include "text/NumberText.h"
 
 namespace records {
@@ -19,10 +20,28 @@ namespace {
 // about 300 KB.
 constexpr int64_t DeletedListReadLimit = int64_t{4} << 20;
 
-// Records written together by WriteEmployers: at most this far apart (what
-// lies between them is written again as it is) and this much in one write.
+// Records read or written together (EmployerReader, WriteEmployers): at
+// most this far apart (what lies between them is read, and written again as
+// it is) and this much in one read or write.
 constexpr int64_t JoinedGap = 4096;
-constexpr int64_t JoinedWrite = 64 * 1024;
+constexpr int64_t JoinedSpan = 64 * 1024;
+
+// The last of the records from `first` on (of `count`, the k-th numbered
+// numberAt(k)) that go in one span with it: each after the one before it in
+// the file and less than JoinedGap after it, all within JoinedSpan.
+template <typename NumberAt>
+std::size_t LastJoined(std::size_t first, std::size_t count, NumberAt numberAt) {
+  const int64_t start = int64_t{numberAt(first) - 1} * RecordLength;
+  std::size_t last = first;
+  while (last + 1 < count) {
+    const int16_t next = numberAt(last + 1);
+    const int64_t at = int64_t{next - 1} * RecordLength;
+    const int64_t end = int64_t{numberAt(last)} * RecordLength;
+    if (next <= numberAt(last) || at - end >= JoinedGap || at + RecordLength - start > JoinedSpan) break;
+    ++last;
+  }
+  return last;
+}
 
 // Reads the numbers of "deleted.rec" one by one. Blanks and line ends before
 // a number are skipped; a number ends at a blank, a comma or a line end; the
@@ -92,6 +111,40 @@ bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record) {
   return true;
 }
 
+EmployerReader::EmployerReader(EmployerStore& store, std::span<const int16_t> numbers)
+    : store_(store), numbers_(numbers) {}
+
+bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
+  if (n >= spanFirst_ && n <= spanLast_) {
+    if (!spanRead_) return ReadEmployer(store_, n, record);
+    const auto at = static_cast<std::size_t>(int64_t{n - spanFirst_} * RecordLength);
+    DecodeEmployerInto(std::span<const uint8_t, RecordLength>(span_.data() + at, RecordLength), record);
+    return true;
+  }
+  // The span that starts here, found in the list where it goes on from the
+  // last span.
+  std::size_t first = next_;
+  while (first < numbers_.size() && numbers_[first] != n) ++first;
+  if (n < 1 || first == numbers_.size()) return ReadEmployer(store_, n, record);
+  const std::size_t last = LastJoined(first, numbers_.size(), [this](std::size_t k) { return numbers_[k]; });
+  spanFirst_ = n;
+  spanLast_ = numbers_[last];
+  next_ = last + 1;
+  if (spanLast_ == spanFirst_) {
+    spanRead_ = false;
+    return ReadEmployer(store_, n, record);
+  }
+  span_.resize(static_cast<std::size_t>(int64_t{spanLast_ - spanFirst_ + 1} * RecordLength));
+  {
+    // A failure here is not reported: the span's records are then read
+    // one by one, each failure reported as ReadEmployer's.
+    platform::ScopedFailureHandler quiet(store_.files,
+                                         [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+    spanRead_ = store_.files.ReadAt(EmployerFileNumber, int64_t{spanFirst_ - 1} * RecordLength, span_);
+  }
+  return Read(n, record);
+}
+
 bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record) {
   if (n < 1) {
     store.files.Fail(platform::Error::BadRecordNumber);
@@ -115,16 +168,8 @@ bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records
     // The records that go with this one: each after the one before it in
     // the file and close to it.
     const int64_t start = int64_t{records[first].number - 1} * RecordLength;
-    std::size_t last = first;
-    while (last + 1 < records.size()) {
-      const int64_t at = int64_t{records[last + 1].number - 1} * RecordLength;
-      const int64_t end = int64_t{records[last].number} * RecordLength;
-      if (records[last + 1].number <= records[last].number || at - end >= JoinedGap ||
-          at + RecordLength - start > JoinedWrite) {
-        break;
-      }
-      ++last;
-    }
+    const std::size_t last =
+        LastJoined(first, records.size(), [&records](std::size_t k) { return records[k].number; });
     const int64_t end = int64_t{records[last].number} * RecordLength;
     now.resize(static_cast<std::size_t>(end - start));
     if (last == first) {

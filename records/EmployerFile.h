@@ -48,6 +48,31 @@ void OpenEmployerFile(EmployerStore& store);
 // code 63. Returns false (record untouched) when the read failed.
 bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record);
 
+// Reads records as ReadEmployer would, for a run through a known list of
+// numbers (an index file's entries): records that follow one another in the
+// list, each after the one before it in the file and less than a page from
+// it, are read together with one positioned read (at most 64 KiB), and
+// then taken from memory. Should such a read fail, its records are read
+// one by one, each failure going to the handler as ReadEmployer's would.
+// Meant for a stretch in which nothing writes the file; the list must
+// outlive the reader.
+class EmployerReader {
+ public:
+  EmployerReader(EmployerStore& store, std::span<const int16_t> numbers);
+  // Record n, as ReadEmployer(store, n, record). The numbers are asked for
+  // in the list's order; any may be passed over, and a number not on the
+  // list ahead is read on its own.
+  bool Read(int16_t n, EmployerRecord& record);
+
+ private:
+  EmployerStore& store_;
+  std::span<const int16_t> numbers_;
+  std::size_t next_ = 0;  // where in the list the next span may start
+  int16_t spanFirst_ = 0, spanLast_ = -1;
+  bool spanRead_ = false;
+  std::vector<uint8_t> span_;
+};
+
 // Writes record n with one positioned write of 343 bytes. n below 1 is 63.
 bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,75 @@ TEST_F(EmployerFileTest, RecordsWrittenTogetherLeaveWhatWritingThemOneByOneLeave
     EXPECT_EQ(ReadBytes(File("employer.dat")), ReadBytes(oneByOne.path() / "employer.dat")) << c.name;
   }
   EXPECT_TRUE(codes.empty());
+}
+
+// A run through a list of numbers with the reader gets, for each number
+// asked for, what ReadEmployer gives: records read together or alone, from
+// the list in any order, passed over, off the list, and past the end of the
+// file (a partial last record, then zeros).
+TEST_F(EmployerFileTest, RecordsReadTogetherAreWhatReadingThemOneByOneGives) {
+  std::vector<uint8_t> bytes(200 * 343 + 200);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('A' + i % 26);
+  WriteBytes(File("employer.dat"), bytes);
+  OpenEmployerFile(store);
+  struct Case {
+    const char* name;
+    std::vector<int16_t> list, asked;
+  } cases[] = {
+      {"neighbours", {2, 3, 5, 9}, {2, 3, 5, 9}},
+      {"far apart", {1, 30, 60}, {1, 30, 60}},
+      {"back and forth", {5, 3, 4, 9, 8}, {5, 3, 4, 9, 8}},
+      {"twice", {7, 7, 8}, {7, 7, 8}},
+      {"some passed over", {10, 11, 12, 13, 14}, {10, 13}},
+      {"one off the list", {20, 21, 22}, {20, 50, 21, 22}},
+      {"past the end", {199, 200, 201, 202, 205}, {199, 200, 201, 202, 205}},
+      {"more than one read takes", {}, {}},
+  };
+  for (int16_t n = 1; n <= 200; ++n) cases[7].list.push_back(n);
+  cases[7].asked = cases[7].list;
+  for (const Case& c : cases) {
+    EmployerReader reader(store, c.list);
+    for (int16_t n : c.asked) {
+      EmployerRecord together, alone;
+      ASSERT_TRUE(reader.Read(n, together)) << c.name << " " << n;
+      ASSERT_TRUE(ReadEmployer(store, n, alone)) << c.name << " " << n;
+      EXPECT_EQ(together, alone) << c.name << " " << n;
+    }
+  }
+  EXPECT_TRUE(codes.empty());
+  // A number below 1 is 63, as ReadEmployer's.
+  const std::vector<int16_t> list = {3, 0, 4};
+  EmployerReader reader(store, list);
+  EmployerRecord record;
+  EXPECT_TRUE(reader.Read(3, record));
+  EXPECT_THROW(reader.Read(0, record), Ended);
+  EXPECT_EQ(codes, std::vector<ErrorCode>{63});
+}
+
+// Records that cannot be read together are read one by one, and each
+// failure is reported once, as reading them one by one reports it (here an
+// "employer.dat" that is a pipe, which no positioned read can read).
+TEST_F(EmployerFileTest, RecordsThatCannotBeReadTogetherAreReportedOneByOne) {
+  ASSERT_EQ(::mkfifo(File("employer.dat").c_str(), 0644), 0);
+  std::vector<ErrorCode> reported;
+  platform::FileTable table([&reported](ErrorCode code) {
+    reported.push_back(code);
+    return ErrorAction::ContinueNext;
+  });
+  EmployerStore pipe(table, dir.Prefix());
+  OpenEmployerFile(pipe);
+  ASSERT_TRUE(table.IsOpen(EmployerFileNumber));
+  ASSERT_TRUE(reported.empty());
+  EmployerRecord record = Record("unchanged");
+  EXPECT_FALSE(ReadEmployer(pipe, 2, record));
+  ASSERT_EQ(reported.size(), 1u);
+  const ErrorCode code = reported[0];
+  reported.clear();
+  const std::vector<int16_t> list = {2, 3, 4};
+  EmployerReader reader(pipe, list);
+  for (int16_t n : list) EXPECT_FALSE(reader.Read(n, record)) << n;
+  EXPECT_EQ(reported, std::vector<ErrorCode>(3, code));
+  EXPECT_EQ(record, Record("unchanged"));
 }
 
 // Records written together that do not all fit (the file size limit stands

@@ -106,20 +106,28 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
   lists.contractor.clear();
 }
 
-bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
-                       const std::function<void(int16_t)>& visit) {
+bool ForEachIndexBlock(platform::FileTable& files, int fileNumber,
+                       const std::function<void(std::span<const int16_t>)>& visit) {
   int64_t length = 0;
   if (!files.Length(fileNumber, length)) return false;
   const int64_t end = length / 2 * 2;
   std::vector<uint8_t> block;
+  std::vector<int16_t> entries;
   for (int64_t offset = 0; offset < end; offset += IndexBlockBytes) {
     block.resize(static_cast<std::size_t>(std::min<int64_t>(IndexBlockBytes, end - offset)));
     if (!files.ReadAt(fileNumber, offset, block)) return false;
-    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      visit(GetInt16(&block[i]));
-    }
+    entries.clear();
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) entries.push_back(GetInt16(&block[i]));
+    visit(entries);
   }
   return true;
+}
+
+bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
+                       const std::function<void(int16_t)>& visit) {
+  return ForEachIndexBlock(files, fileNumber, [&visit](std::span<const int16_t> entries) {
+    for (int16_t entry : entries) visit(entry);
+  });
 }
 
 bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ constexpr int IndexBlockBytes = 65536;
 // entry. False when a reading failed (the entries before it were visited).
 bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
                        const std::function<void(int16_t)>& visit);
+
+// As ForEachIndexEntry, the entries of each block handed over together.
+bool ForEachIndexBlock(platform::FileTable& files, int fileNumber,
+                       const std::function<void(std::span<const int16_t>)>& visit);
 
 // Puts record number n on the list chosen by the record's code and week.
 // A code or week that names no list is ignored.
