@@ -7,10 +7,17 @@
 // The face is cairo's "DejaVu Sans" (found through fontconfig), which the
 // surface embeds as a subset. Measurements are taken unhinted at 1000
 // points and scaled down.
+//
+// cairo is loaded when the first document is started, not linked into the
+// program: linked, it and the libraries it draws in (fonts, images, X)
+// would cost a couple of milliseconds of every start of both programs, for
+// a feature most runs never use. Where it cannot be loaded, the document is
+// "Advanced feature unavailable" (73) and nothing is written.
 #include "platform/PdfPages.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -22,10 +29,49 @@ constexpr double MeasureSize = 1000.0;
 constexpr std::size_t WritePiece = 256 * 1024;
 constexpr double HairLine = 0.5;
 constexpr const char* Family = "DejaVu Sans";
+constexpr const char* CairoLibrary = "libcairo.so.2";
+
+// Every cairo function used here, each under its own name in CairoCalls.
+#define MARROWICK_CAIRO_CALLS(X)                                                                  \
+  X(cairo_pdf_surface_create_for_stream) X(cairo_surface_finish) X(cairo_surface_status)          \
+  X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy) X(cairo_toy_font_face_create)         \
+  X(cairo_font_face_destroy) X(cairo_font_options_create) X(cairo_font_options_set_hint_metrics)  \
+  X(cairo_font_options_set_hint_style) X(cairo_font_options_destroy) X(cairo_set_font_options)    \
+  X(cairo_set_font_face) X(cairo_set_font_size) X(cairo_get_scaled_font)                          \
+  X(cairo_scaled_font_reference) X(cairo_scaled_font_destroy) X(cairo_scaled_font_text_extents)   \
+  X(cairo_font_extents) X(cairo_set_source_rgb) X(cairo_save) X(cairo_restore) X(cairo_translate) \
+  X(cairo_scale) X(cairo_move_to) X(cairo_show_text) X(cairo_set_line_width) X(cairo_rectangle)   \
+  X(cairo_stroke) X(cairo_show_page)
+
+struct CairoCalls {
+#define MARROWICK_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;
+  MARROWICK_CAIRO_CALLS(MARROWICK_CAIRO_MEMBER)
+#undef MARROWICK_CAIRO_MEMBER
+};
+
+// The library's calls, loaded on the first use; nullptr when the library or
+// any of them could not be found.
+const CairoCalls* LoadedCairo() {
+  static const CairoCalls* const loaded = []() -> const CairoCalls* {
+    void* library = ::dlopen(CairoLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static CairoCalls calls;
+    bool found = true;
+#define MARROWICK_CAIRO_LOAD(name)                                               \
+  calls.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+  found = found && calls.name != nullptr;
+    MARROWICK_CAIRO_CALLS(MARROWICK_CAIRO_LOAD)
+#undef MARROWICK_CAIRO_LOAD
+    return found ? &calls : nullptr;
+  }();
+  return loaded;
+}
 
 }  // namespace
 
 struct PdfPages::Cairo {
+  explicit Cairo(const CairoCalls& api) : api(api) {}
+  const CairoCalls& api;
   cairo_surface_t* surface = nullptr;
   cairo_t* context = nullptr;
   cairo_font_face_t* regular = nullptr;
@@ -49,43 +95,52 @@ cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
-void SelectFace(cairo_t* context, cairo_font_face_t* face, double size) {
-  cairo_set_font_face(context, face);
-  cairo_set_font_size(context, size);
+void SelectFace(const CairoCalls& api, cairo_t* context, cairo_font_face_t* face, double size) {
+  api.cairo_set_font_face(context, face);
+  api.cairo_set_font_size(context, size);
 }
 
 }  // namespace
 
 PdfPages::PdfPages(FileTable& files, int number, double width, double height)
-    : files_(files), number_(number), cairo_(std::make_unique<Cairo>()) {
-  cairo_->surface = cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
-  cairo_->context = cairo_create(cairo_->surface);
-  cairo_->regular = cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_->bold = cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cairo_->context, options);
-  cairo_font_options_destroy(options);
-  SelectFace(cairo_->context, cairo_->bold, MeasureSize);
-  cairo_->boldMeasure = cairo_scaled_font_reference(cairo_get_scaled_font(cairo_->context));
-  SelectFace(cairo_->context, cairo_->regular, MeasureSize);
-  cairo_->regularMeasure = cairo_scaled_font_reference(cairo_get_scaled_font(cairo_->context));
+    : files_(files), number_(number) {
+  const CairoCalls* loaded = LoadedCairo();
+  if (loaded == nullptr) {
+    files_.Fail(Error::AdvancedFeatureUnavailable);
+    return;
+  }
+  cairo_ = std::make_unique<Cairo>(*loaded);
+  const CairoCalls& api = cairo_->api;
+  cairo_->surface = api.cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
+  cairo_->context = api.cairo_create(cairo_->surface);
+  cairo_->regular = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_->bold = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_font_options_t* options = api.cairo_font_options_create();
+  api.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  api.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  api.cairo_set_font_options(cairo_->context, options);
+  api.cairo_font_options_destroy(options);
+  SelectFace(api, cairo_->context, cairo_->bold, MeasureSize);
+  cairo_->boldMeasure = api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
+  SelectFace(api, cairo_->context, cairo_->regular, MeasureSize);
+  cairo_->regularMeasure = api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
   cairo_font_extents_t extents{};
-  cairo_font_extents(cairo_->context, &extents);
+  api.cairo_font_extents(cairo_->context, &extents);
   cairo_->ascent = extents.ascent / MeasureSize;
   cairo_->descent = extents.descent / MeasureSize;
-  cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
+  api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
 }
 
 PdfPages::~PdfPages() {
+  if (!cairo_) return;
+  const CairoCalls& api = cairo_->api;
   cairo_->discarding = true;
-  cairo_scaled_font_destroy(cairo_->regularMeasure);
-  cairo_scaled_font_destroy(cairo_->boldMeasure);
-  cairo_destroy(cairo_->context);
-  cairo_surface_destroy(cairo_->surface);
-  cairo_font_face_destroy(cairo_->regular);
-  cairo_font_face_destroy(cairo_->bold);
+  api.cairo_scaled_font_destroy(cairo_->regularMeasure);
+  api.cairo_scaled_font_destroy(cairo_->boldMeasure);
+  api.cairo_destroy(cairo_->context);
+  api.cairo_surface_destroy(cairo_->surface);
+  api.cairo_font_face_destroy(cairo_->regular);
+  api.cairo_font_face_destroy(cairo_->bold);
 }
 
 void PdfPages::WriteCollected(std::size_t atLeast) {
@@ -97,47 +152,54 @@ void PdfPages::WriteCollected(std::size_t atLeast) {
 }
 
 double PdfPages::Width(std::string_view utf8, bool bold) const {
+  if (!cairo_) return 0.0;
   const std::string text(utf8);
   cairo_text_extents_t extents{};
-  cairo_scaled_font_text_extents(bold ? cairo_->boldMeasure : cairo_->regularMeasure, text.c_str(),
-                                 &extents);
+  cairo_->api.cairo_scaled_font_text_extents(bold ? cairo_->boldMeasure : cairo_->regularMeasure,
+                                             text.c_str(), &extents);
   return extents.x_advance / MeasureSize;
 }
 
-double PdfPages::Ascent() const { return cairo_->ascent; }
-double PdfPages::Descent() const { return cairo_->descent; }
+double PdfPages::Ascent() const { return cairo_ ? cairo_->ascent : 0.0; }
+double PdfPages::Descent() const { return cairo_ ? cairo_->descent : 0.0; }
 
 void PdfPages::Text(double x, double baseline, double size, std::string_view utf8, bool bold,
                     double squeeze) {
+  if (!cairo_) return;
+  const CairoCalls& api = cairo_->api;
   cairo_t* context = cairo_->context;
-  cairo_save(context);
-  cairo_translate(context, x, baseline);
-  cairo_scale(context, squeeze, 1.0);
-  SelectFace(context, bold ? cairo_->bold : cairo_->regular, size);
-  cairo_move_to(context, 0.0, 0.0);
+  api.cairo_save(context);
+  api.cairo_translate(context, x, baseline);
+  api.cairo_scale(context, squeeze, 1.0);
+  SelectFace(api, context, bold ? cairo_->bold : cairo_->regular, size);
+  api.cairo_move_to(context, 0.0, 0.0);
   const std::string text(utf8);
-  cairo_show_text(context, text.c_str());
-  cairo_restore(context);
+  api.cairo_show_text(context, text.c_str());
+  api.cairo_restore(context);
 }
 
 void PdfPages::Frame(double x, double y, double width, double height) {
+  if (!cairo_) return;
+  const CairoCalls& api = cairo_->api;
   cairo_t* context = cairo_->context;
-  cairo_save(context);
-  cairo_set_line_width(context, HairLine);
-  cairo_rectangle(context, x, y, width, height);
-  cairo_stroke(context);
-  cairo_restore(context);
+  api.cairo_save(context);
+  api.cairo_set_line_width(context, HairLine);
+  api.cairo_rectangle(context, x, y, width, height);
+  api.cairo_stroke(context);
+  api.cairo_restore(context);
 }
 
 void PdfPages::EndPage() {
-  cairo_show_page(cairo_->context);
+  if (!cairo_) return;
+  cairo_->api.cairo_show_page(cairo_->context);
   WriteCollected(WritePiece);
 }
 
 bool PdfPages::Finish() {
-  cairo_surface_finish(cairo_->surface);
+  if (!cairo_) return false;
+  cairo_->api.cairo_surface_finish(cairo_->surface);
   WriteCollected(0);
-  return !writeFailed_ && cairo_surface_status(cairo_->surface) == CAIRO_STATUS_SUCCESS;
+  return !writeFailed_ && cairo_->api.cairo_surface_status(cairo_->surface) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 // file, so that the document is put in place whole or not at all); the face
 // is embedded in the document. A failure of a write is the file table's: it
 // goes to the failure handler when a page or the document ends, and nothing
-// more is written to the file.
+// more is written to the file. Where the PDF library cannot be loaded, the
+// start of a document reports "Advanced feature unavailable" (73), nothing is
+// drawn or written, and Finish is false.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +54,8 @@ class PdfPages : public TextMeasure {
   // out.
   bool Finish();
 
-  // cairo's state and the bytes it made (reached by its write function).
+  // cairo's state and the bytes it made (reached by its write function);
+  // none when the library could not be loaded.
   struct Cairo;
 
  private:

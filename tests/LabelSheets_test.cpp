@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/PdfReading.h"
 #include "tests/support/ProgramSession.h"
@@ -114,6 +115,45 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
   EXPECT_EQ(pages[2].words.front().text, "Bo");
   EXPECT_LT(pages[2].words.back().yMax, 36.0 + 72.0);
   EXPECT_LT(pages[2].words.back().xMax, 11.25 + 288.0);  // the left column
+}
+
+// Where the PDF library cannot be loaded (a broken one first on the
+// library path), asking for PDF labels ends the program as an unrecoverable
+// error, and nothing of the run is kept: no label file, the old merge file,
+// no employer recorded as sent.
+TEST(LabelSheetsWithoutThePdfLibrary, TheProgramEndsAndNothingOfTheRunIsKept) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  ASSERT_TRUE(fs::exists(fs::path(FERLINT_NO_PDF_LIBRARY_DIR) / "libcairo.so.2"));
+  TempDir data, work;
+  const std::vector<records::EmployerRecord> employers = {
+      Employer('L', CycleWeek, "Ann Archer", "Acme", "", "12 Elm St", "Springfield, IL 62701", "")};
+  WriteEmployers(data.path() / "employer.dat", employers);
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  const fs::path csv = work.path() / "letters.csv";
+  const fs::path pdf = work.path() / "labels.pdf";
+  WriteText(csv, "last week's letters");
+
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {ProgramPath(), data.Prefix()};
+  launch.environment = {"PAPERSIZE=letter", std::string("LD_LIBRARY_PATH=") + FERLINT_NO_PDF_LIBRARY_DIR};
+  ProgramSession s(launch, "tmux-256color", work.path());
+  ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
+  ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
+  s.Line(csv.string());
+  ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+  s.Line(pdf.string());
+  ASSERT_TRUE(s.WaitForAt(3, 1, "Which sheet of labels do you print on?")) << s.ScreenText();
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("First label on the sheet")) << s.ScreenText();
+  s.Line("1");
+  ASSERT_TRUE(s.WaitFor("Advanced feature unavailable UNRECOVERABLE ERROR")) << s.ScreenText();
+  EXPECT_EQ(s.WaitForExit(), std::optional<int>(1));
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(ReadText(csv), "last week's letters");
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), employers);
+  EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, LabelSheets,
