@@ -56,7 +56,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   PtyProgram& session = *startedSession;
-  // The first screen has come when the program first falls quiet.
+  // The first screen has come when the program, having begun to draw,
+  // first falls quiet.
+  if (!session.WaitOutputBeyond(0, 10000)) {
+    std::fprintf(stderr, "keystrokes: %s showed nothing\n", program.c_str());
+    return 1;
+  }
   session.WaitQuiet(5, 10000);
   const double firstScreen = MillisecondsSince(started) - 5;
   const long firstScreenBytes = session.OutputBytes();

@@ -218,6 +218,15 @@ bool PtyProgram::WaitQuiet(int quietMilliseconds, int limitMilliseconds) {
   }
 }
 
+bool PtyProgram::WaitOutputBeyond(long long bytes, int limitMilliseconds) {
+  const long long start = Now();
+  while (outputBytes_ <= bytes) {
+    if (closed_ || Now() - start >= 1000LL * limitMilliseconds) return false;
+    ::usleep(100);
+  }
+  return true;
+}
+
 std::string PtyProgram::Output() {
   std::lock_guard<std::mutex> lock(mutex_);
   return output_;

@@ -61,6 +61,9 @@ class PtyProgram {
   // or `limitMilliseconds` have passed; false when the program's side of
   // the terminal has closed (it ended).
   bool WaitQuiet(int quietMilliseconds, int limitMilliseconds);
+  // Waits until the program has written more than `bytes` bytes in all;
+  // false when it ended or `limitMilliseconds` passed first.
+  bool WaitOutputBeyond(long long bytes, int limitMilliseconds);
 
  private:
   // Bytes the program has read so far, from /proc (0 when unknown).
