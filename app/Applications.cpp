@@ -24,6 +24,8 @@ void RecordApplications(Program& program, const std::vector<Application>& sent) 
   records::WriteEmployers(program.store, changed);
   AppendWorkLog(program.files, program.files.FreeNumber(),
                 program.store.dataPrefix + std::string(records::WorkLogName), IsoDate(today), sent);
+  // The histories reach the disk with the log, not only at Quit.
+  records::FlushEmployerFile(program.store);
 }
 
 }  // namespace app

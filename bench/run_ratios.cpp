@@ -11,8 +11,9 @@
 //   script  the same core as a plain Python script (bench/extract_core.py,
 //           run by python3; the script times its own core, not its start).
 // The run is ExtractionRun in this process with a terminal that only counts
-// frames (the real clock paces them), timed up to the flush of
-// employer.dat its history writes cost (the program does it at Quit).
+// frames (the real clock paces them), timed up to the closing of
+// employer.dat (which has nothing left to flush: the run flushes it after
+// the log).
 // Each case is measured several times, at 1,000 and 32,000 records, with
 // the labels going to a regular file and to a pipe (a FIFO drained by a
 // thread of this process); before each measurement employer.dat is put

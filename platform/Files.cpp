@@ -385,6 +385,18 @@ bool FileTable::Close(int number) {
   return done && !notPutInPlace;
 }
 
+bool FileTable::FlushToDisk(int number) {
+  return Perform([&]() -> ErrorCode {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return Error::BadFileNumber;
+    if (file->mode != OpenMode::Random) return Error::BadFileMode;
+    if (file->fd < 0 || !file->written) return 0;
+    if (int failed = SyncFile(file->fd)) return MapSystemError(failed);
+    file->written = false;
+    return 0;
+  });
+}
+
 void FileTable::CloseAll() {
   // Taken out of the table first, so that nothing below can reach them twice.
   std::vector<std::unique_ptr<OpenFile>> closing = std::move(files_);

@@ -105,6 +105,11 @@ class FileTable {
   // when it is not open.
   bool Close(int number);
 
+  // Flushes what was written to a Random file to disk now, as its Close
+  // would; the file stays open, and a Close with nothing written since
+  // needs no flush of its own. 52 when it is not open.
+  bool FlushToDisk(int number);
+
   // Closes every open file without reporting anything: what the files hold
   // is written out; an Output file is put in place only when every write to
   // it succeeded (otherwise the old file stays as it was).

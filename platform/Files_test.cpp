@@ -119,7 +119,9 @@ TEST_F(FilesTest, OperationsOnANumberNotOpenOrInTheWrongMode) {
   EXPECT_FALSE(files.Write(9, "x"));                        // not open: 52
   EXPECT_FALSE(files.Length(9, length));                    // 52
   EXPECT_FALSE(files.Close(9));                             // 52
-  EXPECT_EQ(codes, (std::vector<ErrorCode>{54, 54, 54, 54, 54, 52, 52, 52}));
+  EXPECT_FALSE(files.FlushToDisk(2));                       // flush of an Output file: 54
+  EXPECT_FALSE(files.FlushToDisk(9));                       // 52
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{54, 54, 54, 54, 54, 52, 52, 52, 54, 52}));
   // Nothing was stored in the targets of the failed operations.
   EXPECT_EQ(contents, Bytes({9}));
   EXPECT_EQ(buffer, (std::array<uint8_t, 2>{7, 7}));

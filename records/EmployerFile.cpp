@@ -297,6 +297,8 @@ std::string DeletedListText(const std::vector<int16_t>& list) {
   return text;
 }
 
+void FlushEmployerFile(EmployerStore& store) { store.files.FlushToDisk(EmployerFileNumber); }
+
 void CloseEmployerFile(EmployerStore& store) {
   if (store.files.IsOpen(EmployerFileNumber)) store.files.Close(EmployerFileNumber);
 }

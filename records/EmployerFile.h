@@ -123,6 +123,9 @@ void SaveDeletedList(EmployerStore& store);
 // The bytes of "deleted.rec" for a list.
 std::string DeletedListText(const std::vector<int16_t>& list);
 
+// Flushes the records written so far to disk; "employer.dat" stays open.
+void FlushEmployerFile(EmployerStore& store);
+
 // Closes "employer.dat" (flushed to disk).
 void CloseEmployerFile(EmployerStore& store);
 
