@@ -135,6 +135,29 @@ TEST_F(SetUpRepairTest, WhatAStopLeftIsPutRight) {
   }
 }
 
+// A last record that a kill cut short inside its write: filed when at least
+// half of it was written (the file counts it as a record), not counted
+// otherwise.
+TEST_F(SetUpRepairTest, ALastRecordCutShortIsFiledWhenItCounts) {
+  struct Case {
+    std::size_t written;
+    Indexes after;
+  } cases[] = {{333, {{"local. 1", {1}}, {"distant. 7", {2}}}}, {172, {{"local. 1", {1}}, {"distant. 7", {2}}}},
+               {171, {{"local. 1", {1}}}}, {41, {{"local. 1", {1}}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    Write({WithCode('L', 1), WithCode('D', 7)}, {}, {{"local. 1", {1}}});
+    std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
+    bytes.resize(RecordLength + c.written);
+    WriteBytes(dir.path() / "employer.dat", bytes);
+    RunSetUp();
+    EXPECT_EQ(IndexesNow(), c.after);
+    EXPECT_EQ(ReadBytes(dir.path() / "employer.dat"), bytes);
+    EXPECT_TRUE(codes.empty());
+  }
+}
+
 // A second set-up (after the list was saved, as Quit saves it) finds
 // nothing more to do.
 TEST_F(SetUpRepairTest, RepairingTwiceChangesNothingMore) {

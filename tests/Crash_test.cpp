@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "records/EmployerRecord.h"
+#include "records/IndexFiles.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
@@ -440,10 +442,15 @@ bool WaitForOutput(PtyProgram& program, const std::string& text, int millisecond
   return false;
 }
 
-// The loader killed at random moments of its commit: once ferlint's set-up
-// has run on what is left, every employer written is named by the index
-// file of its code and week, and every record is whole. A few kills of 3,000
-// rows in the normal run; 40 kills of 30,000 rows with FERLINT_LONG=1.
+// The loader killed at random moments of its commit: what is left of
+// "employer.dat" is the beginning of what the whole commit writes, and once
+// ferlint's set-up has run on it, every employer written is named by the
+// index file of its code and week. A kill inside the write of one record
+// (the system copies a write page by page, and a record can straddle two)
+// leaves the beginning of that record; the file's own rule reads it as a
+// record when it holds at least half of one, and then it is filed like the
+// others. A few kills of 3,000 rows in the normal run; 40 kills of 30,000
+// rows with FERLINT_LONG=1.
 TEST(LoaderCrash, KilledDuringItsCommit) {
   if (!FixedDateAvailable()) GTEST_SKIP() << "libfaketime or the program is missing";
   const std::string loader = (fs::path(ProgramPath()).parent_path() / "loaddata").string();
@@ -492,6 +499,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     program->Signal(SIGKILL);
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   }
+  const std::vector<uint8_t> complete = ReadBytes(data.path() / "employer.dat");
+  ASSERT_EQ(complete.size(), static_cast<std::size_t>(rows) * records::RecordLength);
 
   unsigned seed = 20241221u;
   if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
@@ -509,7 +518,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
       program->Signal(SIGKILL);
     }
     const std::vector<uint8_t> left = ReadBytes(data.path() / "employer.dat");
-    ASSERT_EQ(left.size() % records::RecordLength, 0u) << "a record was torn";
+    ASSERT_LE(left.size(), complete.size());
+    ASSERT_TRUE(std::equal(left.begin(), left.end(), complete.begin())) << "a record holds what was not written";
     unscheduledLeft += static_cast<int>(UnscheduledRecords(data.path()).size());
     // ferlint's set-up on what is left, then a stop at the Add question.
     auto ferlint = std::make_unique<PtyProgram>(arguments[0], arguments, environment);
@@ -519,6 +529,18 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     ASSERT_TRUE(ferlint->WaitExit(20000));
     EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), left) << "set-up changed a record";
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+    // A last record of which half or more was written counts, and is filed.
+    const std::size_t partial = left.size() % records::RecordLength;
+    if (partial >= (records::RecordLength + 1) / 2) {
+      records::RecordBytes bytes{};
+      std::copy(left.end() - static_cast<std::ptrdiff_t>(partial), left.end(), bytes.begin());
+      const std::optional<records::IndexPlace> place = records::IndexPlaceOf(records::DecodeEmployer(bytes));
+      ASSERT_TRUE(place.has_value());
+      const auto n = static_cast<int16_t>(left.size() / records::RecordLength + 1);
+      const std::vector<int16_t> entries =
+          ReadIndex(data.path() / records::IndexFileName("", place->kind, place->week));
+      EXPECT_NE(std::find(entries.begin(), entries.end(), n), entries.end()) << "the partial record is not filed";
+    }
   }
   std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled before set-up\n",
               kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft);
