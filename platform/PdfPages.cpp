@@ -66,6 +66,7 @@ const CairoCalls* LoadedCairo() {
   }();
   return loaded;
 }
+#undef MARROWICK_CAIRO_CALLS
 
 }  // namespace
 
