@@ -18,6 +18,12 @@ need libncurses-dev sh -c 'pkg-config --exists ncursesw || test -e /usr/include/
 # The PDF labels: cairo draws them, in the DejaVu face, which the PDF embeds.
 need libcairo2-dev pkg-config --exists cairo
 need fonts-dejavu-core test -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+# The letters: Pango lays out their paragraphs over cairo.
+need libpango1.0-dev pkg-config --exists pangocairo
+# E-mail applications: GMime builds the MIME messages.
+need libgmime-3.0-dev pkg-config --exists gmime-3.0
+# Unicode normal forms of the texts typed and loaded.
+need libutf8proc-dev sh -c 'pkg-config --exists libutf8proc || test -e /usr/include/utf8proc.h'
 if [ "$want" = test ]; then
   need libgtest-dev test -e /usr/include/gtest/gtest.h
   need tmux command -v tmux
@@ -28,6 +34,11 @@ if [ "$want" = test ]; then
   # The Debian package and its manuals are checked by these.
   need lintian command -v lintian
   need mandoc command -v mandoc
+  # E-mail tests: msmtp sends to an SMTP server the test starts on 127.0.0.1.
+  need msmtp command -v msmtp
+  need python3-aiosmtpd /usr/bin/python3 -c 'import aiosmtpd'
+  # hardening-check of the packaged binaries.
+  need devscripts command -v hardening-check
 fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then
