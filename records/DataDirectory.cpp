@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "records/DataDirectory.h"
 
+#include "records/ContactDetails.h"
 #include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
 #include "records/SetUpRepair.h"
@@ -28,6 +29,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
+  names.push_back(dataPrefix + std::string(ContactFileName));
   return names;
 }
 
@@ -73,6 +75,8 @@ bool SetUpDataFiles(EmployerStore& store) {
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
   RepairAtSetUp(store);
+  LoadContactHeads(store);
+  DropStrayContacts(store);
   return true;
 }
 
