@@ -50,12 +50,15 @@ constexpr KeyValue CtrlHome = 0x7700;
 constexpr KeyValue CtrlPageUp = static_cast<KeyValue>(0x8400);
 constexpr KeyValue CtrlUp = static_cast<KeyValue>(0x8D00);
 constexpr KeyValue CtrlDown = static_cast<KeyValue>(0x9100);
+constexpr KeyValue CtrlC = 3;
 constexpr KeyValue CtrlF = 6;
 constexpr KeyValue Backspace = 8;
 constexpr KeyValue Tab = 9;
 constexpr KeyValue Return = 13;
 constexpr KeyValue CtrlY = 25;
+constexpr KeyValue CtrlZ = 26;
 constexpr KeyValue Esc = 27;
+constexpr KeyValue CtrlBackslash = 28;
 }  // namespace PcKey
 
 class Terminal {
@@ -75,6 +78,10 @@ class Terminal {
 
   // A tone of `hertz` for `milliseconds`; where no tone can be made, the bell.
   virtual void Tone(int hertz, int milliseconds) = 0;
+
+  // Whether the terminal shows all 25 rows of a frame; false for a terminal
+  // of 24 rows, which shows 24 of them.
+  virtual bool ShowsAllRows() { return true; }
 
   // Gives the terminal back to the system (modes restored) and leaves
   // `lastFrame` readable on the normal screen. Safe to call more than once.

@@ -30,6 +30,7 @@ class TestTerminal : public platform::Terminal {
   }
   void Bell() override { ++bells; }
   void Tone(int, int) override { ++tones; }
+  bool ShowsAllRows() override { return allRows; }
   void Close(const platform::Frame& frame) override {
     last = frame;
     ++closes;
@@ -53,6 +54,8 @@ class TestTerminal : public platform::Terminal {
   // Called after every frame shown, to look at the screen during a flow.
   std::function<void()> onPresent;
   platform::Frame last;
+  // False for a terminal of 24 rows.
+  bool allRows = true;
   int presents = 0;
   int bells = 0;
   int tones = 0;
