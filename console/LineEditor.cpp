@@ -138,8 +138,9 @@ LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
       break;
     default:
       // Keys without a character (above 255, or negative for scan codes
-      // from 0x80 up) and control characters are refused.
-      if (key > 255 || key < 32) return LineEditOutcome::Refused;
+      // from 0x80 up) and control characters (below 32, and 127, the
+      // house glyph that printers take for DEL) are refused.
+      if (key > 255 || key < 32 || key == 127) return LineEditOutcome::Refused;
       if (!TypeCharacter(s, static_cast<char>(static_cast<unsigned char>(key)))) return LineEditOutcome::Refused;
       break;
   }
@@ -150,7 +151,36 @@ EditResult EditResultOf(KeyCode endingKey) {
   return endingKey == KeyUp ? EditedUp : endingKey == KeyDown ? EditedDown : EditedReturn;
 }
 
+namespace {
+
+// Types the plain form of a character that code page 437 lacks and, the
+// first time in the edit, says so on the last row of the prompt area.
+void TypeStandIn(Console& console, LineEditState& s) {
+  bool refused = false;
+  for (char c : TypedText(console, platform::StandInKey)) {
+    if (StepLineEdit(s, static_cast<unsigned char>(c)) == LineEditOutcome::Refused) refused = true;
+  }
+  if (refused) RefusalTone(console);
+  if (s.standInShown) return;
+  s.standInShown = true;
+  Screen& screen = console.screen;
+  const int foreground = screen.Foreground();
+  const int background = screen.Background();
+  std::string notice = StandInNotice(console);
+  notice.resize(PromptWidth, ' ');
+  screen.SetColour(InverseColours);
+  screen.Locate(PromptBottom, PromptLeft);
+  screen.Write(notice);
+  screen.SetColour(foreground, background);
+}
+
+}  // namespace
+
 bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
+  if (key == platform::StandInKey) {
+    TypeStandIn(console, s);
+    return true;
+  }
   const LineEditOutcome outcome = StepLineEdit(s, key);
   if (outcome == LineEditOutcome::Refused) RefusalTone(console);
   return outcome != LineEditOutcome::Ended;

@@ -149,6 +149,7 @@ class CursesTerminal final : public Terminal {
 
   void Present(const Frame& frame) override;
   KeyValue ReadKey() override;
+  char32_t TypedCharacter() const override { return typedCharacter_; }
   void Bell() override;
   void Tone(int hertz, int milliseconds) override;
   void Close(const Frame& lastFrame) override;
@@ -180,6 +181,7 @@ class CursesTerminal final : public Terminal {
   std::array<wchar_t, 256> glyphs_{};
   KeyDecoder decoder_;
   std::optional<KeyReader> reader_;
+  char32_t typedCharacter_ = 0;  // of the last StandInKey read
   const char* cursorStyle_ = nullptr;       // terminfo Ss, or null
   const char* cursorStyleReset_ = nullptr;  // terminfo Se, or null
   int cursorMode_ = -1;                     // what curs_set was last given
@@ -460,7 +462,10 @@ KeyValue CursesTerminal::ReadKey() {
         }
         break;
       case InputEvent::Key:
-        if (!tooSmall_) return input.key;
+        if (!tooSmall_) {
+          if (input.key == StandInKey) typedCharacter_ = input.character;
+          return input.key;
+        }
         // Nothing can be seen: keys typed now are dropped, not acted on
         // blind, except the two the notice offers for leaving.
         if (input.key == 'q' || input.key == 'Q' || input.key == PcKey::CtrlC) {

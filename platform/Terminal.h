@@ -21,6 +21,12 @@ constexpr KeyValue NoMoreKeys = 0;
 // editor refuses it with its tone like any other key it does not take, and
 // every other wait ignores it.
 constexpr KeyValue RefusedKey = static_cast<KeyValue>(0xFF00);
+// ReadKey returns this for a typed character that code page 437 cannot hold
+// but that has a plain form there (a typographic quote, an accented letter,
+// the euro sign): Terminal::TypedCharacter then gives the character. The
+// line editor and the line questions type its plain form; every other wait
+// ignores it, as it ignores RefusedKey.
+constexpr KeyValue StandInKey = static_cast<KeyValue>(0xFE00);
 
 // The PC key values this program names: the keys without a character (scan
 // code x 256) and the control characters it reads as keys.
@@ -73,6 +79,10 @@ class Terminal {
   // Waits without limit for one key press and returns its value; NoMoreKeys
   // when no key can come any more.
   virtual KeyValue ReadKey() = 0;
+
+  // The character of the last StandInKey that ReadKey returned; 0 before
+  // the first.
+  virtual char32_t TypedCharacter() const { return 0; }
 
   // The terminal's short warning sound.
   virtual void Bell() = 0;

@@ -53,6 +53,11 @@ TEST(AppendCp437, OwnFormsStandInsAndCharactersWithoutEither) {
       {U'\u00DE', Cp437Fit::Changed, "Th"},
       {U'\u0219', Cp437Fit::Changed, "s"},     // s comma below
       {U'\u20AC', Cp437Fit::Changed, "EUR"},
+      // Beyond Latin Extended-A: the base letter of the decomposition.
+      {U'\u1EC5', Cp437Fit::Changed, "e"},     // e circumflex tilde (Vietnamese)
+      {U'\u01B0', Cp437Fit::Changed, "u"},     // u horn
+      {U'\u01CE', Cp437Fit::Changed, "a"},     // a caron
+      {U'\u1E9E', Cp437Fit::Missing, ""},      // capital sharp s: no decomposition
       {U'\u4E2D', Cp437Fit::Missing, ""},
       {U'\u00D7', Cp437Fit::Missing, ""},      // multiplication sign
       {U'\x07', Cp437Fit::Missing, ""},
@@ -160,8 +165,17 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
       {"Caf\xC3\xA9 M\xC3\xBCller", InputEncoding::Utf8, true, "Caf\x82 M\x81ller", 0},
       {"Caf\x82", InputEncoding::Cp437, true, "Caf\x82", 0},
       {"Jos\xE9 P\xE9rez", InputEncoding::Windows1252, true, "Jos\x82 P\x82rez", 0},
-      // Picture characters are ordinary code page 437 text.
-      {"\x01\x1A", InputEncoding::Cp437, true, "\x01\x1A", 0},
+      // Picture characters above 127 are ordinary code page 437 text; those
+      // of the bytes 1..31 and 127 are control codes to a printer, refused
+      // whichever way they come.
+      {"\xFE\xB0", InputEncoding::Cp437, true, "\xFE\xB0", 0},
+      {"\x01\x1A", InputEncoding::Cp437, false, "", 0x01},
+      {"a\x7F", InputEncoding::Cp437, false, "", 0x7F},
+      {"\xE2\x86\x90@", InputEncoding::Utf8, false, "", 0x1B},
+      {"\xE2\x97\x99", InputEncoding::Utf8, false, "", 0x0A},
+      {"\xE2\x99\xAA", InputEncoding::Utf8, false, "", 0x0D},
+      {"\xE2\x99\x80", InputEncoding::Utf8, false, "", 0x0C},
+      {"\xE2\x8C\x82", InputEncoding::Utf8, false, "", 0x7F},
       {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a b", 0, true},
       {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
       {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
@@ -171,6 +185,10 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
       {"O\x92" "Brien \x93" "Bob\x94 \x96 Co\x85", InputEncoding::Windows1252, true,
        "O'Brien \"Bob\" - Co...", 0, true},
       {"S\xC3\xA3o Pa\xC5\x82ka", InputEncoding::Utf8, true, "Sao Palka", 0, true},
+      // Normal form C first: a decomposed accent (as macOS writes) joins its
+      // letter, also where code page 437 lacks the letter.
+      {"Rene\xCC\x81", InputEncoding::Utf8, true, "Ren\x82", 0},
+      {"Nguye\xCC\x82\xCC\x83n", InputEncoding::Utf8, true, "Nguyen", 0, true},
       {"\xE4\xB8\xAD", InputEncoding::Utf8, false, "", 0x4E2D},
       {"bell\x07", InputEncoding::Utf8, false, "", 0x07},
       // The bytes Windows-1252 leaves undefined have no form.
