@@ -38,6 +38,7 @@
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -73,44 +74,6 @@ EmployerRecord Carla() {
   return Employer('D', QuarterWeek, "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way",
                   "Portland, OR 97201", "");
 }
-
-// A small tmpfs mounted on a directory for one test.
-class SmallDisk {
- public:
-  explicit SmallDisk(const fs::path& where, const std::string& size = "64k") : where_(where) {
-    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  // Takes every free byte of the file system with a filler file.
-  void Fill() {
-    int fd = ::open((where_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    std::vector<char> block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    ::close(fd);
-  }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  std::string why_;
-};
 
 class Faults : public ::testing::Test {
  protected:
