@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/Letter.h"
+#include "app/LetterPdf.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/Files.h"
@@ -49,6 +51,7 @@
 #include "records/RecordCard.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "text/LineWrap.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -59,6 +62,7 @@ constexpr std::string_view MergeQuestion =
     "Enter is the Merge file d:\\path\\file.ext you want written ";
 constexpr std::string_view DeviceQuestion =
     "Enter the device name you wish to type extracted labels to";
+constexpr std::string_view NoAddressMethod = "no address";
 
 // What one run writes to and how, and its working space.
 struct Run {
@@ -77,6 +81,12 @@ struct Run {
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers written to every output without failure.
   std::vector<Application> sent;
+  // The run makes the letters (the merge file is their PDF), of these.
+  bool letters = false;
+  LetterSources letterSources;
+  // The employers of a run with letters that have no address to post to:
+  // they get a letter but no label, and are logged as "no address".
+  int withoutAddress = 0;
 };
 
 // Puts the card of the last record extracted on the screen when it is not there.
@@ -129,6 +139,46 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
+// The names the settings give to files of the user's own (the letter
+// template, the CV), which no output may be.
+void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
+  const records::Settings settings = records::ReadSettingsFile(program.files, program.store.dataPrefix).settings;
+  for (const std::string* named : {&settings.letter, &settings.cv}) {
+    if (!named->empty()) refused.push_back(FileNamedInSettings(program.store.dataPrefix, *named));
+  }
+}
+
+// The screen that ends a run with letters: what each output made, the
+// employers without an address, and what was logged.
+void ShowClosingScreen(Program& program, const Run& run, bool logged) {
+  std::string made;
+  for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (!made.empty()) made += ", ";
+    made += output->Made();
+  }
+  const std::size_t count = logged ? run.sent.size() : 0;
+  made += "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
+  console::Screen& screen = program.console.screen;
+  screen.SetColour(console::PlainColours);
+  screen.Clear();
+  screen.WriteLine("The run is over.");
+  screen.LineEnd();
+  const std::string lines = text::WrapLines(made, 79);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    screen.WriteLine(text::SystemTextToCp437(lines.substr(at, end - at)));
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  if (run.withoutAddress > 0) {
+    screen.WriteLine(run.withoutAddress == 1 ? "1 employer has no address: no label"
+                                             : std::to_string(run.withoutAddress) +
+                                                   " employers have no address: no label");
+  }
+  if (!logged) screen.WriteLine("Nothing was logged: the run did not end whole.");
+  screen.LineEnd();
+  console::AskAnyLine(program.console, "press RETURN/ENTER to continue");
+}
+
 // One entry of an opened index file: the record, if it belongs in this file
 // now and was not extracted before in this run, is shown, merged and
 // labelled. Other entries (a deleted record, a slot reused by another
@@ -154,11 +204,14 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  const bool noAddress = run.letters && !HasPostalAddress(program.current);
+  run.withoutAddress += noAddress;
   bool written = true;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (noAddress && output->NeedsAddress()) continue;
     written = output->Write(entry, program.current) && written;
   }
-  if (written) run.sent.push_back({entry, program.current});
+  if (written) run.sent.push_back({entry, program.current, noAddress ? std::string(NoAddressMethod) : ""});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -202,14 +255,23 @@ void ExtractionRun(Program& program) {
   Run run;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  RefuseSettingsFiles(program, refused);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
+  // Letters need their template, checked before anything is written.
+  auto lettersReady = [&program, &run](const std::string& name) {
+    run.letters = IsLettersName(name);
+    return !run.letters || ReadyLetters(program, run.letterSources.settings, run.letterSources.letter);
+  };
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
-                     mergeName)) {
+                     mergeName, {}, lettersReady)) {
     return;
   }
   console.screen.LineEnd();
-  run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
+  const platform::CalendarDate today = console.clock.Today();
+  run.letterSources.date = LetterDate(today, run.letterSources.settings.dateFormat);
+  run.outputs.push_back(
+      MakeMergeOutput(files, run.mergeFile, mergeName, today, run.letters ? &run.letterSources : nullptr));
 
   refused.push_back(mergeName);
   std::string deviceName;
@@ -222,6 +284,7 @@ void ExtractionRun(Program& program) {
   }
   console.screen.LineEnd();
 
+  bool logged = false;
   try {
     run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
 
@@ -239,7 +302,8 @@ void ExtractionRun(Program& program) {
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
     // Only what reached its merge file and was printed is recorded as sent.
-    if (whole && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+    logged = whole && files.UnprintedKept().empty();
+    if (logged) RecordApplications(program, run.sent);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -250,6 +314,7 @@ void ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  if (run.letters) ShowClosingScreen(program, run, logged);
 }
 
 }  // namespace app

@@ -113,7 +113,10 @@ void LabelPdf::Add(const records::EmployerRecord& record) {
   if (nextPosition_ > LabelsPerSheet(sheet_)) {
     pages_.EndPage();
     nextPosition_ = 1;
+    ++sheets_;
   }
+  if (sheets_ == 0) sheets_ = 1;
+  ++labels_;
   const LabelBox box = LabelPosition(sheet_, nextPosition_++);
   for (const PlacedLine& line : LayOutLabel(LabelTexts(record), box, pages_)) {
     pages_.Text(line.x, line.baseline, line.size, line.utf8, line.bold, line.squeeze);

@@ -69,9 +69,13 @@ struct FilledLetter {
 };
 FilledLetter FillLetter(const LetterTemplate& letter, std::span<const std::string> values);
 
-// The letter template's file: the setting `letter` (a name without a
-// directory stands beside the settings, "~" is the home directory), by
-// default "letter.txt" in the data directory.
+// A file the settings name (`letter`, `cv`) as the system takes it: a name
+// that does not start with "/" stands in the data directory, "~" at its
+// start is the home directory.
+std::string FileNamedInSettings(const std::string& dataPrefix, const std::string& named);
+
+// The letter template's file: the setting `letter` (FileNamedInSettings),
+// by default "letter.txt" in the data directory.
 std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings);
 
 // The letter template written when there is none yet: a short cover letter

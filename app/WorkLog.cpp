@@ -62,7 +62,7 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  text::AppendCsvCell(row, Method, Guard);
+  text::AppendCsvCell(row, application.method.empty() ? Method : std::string_view(application.method), Guard);
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);

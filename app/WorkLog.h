@@ -15,7 +15,8 @@
 //             trailing blanks ("city" is the city, state and zip line)
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
-//     method  "mailed application"
+//     method  "mailed application", or how else it went: "no address" (a
+//             letter without an address to post it to)
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
@@ -35,10 +36,12 @@
 
 namespace app {
 
-// One application: the record number and the record as it was sent.
+// One application: the record number, the record as it was sent, and how
+// it went ("" for "mailed application").
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
+  std::string method;
 };
 
 // "yyyy-mm-dd".
