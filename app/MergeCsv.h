@@ -2,12 +2,14 @@
 // The merge file as CSV, for a merge file whose name ends in ".csv": the
 // form word processors and spreadsheets read without settings.
 //   the bytes EF BB BF (UTF-8's byte-order mark), then the header row
-//     personnel,company,location,address,city,note,record,code,week,date
+//     personnel,company,location,address,city,note,record,code,week,date,
+//     email,phone,web,position
 //   then one row per employer of the run, in the run's order; every row ends
 //   in CR LF. The texts are converted from code page 437 to UTF-8 without
 //   their trailing blanks; record is the record number, code the record's
 //   code letter, week its week number, date the day of the run as
-//   YYYY-MM-DD. A field holding a comma, a double quote, a backslash, a CR
+//   YYYY-MM-DD; email .. position the employer's contact details
+//   (records/ContactDetails.h), empty when it has none. A field holding a comma, a double quote, a backslash, a CR
 //   or an LF is put in double quotes, a double quote in it doubled.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace app {
@@ -31,6 +34,6 @@ std::string CsvField(std::string_view utf8);
 
 // The row of one employer, record `number`, merged on `date`.
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
-                   const platform::CalendarDate& date);
+                   const platform::CalendarDate& date, const records::ContactDetails& contact = {});
 
 }  // namespace app
