@@ -9,8 +9,10 @@
 //   their trailing blanks; record is the record number, code the record's
 //   code letter, week its week number, date the day of the run as
 //   YYYY-MM-DD; email .. position the employer's contact details
-//   (records/ContactDetails.h), empty when it has none. A field holding a comma, a double quote, a backslash, a CR
-//   or an LF is put in double quotes, a double quote in it doubled.
+//   (records/ContactDetails.h), empty when it has none. Each field is a cell
+//   by text::CsvCell (in double quotes when it holds a comma, a semicolon, a
+//   tab, a double quote, a backslash, a CR or an LF), without a formula
+//   guard: the texts go into letters as they are.
 #pragma once
 
 #include <cstdint>
