@@ -115,6 +115,11 @@ bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::
   return letter.body.Parse(std::string_view(text).substr(bodyStart), FieldNames, error, bodyLine);
 }
 
+EmployerContact LetterContact(const records::ContactDetails& details) {
+  return {text::Cp437ToUtf8(details.position), text::Cp437ToUtf8(details.email), text::Cp437ToUtf8(details.phone),
+          text::Cp437ToUtf8(details.web)};
+}
+
 std::string LetterDate(const platform::CalendarDate& date, const std::string& dateFormat) {
   if (!dateFormat.empty()) {
     std::string written = platform::FormatCalendarDate(date, dateFormat);

@@ -21,6 +21,7 @@
 
 #include "app/Program.h"
 #include "platform/Clock.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 #include "records/Settings.h"
 #include "text/Template.h"
@@ -49,6 +50,9 @@ struct EmployerContact {
   std::string phone;
   std::string web;
 };
+
+// The letter's view of an employer's contact details (code page 437 there).
+EmployerContact LetterContact(const records::ContactDetails& details);
 
 // The day of the run as the letters write it: the settings' `date_format`
 // (strftime conversions) or, when that is empty or gives nothing,

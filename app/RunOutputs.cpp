@@ -82,6 +82,11 @@ class CsvMergeOutput : public FileOutput {
     ++written_;
     return WriteBytes(CsvRow(record, number, date_));
   }
+  bool Write(int16_t number, const records::EmployerRecord& record,
+             const records::ContactDetails& contact) override {
+    ++written_;
+    return WriteBytes(CsvRow(record, number, date_, contact));
+  }
 
   std::string Made() const override { return Count(written_, "row", "rows") + " in " + name_; }
 
@@ -147,6 +152,10 @@ class LettersOutput : public FileOutput {
   // A PDF's writes go out page by page; its failures are the document's.
   bool Write(int16_t, const records::EmployerRecord& record) override {
     pdf_.Add(record);
+    return true;
+  }
+  bool Write(int16_t, const records::EmployerRecord& record, const records::ContactDetails& contact) override {
+    pdf_.Add(record, LetterContact(contact));
     return true;
   }
 
