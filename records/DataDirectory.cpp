@@ -97,8 +97,9 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       return name + " is " + std::string(KindName(info.st_mode)) +
              ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
     }
-    // Every name but the first two and the log's is an index file.
-    const bool index = i >= 2 && name != dataPrefix + std::string(WorkLogName);
+    // The index files stand after "employer.dat" and "deleted.rec".
+    constexpr std::size_t IndexFiles = LocalWeeks + DistantWeeks + 2;
+    const bool index = i >= 2 && i < 2 + IndexFiles;
     if (index && info.st_size > LargestIndexFile) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
     }
