@@ -296,7 +296,9 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 
 }  // namespace
 
-void ExtractionRun(Program& program) {
+const std::string_view NothingWritten = "Nothing was written.";
+
+bool ExtractionRun(Program& program) {
   console::Console& console = program.console;
   platform::FileTable& files = program.files;
   console.screen.SetColour(console::PlainColours);
@@ -317,7 +319,7 @@ void ExtractionRun(Program& program) {
   };
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName, {}, lettersReady)) {
-    return;
+    return false;
   }
   console.screen.LineEnd();
   run.letterSources.date = LetterDate(today, run.letterSources.settings.dateFormat);
@@ -331,13 +333,20 @@ void ExtractionRun(Program& program) {
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
                      deviceName, LabelOpenMode)) {
     files.Discard(run.mergeFile);
-    return;
+    return false;
   }
   console.screen.LineEnd();
 
   bool logged = false;
   try {
-    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    if (!labels) {
+      // Given up at the sheet questions: both files as they were.
+      files.Discard(run.labelDevice);
+      files.Discard(run.mergeFile);
+      return false;
+    }
+    run.outputs.push_back(std::move(labels));
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
@@ -367,6 +376,7 @@ void ExtractionRun(Program& program) {
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
   if (run.letters) ShowClosingScreen(program, run, logged);
+  return true;
 }
 
 }  // namespace app
