@@ -158,7 +158,7 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     written = output->Write(entry, program.current) && written;
   }
-  if (written) run.sent.push_back({entry, program.current});
+  if (written) run.sent.push_back({entry, program.current, MailedApplication, {}});
 }
 
 // Every entry of one opened index file, in file order, the file read a block

@@ -961,7 +961,7 @@ TEST(ExtractionRun, TheSheetQuestions) {
 // --- What the run records ------------------------------------------------------
 
 const std::string LogHeader =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email\r\n";
 
 // The log row of one employer sent on the session's day, written out here.
 std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
@@ -970,7 +970,7 @@ std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
   };
   return "1987-06-15," + std::to_string(n) + "," + cell(f.company) + "," + cell(f.personnel) + "," +
          cell(f.location) + "," + cell(f.address) + "," + cell(f.cityStateZip) + "," + codeAndWeek +
-         ",mailed application," + cell(f.note) + "\r\n";
+         ",mailed application," + cell(f.note) + ",\r\n";
 }
 
 // `record` with the session's day (15 June 1987) put in front of its history.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "records/ExtractionCodes.h"
@@ -16,15 +17,16 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
-    "date,record,company,personnel,location,address,city,code,week,method,note";
+    "date,record,company,personnel,location,address,city,code,week,method,note,email";
+// The cell of the method in a row.
+constexpr std::size_t MethodCell = 9;
 // How much of the log's end is read at a time to find the rows of the day.
 constexpr int64_t TailBlock = 64 * 1024;
 
-// A record and the company cell of a row: what makes a row the same
-// employer's as another of the same day.
-using RowKey = std::pair<std::string, std::string>;
+// A record, the company and the method cells of a row: what makes a row
+// the same application as another of the same day.
+using RowKey = std::tuple<std::string, std::string, std::string>;
 
 // What makes a cell need its quotes: a comma, a quote or a line end.
 constexpr std::string_view Specials = ",\"\r\n";
@@ -48,7 +50,8 @@ std::string TextCell(std::string_view cp437) {
 }
 
 RowKey KeyOf(const Application& application) {
-  return {std::to_string(application.number), TextCell(application.record.company)};
+  return {std::to_string(application.number), TextCell(application.record.company),
+          std::string(application.method)};
 }
 
 // Appends the row of one application, CR LF; `cell` is working space.
@@ -69,10 +72,12 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  text::AppendCsvCell(row, Method, Specials);
+  text::AppendCsvCell(row, application.method, Specials);
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Specials);
+  row += ',';
+  text::AppendCsvCell(row, application.email, Specials);
   row += LineEnd;
 }
 
@@ -103,7 +108,7 @@ bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, st
       if (!row.empty()) {
         if (row.substr(0, datePrefix.size()) != datePrefix) return true;
         const std::vector<std::string> cells = CsvCells(row);
-        if (cells.size() >= 3) keys.insert({cells[1], cells[2]});
+        if (cells.size() > MethodCell) keys.insert({cells[1], cells[2], cells[MethodCell]});
       }
       if (lineEnd == std::string::npos) return true;
       end = lineEnd;

@@ -6,7 +6,7 @@
 //   the file is made; every row ends in CR LF; cells are separated by
 //   commas, and a cell holding a comma or a double quote is put in double
 //   quotes with its quotes doubled (RFC 4180).
-//   date,record,company,personnel,location,address,city,code,week,method,note
+//   date,record,company,personnel,location,address,city,code,week,method,note,email
 //     date    the day the run sent it, ISO: 2026-12-05
 //     record  the record number
 //     company .. city, note
@@ -14,12 +14,17 @@
 //             trailing blanks ("city" is the city, state and zip line)
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
-//     method  "mailed application"
+//     method  "mailed application" (by post), "e-mailed application" (the
+//             message was handed to the mail command), "e-mail written, not
+//             sent" (the message was left in the outbox)
+//     email   the address an e-mail went to; empty for the post
 // A text cell that begins with = + - or @ gets an apostrophe in front, so
 // that a spreadsheet shows it as text instead of computing it as a formula.
 //
 // Rows are only ever appended, each run's rows in one write. A row for a
-// record and company already logged on the same day is not written again.
+// record and company already logged on the same day with the same method is
+// not written again. A log begun before the email column has rows of eleven
+// cells and keeps its header.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +38,18 @@
 
 namespace app {
 
-// One application: the record number and the record as it was sent.
+// How an application went, as the log's method says it.
+inline constexpr std::string_view MailedApplication = "mailed application";
+inline constexpr std::string_view EmailedApplication = "e-mailed application";
+inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+
+// One application: the record number and the record as it was sent, how it
+// went and, for an e-mail, the address it went to (UTF-8).
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
+  std::string_view method = MailedApplication;
+  std::string email;
 };
 
 // "yyyy-mm-dd".

@@ -21,7 +21,7 @@ using testing_support::TempDir;
 using testing_support::WriteText;
 
 const std::string Header =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email\r\n";
 
 Application Sent(int16_t number, const std::string& company, char code = 'L', int16_t week = 3,
                  const std::string& personnel = "Ann Smith", const std::string& note = "") {
@@ -50,22 +50,35 @@ TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
     std::string row;
   } cases[] = {
       {"plain; the city line has its comma quoted", Sent(7, "Acme Corp"),
-       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,\r\n"},
       {"quotes doubled", Sent(12, "The \"Best\" Co", 'D', 11, "Ann", "said \"call\""),
        "2026-12-05,12,\"The \"\"Best\"\" Co\",Ann,,12 Main St,\"Springfield, IL 62701\",D,11,"
-       "mailed application,\"said \"\"call\"\"\"\r\n"},
+       "mailed application,\"said \"\"call\"\"\",\r\n"},
       {"code page 437 to UTF-8", Sent(3, "Caf\x82 M\x81ller \xAB\x9C", 'C', 4, "Ren\x82"),
-       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,\r\n"},
+       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,,\r\n"},
       {"formula signs kept as text", Sent(9, "=SUM(A1)", 'A', 2, "+1 555", "@home -"),
        "2026-12-05,9,'=SUM(A1),'+1 555,,12 Main St,\"Springfield, IL 62701\",A,,mailed application,"
-       "'@home -\r\n"},
+       "'@home -,\r\n"},
       {"leading blanks stay, zero bytes are blanks", Sent(30, std::string("  Lead\0\0", 8)),
-       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WorkLogRow("2026-12-05", c.application), c.row);
   }
+}
+
+TEST(WorkLogRow, AnEmailSaysHowItWentAndTheAddressUsed) {
+  Application written = Sent(7, "Acme Corp");
+  written.method = EmailWrittenNotSent;
+  written.email = "jobs@acme.example.com";
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "\"e-mail written, not sent\",,jobs@acme.example.com\r\n");
+  written.method = EmailedApplication;
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "e-mailed application,,jobs@acme.example.com\r\n");
 }
 
 TEST(CsvCells, QuotesUndone) {
@@ -106,6 +119,20 @@ TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
   Append("2026-12-05", {ann, bob});
   EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob) +
                                 WorkLogRow("2026-12-05", other));
+}
+
+// A message left in the outbox and sent by a later run of the same day is
+// logged twice, as written and as sent; each only once.
+TEST_F(LogFile, AnEmailWrittenAndThenSentTheSameDayHasARowOfEach) {
+  Application written = Sent(1, "Acme");
+  written.method = EmailWrittenNotSent;
+  written.email = "jobs@acme.example.com";
+  Application sent = written;
+  sent.method = EmailedApplication;
+  Append("2026-12-05", {written});
+  Append("2026-12-05", {sent, written});
+  Append("2026-12-05", {sent});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", written) + WorkLogRow("2026-12-05", sent));
 }
 
 // Also in a new log, one list logs each employer once: a record number
