@@ -11,6 +11,7 @@
 
 #include "console/Console.h"
 #include "platform/MailSubmission.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerRecord.h"
 #include "text/Cp437.h"
 #include "text/LineWrap.h"
@@ -81,8 +82,8 @@ std::string ReadCv(platform::FileTable& files, const std::string& path, std::str
 EmailOutput::EmailOutput(Program& program, MailSender sender)
     : program_(program),
       sender_(std::move(sender)),
-      outbox_(program.files, program.store.dataPrefix + std::string(OutboxName)),
-      sent_(program.files, program.store.dataPrefix + std::string(SentName)) {}
+      outbox_(program.files, program.store.dataPrefix + std::string(records::OutboxName)),
+      sent_(program.files, program.store.dataPrefix + std::string(records::SentName)) {}
 
 // Messages written and never put in place (the run was cut short) are not
 // left in tmp/.

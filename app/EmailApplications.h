@@ -31,10 +31,6 @@
 
 namespace app {
 
-// The data directory's two mail folders.
-inline constexpr std::string_view OutboxName = "outbox";
-inline constexpr std::string_view SentName = "sent";
-
 // What the user's settings give for e-mail, in UTF-8.
 struct MailSender {
   std::string name;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/EmailRun.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/Files.h"
@@ -77,6 +78,8 @@ struct Run {
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers written to every output without failure.
   std::vector<Application> sent;
+  // The e-mail channel, when the run has one.
+  std::unique_ptr<EmailRun> email;
 };
 
 // Puts the card of the last record extracted on the screen when it is not there.
@@ -154,6 +157,8 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  // An employer with an e-mail address gets a message instead of the post.
+  if (run.email && run.email->Take(entry, program.current)) return;
   bool written = true;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     written = output->Write(entry, program.current) && written;
@@ -199,9 +204,14 @@ void ExtractionRun(Program& program) {
   console.screen.SetColour(console::PlainColours);
   console.screen.Clear();
 
+  // Messages an earlier run left unsent are offered first; the run's own
+  // questions then start on a clear screen.
+  if (OfferEarlierMessages(program)) console.screen.Clear();
+
   Run run;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
@@ -224,6 +234,7 @@ void ExtractionRun(Program& program) {
 
   try {
     run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    run.email = AskForEmail(program);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);
@@ -238,8 +249,15 @@ void ExtractionRun(Program& program) {
     bool whole = true;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
-    // Only what reached its merge file and was printed is recorded as sent.
-    if (whole && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+    // Only what reached its merge file and was printed is recorded as sent;
+    // the messages are recorded as they went (app/EmailRun.h).
+    std::vector<Application> recorded;
+    if (whole && files.UnprintedKept().empty()) recorded = std::move(run.sent);
+    if (run.email) {
+      std::vector<Application> mailed = run.email->Finish();
+      recorded.insert(recorded.end(), mailed.begin(), mailed.end());
+    }
+    RecordApplications(program, recorded);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
