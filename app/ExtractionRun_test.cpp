@@ -513,6 +513,7 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
       {"the work-search log as label device", true, "worklog.csv"},
       {"the settings as merge file", false, "marrowick.conf"},
       {"the settings as label device", true, "marrowick.conf"},
+      {"the letter template as merge file", false, "letter.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -605,6 +605,8 @@ class Loader {
 
 }  // namespace
 
+const std::string_view LeaveQuestion = "Leave loaddata? Nothing more is written (Y,N)";
+
 void LoadData(session::Session& session) {
   session::StartRun(session);
   Loader(session).Run();
