@@ -3,6 +3,7 @@
 #include "app/EmailRun.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "app/Applications.h"
@@ -131,16 +132,23 @@ bool OfferEarlierMessages(Program& program) {
   return true;
 }
 
-EmailRun::EmailRun(Program& program, MailSender sender, MailContentMaker content)
-    : program_(program), sender_(sender), content_(std::move(content)), output_(program, std::move(sender)) {}
+EmailRun::EmailRun(Program& program, MailSender sender, MailContentMaker content,
+                   AddressedEmployers addressed)
+    : program_(program),
+      sender_(sender),
+      content_(std::move(content)),
+      addressed_(std::move(addressed)),
+      output_(program, std::move(sender)) {}
 
 EmailRun::~EmailRun() = default;
 
 bool EmailRun::Open() { return output_.Open(); }
 
 bool EmailRun::Take(int16_t number, const records::EmployerRecord& record) {
-  const std::optional<records::ContactDetails> details = records::ReadContact(program_.store, number, record);
-  if (!details || details->email.empty()) return false;
+  // The details read before the run, for the same employer.
+  const auto found = addressed_.find(number);
+  if (found == addressed_.end() || !(found->second.record == record)) return false;
+  const records::ContactDetails* details = &found->second.details;
   // One message a day for an employer: a second run of the day sends it nothing.
   if (output_.WrittenToday(number)) return true;
   const MailContent content = content_(number, record, *details);
@@ -168,6 +176,8 @@ std::vector<Application> EmailRun::Finish() {
       program_, output_.Outbox(), output_.Sent(), written, sender_, program_.files.PrintMilliseconds(),
       [this](const OutboxMessage& message) { return ScreenName(program_, message.number); });
   sent_ = static_cast<int>(report.accepted.size());
+  // What was not sent, and why, stays on the screen until the user has read it.
+  if (report.notSent > 0) console::AskAnyLine(program_.console, "press RETURN/ENTER to continue");
   // Only the messages sent are recorded, as sent.
   std::vector<Application> sent;
   for (const OutboxMessage& message : report.accepted) {
@@ -182,36 +192,46 @@ std::vector<Application> EmailRun::Finish() {
   return sent;
 }
 
-int EmployersWithEmail(Program& program) {
-  // The index files are read again by the run, which reports what fails.
-  platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
-    return platform::ErrorAction::ContinueNext;
-  });
-  std::vector<bool> counted(32768, false);
-  const records::ContactDate today = Today(program);
-  int count = 0;
-  for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
-    if (!program.files.Open(records::IndexFileNumber,
-                            records::IndexFileName(program.store.dataPrefix, file.kind, file.week),
-                            platform::OpenMode::Input)) {
-      continue;
-    }
-    records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-      records::EmployerReader reader(program.store, entries);
-      records::EmployerRecord record;
-      for (int16_t entry : entries) {
-        if (entry < 1 || entry > program.store.recordCount || counted[static_cast<std::size_t>(entry)]) continue;
-        if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
-        counted[static_cast<std::size_t>(entry)] = true;
-        const std::optional<records::ContactDetails> details = records::ReadContact(program.store, entry, record);
-        if (!details || details->email.empty()) continue;
-        if (records::IsPassedOver(details->status, details->pauseUntil, today)) continue;
-        ++count;
-      }
+AddressedEmployers DueWithEmail(Program& program) {
+  AddressedEmployers addressed;
+  std::vector<int16_t> numbers;
+  std::vector<records::EmployerRecord> due;
+  {
+    // The index files are read again by the run, which reports what fails.
+    platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
+      return platform::ErrorAction::ContinueNext;
     });
-    program.files.Close(records::IndexFileNumber);
+    std::vector<bool> seen(32768, false);
+    for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
+      if (!program.files.Open(records::IndexFileNumber,
+                              records::IndexFileName(program.store.dataPrefix, file.kind, file.week),
+                              platform::OpenMode::Input)) {
+        continue;
+      }
+      records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+        records::EmployerReader reader(program.store, entries);
+        records::EmployerRecord record;
+        for (int16_t entry : entries) {
+          if (entry < 1 || entry > program.store.recordCount || seen[static_cast<std::size_t>(entry)]) continue;
+          if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
+          seen[static_cast<std::size_t>(entry)] = true;
+          numbers.push_back(entry);
+          due.push_back(record);
+        }
+      });
+      program.files.Close(records::IndexFileNumber);
+    }
   }
-  return count;
+  // Read with the index files closed: the details file needs a file number
+  // of its own beside the run's outputs and "employer.dat".
+  const std::vector<std::optional<records::ContactDetails>> details = records::ReadContacts(program.store, numbers, due);
+  const records::ContactDate today = Today(program);
+  for (std::size_t i = 0; i < details.size() && i < numbers.size(); ++i) {
+    if (!details[i] || details[i]->email.empty()) continue;
+    if (records::IsPassedOver(details[i]->status, details[i]->pauseUntil, today)) continue;
+    addressed[numbers[i]] = {due[i], *details[i]};
+  }
+  return addressed;
 }
 
 bool AskEmailInstead(Program& program, int count) {
@@ -246,11 +266,13 @@ bool ContentFromTemplate(Program& program, records::Settings& settings, MailCont
 std::unique_ptr<EmailRun> AskForEmail(Program& program) {
   records::Settings settings = session::ReadUserSettings(program);
   if (settings.email.empty()) return nullptr;
-  const int count = EmployersWithEmail(program);
+  AddressedEmployers addressed = DueWithEmail(program);
+  const int count = static_cast<int>(addressed.size());
   while (AskEmailInstead(program, count)) {
     MailContentMaker content;
     if (!ContentFromTemplate(program, settings, content)) continue;
-    auto email = std::make_unique<EmailRun>(program, MailSenderOf(program, settings), std::move(content));
+    auto email = std::make_unique<EmailRun>(program, MailSenderOf(program, settings), std::move(content),
+                                            addressed);
     if (email->Open()) return email;
   }
   return nullptr;

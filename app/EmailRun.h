@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,23 @@ MailSender MailSenderOf(Program& program, const records::Settings& settings);
 // nothing (no messages left, or no command).
 bool OfferEarlierMessages(Program& program);
 
+// The employers due this week that have an e-mail address, by record
+// number: the record as read and its details.
+struct AddressedEmployer {
+  records::EmployerRecord record;
+  records::ContactDetails details;
+};
+using AddressedEmployers = std::map<int16_t, AddressedEmployer>;
+
+// The employers due this week that have an e-mail address, found as the run
+// will meet them (each once, deleted and moved ones passed over, stopped and
+// paused ones too), without any message on the screen.
+AddressedEmployers DueWithEmail(Program& program);
+
 // The e-mail channel of one run.
 class EmailRun {
  public:
-  EmailRun(Program& program, MailSender sender, MailContentMaker content);
+  EmailRun(Program& program, MailSender sender, MailContentMaker content, AddressedEmployers addressed);
   ~EmailRun();
   EmailRun(const EmailRun&) = delete;
   EmailRun& operator=(const EmailRun&) = delete;
@@ -74,7 +88,7 @@ class EmailRun {
   // written (said on the screen).
   bool Open();
 
-  // Takes the employer when it has an e-mail address: its message is
+  // Takes the employer when it is one of those addressed: its message is
   // written (unless one was written for it today) and the employer gets
   // nothing by post. False when it has none (it goes by post).
   bool Take(int16_t number, const records::EmployerRecord& record);
@@ -91,17 +105,13 @@ class EmailRun {
   Program& program_;
   MailSender sender_;
   MailContentMaker content_;
+  AddressedEmployers addressed_;
   EmailOutput output_;
   // The employers of the messages written, by their place among them.
   std::vector<Application> applications_;
   int written_ = 0;
   int sent_ = 0;
 };
-
-// The employers due this week that have an e-mail address, counted as the
-// run will meet them (each once, deleted and moved ones passed over),
-// without any message on the screen.
-int EmployersWithEmail(Program& program);
 
 // Asks the e-mail question when there are `count` such employers: true for Y.
 bool AskEmailInstead(Program& program, int count);

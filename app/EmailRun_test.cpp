@@ -74,6 +74,8 @@ class EmailRunTest : public ::testing::Test {
               "I would like to work at {{company}} and am writing to ask whether you have an opening for "
               "someone like me.\n\nYours sincerely,\n{{my_name}}\n");
     files.SetTimeLimits(2000, 20000);
+    // Every screen shown, as the user saw it before the next replaced it.
+    term.onPresent = [this] { seen += Screen(); };
   }
   static records::ContactDetails Details(const std::string& email) {
     records::ContactDetails details;
@@ -92,17 +94,14 @@ class EmailRunTest : public ::testing::Test {
     for (const std::string& answer : answers) term.TypeLine(answer);
     ExtractionRun(program);
   }
-  bool Shows(const std::string& text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (console.screen.Text(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  // Whether a screen shown during the run held `text` on one row.
+  bool Shows(const std::string& text) const { return (seen + Screen()).find(text) != std::string::npos; }
   std::string Screen() const {
     std::string all;
     for (int row = 1; row <= 25; ++row) all += console.screen.Text(row) + "\n";
     return all;
   }
+  std::string seen;
   std::vector<std::string> Folder(const std::string& name) const {
     std::vector<std::string> names;
     for (const char* part : {"new", "cur"}) {
@@ -142,9 +141,9 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   ASSERT_TRUE(server.Started());
   Settings(server.SendCommand());
   Run({"Y", "Y"});
-  EXPECT_TRUE(Shows("E-mail the 2 employers with an e-mail address instead (Y,N)? Y")) << Screen();
-  EXPECT_TRUE(Shows("Send the 2 messages now (Y,N)? Y")) << Screen();
-  EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << Screen();
+  EXPECT_TRUE(Shows("E-mail the 2 employers with an e-mail address instead (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Send the 2 messages now (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << seen;
   // Only Acme by post.
   EXPECT_EQ(ReadText(merge), "Ann Archer\\Acme Corp\\\\1 Main St\\Springfield, IL 62701\\\r\n");
   EXPECT_NE(ReadText(labels).find("Acme Corp"), std::string::npos);
@@ -158,8 +157,8 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   EXPECT_EQ(cafe.to, (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", CafeAddress}}));
   EXPECT_EQ(cafe.headers["Subject"], "Application to Jürgen Groß at Café Ωmega");
   EXPECT_EQ(cafe.body,
-            "Dear Jürgen Groß,\n\nI would like to work at Café Ωmega and am writing to ask whether you have\n"
-            "an opening for someone like me.\n\nYours sincerely,\nRenée Dupont\n");
+            "Dear Jürgen Groß,\n\nI would like to work at Café Ωmega and am writing to ask whether you\n"
+            "have an opening for someone like me.\n\nYours sincerely,\nRenée Dupont\n");
   ASSERT_EQ(cafe.attachments.size(), 1u);
   EXPECT_EQ(cafe.attachments[0].fileName, "cv.pdf");
   EXPECT_TRUE(cafe.attachments[0].bytes == Cv());
@@ -174,7 +173,7 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   EXPECT_TRUE(rows[1].starts_with("2026-12-31,1,Café Ωmega,")) << rows[1];
   EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + CafeAddress)) << rows[1];
   EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + GlobexAddress)) << rows[2];
-  for (int16_t n : {1, 2, 3}) EXPECT_EQ(History(n), "311226") << n;
+  for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}}) EXPECT_EQ(History(n), "311226") << n;
 }
 
 TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
@@ -182,8 +181,8 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
     MailServer refusing({{CafeAddress}, false});
     ASSERT_TRUE(refusing.Started());
     Settings(refusing.SendCommand());
-    Run({"Y", "Y"});
-    EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << Screen();
+    Run({"Y", "Y", ""});
+    EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << seen;
     EXPECT_EQ(refusing.Received().size(), 1u);
   }
   EXPECT_EQ(Folder("outbox").size(), 1u);
@@ -202,6 +201,10 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   term.TypeLine("Y");
   term.TypeLine("");
   Run({"Y", "Y"});
+  EXPECT_TRUE(Shows("1 message from an earlier run was not sent: send it now (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Sending 1 of 1: Caf\x82 \xEAmega")) << seen;
+  // Today's message for Caf\x82 \xEAmega is the one sent: no question of a new one for it.
+  EXPECT_TRUE(Shows("E-mail the 2 employers")) << seen;
   ASSERT_EQ(server.Received().size(), 1u);
   EXPECT_EQ(server.RecipientsOf(server.Received()[0]), (std::vector<std::string>{CafeAddress}));
   EXPECT_TRUE(Folder("outbox").empty());
@@ -216,7 +219,7 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
 TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSent) {
   Settings("none");
   Run({"Y"});
-  EXPECT_FALSE(Shows("Send the")) << Screen();
+  EXPECT_FALSE(Shows("Send the")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
@@ -240,7 +243,7 @@ TEST_F(EmailRunTest, ACvThatIsNoPdfIsRefusedAndTheQuestionAskedAgain) {
   Settings("none");
   WriteText(dir.path() / "cv.pdf", "PK\x03\x04 not a PDF");
   Run({"Y", "N"});
-  EXPECT_TRUE(Shows("is not a PDF")) << Screen();
+  EXPECT_TRUE(Shows("is not a PDF")) << seen;
   EXPECT_FALSE(fs::exists(dir.path() / "outbox"));
   std::istringstream merged(ReadText(merge));
   int lines = 0;
@@ -253,9 +256,9 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   ASSERT_TRUE(silent.Started());
   Settings(silent.SendCommand());
   files.SetTimeLimits(2000, 1000);
-  Run({"Y", "Y"});
-  EXPECT_TRUE(Shows("  Not sent: the mail command did not answer within 1 second")) << Screen();
-  EXPECT_TRUE(Shows("2 messages stay in the outbox, to be sent by a later run")) << Screen();
+  Run({"Y", "Y", ""});
+  EXPECT_TRUE(Shows("  Not sent: the mail command did not answer within 1 second")) << seen;
+  EXPECT_TRUE(Shows("2 messages stay in the outbox, to be sent by a later run")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 1u);

@@ -7,6 +7,8 @@
 // directory afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -72,6 +74,7 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   launch.date = Day;
   launch.arguments = {ProgramPath(), data.dir.Prefix()};
   ProgramSession s(launch, "tmux-256color", work.path());
+  ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
   s.Line((work.path() / "merge.txt").string());
   ASSERT_TRUE(s.WaitFor("Enter the device name you wish to type extracted labels to?"));
@@ -79,12 +82,17 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   ASSERT_TRUE(s.WaitFor("Is this device Epson Compatible (Y,N)?"));
   s.Line("n");
   ASSERT_TRUE(s.WaitFor("E-mail the 2 employers with an e-mail address instead (Y,N)?")) << s.ScreenText();
+  const std::string question = s.ScreenText();
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Send the 2 messages now (Y,N)?")) << s.ScreenText();
+  const std::string send = s.ScreenText();
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Sending 2 of 2: Globex", std::chrono::milliseconds(20000))) << s.ScreenText();
   const std::string sending = s.ScreenText();
   EXPECT_NE(sending.find("Sending 1 of 2: Caf\xC3\xA9 Central"), std::string::npos) << sending;
+  if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr) {
+    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", question.c_str(), send.c_str(), sending.c_str());
+  }
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000))) << s.ScreenText();
   s.Type("5");
   s.Keys({"Enter"});
