@@ -73,7 +73,8 @@ std::vector<Application> ApplicationsOf(Program& program, const std::vector<Outb
     if (!records::ReadEmployer(program.store, message.number, application.record)) continue;
     if (application.record.code == records::DeletedMark) continue;
     application.method = EmailedApplication;
-    application.email = message.address;
+    // The address it went to, in the details' characters.
+    application.contact.email = text::SystemTextToCp437(message.address);
     applications.push_back(std::move(application));
   }
   return applications;
@@ -155,7 +156,7 @@ bool EmailRun::Take(int16_t number, const records::EmployerRecord& record) {
   const std::string address = AddressOf(*details);
   if (output_.Write(number, record, address, content.subject, content.body,
                     content.letterPdf.empty() ? nullptr : &content.letterPdf)) {
-    applications_.push_back({number, record, EmailWrittenNotSent, address});
+    applications_.push_back({number, record, *details, EmailWrittenNotSent});
   }
   return true;
 }

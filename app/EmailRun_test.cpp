@@ -169,10 +169,10 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_TRUE(rows[0].starts_with("2026-12-31,2,Acme Corp,")) << rows[0];
-  EXPECT_TRUE(rows[0].ends_with(",mailed application,,")) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with(",mailed application,,,,,")) << rows[0];
   EXPECT_TRUE(rows[1].starts_with("2026-12-31,1,Café Ωmega,")) << rows[1];
-  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + CafeAddress)) << rows[1];
-  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + GlobexAddress)) << rows[2];
+  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + GlobexAddress + ",,,")) << rows[2];
   for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}}) EXPECT_EQ(History(n), "311226") << n;
 }
 
@@ -189,7 +189,7 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   EXPECT_EQ(Folder("sent").size(), 1u);
   std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + GlobexAddress)) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + GlobexAddress + ",,,")) << rows[1];
   EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
 
   // The next run offers it first; the run goes on as ever after it, and
@@ -212,7 +212,7 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   rows = LogRows();
   ASSERT_EQ(rows.size(), 3u) << ReadText(dir.path() / "worklog.csv");
   EXPECT_TRUE(rows[2].starts_with("2026-12-31,1,Café Ωmega,")) << rows[2];
-  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + CafeAddress)) << rows[2];
+  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[2];
   EXPECT_EQ(History(1), "311226");
 }
 
@@ -223,8 +223,8 @@ TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSen
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_TRUE(rows[1].ends_with(",\"e-mail written, not sent\",," + CafeAddress)) << rows[1];
-  EXPECT_TRUE(rows[2].ends_with(",\"e-mail written, not sent\",," + GlobexAddress)) << rows[2];
+  EXPECT_TRUE(rows[1].ends_with(",\"e-mail written, not sent\",," + CafeAddress + ",,,")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",\"e-mail written, not sent\",," + GlobexAddress + ",,,")) << rows[2];
   EXPECT_EQ(History(3), "311226");
 }
 
@@ -236,7 +236,7 @@ TEST_F(EmailRunTest, NoToTheQuestionSendsEveryoneByPost) {
   for (std::string line; std::getline(merged, line);) ++lines;
   EXPECT_EQ(lines, 3);
   EXPECT_TRUE(Folder("outbox").empty());
-  for (const std::string& row : LogRows()) EXPECT_TRUE(row.ends_with(",mailed application,,")) << row;
+  for (const std::string& row : LogRows()) EXPECT_NE(row.find(",mailed application,"), std::string::npos) << row;
 }
 
 TEST_F(EmailRunTest, ACvThatIsNoPdfIsRefusedAndTheQuestionAskedAgain) {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Columns =
-    "date,record,company,personnel,location,address,city,code,week,method,note,email";
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
 // The cell of the method in a row.
 constexpr std::size_t MethodCell = 9;
 // How much of the log's end is read at a time to find the rows of the day.
@@ -68,8 +68,12 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
-  row += ',';
-  text::AppendCsvCell(row, application.email, Guard);
+  for (const std::string* field : {&application.contact.email, &application.contact.phone,
+                                   &application.contact.web, &application.contact.position}) {
+    row += ',';
+    TextCellInto(cell, *field);
+    text::AppendCsvCell(row, cell, Guard);
+  }
   row += LineEnd;
 }
 

@@ -7,7 +7,8 @@
 //   commas; each cell is written by text::CsvCell (in double quotes, its
 //   quotes doubled, when it holds a comma, a semicolon, a tab, a double
 //   quote, a backslash or a line end; RFC 4180).
-//   date,record,company,personnel,location,address,city,code,week,method,note,email
+//   date,record,company,personnel,location,address,city,code,week,method,note,
+//   email,phone,web,position
 //     date    the day the run sent it, ISO: 2026-12-05
 //     record  the record number
 //     company .. city, note
@@ -18,7 +19,12 @@
 //     method  "mailed application" (by post), "e-mailed application" (the
 //             message was handed to the mail command), "e-mail written, not
 //             sent" (the message was left in the outbox)
-//     email   the address an e-mail went to; empty for the post
+//     email .. position
+//             the employer's contact details (records/ContactDetails.h),
+//             empty when it has none; for an e-mail, the address it went
+//             to. Rows written before these columns came end at the note,
+//             under a header row that ends there too: a log keeps the
+//             header it was made with.
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
@@ -36,6 +42,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace app {
@@ -45,13 +52,14 @@ inline constexpr std::string_view MailedApplication = "mailed application";
 inline constexpr std::string_view EmailedApplication = "e-mailed application";
 inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
 
-// One application: the record number and the record as it was sent, how it
-// went and, for an e-mail, the address it went to (UTF-8).
+// One application: the record number, the record as it was sent, the
+// employer's contact details (empty when it has none; for an e-mail, the
+// address it went to) and how it went.
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
+  records::ContactDetails contact;
   std::string_view method = MailedApplication;
-  std::string email;
 };
 
 // "yyyy-mm-dd".

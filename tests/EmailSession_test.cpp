@@ -112,9 +112,9 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   EXPECT_EQ(Count(data.dir.path() / "outbox"), 0u);
   EXPECT_EQ(Count(data.dir.path() / "sent"), 2u);
   const std::string log = ReadText(data.dir.path() / "worklog.csv");
-  EXPECT_NE(log.find(",mailed application,,\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",e-mailed application,,jobs@cafe.example.at\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",e-mailed application,,hr@globex.example.com\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",mailed application,,,,,\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",e-mailed application,,jobs@cafe.example.at,,,\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",e-mailed application,,hr@globex.example.com,,,\r\n"), std::string::npos) << log;
   const std::vector<records::EmployerRecord> after = ReadEmployers(data.dir.path() / "employer.dat");
   ASSERT_EQ(after.size(), 3u);
   for (int n = 0; n < 3; ++n) EXPECT_EQ(after[n], AppliedOn(employers[n], Day)) << n + 1;
