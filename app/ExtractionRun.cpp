@@ -246,7 +246,9 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 
 }  // namespace
 
-void ExtractionRun(Program& program) {
+const std::string_view NothingWritten = "Nothing was written.";
+
+bool ExtractionRun(Program& program) {
   console::Console& console = program.console;
   platform::FileTable& files = program.files;
   console.screen.SetColour(console::PlainColours);
@@ -266,7 +268,7 @@ void ExtractionRun(Program& program) {
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName)) {
-    return;
+    return false;
   }
   console.screen.LineEnd();
   run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
@@ -278,12 +280,19 @@ void ExtractionRun(Program& program) {
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
                      deviceName, LabelOpenMode)) {
     files.Discard(run.mergeFile);
-    return;
+    return false;
   }
   console.screen.LineEnd();
 
   try {
-    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    if (!labels) {
+      // Given up at the sheet questions: both files as they were.
+      files.Discard(run.labelDevice);
+      files.Discard(run.mergeFile);
+      return false;
+    }
+    run.outputs.push_back(std::move(labels));
     run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
@@ -319,6 +328,7 @@ void ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  return true;
 }
 
 }  // namespace app
