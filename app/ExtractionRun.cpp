@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/EmailRun.h"
 #include "app/Letter.h"
 #include "app/LetterPdf.h"
 #include "app/RunOutputs.h"
@@ -71,7 +72,6 @@ constexpr std::string_view MergeQuestion =
     "Enter is the Merge file d:\\path\\file.ext you want written ";
 constexpr std::string_view DeviceQuestion =
     "Enter the device name you wish to type extracted labels to";
-constexpr std::string_view NoAddressMethod = "no address";
 
 // What one run writes to and how, and its working space.
 struct Run {
@@ -101,6 +101,8 @@ struct Run {
   // The contact details of the week's employers, by record number, with
   // the owner check of the employer each belongs to.
   std::unordered_map<int16_t, records::OwnedContact> contacts;
+  // The e-mail channel, when the run has one.
+  std::unique_ptr<EmailRun> email;
 };
 
 // Reads the contact details of every employer the week's index files name
@@ -188,14 +190,14 @@ void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
 }
 
 // The screen that ends a run with letters: what each output made, the
-// employers without an address, and what was logged.
-void ShowClosingScreen(Program& program, const Run& run, bool logged) {
+// employers without an address, and how many applications were logged
+// (`count`; none of the run's outputs unless `logged`).
+void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_t count) {
   std::string made;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     if (!made.empty()) made += ", ";
     made += output->Made();
   }
-  const std::size_t count = logged ? run.sent.size() : 0;
   made += "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
   console::Screen& screen = program.console.screen;
   screen.SetColour(console::PlainColours);
@@ -248,6 +250,8 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  // An employer with an e-mail address gets a message instead of the post.
+  if (run.email && run.email->Take(entry, program.current)) return;
   static const records::ContactDetails none;
   const auto found = run.contacts.find(entry);
   const records::ContactDetails& contact =
@@ -259,9 +263,7 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     if (noAddress && output->NeedsAddress()) continue;
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) {
-    run.sent.push_back({entry, program.current, contact, noAddress ? std::string(NoAddressMethod) : ""});
-  }
+  if (written) run.sent.push_back({entry, program.current, contact, noAddress ? NoPostalAddress : MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -304,12 +306,17 @@ bool ExtractionRun(Program& program) {
   console.screen.SetColour(console::PlainColours);
   console.screen.Clear();
 
+  // Messages an earlier run left unsent are offered first; the run's own
+  // questions then start on a clear screen.
+  if (OfferEarlierMessages(program)) console.screen.Clear();
+
   Run run;
   const platform::CalendarDate today = console.clock.Today();
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   RefuseSettingsFiles(program, refused);
+  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   // Letters need their template, checked before anything is written.
@@ -338,6 +345,7 @@ bool ExtractionRun(Program& program) {
   console.screen.LineEnd();
 
   bool logged = false;
+  std::size_t loggedCount = 0;
   try {
     std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
     if (!labels) {
@@ -347,6 +355,7 @@ bool ExtractionRun(Program& program) {
       return false;
     }
     run.outputs.push_back(std::move(labels));
+    run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
@@ -362,9 +371,17 @@ bool ExtractionRun(Program& program) {
     bool whole = true;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
-    // Only what reached its merge file and was printed is recorded as sent.
+    // Only what reached its merge file and was printed is recorded as sent;
+    // the messages are recorded as they went (app/EmailRun.h).
+    std::vector<Application> recorded;
     logged = whole && files.UnprintedKept().empty();
-    if (logged) RecordApplications(program, run.sent);
+    if (logged) recorded = std::move(run.sent);
+    if (run.email) {
+      std::vector<Application> mailed = run.email->Finish();
+      recorded.insert(recorded.end(), mailed.begin(), mailed.end());
+    }
+    loggedCount = recorded.size();
+    RecordApplications(program, recorded);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -375,7 +392,7 @@ bool ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
-  if (run.letters) ShowClosingScreen(program, run, logged);
+  if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 

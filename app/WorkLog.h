@@ -16,19 +16,24 @@
 //             trailing blanks ("city" is the city, state and zip line)
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
-//     method  "mailed application", or how else it went: "no address" (a
+//     method  "mailed application" (by post), "e-mailed application" (the
+//             message was handed to the mail command), "e-mail written, not
+//             sent" (the message was left in the outbox), "no address" (a
 //             letter without an address to post it to)
 //     email .. position
 //             the employer's contact details (records/ContactDetails.h),
-//             empty when it has none. Rows written before these columns
-//             came end at the note, under a header row that ends there too:
-//             a log keeps the header it was made with.
+//             empty when it has none; for an e-mail, the address it went
+//             to. Rows written before these columns came end at the note,
+//             under a header row that ends there too: a log keeps the
+//             header it was made with.
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
 //
 // Rows are only ever appended, each run's rows in one write. A row for a
-// record and company already logged on the same day is not written again.
+// record and company already logged on the same day with the same method is
+// not written again. A log begun before the email column has rows of eleven
+// cells and keeps its header.
 #pragma once
 
 #include <cstdint>
@@ -43,14 +48,20 @@
 
 namespace app {
 
+// How an application went, as the log's method says it.
+inline constexpr std::string_view MailedApplication = "mailed application";
+inline constexpr std::string_view EmailedApplication = "e-mailed application";
+inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+inline constexpr std::string_view NoPostalAddress = "no address";
+
 // One application: the record number, the record as it was sent, the
-// employer's contact details (empty when it has none), and how it went (""
-// for "mailed application").
+// employer's contact details (empty when it has none; for an e-mail, the
+// address it went to) and how it went.
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
   records::ContactDetails contact;
-  std::string method;
+  std::string_view method = MailedApplication;
 };
 
 // "yyyy-mm-dd".

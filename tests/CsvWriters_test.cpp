@@ -44,7 +44,7 @@ TEST(CsvWriters, OneCellRuleWithTheFormulaGuardWhereASpreadsheetReads) {
     std::string text;
     bool guarded;
   } writers[] = {
-      {"work log", app::WorkLogHeader() + app::WorkLogRow("2027-01-07", {4, record}), true},
+      {"work log", app::WorkLogHeader() + app::WorkLogRow("2027-01-07", {4, record, {}, app::MailedApplication}), true},
       {"merge CSV", app::CsvHeader() + app::CsvRow(record, 4, {1, 7, 2027}), false},
       {"export", loader::ExportText({{4, record}}, {1, 7, 2027}), true},
   };
