@@ -47,6 +47,8 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/LabelPdf.h"
+#include "app/Letter.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -56,8 +58,10 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "records/Settings.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "session/UserSettings.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -273,7 +277,17 @@ void ExtractionRun(Program& program) {
   console.screen.LineEnd();
 
   try {
-    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    LabelSheetMemory sheets;
+    if (IsPdfName(deviceName)) {
+      sheets.remembered = session::ReadUserSettings(program).labelSheet;
+      sheets.refused = refused;
+    }
+    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets));
+    // The sheet chosen is where the sheet menu starts next time.
+    if (!sheets.chosen.empty() && sheets.chosen != sheets.remembered) {
+      records::RememberSetting(files, program.store.dataPrefix, "label_sheet", sheets.chosen,
+                               ExampleSettings);
+    }
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
