@@ -47,8 +47,9 @@ bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sh
 // for a sheet of more than one label, "First label on the sheet (1-N)":
 // empty is 1, T has `testSheet` write the test sheet (it returns the line
 // that says what it did) and asks again, anything but 1..N is refused and
-// asked again.
-LabelSheetChoice AskLabelSheet(console::Console& console, int startIndex,
+// asked again. Esc in the menu or at the question gives the run up: nothing
+// is returned.
+std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
                                const std::function<std::string(const LabelSheet&)>& testSheet);
 
 class LabelPdf {

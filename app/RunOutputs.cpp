@@ -154,10 +154,11 @@ std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::
     const auto testSheet = [&](const LabelSheet& sheet) {
       return WriteTestSheetBeside(files, name, memory.refused, sheet);
     };
-    const LabelSheetChoice choice =
+    const std::optional<LabelSheetChoice> choice =
         AskLabelSheet(console, StartingSheet(memory.remembered, platform::SystemPaper()), testSheet);
-    memory.chosen = std::string(choice.sheet->name);
-    return std::make_unique<LabelSheetsOutput>(files, number, choice);
+    if (!choice) return nullptr;
+    memory.chosen = std::string(choice->sheet->name);
+    return std::make_unique<LabelSheetsOutput>(files, number, *choice);
   }
   const bool epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
   return std::make_unique<LabelStreamOutput>(files, number, epsonMode);
