@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "records/ExtractionCodes.h"
@@ -16,15 +17,16 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
+// The cell of the method in a row.
+constexpr std::size_t MethodCell = 9;
 // How much of the log's end is read at a time to find the rows of the day.
 constexpr int64_t TailBlock = 64 * 1024;
 
-// A record and the company cell of a row: what makes a row the same
-// employer's as another of the same day.
-using RowKey = std::pair<std::string, std::string>;
+// A record, the company and the method cells of a row: what makes a row
+// the same application as another of the same day.
+using RowKey = std::tuple<std::string, std::string, std::string>;
 
 // The log is read in spreadsheets: its texts are guarded against formulas.
 constexpr text::CsvGuard Guard = text::CsvGuard::Formula;
@@ -41,7 +43,7 @@ void TextCellInto(std::string& cell, std::string_view cp437) {
 RowKey KeyOf(const Application& application) {
   std::string company;
   TextCellInto(company, application.record.company);
-  return {std::to_string(application.number), text::GuardedText(company, Guard)};
+  return {std::to_string(application.number), text::GuardedText(company, Guard), std::string(application.method)};
 }
 
 // Appends the row of one application, CR LF; `cell` is working space.
@@ -62,7 +64,7 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  text::AppendCsvCell(row, Method, Guard);
+  text::AppendCsvCell(row, application.method, Guard);
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
@@ -75,20 +77,46 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += LineEnd;
 }
 
+// How far back the rows of the day are looked for: until as many keys as
+// there are records are found, and at most this many bytes (far more than
+// that many rows of the log take).
+constexpr int MaxRowsOfTheDay = 32767;
+constexpr int64_t TailWindow = 64LL * 1024 * 1024;
+
+// The record number of a row's cell (1..32767), or 0 for any other cell.
+int RecordNumberOf(std::string_view cell) {
+  if (cell.empty() || cell.size() > 5) return 0;
+  int number = 0;
+  for (char c : cell) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= MaxRowsOfTheDay ? number : 0;
+}
+
+// What the end of the log was found to be.
+enum class Tail { Read, ReadFailed, Damaged };
+
 // The keys of the rows dated `isoDate` at the end of the open log of
 // `length` bytes, read backwards from its end until a row of another day
-// (rows are appended in date order). False when a read failed.
-bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+// (rows are appended in date order), the window's end, or as many keys as
+// there are records. A block without a line end before the start of the
+// file is a row longer than any the program writes: the end of the log is
+// damaged, and nothing may be appended after it.
+Tail RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
                   std::set<RowKey>& keys) {
   const std::string datePrefix = std::string(isoDate) + ",";
   std::string carry;  // the start of a row whose beginning is not read yet
+  std::string bytes;
+  std::vector<uint8_t> block;
   int64_t offset = length;
-  while (offset > 0) {
+  while (offset > 0 && length - offset < TailWindow) {
     const int64_t size = std::min(TailBlock, offset);
     offset -= size;
-    std::vector<uint8_t> block(static_cast<std::size_t>(size));
-    if (!files.ReadAt(fileNumber, offset, block)) return false;
-    std::string bytes(block.begin(), block.end());
+    block.resize(static_cast<std::size_t>(size));
+    if (!files.ReadAt(fileNumber, offset, block)) return Tail::ReadFailed;
+    if (offset > 0 && std::find(block.begin(), block.end(), uint8_t{'\n'}) == block.end()) return Tail::Damaged;
+    bytes.assign(block.begin(), block.end());
     bytes += carry;
     // Every row after the block's first line end is whole; the piece before
     // it is whole only at the start of the file.
@@ -100,16 +128,21 @@ bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, st
       std::string_view row(bytes.data() + start, end - start);
       if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
       if (!row.empty()) {
-        if (row.substr(0, datePrefix.size()) != datePrefix) return true;
-        const std::vector<std::string> cells = CsvCells(row);
-        if (cells.size() >= 3) keys.insert({cells[1], cells[2]});
+        if (row.substr(0, datePrefix.size()) != datePrefix) return Tail::Read;
+        std::vector<std::string> cells = CsvCells(row);
+        // At most as many keys as there are records: a log of endless rows
+        // of one day takes no more memory than a day's runs can log.
+        if (cells.size() > MethodCell && RecordNumberOf(cells[1]) > 0) {
+          keys.insert({std::move(cells[1]), std::move(cells[2]), std::move(cells[MethodCell])});
+          if (keys.size() >= static_cast<std::size_t>(MaxRowsOfTheDay)) return Tail::Read;
+        }
       }
-      if (lineEnd == std::string::npos) return true;
+      if (lineEnd == std::string::npos) return Tail::Read;
       end = lineEnd;
     }
-    carry = bytes.substr(0, end);
+    carry.assign(bytes, 0, end);
   }
-  return true;
+  return Tail::Read;
 }
 
 }  // namespace
@@ -155,14 +188,16 @@ std::vector<std::string> CsvCells(std::string_view row) {
   return cells;
 }
 
-void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+bool AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
                    std::string_view isoDate, const std::vector<Application>& applications) {
-  if (applications.empty()) return;
+  if (applications.empty()) return true;
   // Read and written at its end: the rows of the day are looked up first.
-  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return;
+  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return true;
   int64_t length = 0;
   std::set<RowKey> logged;
-  if (files.Length(fileNumber, length) && RowsOfTheDay(files, fileNumber, length, isoDate, logged)) {
+  Tail tail = Tail::ReadFailed;
+  if (files.Length(fileNumber, length) &&
+      (tail = RowsOfTheDay(files, fileNumber, length, isoDate, logged)) == Tail::Read) {
     std::string bytes;
     if (length == 0) {
       bytes = WorkLogHeader();
@@ -193,6 +228,7 @@ void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string
     }
   }
   files.Close(fileNumber);
+  return tail != Tail::Damaged;
 }
 
 }  // namespace app

@@ -5,6 +5,9 @@
 #include "app/WorkLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -79,6 +82,19 @@ TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
   }
 }
 
+TEST(WorkLogRow, AnEmailSaysHowItWentAndTheAddressUsed) {
+  Application written = Sent(7, "Acme Corp");
+  written.method = EmailWrittenNotSent;
+  written.contact.email = "jobs@acme.example.com";
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "\"e-mail written, not sent\",,jobs@acme.example.com,,,\r\n");
+  written.method = EmailedApplication;
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "e-mailed application,,jobs@acme.example.com,,,\r\n");
+}
+
 TEST(CsvCells, QuotesUndone) {
   EXPECT_EQ(CsvCells("a,\"b, c\",\"d \"\"e\"\"\",,f"),
             (std::vector<std::string>{"a", "b, c", "d \"e\"", "", "f"}));
@@ -132,6 +148,20 @@ TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
                                 WorkLogRow("2026-12-05", other));
 }
 
+// A message left in the outbox and sent by a later run of the same day is
+// logged twice, as written and as sent; each only once.
+TEST_F(LogFile, AnEmailWrittenAndThenSentTheSameDayHasARowOfEach) {
+  Application written = Sent(1, "Acme");
+  written.method = EmailWrittenNotSent;
+  written.contact.email = "jobs@acme.example.com";
+  Application sent = written;
+  sent.method = EmailedApplication;
+  Append("2026-12-05", {written});
+  Append("2026-12-05", {sent, written});
+  Append("2026-12-05", {sent});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", written) + WorkLogRow("2026-12-05", sent));
+}
+
 // Also in a new log, one list logs each employer once: a record number
 // that comes again is the same employer only with the same company.
 TEST_F(LogFile, OneListLogsEachEmployerOnce) {
@@ -160,6 +190,39 @@ TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
   const Application ann = Sent(1, "Acme");
   Append("2026-12-05", {ann});
   EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
+}
+
+// A last line of 100 MiB (a sparse file: its hole reads as zero bytes, no
+// line end in it) is a damaged end: found in the first block read, nothing
+// appended, the file as it was. A long line among whole rows, ending in a
+// line end within its last block, is read past as a row of another day.
+TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
+  WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
+  const auto whole = std::filesystem::file_size(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole + 100 * 1024 * 1024)), 0);
+  EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}));
+  EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
+  EXPECT_EQ(files.OpenCount(), 0);
+
+  const std::string text = Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
+  WriteText(path, text);
+  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}));
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(3, "Bolt")));
+}
+
+// The rows of the day are looked for over a window: 32,767 keys at most
+// (as many as there are records), and rows of the day beyond them are not
+// read. A row of the day found within the window is not logged twice.
+TEST_F(LogFile, TheRowsOfTheDayAreReadOverAWindow) {
+  std::string text = Header + WorkLogRow("2026-12-05", Sent(1, "Oldest"));
+  for (int i = 0; i < 40000; ++i) {
+    text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i % 32767 + 1), "Co " + std::to_string(i)));
+  }
+  WriteText(path, text);
+  // "Co 39999" is the last row; "Oldest" lies beyond 32,767 keys.
+  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05",
+                            {Sent(7233, "Co 39999"), Sent(1, "Oldest")}));
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(1, "Oldest")));
 }
 
 }  // namespace

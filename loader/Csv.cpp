@@ -32,6 +32,7 @@ bool CsvReader::Next(CsvRow& row) {
   if (i >= size) return false;
   row = CsvRow();
   row.line = line;
+  row.number = ++number_;
   for (;;) {
     std::string field;
     if (i < size && body[i] == '"') {
@@ -59,7 +60,12 @@ bool CsvReader::Next(CsvRow& row) {
     while (i < size && body[i] != separator_ && body[i] != '\r' && body[i] != '\n') {
       field += body[i++];
     }
-    row.fields.push_back(std::move(field));
+    // Fields beyond the most a row may have are read past, not kept.
+    if (row.fields.size() < MaxFields) {
+      row.fields.push_back(std::move(field));
+    } else {
+      row.tooManyFields = true;
+    }
     if (i < size && body[i] == separator_) {
       ++i;
       continue;
@@ -99,6 +105,15 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
         tally.sequences > tally.strayBytes ? InputEncoding::Utf8 : InputEncoding::Windows1252;
   }
   return input;
+}
+
+InputEncoding NextEncoding(InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8: return InputEncoding::Windows1252;
+    case InputEncoding::Windows1252: return InputEncoding::Cp437;
+    case InputEncoding::Cp437: return InputEncoding::Utf8;
+  }
+  return InputEncoding::Utf8;
 }
 
 std::string EncodingName(InputEncoding encoding, bool utf16) {

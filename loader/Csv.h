@@ -46,18 +46,33 @@ struct InputText {
 // UTF-8 in `utf16Text`, which `body` then views.
 InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text);
 
+// The encoding the summary's E switches to after `encoding`; going on from
+// UTF-8 visits every encoding the loader reads and comes back to UTF-8.
+InputEncoding NextEncoding(InputEncoding encoding);
+
 // The name of an encoding as the summary shows it.
 std::string EncodingName(InputEncoding encoding, bool utf16);
 
 struct CsvRow {
   // The line of the file on which the row begins (the first line is 1).
   int line = 0;
+  // The row's number as a spreadsheet shows it: rows counted from 1, a
+  // field's line breaks not counting.
+  int number = 0;
   // The fields as they stand in the file, the enclosing quotes removed and
   // doubled quotes made single; line breaks inside them kept.
   std::vector<std::string> fields;
   // False when a quoted field was still open at the end of the file.
   bool closed = true;
+  // The row had more than MaxFields fields: only the first MaxFields are
+  // kept.
+  bool tooManyFields = false;
 };
+
+// The most fields a row may have: far more than the columns of an
+// employer, few enough that a file of separators alone holds no more in
+// memory than a few times its size.
+constexpr std::size_t MaxFields = 1000;
 
 // Splits the body of a file into rows of fields separated by `separator`.
 // A line end at the end of the file makes no further row. Never fails.
@@ -74,6 +89,7 @@ class CsvReader {
   char separator_;
   std::size_t i_ = 0;
   int line_ = 1;
+  int number_ = 0;
 };
 
 std::vector<CsvRow> SplitCsv(std::string_view body, char separator = ',');
