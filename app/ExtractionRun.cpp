@@ -48,6 +48,7 @@
 
 #include "app/Applications.h"
 #include "app/EmailRun.h"
+#include "app/LabelPdf.h"
 #include "app/Letter.h"
 #include "app/LetterPdf.h"
 #include "app/RunOutputs.h"
@@ -59,8 +60,10 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "records/Settings.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "session/UserSettings.h"
 #include "text/LineWrap.h"
 #include "text/Transcode.h"
 
@@ -347,7 +350,12 @@ bool ExtractionRun(Program& program) {
   bool logged = false;
   std::size_t loggedCount = 0;
   try {
-    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    LabelSheetMemory sheets;
+    if (IsPdfName(deviceName)) {
+      sheets.remembered = session::ReadUserSettings(program).labelSheet;
+      sheets.refused = refused;
+    }
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets);
     if (!labels) {
       // Given up at the sheet questions: both files as they were.
       files.Discard(run.labelDevice);
@@ -355,6 +363,11 @@ bool ExtractionRun(Program& program) {
       return false;
     }
     run.outputs.push_back(std::move(labels));
+    // The sheet chosen is where the sheet menu starts next time.
+    if (!sheets.chosen.empty() && sheets.chosen != sheets.remembered) {
+      records::RememberSetting(files, program.store.dataPrefix, "label_sheet", sheets.chosen,
+                               ExampleSettings);
+    }
     run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
