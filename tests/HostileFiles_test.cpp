@@ -57,6 +57,27 @@ void StandardFiles(const fs::path& dir) {
   WriteText(dir / "worklog.csv", ExpectedLogHeader());
 }
 
+// From the main menu: Quit, and the program ends with status 0.
+void Quit(ProgramSession& s) {
+  ASSERT_TRUE(s.WaitFor(MainMenu)) << s.ScreenText();
+  s.Type("5");
+  s.Keys({"Enter"});
+  const std::optional<int> status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << s.ScreenText();
+  EXPECT_EQ(*status, 0);
+}
+
+// The run's three questions answered with files of `folder`, then Quit.
+void RunIntoAndQuit(ProgramSession& s, const fs::path& folder) {
+  ASSERT_TRUE(s.WaitFor("you want written ?")) << s.ScreenText();
+  s.Line((folder / "merge.txt").string());
+  ASSERT_TRUE(s.WaitFor("extracted labels to?")) << s.ScreenText();
+  s.Line((folder / "labels.prn").string());
+  ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?")) << s.ScreenText();
+  s.Line("n");
+  Quit(s);
+}
+
 // ---------------------------------------------------------------------------
 // Data files that are not regular files.
 
@@ -182,18 +203,7 @@ TEST(TerminalSize, AWindowOfFortyThousandRowsIsDrawnAsTheScreen) {
   s->Line("0");
   ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?")) << s->ScreenText();
   s->Line("0");
-  ASSERT_TRUE(s->WaitFor("you want written ?")) << s->ScreenText();
-  s->Line((work.path() / "merge.txt").string());
-  ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
-  s->Line((work.path() / "labels.prn").string());
-  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
-  s->Line("n");
-  ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
-  s->Type("5");
-  s->Keys({"Enter"});
-  const std::optional<int> status = s->WaitForExit();
-  ASSERT_TRUE(status.has_value()) << s->ScreenText();
-  EXPECT_EQ(*status, 0);
+  RunIntoAndQuit(*s, work.path());
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
 }
 
@@ -243,12 +253,7 @@ TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   EXPECT_TRUE(s->WaitFor(data.Prefix() + "worklog.csv ends in a line of more than 64 KiB:")) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor("the applications of this run were not added to it. Mend its end.")) << s->ScreenText();
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
-  s->Type("5");
-  s->Keys({"Enter"});
-  const std::optional<int> status = s->WaitForExit();
-  ASSERT_TRUE(status.has_value()) << s->ScreenText();
-  EXPECT_EQ(*status, 0);
+  Quit(*s);
   EXPECT_EQ(fs::file_size(log), size);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(Ann(), Day)}));
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()));
@@ -365,12 +370,7 @@ TEST(PlantedLinks, AnotherUsersLinksInASharedFolderAreRefused) {
     s->Line((victim / "labels.prn").string());
     ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
     s->Line("n");
-    ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
-    s->Type("5");
-    s->Keys({"Enter"});
-    const std::optional<int> status = s->WaitForExit();
-    ASSERT_TRUE(status.has_value()) << s->ScreenText();
-    EXPECT_EQ(*status, 0);
+    Quit(*s);
     EXPECT_EQ(ReadText(victim / "precious"), "precious");
     EXPECT_FALSE(fs::exists(victim / "planted"));
     EXPECT_EQ(ReadText(victim / "merge.txt"), ExpectedMergeLine(Ann()));
