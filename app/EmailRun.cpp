@@ -196,6 +196,12 @@ std::vector<Application> EmailRun::Finish() {
   return sent;
 }
 
+std::string EmailRun::Made() const {
+  if (sent_ == written_) return std::to_string(sent_) + " e-mailed";
+  if (sent_ == 0) return Counted(written_, "e-mail", "e-mails") + " in outbox/, not sent";
+  return std::to_string(sent_) + " e-mailed, " + std::to_string(written_ - sent_) + " left in outbox/";
+}
+
 AddressedEmployers DueWithEmail(Program& program) {
   AddressedEmployers addressed;
   std::vector<int16_t> numbers;

@@ -140,8 +140,10 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   MailServer server;
   ASSERT_TRUE(server.Started());
   Settings(server.SendCommand());
-  Run({"Y", "Y"});
+  Run({"Y", "Y", ""});
   EXPECT_TRUE(Shows("E-mail the 2 employers with an e-mail address instead (Y,N)? Y")) << seen;
+  // The closing screen counts each channel.
+  EXPECT_TRUE(Shows("2 e-mailed, 1 merge line in ")) << seen;
   EXPECT_TRUE(Shows("Send the 2 messages now (Y,N)? Y")) << seen;
   EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << seen;
   // Only Acme by post.
@@ -181,7 +183,8 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
     MailServer refusing({{CafeAddress}, false});
     ASSERT_TRUE(refusing.Started());
     Settings(refusing.SendCommand());
-    Run({"Y", "Y", ""});
+    Run({"Y", "Y", "", ""});
+    EXPECT_TRUE(Shows("1 e-mailed, 1 left in outbox/")) << seen;
     EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << seen;
     EXPECT_EQ(refusing.Received().size(), 1u);
   }
@@ -200,7 +203,7 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   console.screen.Clear();
   term.TypeLine("Y");
   term.TypeLine("");
-  Run({"Y", "Y"});
+  Run({"Y", ""});
   EXPECT_TRUE(Shows("1 message from an earlier run was not sent: send it now (Y,N)? Y")) << seen;
   EXPECT_TRUE(Shows("Sending 1 of 1: Caf\x82 \xEAmega")) << seen;
   // Today's message for Caf\x82 \xEAmega is the one sent: no question of a new one for it.
@@ -218,8 +221,9 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
 
 TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSent) {
   Settings("none");
-  Run({"Y"});
+  Run({"Y", ""});
   EXPECT_FALSE(Shows("Send the")) << seen;
+  EXPECT_TRUE(Shows("2 e-mails in outbox/, not sent")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
@@ -256,7 +260,7 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   ASSERT_TRUE(silent.Started());
   Settings(silent.SendCommand());
   files.SetTimeLimits(2000, 1000);
-  Run({"Y", "Y", ""});
+  Run({"Y", "Y", "", ""});
   EXPECT_TRUE(Shows("  Not sent: the mail command did not answer within 1 second")) << seen;
   EXPECT_TRUE(Shows("2 messages stay in the outbox, to be sent by a later run")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);

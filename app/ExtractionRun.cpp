@@ -192,11 +192,12 @@ void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
   }
 }
 
-// The screen that ends a run with letters: what each output made, the
+// The screen that ends a run with letters or e-mail: the messages, what each output made, the
 // employers without an address, and how many applications were logged
 // (`count`; none of the run's outputs unless `logged`).
 void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_t count) {
   std::string made;
+  if (run.email && run.email->Written() > 0) made = run.email->Made();
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     if (!made.empty()) made += ", ";
     made += output->Made();
@@ -405,7 +406,7 @@ bool ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
-  if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
+  if (run.letters || (run.email && run.email->Written() > 0)) ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 
