@@ -29,6 +29,9 @@ using RowKey = std::pair<std::string, std::string>;
 // What makes a cell need its quotes: a comma, a quote or a line end.
 constexpr std::string_view Specials = ",\"\r\n";
 
+// The signs a spreadsheet would read a formula after.
+constexpr std::string_view FormulaSigns = "=+-@";
+
 // A text field of the record as a cell (into `cell`): UTF-8, no trailing
 // blanks (a zero byte shows as a blank too), an apostrophe before a
 // leading formula sign.
@@ -36,7 +39,7 @@ void TextCellInto(std::string& cell, std::string_view cp437) {
   cell.clear();
   text::AppendCp437AsUtf8(cell, cp437);
   cell.erase(cell.find_last_not_of(' ') + 1);
-  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
+  if (!cell.empty() && FormulaSigns.find(cell.front()) != std::string_view::npos) {
     cell.insert(cell.begin(), '\'');
   }
 }
@@ -154,6 +157,22 @@ std::vector<std::string> CsvCells(std::string_view row) {
     }
   }
   return cells;
+}
+
+std::vector<std::string> WorkLogColumns() { return CsvCells(Columns); }
+
+std::string GuardedCell(std::string_view cell) {
+  std::string guarded;
+  if (!cell.empty() && FormulaSigns.find(cell.front()) != std::string_view::npos) guarded = '\'';
+  guarded += cell;
+  return guarded;
+}
+
+std::string_view UnguardedCell(std::string_view cell) {
+  if (cell.size() >= 2 && cell.front() == '\'' && FormulaSigns.find(cell[1]) != std::string_view::npos) {
+    cell.remove_prefix(1);
+  }
+  return cell;
 }
 
 void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,

@@ -51,6 +51,17 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
 
+// The names of the columns the log's rows are written with, in order.
+std::vector<std::string> WorkLogColumns();
+
+// A text cell (UTF-8) as the log writes it: an apostrophe in front of a
+// leading formula sign (= + - @).
+std::string GuardedCell(std::string_view cell);
+
+// A text cell as it was before the log guarded it: without the apostrophe
+// put in front of a leading formula sign.
+std::string_view UnguardedCell(std::string_view cell);
+
 // Appends a row dated `isoDate` for each application not yet logged that
 // day to the log at `path` (made with its header when absent or empty), in
 // one write, and flushes it to disk. The file is opened under `fileNumber`.

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// Making the work-search report from a data directory: the log read and
+// the weeks ahead planned from the files as they stand, the report put
+// together (app/WorkReport.h) and written in the form its name asks for:
+// ".pdf" a printable report, ".csv" CSV, ".txt" or "-" (standard output)
+// plain text (app/ReportFormats.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/WorkReport.h"
+#include "records/EmployerFile.h"
+
+namespace app {
+
+enum class ReportForm { Pdf, Csv, Text };
+
+// The form a report's name asks for (endings in any letter case), or
+// nothing for a name with none of them.
+std::optional<ReportForm> ReportFormOf(std::string_view name);
+
+// The first line of the program's message for a failure, without the
+// words for the screen after it: "file not found", "disk full".
+std::string FailureText(platform::ErrorCode code);
+
+// The weeks ahead a report lists.
+constexpr int WeeksAheadCount = 13;
+
+// The report of `days` from the data directory of `store`: the log
+// "worklog.csv" and, where "employer.dat" is open under its number, the
+// weeks ahead. Nothing is reported to the file table's handler: a log that
+// is missing or cannot be read, and index files or records that cannot be
+// read, are said in the report's end note.
+WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings, DayRange days,
+                            int32_t today);
+
+// The bytes of the report in `form`, for the text forms.
+std::string ReportBytes(const WorkReport& report, ReportForm form);
+
+// Writes the report to file `number` of `files`, open as an Output file
+// that only its Close puts in place, and closes it. False, the old file
+// kept, when it could not be written whole (the failure went to the
+// handler).
+bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report, ReportForm form);
+
+}  // namespace app
