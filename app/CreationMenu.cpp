@@ -78,11 +78,14 @@ void SetUpFiles(Program& program) {
   // What a stop between two writes left is mended here: live employers in
   // no index file, deleted slots off the list (and list entries whose slot
   // is in use).
-  if (!records::SetUpDataFiles(program.store)) {
+  std::string refused;
+  if (!records::SetUpDataFiles(program.store, &refused)) {
     // The error handler has shown why "employer.dat" could not be opened
-    // (for example another copy of the program holds it). Working on without
-    // it would only lose what the user types next, so the program ends here,
-    // the message left on the screen.
+    // (for example another copy of the program holds it), or a data file is
+    // not a regular file: the program ends before writing anything, as
+    // working on would only lose what the user types next, the message left
+    // on the screen.
+    session::WriteLines(program.console.screen, refused);
     session::EndProgram(program.files);
   }
   program.filesSetUp = true;

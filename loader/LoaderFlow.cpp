@@ -233,7 +233,14 @@ class Loader {
   Step OpenFiles() {
     TitleScreen();
     platform::FailureWatch failures(session_.files);
-    if (!records::SetUpDataFiles(session_.store)) {
+    std::string refused;
+    if (!records::SetUpDataFiles(session_.store, &refused)) {
+      if (!refused.empty()) {
+        session::WriteLines(screen_, refused);
+        screen_.WriteLine("Nothing was loaded.");
+        WaitAtCursor();
+        return Step::Leave;
+      }
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "records/DataDirectory.h"
 
+#include <sys/stat.h>
+
 #include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
 #include "records/SetUpRepair.h"
@@ -68,7 +70,45 @@ RunStart StartOfRun(std::string_view commandText, platform::Clock& clock) {
   return start;
 }
 
-bool SetUpDataFiles(EmployerStore& store) {
+namespace {
+
+// What a file that is not a regular file is, in the words of the message.
+std::string_view KindName(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::string UnusableDataFile(const std::string& dataPrefix) {
+  const std::vector<std::string> names = DataFileNames(dataPrefix);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) continue;  // absent: made when needed
+    if (!S_ISREG(info.st_mode)) {
+      return name + " is " + std::string(KindName(info.st_mode)) +
+             ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
+    }
+    // Every name but the first two and the log's is an index file.
+    const bool index = i >= 2 && name != dataPrefix + std::string(WorkLogName);
+    if (index && info.st_size > LargestIndexFile) {
+      return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
+    }
+  }
+  return "";
+}
+
+bool SetUpDataFiles(EmployerStore& store, std::string* refused) {
+  if (std::string problem = UnusableDataFile(store.dataPrefix); !problem.empty()) {
+    if (refused != nullptr) *refused = std::move(problem);
+    return false;
+  }
   LoadDeletedList(store);
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;

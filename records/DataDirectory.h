@@ -45,11 +45,25 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 // "employer.dat", "deleted.rec", every index file and the work-search log.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
+// The largest index file set-up takes: far beyond the two bytes of each of
+// the 32,767 records an index file can hold.
+inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;
+
+// Why the data files of `dataPrefix` cannot be worked on, or "" when they
+// can: every data file that exists (DataFileNames) must be a regular file
+// under its own name, never a link (whatever it leads to), a directory, a
+// FIFO, a device or a socket, and an index file must not be larger than
+// LargestIndexFile. The text (two lines, parted by a line end) names the
+// first file that is not, and what it is. Asks the system without opening anything, so nothing waits.
+std::string UnusableDataFile(const std::string& dataPrefix);
+
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
 // what a stop left (RepairAtSetUp, the stale-entry rule included). False,
 // with nothing mended, when "employer.dat" could not be opened: the file
-// table's handler has said why.
-bool SetUpDataFiles(EmployerStore& store);
+// table's handler has said why. False, with nothing opened nor written,
+// when a data file is unusable: `refused` (when given) receives
+// UnusableDataFile's text.
+bool SetUpDataFiles(EmployerStore& store, std::string* refused = nullptr);
 
 }  // namespace records

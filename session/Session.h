@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calendar/Calendar.h"
@@ -56,6 +57,10 @@ struct Session {
 // prefixes (records::StartOfRun) put in place. A year before 1583 ends the
 // program (EndForEarlyYear).
 void StartRun(Session& session);
+
+// Writes each line of `text` (lines parted by line ends) at the cursor,
+// each followed by a line end; nothing for an empty text.
+void WriteLines(console::Screen& screen, std::string_view text);
 
 // Writes the calendar's message at the cursor, closes every file and ends
 // the program with the error end's status.
