@@ -5,6 +5,7 @@
 
 #include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
+#include "records/Settings.h"
 #include "records/SetUpRepair.h"
 
 namespace records {
@@ -30,6 +31,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
+  names.push_back(SettingsFileName(dataPrefix));
   return names;
 }
 

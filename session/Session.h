@@ -46,6 +46,9 @@ struct Session {
   calendar::ScheduleNumbers schedule;
   records::EmployerStore store;
   records::PendingIndexLists pending;
+  // The problems of the settings file shown so far, as shown: each is
+  // shown once in a run of the program (session/UserSettings.h).
+  std::vector<std::string> settingsProblemsShown;
 
  private:
   // The error handler as the file table's failure handler for the
