@@ -88,15 +88,6 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   const std::optional<ReportForm> form = ReportFormOf(request.file);
   if (!form) return Refuse("the report's name " + request.file + " must end in .pdf, .csv or .txt (or be -)");
 
-  const ReportSettings settings;
-  const int32_t today = calendar::DayNumber(clock.Today());
-  DayRange days = LastCompleteClaimWeek(today, settings.weekStart);
-  if (!request.from.empty() && !ReadCommandDate(request.from, "--from", days.first, reason)) return Refuse(reason);
-  if (!request.to.empty() && !ReadCommandDate(request.to, "--to", days.last, reason)) return Refuse(reason);
-  if (!request.from.empty() && request.to.empty()) days.last = std::max(today, days.first);
-  if (request.from.empty() && !request.to.empty()) days.first = ClaimWeekStart(days.last, settings.weekStart);
-  if (days.first > days.last) return Refuse("--from " + request.from + " is after --to " + request.to);
-
   const std::string& prefix = request.dataPrefix;
   const std::string logName = prefix + std::string(records::WorkLogName);
   const std::string employerName = prefix + "employer.dat";
@@ -104,7 +95,8 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
       platform::ExaminePath(employerName).kind == platform::PathKind::Missing) {
     return Refuse("no worklog.csv and no employer.dat in " + (prefix.empty() ? std::string("the current directory") : prefix));
   }
-  if (request.file != "-" && session::IsSameFileAsAny(request.file, platform::OpenMode::Output,
+  const std::string output = session::SystemFileName(request.file);
+  if (request.file != "-" && session::IsSameFileAsAny(output, platform::OpenMode::Output,
                                                      records::DataFileNames(prefix))) {
     return Refuse("the report cannot be written over " + request.file + ", a file of the data directory");
   }
@@ -114,6 +106,22 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
     if (failure == 0) failure = code;
     return platform::ErrorAction::ContinueNext;
   });
+  // Lines of the settings that cannot be used are passed over as the
+  // program passes them over; a value the report relies on must be usable.
+  ReportSettings settings;
+  const records::SettingsFile settingsFile = records::ReadSettingsFile(files, prefix);
+  if (failure != 0) {
+    return Refuse("cannot read " + records::SettingsFileName(prefix) + ": " + FailureText(failure));
+  }
+  if (!ReadReportSettings(settingsFile.settings, settings, reason)) return Refuse(reason);
+  const int32_t today = calendar::DayNumber(clock.Today());
+  DayRange days = LastCompleteClaimWeek(today, settings.weekStart);
+  if (!request.from.empty() && !ReadCommandDate(request.from, "--from", days.first, reason)) return Refuse(reason);
+  if (!request.to.empty() && !ReadCommandDate(request.to, "--to", days.last, reason)) return Refuse(reason);
+  if (!request.from.empty() && request.to.empty()) days.last = std::max(today, days.first);
+  if (request.from.empty() && !request.to.empty()) days.first = ClaimWeekStart(days.last, settings.weekStart);
+  if (days.first > days.last) return Refuse("--from " + request.from + " is after --to " + request.to);
+
   records::EmployerStore store(files, prefix);
   // Read only: the weeks ahead need the records, but no lock.
   if (files.Open(records::EmployerFileNumber, employerName, platform::OpenMode::Input)) {
@@ -128,13 +136,12 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   files.CloseAll();
 
   if (request.file == "-") {
-    if (*form != ReportForm::Text) return Refuse("only the text report can go to standard output");
     if (!platform::WriteStandardOutput(ReportBytes(report, *form))) return Refuse("cannot write to standard output");
     return 0;
   }
   failure = 0;
   const int number = files.FreeNumber();
-  if (!files.Open(number, session::SystemFileName(request.file), platform::OpenMode::Output) ||
+  if (!files.Open(number, output, platform::OpenMode::Output) ||
       !WriteReportFile(files, number, report, *form)) {
     files.CloseAll();
     return Refuse("cannot write " + request.file + ": " + FailureText(failure == 0 ? platform::Error::DeviceIoError : failure));

@@ -151,6 +151,55 @@ TEST(ReportFormats, CsvParsesBackAndTextHasOneContactALine) {
   EXPECT_NE(text.find("\nline 8: date \"13/13/2026\" is no day of the calendar\n"), std::string::npos);
 }
 
+TEST(ReportSettings, ValuesOfTheSettings) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool usable;
+  } cases[] = {
+      {"week_starts", "Monday", true},     {"week_starts", " sunday ", true}, {"week_starts", "mon", false},
+      {"week_minimum", "5", true},         {"week_minimum", "0", true},       {"week_minimum", "-1", false},
+      {"week_minimum", "five", false},     {"week_minimum", "2.5", false},    {"repeat_rule", "at_most 2 in 4", true},
+      {"repeat_rule", "at most 2", false}, {"date_order", "day_first", true}, {"date_order", "DMY", true},
+      {"date_order", "month_first", true}, {"date_order", "ymd", false},
+  };
+  for (const Case& c : cases) {
+    records::Settings settings;
+    settings.name = "Ann";
+    *records::SettingValue(settings, c.key) = c.value;
+    ReportSettings report;
+    std::string problem;
+    EXPECT_EQ(ReadReportSettings(settings, report, problem), c.usable) << c.key << " " << c.value;
+    if (c.usable) {
+      EXPECT_EQ(report.name, "Ann");
+    } else {
+      EXPECT_EQ(problem, std::string("marrowick.conf: ") + c.key + " \"" + c.value + "\" is none of " +
+                             (std::string(c.key) == "week_starts"    ? "sunday, monday"
+                              : std::string(c.key) == "week_minimum" ? "the whole numbers 0 to 999"
+                              : std::string(c.key) == "repeat_rule"  ? "none, new_only, not_consecutive, at_most N in W"
+                                                                     : "month_first, day_first"));
+    }
+  }
+  records::Settings settings;
+  settings.weekStarts = "monday";
+  settings.weekMinimum = "12";
+  settings.repeatRule = "not_consecutive";
+  settings.dateOrder = "mdy";
+  ReportSettings report;
+  std::string problem;
+  ASSERT_TRUE(ReadReportSettings(settings, report, problem));
+  EXPECT_EQ(report.weekStart, WeekStart::Monday);
+  EXPECT_EQ(report.weekMinimum, 12);
+  EXPECT_EQ(report.rule.kind, RepeatRule::Kind::NotConsecutive);
+  EXPECT_EQ(report.dateOrder, DateOrder::MonthFirst);
+  // Nothing set: the defaults.
+  ASSERT_TRUE(ReadReportSettings(records::Settings(), report, problem));
+  EXPECT_EQ(report.weekStart, WeekStart::Sunday);
+  EXPECT_FALSE(report.weekMinimum.has_value());
+  EXPECT_EQ(report.rule.kind, RepeatRule::Kind::None);
+  EXPECT_EQ(report.dateOrder, DateOrder::Unset);
+}
+
 records::EmployerRecord Filed(char code, int16_t week, const std::string& company) {
   return testing_support::Employer(code, week, "Pat", company, "", "1 Road", "Town, ST 00001", "");
 }

@@ -25,6 +25,67 @@ std::string FailureText(platform::ErrorCode code) {
   return message;
 }
 
+namespace {
+
+// A value in small letters without blanks at its ends.
+std::string ValueForm(std::string_view value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+  std::string form;
+  for (char c : value) form += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return form;
+}
+
+std::string Unusable(std::string_view key, std::string_view value, std::string_view expected) {
+  return std::string(records::SettingsName) + ": " + std::string(key) + " \"" + std::string(value) +
+         "\" is none of " + std::string(expected);
+}
+
+}  // namespace
+
+bool ReadReportSettings(const records::Settings& settings, ReportSettings& report, std::string& problem) {
+  report = ReportSettings();
+  report.name = settings.name;
+  const std::string weekStarts = ValueForm(settings.weekStarts);
+  if (weekStarts == "monday") {
+    report.weekStart = WeekStart::Monday;
+  } else if (!weekStarts.empty() && weekStarts != "sunday") {
+    problem = Unusable("week_starts", settings.weekStarts, "sunday, monday");
+    return false;
+  }
+  const std::string minimum = ValueForm(settings.weekMinimum);
+  if (!minimum.empty()) {
+    int value = -1;
+    if (minimum.size() <= 3 && minimum.find_first_not_of("0123456789") == std::string::npos) {
+      value = std::stoi(minimum);
+    }
+    if (value < 0) {
+      problem = Unusable("week_minimum", settings.weekMinimum, "the whole numbers 0 to 999");
+      return false;
+    }
+    report.weekMinimum = value;
+  }
+  if (!ValueForm(settings.repeatRule).empty()) {
+    const std::optional<RepeatRule> rule = ReadRepeatRule(settings.repeatRule);
+    if (!rule) {
+      problem = Unusable("repeat_rule", settings.repeatRule, "none, new_only, not_consecutive, at_most N in W");
+      return false;
+    }
+    report.rule = *rule;
+  }
+  const std::string order = ValueForm(settings.dateOrder);
+  if (order == "month_first" || order == "mdy") {
+    report.dateOrder = DateOrder::MonthFirst;
+  } else if (order == "day_first" || order == "dmy") {
+    report.dateOrder = DateOrder::DayFirst;
+  } else if (!order.empty()) {
+    problem = Unusable("date_order", settings.dateOrder, "month_first, day_first");
+    return false;
+  }
+  return true;
+}
+
 std::optional<ReportForm> ReportFormOf(std::string_view name) {
   if (name == "-" || text::EndsWithNoCase(name, ".txt")) return ReportForm::Text;
   if (text::EndsWithNoCase(name, ".csv")) return ReportForm::Csv;

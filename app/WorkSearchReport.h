@@ -12,6 +12,7 @@
 
 #include "app/WorkReport.h"
 #include "records/EmployerFile.h"
+#include "records/Settings.h"
 
 namespace app {
 
@@ -24,6 +25,19 @@ std::optional<ReportForm> ReportFormOf(std::string_view name);
 // The first line of the program's message for a failure, without the
 // words for the screen after it: "file not found", "disk full".
 std::string FailureText(platform::ErrorCode code);
+
+// What the report takes from the user's settings:
+//   name          the user's name, in the report's title
+//   week_starts   sunday (the default) or monday
+//   week_minimum  the contacts a week must have, a whole number (none when
+//                 not set)
+//   repeat_rule   none (the default), new_only, not_consecutive,
+//                 at_most N in W (app/RepeatRule.h)
+//   date_order    how the log's dates a/b/yyyy are read: month_first or
+//                 day_first (also mdy, dmy); unset: only when unambiguous
+// False, with the first value that names nothing in `problem`, when one of
+// them cannot be used (the report is not made on a rule it cannot know).
+bool ReadReportSettings(const records::Settings& settings, ReportSettings& report, std::string& problem);
 
 // The weeks ahead a report lists.
 constexpr int WeeksAheadCount = 13;

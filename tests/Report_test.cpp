@@ -92,6 +92,30 @@ TEST_F(ReportCommand, WritesTheLastCompleteWeekOrTheDaysAskedFor) {
   EXPECT_TRUE(launched.out.starts_with("Work-search report: 2026-12-13 to 2026-12-16\n")) << launched.out;
 }
 
+TEST_F(ReportCommand, TheSettingsNameTheRuleTheMinimumAndTheWeek) {
+  WriteText(data.path() / "jobs" / "marrowick.conf",
+            "# mine\nname = Ann Archer\nweek_starts = monday\nweek_minimum = 2\nrepeat_rule = not_consecutive\n"
+            "no such key = 1\n");
+  const Ran ran = RunReport(data, {"--report", "-", prefix});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_TRUE(ran.out.starts_with("Work-search report of Ann Archer: 2026-12-21 to 2026-12-27\n"
+                                  "Claim weeks Monday to Sunday. Repeat rule: not_consecutive: not the same "
+                                  "employer in two consecutive weeks.\n"
+                                  "Contacts a week at least: 2. * marks a contact the rule may not count.\n"))
+      << ran.out;
+  EXPECT_NE(ran.out.find("\n* 2026-12-21 | Acme Tools |"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\n  2 contacts: 1 new, 1 repeat; 1 count; minimum 2: 1 short\n"), std::string::npos)
+      << ran.out;
+
+  WriteText(data.path() / "jobs" / "marrowick.conf", "repeat_rule = twice a month\n");
+  const Ran refused = RunReport(data, {"--report", "-", prefix});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "ferlint: marrowick.conf: repeat_rule \"twice a month\" is none of none, new_only, "
+                         "not_consecutive, at_most N in W\n");
+  EXPECT_EQ(refused.out, "");
+}
+
 TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
   const std::string log = ReadText(data.path() / "jobs" / "worklog.csv");
   struct Case {
