@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "records/ContactDetails.h"
 #include "records/ExtractionCodes.h"
 #include "records/IndexFiles.h"
 #include "records/Settings.h"
@@ -32,6 +33,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
   names.push_back(SettingsFileName(dataPrefix));
+  names.push_back(dataPrefix + std::string(ContactFileName));
   return names;
 }
 
@@ -97,8 +99,8 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       return name + " is " + std::string(KindName(info.st_mode)) +
              ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
     }
-    // Every name but the first two and the log's is an index file.
-    const bool index = i >= 2 && name != dataPrefix + std::string(WorkLogName);
+    // The index files follow the first two names.
+    const bool index = i >= 2 && i < 2 + LocalWeeks + DistantWeeks + 2;
     if (index && info.st_size > LargestIndexFile) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
     }
@@ -115,6 +117,8 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused) {
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
   RepairAtSetUp(store);
+  LoadContactHeads(store);
+  DropStrayContacts(store);
   return true;
 }
 

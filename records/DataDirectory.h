@@ -43,7 +43,7 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
 // "employer.dat", "deleted.rec", every index file, the work-search log and
-// the settings.
+// the settings and the contact details ("contacts.dat").
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // The largest index file set-up takes: far beyond the two bytes of each of
@@ -60,7 +60,9 @@ std::string UnusableDataFile(const std::string& dataPrefix);
 
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
-// what a stop left (RepairAtSetUp, the stale-entry rule included). False,
+// what a stop left (RepairAtSetUp, the stale-entry rule included), then
+// reads the heads of "contacts.dat" and drops the entries that belong to no
+// employer in their record (DropStrayContacts). False,
 // with nothing mended, when "employer.dat" could not be opened: the file
 // table's handler has said why. False, with nothing opened nor written,
 // when a data file is unusable: `refused` (when given) receives
