@@ -2,7 +2,6 @@
 // The work-search report as CSV and as plain text (see ReportFormats.h).
 #include "app/ReportFormats.h"
 
-#include "app/WorkLog.h"
 #include "text/CsvCell.h"
 
 namespace app {
@@ -11,12 +10,11 @@ namespace {
 
 constexpr std::string_view CsvHeader =
     "week,date,employer,address,contact,person,method,position,result,new,counts";
-constexpr std::string_view CsvSpecials = ",;\t\"\r\n";
 constexpr std::string_view Separator = " | ";
 
 void AppendCsvText(std::string& out, std::string_view cell) {
   out += ',';
-  text::AppendCsvCell(out, GuardedCell(cell), CsvSpecials);
+  text::AppendCsvCell(out, cell, text::CsvGuard::Formula);
 }
 
 }  // namespace

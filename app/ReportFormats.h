@@ -7,9 +7,9 @@
 // claim week, `date` its day (both 2026-12-05), `new` and `counts` "yes" or
 // "no" (the first contact with the employer in the log; whether the repeat
 // rule lets it count). A cell is put in double quotes, its quotes doubled,
-// when it holds a comma, a semicolon, a tab, a quote or a line end, and a
-// cell that begins with = + - or @ gets an apostrophe in front, as in the
-// log, so that no spreadsheet computes it.
+// when it holds a comma, a semicolon, a tab, a quote, a backslash or a line
+// end, and a cell that begins with = + - or @ gets an apostrophe in front,
+// as in the log, so that no spreadsheet computes it (text/CsvCell.h).
 //
 // Text: UTF-8, LF line ends. The introduction, then each week's heading,
 // its contacts one a line ("* " in front of one the rule may not count,

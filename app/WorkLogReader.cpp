@@ -10,6 +10,7 @@
 #include "app/WorkLog.h"
 #include "calendar/DayNumbers.h"
 #include "text/Cp437.h"
+#include "text/CsvCell.h"
 #include "text/CsvText.h"
 #include "text/Transcode.h"
 
@@ -203,7 +204,7 @@ WorkLogContents ReadWorkLogText(std::string_view fileBytes, DateOrder order, Day
   auto cell = [&places](const std::vector<std::string>& fields, Column column) -> std::string_view {
     const int place = places[static_cast<std::size_t>(column)];
     if (place < 0 || static_cast<std::size_t>(place) >= fields.size()) return {};
-    return UnguardedCell(Trimmed(fields[static_cast<std::size_t>(place)]));
+    return text::WithoutFormulaGuard(Trimmed(fields[static_cast<std::size_t>(place)]));
   };
   std::string reason;
   while (reader.Next(row)) {
