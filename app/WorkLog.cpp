@@ -18,7 +18,7 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
-    "date,record,company,personnel,location,address,city,code,week,method,note";
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
 // How much of the log's end is read at a time to find the rows of the day.
 constexpr int64_t TailBlock = 64 * 1024;
 
@@ -66,6 +66,12 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
+  for (const std::string* field : {&application.contact.email, &application.contact.phone,
+                                   &application.contact.web, &application.contact.position}) {
+    row += ',';
+    TextCellInto(cell, *field);
+    text::AppendCsvCell(row, cell, Guard);
+  }
   row += LineEnd;
 }
 

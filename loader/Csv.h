@@ -39,6 +39,10 @@ using text::ReadInputText;
 using text::SplitCsv;
 using text::SystemTextToCp437;
 
+// The encoding the summary's E switches to after `encoding`; going on from
+// UTF-8 visits every encoding the loader reads and comes back to UTF-8.
+InputEncoding NextEncoding(InputEncoding encoding);
+
 // The name of an encoding as the summary shows it.
 std::string EncodingName(InputEncoding encoding, bool utf16);
 

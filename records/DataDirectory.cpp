@@ -33,6 +33,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
   names.push_back(SettingsFileName(dataPrefix));
+  names.push_back(dataPrefix + std::string(DefaultLetterTemplateName));
   names.push_back(dataPrefix + std::string(ContactFileName));
   return names;
 }
