@@ -81,8 +81,10 @@ std::string RepeatRuleText(const RepeatRule& rule) {
   return "";
 }
 
-ContactCount RepeatCounter::See(const std::string& employer, int32_t week) {
-  std::vector<int32_t>& seen = weeks_[employer];
+ContactCount RepeatCounter::See(int employer, int32_t week) {
+  const auto at = static_cast<std::size_t>(employer);
+  if (at >= weeks_.size()) weeks_.resize(at + 1);
+  std::vector<int32_t>& seen = weeks_[at];
   ContactCount count;
   count.first = seen.empty();
   int most = 0;

@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace app {
@@ -57,15 +56,16 @@ class RepeatCounter {
  public:
   explicit RepeatCounter(RepeatRule rule) : rule_(rule) {}
 
-  // Judges a contact with `employer` (its name's comparison form) in claim
-  // week `week` by the contacts seen before it in that week and the weeks
-  // before, and remembers it.
-  ContactCount See(const std::string& employer, int32_t week);
+  // Judges a contact with employer number `employer` (0 or above: one
+  // number for each comparison form of a name) in claim week `week` by the
+  // contacts seen before it in that week and the weeks before, and
+  // remembers it.
+  ContactCount See(int employer, int32_t week);
 
  private:
   RepeatRule rule_;
   // The weeks of the contacts seen with each employer, in order.
-  std::unordered_map<std::string, std::vector<int32_t>> weeks_;
+  std::vector<std::vector<int32_t>> weeks_;
 };
 
 // The form of an employer's name (UTF-8) in which two names of one

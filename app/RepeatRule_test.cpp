@@ -44,12 +44,12 @@ TEST(RepeatRule, ValuesOfTheSetting) {
 
 TEST(RepeatRule, WhichContactsCount) {
   struct Contact {
-    const char* employer;
+    int employer;
     int32_t week;
   };
-  // A: weeks 1, 2, 3, 5, 9; B: twice in week 1, then week 4; C once.
-  const std::vector<Contact> contacts = {{"a", 1}, {"b", 1}, {"b", 1}, {"a", 2}, {"a", 3},
-                                         {"b", 4}, {"a", 5}, {"c", 6}, {"a", 9}};
+  // A (0): weeks 1, 2, 3, 5, 9; B (1): twice in week 1, then week 4; C (7) once.
+  const std::vector<Contact> contacts = {{0, 1}, {1, 1}, {1, 1}, {0, 2}, {0, 3},
+                                         {1, 4}, {0, 5}, {7, 6}, {0, 9}};
   const std::vector<bool> firsts = {true, true, false, false, false, false, false, true, false};
   struct Case {
     const char* name;

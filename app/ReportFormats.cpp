@@ -17,20 +17,26 @@ void AppendCsvText(std::string& out, std::string_view cell) {
   text::AppendCsvCell(out, cell, text::CsvGuard::Formula);
 }
 
+// Room for the rows of a report, so that a big one is not copied as it grows.
+std::size_t RoomFor(const WorkReport& report) { return 4096 + report.details.size() * 160; }
+
 }  // namespace
 
 std::string ReportCsv(const WorkReport& report) {
-  std::string out = "\xEF\xBB\xBF";
+  std::string out;
+  out.reserve(RoomFor(report));
+  out += "\xEF\xBB\xBF";
   out += CsvHeader;
   out += "\r\n";
   for (const ReportWeek& week : report.weeks) {
     const std::string weekText = DayText(week.week.first);
     for (const ReportRow& row : week.rows) {
+      const RowCells cells = CellsOf(report, row);
       out += weekText;
       out += ',';
       out += DayText(row.day);
-      for (const std::string* cell :
-           {&row.employer, &row.address, &row.contact, &row.person, &row.method, &row.position, &row.result}) {
+      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact, &cells.person, &cells.method,
+                                      &cells.position, &row.result}) {
         AppendCsvText(out, *cell);
       }
       out += row.first ? ",yes" : ",no";
@@ -48,14 +54,16 @@ std::string AheadHeading(const WorkReport& report) {
 
 std::string ReportText(const WorkReport& report) {
   std::string out;
+  out.reserve(RoomFor(report));
   for (const std::string& line : IntroductionLines(report)) out += line + "\n";
   for (const ReportWeek& week : report.weeks) {
     out += "\n" + WeekHeadingText(week) + "\n";
     for (const ReportRow& row : week.rows) {
+      const RowCells cells = CellsOf(report, row);
       out += row.counts ? "  " : "* ";
       out += DayText(row.day);
-      for (const std::string* cell :
-           {&row.employer, &row.address, &row.contact, &row.person, &row.method, &row.position, &row.result}) {
+      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact, &cells.person, &cells.method,
+                                      &cells.position, &row.result}) {
         out += Separator;
         // A line break a cell may hold would split the contact's line.
         for (char c : *cell) out += (c == '\r' || c == '\n') ? ' ' : c;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <unordered_map>
 
 #include "app/RepeatRule.h"
 #include "app/WorkLog.h"
@@ -111,9 +112,10 @@ std::optional<int32_t> DayOf(int year, int month, int day, std::string_view cell
 
 // The cells of a row in UTF-8: Windows-1252 bytes decoded; false when a
 // cell of a UTF-8 file holds bytes of no character.
-bool CellsInUtf8(std::vector<std::string>& cells, text::InputEncoding encoding) {
+bool CellsInUtf8(std::vector<std::string>& cells, const text::InputText& input) {
+  if (input.validUtf8) return true;
   for (std::string& cell : cells) {
-    if (encoding == text::InputEncoding::Windows1252) {
+    if (input.encoding == text::InputEncoding::Windows1252) {
       std::string utf8;
       for (char c : cell) text::AppendUtf8(utf8, text::Windows1252ToUnicode(static_cast<uint8_t>(c)));
       cell = std::move(utf8);
@@ -207,13 +209,18 @@ WorkLogContents ReadWorkLogText(std::string_view fileBytes, DateOrder order, Day
     return text::WithoutFormulaGuard(Trimmed(fields[static_cast<std::size_t>(place)]));
   };
   std::string reason;
+  // The number of each name and of each comparison form, worked out once:
+  // a log names the same employers week after week.
+  std::unordered_map<std::string, int> numberOfName;
+  std::unordered_map<std::string, int> numberOfKey;
+  std::string name;
   while (reader.Next(row)) {
     if (text::IsBlankRow(row)) continue;
     if (!row.closed) {
       contents.unread.push_back({row.line, "a quote is left open to the end of the file"});
       continue;
     }
-    if (!CellsInUtf8(row.fields, input.encoding)) {
+    if (!CellsInUtf8(row.fields, input)) {
       contents.unread.push_back({row.line, "bytes that are no UTF-8 characters"});
       continue;
     }
@@ -231,7 +238,18 @@ WorkLogContents ReadWorkLogText(std::string_view fileBytes, DateOrder order, Day
     LogContact contact;
     contact.day = *day;
     contact.line = row.line;
-    contact.employerKey = EmployerKey(company.empty() ? personnel : company);
+    name = company.empty() ? personnel : company;
+    auto known = numberOfName.find(name);
+    if (known == numberOfName.end()) {
+      std::string key = EmployerKey(name);
+      auto number = numberOfKey.find(key);
+      if (number == numberOfKey.end()) {
+        number = numberOfKey.emplace(key, static_cast<int>(contents.employers.size())).first;
+        contents.employers.push_back(std::move(key));
+      }
+      known = numberOfName.emplace(name, number->second).first;
+    }
+    contact.employer = known->second;
     if (*day >= keep.first && *day <= keep.last) {
       ContactDetails details;
       int record = 0;

@@ -50,8 +50,9 @@ struct LogContact {
   int32_t day = 0;
   // The line of the log on which the row begins.
   int line = 0;
-  // The employer's name (company, else personnel) in its comparison form.
-  std::string employerKey;
+  // The employer (company, else personnel): the number of its name's
+  // comparison form in WorkLogContents::employers.
+  int employer = 0;
   // Where its details are in WorkLogContents::details, or -1 (a contact
   // outside the days asked for).
   int details = -1;
@@ -67,6 +68,9 @@ struct WorkLogContents {
   // Every contact read, in date order (rows of one day in the log's order).
   std::vector<LogContact> contacts;
   std::vector<ContactDetails> details;
+  // The comparison forms of the employers' names (app/RepeatRule.h), by
+  // number.
+  std::vector<std::string> employers;
   std::vector<UnreadRow> unread;
   // Why nothing of the file could be read (no header row); empty otherwise.
   std::string problem;

@@ -88,7 +88,7 @@ TEST(ReadWorkLogText, TheLogAsTheRunWritesIt) {
   EXPECT_EQ(first.method, "mailed application");
   // The formula guard undone; a personnel stands for a missing company.
   EXPECT_EQ(contents.details[static_cast<std::size_t>(contents.contacts[0].details)].company, "=SUM(A1)");
-  EXPECT_EQ(contents.contacts[2].employerKey, EmployerKey("Cy Smith"));
+  EXPECT_EQ(contents.employers.at(static_cast<std::size_t>(contents.contacts[2].employer)), EmployerKey("Cy Smith"));
 }
 
 TEST(ReadWorkLogText, AsSpreadsheetsSaveItBack) {

@@ -3,6 +3,7 @@
 #include "app/WorkReport.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/WorkLog.h"
 #include "calendar/DayNumbers.h"
@@ -55,8 +56,14 @@ std::string ContactCell(const ContactDetails& contact) {
   return Joined({&contact.phone, &contact.email, &contact.web}, "; ");
 }
 
-WorkReport MakeWorkReport(const WorkLogContents& log, const ReportSettings& settings, DayRange days,
-                          int32_t today, const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf) {
+RowCells CellsOf(const WorkReport& report, const ReportRow& row) {
+  const ContactDetails& details = report.details[static_cast<std::size_t>(row.details)];
+  return {EmployerCell(details), AddressCell(details), ContactCell(details), details.personnel, details.method,
+          details.position};
+}
+
+WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days, int32_t today,
+                          const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf) {
   WorkReport report;
   report.settings = settings;
   report.days = days;
@@ -74,7 +81,7 @@ WorkReport MakeWorkReport(const WorkLogContents& log, const ReportSettings& sett
   RepeatCounter counter(settings.rule);
   for (const LogContact& contact : log.contacts) {
     const int32_t number = ClaimWeekNumber(contact.day, start);
-    const ContactCount count = counter.See(contact.employerKey, number);
+    const ContactCount count = counter.See(contact.employer, number);
     if (contact.day < days.first || contact.day > days.last || contact.details < 0) continue;
     const ContactDetails& details = log.details[static_cast<std::size_t>(contact.details)];
     ReportWeek& week = report.weeks[static_cast<std::size_t>(number - firstWeek)];
@@ -82,28 +89,28 @@ WorkReport MakeWorkReport(const WorkLogContents& log, const ReportSettings& sett
     row.day = contact.day;
     row.first = count.first;
     row.counts = count.counts;
-    row.employer = EmployerCell(details);
-    row.address = AddressCell(details);
-    row.contact = ContactCell(details);
-    row.person = details.personnel;
-    row.method = details.method;
-    row.position = details.position;
+    row.details = contact.details;
     if (resultOf) row.result = resultOf(details, contact.day);
     week.rows.push_back(std::move(row));
     ++week.contacts;
     week.fresh += count.first ? 1 : 0;
     week.counted += count.counts ? 1 : 0;
   }
+  // The employers planned ahead by the numbers of the log's, new ones after them.
+  std::unordered_map<std::string, int> numberOfKey;
+  for (std::size_t k = 0; k < log.employers.size(); ++k) numberOfKey.emplace(log.employers[k], static_cast<int>(k));
   for (const PlannedWeek& planned : ahead) {
     AheadWeek week;
     week.planned = planned;
     week.due = static_cast<int>(planned.employerKeys.size());
     const int32_t number = ClaimWeekNumber(planned.runDay, start);
     for (const std::string& key : planned.employerKeys) {
-      week.notCounted += counter.See(key, number).counts ? 0 : 1;
+      const int employer = numberOfKey.emplace(key, static_cast<int>(numberOfKey.size())).first->second;
+      week.notCounted += counter.See(employer, number).counts ? 0 : 1;
     }
     report.ahead.push_back(std::move(week));
   }
+  report.details = std::move(log.details);
   return report;
 }
 

@@ -37,7 +37,14 @@ struct ReportRow {
   bool first = false;
   // Whether the repeat rule lets it count.
   bool counts = true;
-  std::string employer, address, contact, person, method, position, result;
+  // Where its details are in WorkReport::details.
+  int details = 0;
+  std::string result;
+};
+
+// The cells of a row as the formats show them.
+struct RowCells {
+  std::string employer, address, contact, person, method, position;
 };
 
 struct ReportWeek {
@@ -62,6 +69,8 @@ struct WorkReport {
   DayRange days;
   int32_t today = 0;
   std::vector<ReportWeek> weeks;
+  // The details of the contacts the rows show.
+  std::vector<ContactDetails> details;
   std::vector<AheadWeek> ahead;
   std::vector<UnreadRow> unread;
   // Why the log could not be read at all; empty otherwise.
@@ -74,10 +83,13 @@ struct WorkReport {
 // employer after its day, with that result's date ("" for none).
 using ResultOf = std::function<std::string(const ContactDetails& contact, int32_t day)>;
 
-// The report of `days` from what the log holds (read with the same days),
-// the weeks planned ahead and the results.
-WorkReport MakeWorkReport(const WorkLogContents& log, const ReportSettings& settings, DayRange days,
-                          int32_t today, const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf);
+// The report of `days` from what the log holds (read with the same days;
+// its details are taken over), the weeks planned ahead and the results.
+WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days, int32_t today,
+                          const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf);
+
+// The cells of a row of `report`.
+RowCells CellsOf(const WorkReport& report, const ReportRow& row);
 
 // "2026-12-05".
 std::string DayText(int32_t day);

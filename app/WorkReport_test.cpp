@@ -61,22 +61,23 @@ TEST(WorkReport, WeeksRowsAndTotals) {
   EXPECT_EQ(WeekHeadingText(first), "Week Sunday 2026-12-13 to Saturday 2026-12-19");
   ASSERT_EQ(first.rows.size(), 4u);
   const ReportRow& acme = first.rows[0];
+  const RowCells cells = CellsOf(report, acme);
   EXPECT_EQ(acme.day, Day(2026, 12, 14));
-  EXPECT_EQ(acme.employer, "Acme Tools");
-  EXPECT_EQ(acme.address, "Unit 4, 12 Elm St, Springfield, IL 62701");
-  EXPECT_EQ(acme.contact, "555-0100; ann@acme.example");
-  EXPECT_EQ(acme.person, "Ann Archer");
-  EXPECT_EQ(acme.method, "mailed application");
-  EXPECT_EQ(acme.position, "welder");
+  EXPECT_EQ(cells.employer, "Acme Tools");
+  EXPECT_EQ(cells.address, "Unit 4, 12 Elm St, Springfield, IL 62701");
+  EXPECT_EQ(cells.contact, "555-0100; ann@acme.example");
+  EXPECT_EQ(cells.person, "Ann Archer");
+  EXPECT_EQ(cells.method, "mailed application");
+  EXPECT_EQ(cells.position, "welder");
   EXPECT_EQ(acme.result, "2026-12-20 interview");
   // Acme was written to in the week before (outside the report's days).
   EXPECT_FALSE(acme.first);
   EXPECT_FALSE(acme.counts);
-  EXPECT_EQ(first.rows[1].contact, "https://bolt.example");
+  EXPECT_EQ(CellsOf(report, first.rows[1]).contact, "https://bolt.example");
   EXPECT_TRUE(first.rows[1].counts);
-  EXPECT_EQ(first.rows[2].employer, "=Cog; Sons");
+  EXPECT_EQ(CellsOf(report, first.rows[2]).employer, "=Cog; Sons");
   // The same company under another record and in capitals, the same week.
-  EXPECT_EQ(first.rows[3].employer, "BOLT CO");
+  EXPECT_EQ(CellsOf(report, first.rows[3]).employer, "BOLT CO");
   EXPECT_FALSE(first.rows[3].first);
   EXPECT_FALSE(first.rows[3].counts);
   EXPECT_EQ(WeekTotalsText(first, report.settings), "4 contacts: 2 new, 2 repeats; 2 count; minimum 3: 1 short");

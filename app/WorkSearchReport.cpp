@@ -134,7 +134,7 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
                      FailureText(failure) + ")";
     }
   }
-  WorkReport report = MakeWorkReport(log, settings, days, today, ahead, {});
+  WorkReport report = MakeWorkReport(std::move(log), settings, days, today, ahead, {});
   if (!aheadProblem.empty()) report.notes.push_back(aheadProblem);
   return report;
 }

@@ -27,14 +27,25 @@ bool CsvReader::Next(CsvRow& row) {
   std::size_t& i = i_;
   int& line = line_;
   if (i >= size) return false;
-  row = CsvRow();
+  // The row's strings are used again: a file of many rows allocates once.
+  std::size_t count = 0;
   row.line = line;
+  row.closed = true;
+  const char separator = separator_;
   for (;;) {
-    std::string field;
+    if (count == row.fields.size()) row.fields.emplace_back();
+    std::string& field = row.fields[count++];
+    field.clear();
     if (i < size && body[i] == '"') {
       ++i;
       bool open = true;
       while (i < size) {
+        // The text up to the next quote or line end in one piece.
+        std::size_t stop = i;
+        while (stop < size && body[stop] != '"' && body[stop] != '\r' && body[stop] != '\n') ++stop;
+        field.append(body, i, stop - i);
+        i = stop;
+        if (i >= size) break;
         const char c = body[i];
         if (c == '"') {
           if (i + 1 < size && body[i + 1] == '"') {
@@ -53,11 +64,11 @@ bool CsvReader::Next(CsvRow& row) {
       if (open) row.closed = false;
     }
     // Unquoted text, or text after a closing quote, up to the separator.
-    while (i < size && body[i] != separator_ && body[i] != '\r' && body[i] != '\n') {
-      field += body[i++];
-    }
-    row.fields.push_back(std::move(field));
-    if (i < size && body[i] == separator_) {
+    std::size_t stop = i;
+    while (stop < size && body[stop] != separator && body[stop] != '\r' && body[stop] != '\n') ++stop;
+    field.append(body, i, stop - i);
+    i = stop;
+    if (i < size && body[i] == separator) {
       ++i;
       continue;
     }
@@ -68,6 +79,7 @@ bool CsvReader::Next(CsvRow& row) {
     }
     break;
   }
+  row.fields.resize(count);
   return true;
 }
 
@@ -86,7 +98,8 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
   }
   if (!body.empty() && body.back() == CtrlZ) body.remove_suffix(1);
   input.body = body;
-  if (input.utf16 || IsValidUtf8(body)) {
+  input.validUtf8 = input.utf16 || IsValidUtf8(body);
+  if (input.validUtf8) {
     input.encoding = InputEncoding::Utf8;
   } else {
     // A few stray bytes in a file of UTF-8 text refuse their rows; they do

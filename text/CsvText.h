@@ -34,6 +34,8 @@ struct InputText {
   bool utf16 = false;
   // The file without its byte-order mark and final Ctrl-Z.
   std::string_view body;
+  // The body is valid UTF-8 throughout.
+  bool validUtf8 = false;
 };
 
 // Decides the encoding of a whole file. The text of a UTF-16 file is made
