@@ -241,7 +241,9 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 
 }  // namespace
 
-void ExtractionRun(Program& program) {
+const std::string_view NothingWritten = "Nothing was written.";
+
+bool ExtractionRun(Program& program) {
   console::Console& console = program.console;
   platform::FileTable& files = program.files;
   console.screen.SetColour(console::PlainColours);
@@ -256,7 +258,7 @@ void ExtractionRun(Program& program) {
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName)) {
-    return;
+    return false;
   }
   console.screen.LineEnd();
   run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
@@ -268,12 +270,19 @@ void ExtractionRun(Program& program) {
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
                      deviceName, LabelOpenMode)) {
     files.Discard(run.mergeFile);
-    return;
+    return false;
   }
   console.screen.LineEnd();
 
   try {
-    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    if (!labels) {
+      // Given up at the sheet questions: both files as they were.
+      files.Discard(run.labelDevice);
+      files.Discard(run.mergeFile);
+      return false;
+    }
+    run.outputs.push_back(std::move(labels));
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
@@ -301,6 +310,7 @@ void ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  return true;
 }
 
 }  // namespace app

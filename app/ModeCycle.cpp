@@ -101,7 +101,7 @@ class Cycle {
       case Mode::Confirmation: return Confirmation();
       case Mode::DeleteWait: return Wait(DeleteWaitTexts, Mode::DeleteQuestion);
       case Mode::Extraction:
-        ExtractionRun(program_);
+        runGivenUp_ = !ExtractionRun(program_);
         return Mode::MainMenu;
       case Mode::MainMenu: return MainMenu();
       case Mode::CreationMenu: return CreationFromMainMenu();
@@ -257,7 +257,10 @@ class Cycle {
   }
 
   Mode MainMenu() {
-    switch (console::MenuBar(console_, program_.menuItems, 1, {},
+    // After a run that was given up the menu says that nothing was written.
+    const std::string_view heading = runGivenUp_ ? NothingWritten : std::string_view();
+    runGivenUp_ = false;
+    switch (console::MenuBar(console_, program_.menuItems, 1, heading,
                              {.onEsc = 0, .handBack = console::KeyF9, .hint = CreationMenuHint})) {
       case 0: return Mode::CreationMenu;
       case 1: return Mode::AddQuestion;
@@ -298,6 +301,8 @@ class Cycle {
   console::Console& console_;
   // True while a refusal message stands below a question to be asked again.
   bool refusalShown_ = false;
+  // True from a weekly run that was given up to the main menu after it.
+  bool runGivenUp_ = false;
 };
 
 }  // namespace

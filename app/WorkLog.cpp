@@ -75,20 +75,46 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += LineEnd;
 }
 
+// How far back the rows of the day are looked for: until as many keys as
+// there are records are found, and at most this many bytes (far more than
+// that many rows of the log take).
+constexpr int MaxRowsOfTheDay = 32767;
+constexpr int64_t TailWindow = 64LL * 1024 * 1024;
+
+// The record number of a row's cell (1..32767), or 0 for any other cell.
+int RecordNumberOf(std::string_view cell) {
+  if (cell.empty() || cell.size() > 5) return 0;
+  int number = 0;
+  for (char c : cell) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= MaxRowsOfTheDay ? number : 0;
+}
+
+// What the end of the log was found to be.
+enum class Tail { Read, ReadFailed, Damaged };
+
 // The keys of the rows dated `isoDate` at the end of the open log of
 // `length` bytes, read backwards from its end until a row of another day
-// (rows are appended in date order). False when a read failed.
-bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+// (rows are appended in date order), the window's end, or as many keys as
+// there are records. A block without a line end before the start of the
+// file is a row longer than any the program writes: the end of the log is
+// damaged, and nothing may be appended after it.
+Tail RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
                   std::set<RowKey>& keys) {
   const std::string datePrefix = std::string(isoDate) + ",";
   std::string carry;  // the start of a row whose beginning is not read yet
+  std::string bytes;
+  std::vector<uint8_t> block;
   int64_t offset = length;
-  while (offset > 0) {
+  while (offset > 0 && length - offset < TailWindow) {
     const int64_t size = std::min(TailBlock, offset);
     offset -= size;
-    std::vector<uint8_t> block(static_cast<std::size_t>(size));
-    if (!files.ReadAt(fileNumber, offset, block)) return false;
-    std::string bytes(block.begin(), block.end());
+    block.resize(static_cast<std::size_t>(size));
+    if (!files.ReadAt(fileNumber, offset, block)) return Tail::ReadFailed;
+    if (offset > 0 && std::find(block.begin(), block.end(), uint8_t{'\n'}) == block.end()) return Tail::Damaged;
+    bytes.assign(block.begin(), block.end());
     bytes += carry;
     // Every row after the block's first line end is whole; the piece before
     // it is whole only at the start of the file.
@@ -100,16 +126,21 @@ bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, st
       std::string_view row(bytes.data() + start, end - start);
       if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
       if (!row.empty()) {
-        if (row.substr(0, datePrefix.size()) != datePrefix) return true;
-        const std::vector<std::string> cells = CsvCells(row);
-        if (cells.size() >= 3) keys.insert({cells[1], cells[2]});
+        if (row.substr(0, datePrefix.size()) != datePrefix) return Tail::Read;
+        std::vector<std::string> cells = CsvCells(row);
+        // At most as many keys as there are records: a log of endless rows
+        // of one day takes no more memory than a day's runs can log.
+        if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) {
+          keys.insert({std::move(cells[1]), std::move(cells[2])});
+          if (keys.size() >= static_cast<std::size_t>(MaxRowsOfTheDay)) return Tail::Read;
+        }
       }
-      if (lineEnd == std::string::npos) return true;
+      if (lineEnd == std::string::npos) return Tail::Read;
       end = lineEnd;
     }
-    carry = bytes.substr(0, end);
+    carry.assign(bytes, 0, end);
   }
-  return true;
+  return Tail::Read;
 }
 
 }  // namespace
@@ -157,14 +188,16 @@ std::vector<std::string> CsvCells(std::string_view row) {
 
 std::vector<std::string> WorkLogColumns() { return CsvCells(Columns); }
 
-void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+bool AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
                    std::string_view isoDate, const std::vector<Application>& applications) {
-  if (applications.empty()) return;
+  if (applications.empty()) return true;
   // Read and written at its end: the rows of the day are looked up first.
-  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return;
+  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return true;
   int64_t length = 0;
   std::set<RowKey> logged;
-  if (files.Length(fileNumber, length) && RowsOfTheDay(files, fileNumber, length, isoDate, logged)) {
+  Tail tail = Tail::ReadFailed;
+  if (files.Length(fileNumber, length) &&
+      (tail = RowsOfTheDay(files, fileNumber, length, isoDate, logged)) == Tail::Read) {
     std::string bytes;
     if (length == 0) {
       bytes = WorkLogHeader();
@@ -195,6 +228,7 @@ void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string
     }
   }
   files.Close(fileNumber);
+  return tail != Tail::Damaged;
 }
 
 }  // namespace app

@@ -69,7 +69,11 @@ std::vector<std::string> WorkLogColumns();
 // day to the log at `path` (made with its header when absent or empty), in
 // one write, and flushes it to disk. The file is opened under `fileNumber`.
 // Failures go to the file table's handler; the log then keeps what it held.
-void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+// The rows of the day are looked for in the log's last 64 MiB, at most
+// 32,767 of them (as many as there are records). False, with nothing appended, when the log's end
+// is damaged: a block of 64 KiB without a line end (a row far longer than
+// any the program writes), which must be mended before rows go after it.
+bool AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
                    std::string_view isoDate, const std::vector<Application>& applications);
 
 }  // namespace app

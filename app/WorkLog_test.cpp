@@ -5,6 +5,9 @@
 #include "app/WorkLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -160,6 +163,39 @@ TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
   const Application ann = Sent(1, "Acme");
   Append("2026-12-05", {ann});
   EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
+}
+
+// A last line of 100 MiB (a sparse file: its hole reads as zero bytes, no
+// line end in it) is a damaged end: found in the first block read, nothing
+// appended, the file as it was. A long line among whole rows, ending in a
+// line end within its last block, is read past as a row of another day.
+TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
+  WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
+  const auto whole = std::filesystem::file_size(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole + 100 * 1024 * 1024)), 0);
+  EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}));
+  EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
+  EXPECT_EQ(files.OpenCount(), 0);
+
+  const std::string text = Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
+  WriteText(path, text);
+  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}));
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(3, "Bolt")));
+}
+
+// The rows of the day are looked for over a window: 32,767 keys at most
+// (as many as there are records), and rows of the day beyond them are not
+// read. A row of the day found within the window is not logged twice.
+TEST_F(LogFile, TheRowsOfTheDayAreReadOverAWindow) {
+  std::string text = Header + WorkLogRow("2026-12-05", Sent(1, "Oldest"));
+  for (int i = 0; i < 40000; ++i) {
+    text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i % 32767 + 1), "Co " + std::to_string(i)));
+  }
+  WriteText(path, text);
+  // "Co 39999" is the last row; "Oldest" lies beyond 32,767 keys.
+  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05",
+                            {Sent(7233, "Co 39999"), Sent(1, "Oldest")}));
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(1, "Oldest")));
 }
 
 }  // namespace

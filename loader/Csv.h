@@ -35,6 +35,7 @@ using text::InputEncoding;
 using text::InputText;
 using text::IsBlankField;
 using text::IsBlankRow;
+using text::MaxFields;
 using text::ReadInputText;
 using text::SplitCsv;
 using text::SystemTextToCp437;

@@ -37,15 +37,9 @@ bool AskOutputFile(Session& session, std::string_view question, int number,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor,
                    const std::function<bool(const std::string&)>& accept) {
   platform::FileTable& files = session.files;
-  bool failedBefore = false;
   for (;;) {
     const std::string answer = console::AskLine(session.console, question);
-    if (answer.empty() && failedBefore) return false;
-    failedBefore = true;
-    if (answer.empty()) {
-      files.Fail(platform::Error::BadFileName);
-      continue;
-    }
+    if (answer.empty()) return false;
     const std::string name = SystemFileName(answer);
     if (modeFor) mode = modeFor(name);
     if (IsSameFileAsAny(name, mode, refused)) {

@@ -30,11 +30,15 @@ bool CsvReader::Next(CsvRow& row) {
   // The row's strings are used again: a file of many rows allocates once.
   std::size_t count = 0;
   row.line = line;
+  row.number = ++number_;
   row.closed = true;
+  row.tooManyFields = false;
   const char separator = separator_;
   for (;;) {
-    if (count == row.fields.size()) row.fields.emplace_back();
-    std::string& field = row.fields[count++];
+    // Fields beyond the most a row may have are read past, not kept.
+    if (count == MaxFields) row.tooManyFields = true;
+    if (count < MaxFields && count == row.fields.size()) row.fields.emplace_back();
+    std::string& field = count < MaxFields ? row.fields[count++] : pastFields_;
     field.clear();
     if (i < size && body[i] == '"') {
       ++i;

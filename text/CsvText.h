@@ -45,12 +45,23 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text);
 struct CsvRow {
   // The line of the file on which the row begins (the first line is 1).
   int line = 0;
+  // The row's number as a spreadsheet shows it: rows counted from 1, a
+  // field's line breaks not counting.
+  int number = 0;
   // The fields as they stand in the file, the enclosing quotes removed and
   // doubled quotes made single; line breaks inside them kept.
   std::vector<std::string> fields;
   // False when a quoted field was still open at the end of the file.
   bool closed = true;
+  // The row had more than MaxFields fields: only the first MaxFields are
+  // kept.
+  bool tooManyFields = false;
 };
+
+// The most fields a row may have: far more than the columns of an
+// employer, few enough that a file of separators alone holds no more in
+// memory than a few times its size.
+constexpr std::size_t MaxFields = 1000;
 
 // Splits the body of a file into rows of fields separated by `separator`.
 // A line end at the end of the file makes no further row. Never fails.
@@ -67,6 +78,9 @@ class CsvReader {
   char separator_;
   std::size_t i_ = 0;
   int line_ = 1;
+  int number_ = 0;
+  // Where the fields beyond MaxFields are read to.
+  std::string pastFields_;
 };
 
 std::vector<CsvRow> SplitCsv(std::string_view body, char separator = ',');
