@@ -18,7 +18,8 @@
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
 //     method  "mailed application" (by post), "e-mailed application" (the
 //             message was handed to the mail command), "e-mail written, not
-//             sent" (the message was left in the outbox)
+//             sent" (the message was left in the outbox), "no address" (a
+//             letter without an address to post it to)
 //     email .. position
 //             the employer's contact details (records/ContactDetails.h),
 //             empty when it has none; for an e-mail, the address it went
@@ -51,6 +52,7 @@ namespace app {
 inline constexpr std::string_view MailedApplication = "mailed application";
 inline constexpr std::string_view EmailedApplication = "e-mailed application";
 inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+inline constexpr std::string_view NoPostalAddress = "no address";
 
 // One application: the record number, the record as it was sent, the
 // employer's contact details (empty when it has none; for an e-mail, the
@@ -73,6 +75,9 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
 
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
+
+// The names of the columns the log's rows are written with, in order.
+std::vector<std::string> WorkLogColumns();
 
 // Appends a row dated `isoDate` for each application not yet logged that
 // day to the log at `path` (made with its header when absent or empty), in
