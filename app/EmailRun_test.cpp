@@ -19,6 +19,7 @@
 #include "records/History.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/MailServer.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -82,9 +83,9 @@ class EmailRunTest : public ::testing::Test {
     details.email = email;
     return details;
   }
-  void Settings(const std::string& send) {
+  void Settings(const std::string& send, const std::string& more = "") {
     WriteText(dir.path() / "marrowick.conf",
-              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n");
+              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n" + more);
   }
   // Runs the extraction with the post answers, then `answers`.
   void Run(const std::vector<std::string>& answers) {
@@ -268,6 +269,29 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rows[0].starts_with("2026-12-31,2,Acme Corp,")) << rows[0];
   EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
+}
+
+TEST_F(EmailRunTest, WithAttachLetterEachMessageCarriesItsLetterAsAPdf) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils missing";
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand(), "attach_letter = yes\n");
+  Run({"Y", "Y", ""});
+  ASSERT_EQ(server.Received().size(), 2u);
+  ReadBackMessage globex = testing_support::ReadMessage(server.Received()[1]);
+  ASSERT_EQ(globex.attachments.size(), 2u);
+  EXPECT_EQ(globex.attachments[0].fileName, "cv.pdf");
+  EXPECT_EQ(globex.attachments[1].fileName, "letter.pdf");
+  EXPECT_EQ(globex.attachments[1].contentType, "application/pdf");
+  WriteText(dir.path() / "letter-read.pdf", globex.attachments[1].bytes);
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(dir.path() / "letter-read.pdf");
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const testing_support::PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("Globex"), std::string::npos) << words;
+  EXPECT_NE(words.find("Dear Sir or Madam,"), std::string::npos) << words;
+  // Nothing of the making is left in the outbox.
+  EXPECT_TRUE(fs::is_empty(dir.path() / "outbox" / "tmp"));
 }
 
 TEST_F(EmailRunTest, TheMailFoldersAreNeverAnOutput) {

@@ -189,6 +189,12 @@ std::vector<std::string> Maildir::Deliver() {
   return delivered;
 }
 
+std::string Maildir::ScratchPath(std::string_view tag) const { return directory_ + "/tmp/" + UniqueName(tag); }
+
+void Maildir::RemoveScratch(const std::string& path) const {
+  if (path.rfind(directory_ + "/tmp/", 0) == 0) ::unlink(path.c_str());
+}
+
 void Maildir::DiscardStaged() {
   for (const std::string& name : staged_) ::unlink((directory_ + "/tmp/" + name).c_str());
   staged_.clear();
