@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/EmailRun.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -91,6 +92,8 @@ struct Run {
   // The contact details of the week's employers, by record number, with
   // the owner check of the employer each belongs to.
   std::unordered_map<int16_t, records::OwnedContact> contacts;
+  // The e-mail channel, when the run has one.
+  std::unique_ptr<EmailRun> email;
 };
 
 // Reads the contact details of every employer the week's index files name
@@ -198,6 +201,8 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  // An employer with an e-mail address gets a message instead of the post.
+  if (run.email && run.email->Take(entry, program.current)) return;
   static const records::ContactDetails none;
   const auto found = run.contacts.find(entry);
   const records::ContactDetails& contact =
@@ -206,7 +211,7 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current, contact});
+  if (written) run.sent.push_back({entry, program.current, contact, MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -249,11 +254,16 @@ bool ExtractionRun(Program& program) {
   console.screen.SetColour(console::PlainColours);
   console.screen.Clear();
 
+  // Messages an earlier run left unsent are offered first; the run's own
+  // questions then start on a clear screen.
+  if (OfferEarlierMessages(program)) console.screen.Clear();
+
   Run run;
   const platform::CalendarDate today = console.clock.Today();
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
@@ -283,6 +293,7 @@ bool ExtractionRun(Program& program) {
       return false;
     }
     run.outputs.push_back(std::move(labels));
+    run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
@@ -298,8 +309,15 @@ bool ExtractionRun(Program& program) {
     bool whole = true;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
-    // Only what reached its merge file and was printed is recorded as sent.
-    if (whole && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+    // Only what reached its merge file and was printed is recorded as sent;
+    // the messages are recorded as they went (app/EmailRun.h).
+    std::vector<Application> recorded;
+    if (whole && files.UnprintedKept().empty()) recorded = std::move(run.sent);
+    if (run.email) {
+      std::vector<Application> mailed = run.email->Finish();
+      recorded.insert(recorded.end(), mailed.begin(), mailed.end());
+    }
+    RecordApplications(program, recorded);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "records/ExtractionCodes.h"
@@ -16,15 +17,16 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
+// The cell of the method in a row.
+constexpr std::size_t MethodCell = 9;
 // How much of the log's end is read at a time to find the rows of the day.
 constexpr int64_t TailBlock = 64 * 1024;
 
-// A record and the company cell of a row: what makes a row the same
-// employer's as another of the same day.
-using RowKey = std::pair<std::string, std::string>;
+// A record, the company and the method cells of a row: what makes a row
+// the same application as another of the same day.
+using RowKey = std::tuple<std::string, std::string, std::string>;
 
 // The log is read in spreadsheets: its texts are guarded against formulas.
 constexpr text::CsvGuard Guard = text::CsvGuard::Formula;
@@ -41,7 +43,7 @@ void TextCellInto(std::string& cell, std::string_view cp437) {
 RowKey KeyOf(const Application& application) {
   std::string company;
   TextCellInto(company, application.record.company);
-  return {std::to_string(application.number), text::GuardedText(company, Guard)};
+  return {std::to_string(application.number), text::GuardedText(company, Guard), std::string(application.method)};
 }
 
 // Appends the row of one application, CR LF; `cell` is working space.
@@ -62,7 +64,7 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += ',';
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  text::AppendCsvCell(row, Method, Guard);
+  text::AppendCsvCell(row, application.method, Guard);
   row += ',';
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
@@ -130,8 +132,8 @@ Tail RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, st
         std::vector<std::string> cells = CsvCells(row);
         // At most as many keys as there are records: a log of endless rows
         // of one day takes no more memory than a day's runs can log.
-        if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) {
-          keys.insert({std::move(cells[1]), std::move(cells[2])});
+        if (cells.size() > MethodCell && RecordNumberOf(cells[1]) > 0) {
+          keys.insert({std::move(cells[1]), std::move(cells[2]), std::move(cells[MethodCell])});
           if (keys.size() >= static_cast<std::size_t>(MaxRowsOfTheDay)) return Tail::Read;
         }
       }

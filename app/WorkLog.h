@@ -16,18 +16,23 @@
 //             trailing blanks ("city" is the city, state and zip line)
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
-//     method  "mailed application"
+//     method  "mailed application" (by post), "e-mailed application" (the
+//             message was handed to the mail command), "e-mail written, not
+//             sent" (the message was left in the outbox)
 //     email .. position
 //             the employer's contact details (records/ContactDetails.h),
-//             empty when it has none. Rows written before these columns
-//             came end at the note, under a header row that ends there too:
-//             a log keeps the header it was made with.
+//             empty when it has none; for an e-mail, the address it went
+//             to. Rows written before these columns came end at the note,
+//             under a header row that ends there too: a log keeps the
+//             header it was made with.
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
 //
 // Rows are only ever appended, each run's rows in one write. A row for a
-// record and company already logged on the same day is not written again.
+// record and company already logged on the same day with the same method is
+// not written again. A log begun before the email column has rows of eleven
+// cells and keeps its header.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +47,19 @@
 
 namespace app {
 
-// One application: the record number, the record as it was sent and the
-// employer's contact details (empty when it has none).
+// How an application went, as the log's method says it.
+inline constexpr std::string_view MailedApplication = "mailed application";
+inline constexpr std::string_view EmailedApplication = "e-mailed application";
+inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+
+// One application: the record number, the record as it was sent, the
+// employer's contact details (empty when it has none; for an e-mail, the
+// address it went to) and how it went.
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
   records::ContactDetails contact;
+  std::string_view method = MailedApplication;
 };
 
 // "yyyy-mm-dd".

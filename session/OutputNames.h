@@ -21,8 +21,9 @@ namespace session {
 std::string SystemFileName(const std::string& typed);
 
 // Whether `name` is the same file as one of `others` (after every link is
-// followed; by resolved name where a file does not exist yet). A print
-// queue ("lp:...") named for a Device is no file and is never the same.
+// followed; by resolved name where a file does not exist yet), or lies in
+// one of `others` that ends in "/" (a folder of the program's data). A
+// print queue ("lp:...") named for a Device is no file and is never the same.
 bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
                      const std::vector<std::string>& others);
 
