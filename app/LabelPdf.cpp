@@ -93,7 +93,7 @@ bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sh
 }
 
 std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
-                                               const std::function<std::string(const LabelSheet&)>& testSheet) {
+                                               const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet) {
   const auto sheets = LabelSheets();
   console::MenuItems items;
   for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i) items[i] = MenuText(sheets[i]);
@@ -119,7 +119,7 @@ std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int sta
       case FirstAnswer::Position:
         return choice;
       case FirstAnswer::TestPage:
-        screen.WriteLine(testSheet(*choice.sheet));
+        for (const std::string& line : testSheet(*choice.sheet)) screen.WriteLine(line);
         break;
       case FirstAnswer::Refused:
         console::RefusalTone(console);

@@ -45,12 +45,12 @@ bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sh
 
 // Asks which sheet (the menu bar, starting on sheet `startIndex`), then,
 // for a sheet of more than one label, "First label on the sheet (1-N)":
-// empty is 1, T has `testSheet` write the test sheet (it returns the line
-// that says what it did) and asks again, anything but 1..N is refused and
+// empty is 1, T has `testSheet` write the test sheet (it returns the lines
+// that say what it did) and asks again, anything but 1..N is refused and
 // asked again. Esc in the menu or at the question gives the run up: nothing
 // is returned.
 std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
-                               const std::function<std::string(const LabelSheet&)>& testSheet);
+                               const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet);
 
 class LabelPdf {
  public:

@@ -109,25 +109,26 @@ class LabelSheetsOutput : public FileOutput {
 };
 
 // Writes the test sheet of `sheet` to its own file beside the labels'
-// `labelsName`, whole or not at all, and says in a line of the screen what
-// became of it.
-std::string WriteTestSheetBeside(platform::FileTable& files, const std::string& labelsName,
-                                 std::vector<std::string> refused, const LabelSheet& sheet) {
+// `labelsName`, whole or not at all, and gives the lines of the screen that
+// say what became of it.
+std::vector<std::string> WriteTestSheetBeside(platform::FileTable& files, const std::string& labelsName,
+                                              std::vector<std::string> refused, const LabelSheet& sheet) {
   const std::string name = TestSheetName(labelsName);
   const std::string shown = text::SystemTextToCp437(name);
   refused.push_back(labelsName);
   if (session::IsSameFileAsAny(name, platform::OpenMode::Output, refused)) {
-    return "No test sheet: " + shown + " is one of your own files.";
+    return {"No test sheet: " + shown + " is one of your own files."};
   }
   const int number = files.FreeNumber();
   if (!files.Open(number, name, platform::OpenMode::Output)) {
-    return "No test sheet: " + shown + " could not be written.";
+    return {"No test sheet: " + shown + " could not be written."};
   }
   files.KeepOnlyWhenClosed(number);
   if (!WriteTestSheet(files, number, sheet) || !files.Close(number)) {
-    return "No test sheet: " + shown + " could not be written.";
+    return {"No test sheet: " + shown + " could not be written."};
   }
-  return "The test sheet is in " + shown + ": print it on plain paper and hold it against the labels.";
+  return {"The test sheet is in " + shown + ".",
+          "Print it on plain paper and hold it against a sheet of labels."};
 }
 
 }  // namespace
