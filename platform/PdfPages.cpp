@@ -11,7 +11,11 @@
 // The letters' paragraphs are Pango layouts shown through pangocairo on the
 // same surface, in "DejaVu Serif" (fontconfig supplies fallback faces for
 // characters it lacks); each line of a layout is placed on its own, so
-// that a paragraph may go on on the next page.
+// that a paragraph may go on on the next page. A paragraph is laid out once
+// for its text and style and its layout kept (up to LaidOutKept of them): the
+// blocks and paragraphs that every letter repeats (the sender, the date, a
+// paragraph without fields) are shaped only once a document, and the
+// first LaidOutKept paragraphs stand for those that come again.
 //
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
@@ -28,7 +32,10 @@
 #include <dlfcn.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -41,6 +48,7 @@ constexpr const char* Family = "DejaVu Sans";
 constexpr const char* CairoLibrary = "libcairo.so.2";
 constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
+constexpr std::size_t LaidOutKept = 256;
 
 // Every cairo function used here, each under its own name in CairoCalls.
 #define MARROWICK_CAIRO_CALLS(X)                                                                  \
@@ -134,12 +142,14 @@ struct PdfPages::Cairo {
   bool discarding = false;
   // The bytes made and not yet written.
   std::string collected;
-  // The paragraphs' layout and its faces: a description each of the
-  // regular and the bold face, at the size last used.
+  // The paragraphs' faces (a description each of the regular and the bold
+  // face, at the size last used) and the layouts made, by their style and
+  // text (ParagraphKey).
   const PangoCalls* pango = nullptr;
-  PangoLayout* layout = nullptr;
   PangoFontDescription* paragraphFaces[2] = {nullptr, nullptr};
   double paragraphSize[2] = {0.0, 0.0};
+  std::unordered_map<std::string, PangoLayout*> laidOut;
+  PangoLayout* scratch = nullptr;
 };
 
 namespace {
@@ -187,8 +197,8 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   cairo_->descent = extents.descent / MeasureSize;
   api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
   if (pango != nullptr) {
-    cairo_->layout = pango->pango_cairo_create_layout(cairo_->context);
-    pango->pango_layout_set_wrap(cairo_->layout, PANGO_WRAP_WORD_CHAR);
+    cairo_->scratch = pango->pango_cairo_create_layout(cairo_->context);
+    pango->pango_layout_set_wrap(cairo_->scratch, PANGO_WRAP_WORD_CHAR);
     for (int bold = 0; bold < 2; ++bold) {
       PangoFontDescription* face = pango->pango_font_description_new();
       pango->pango_font_description_set_family(face, ParagraphFamily);
@@ -203,7 +213,8 @@ PdfPages::~PdfPages() {
   const CairoCalls& api = cairo_->api;
   cairo_->discarding = true;
   if (const PangoCalls* pango = cairo_->pango) {
-    pango->g_object_unref(cairo_->layout);
+    for (auto& [key, layout] : cairo_->laidOut) pango->g_object_unref(layout);
+    pango->g_object_unref(cairo_->scratch);
     for (PangoFontDescription* face : cairo_->paragraphFaces) pango->pango_font_description_free(face);
   }
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
@@ -253,42 +264,64 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
                            std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   const PangoCalls& pango = *cairo_->pango;
-  PangoLayout* layout = cairo_->layout;
   const int face = bold ? 1 : 0;
-  if (cairo_->paragraphSize[face] != size) {
-    pango.pango_font_description_set_absolute_size(cairo_->paragraphFaces[face], size * PANGO_SCALE);
-    cairo_->paragraphSize[face] = size;
-  }
-  pango.pango_layout_set_font_description(layout, cairo_->paragraphFaces[face]);
-  pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-  pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-  pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
-  pango.pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-
-  // Where the layout's top stands on the page, and the layout's height
-  // already placed on pages before (a line is placed at y + top - cut).
-  double origin = y;
-  double cut = 0.0;
-  double end = y;
+  // The style of every paragraph of the text, which starts its key.
+  char style[96];
+  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size, width);
+  std::string key;
   cairo_t* context = cairo_->context;
-  PangoLayoutIter* line = pango.pango_layout_get_iter(layout);
-  do {
-    PangoRectangle logical{};
-    pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
-    const double top = static_cast<double>(logical.y) / PANGO_SCALE;
-    const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-    if (origin + bottom - cut > band.bottom && origin + top - cut > band.top) {
-      EndPage();
-      origin = band.top;
-      cut = top;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    const std::string_view paragraph = utf8.substr(start, end - start);
+    key.assign(style);
+    key.append(paragraph);
+    PangoLayout* layout = nullptr;
+    if (const auto found = cairo_->laidOut.find(key); found != cairo_->laidOut.end()) {
+      layout = found->second;
+    } else {
+      // Once LaidOutKept are kept, a new paragraph is laid out in the
+      // scratch layout, and let go when the next one comes.
+      const bool kept = cairo_->laidOut.size() < LaidOutKept;
+      if (kept) {
+        layout = pango.pango_cairo_create_layout(context);
+        pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        cairo_->laidOut.emplace(key, layout);
+      } else {
+        layout = cairo_->scratch;
+      }
+      if (cairo_->paragraphSize[face] != size) {
+        pango.pango_font_description_set_absolute_size(cairo_->paragraphFaces[face], size * PANGO_SCALE);
+        cairo_->paragraphSize[face] = size;
+      }
+      pango.pango_layout_set_font_description(layout, cairo_->paragraphFaces[face]);
+      pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+      pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+      pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
+      pango.pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
     }
-    const double baseline = static_cast<double>(pango.pango_layout_iter_get_baseline(line)) / PANGO_SCALE;
-    cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE, origin + baseline - cut);
-    pango.pango_cairo_show_layout_line(context, pango.pango_layout_iter_get_line_readonly(line));
-    end = origin + bottom - cut;
-  } while (pango.pango_layout_iter_next_line(line));
-  pango.pango_layout_iter_free(line);
-  return end;
+    // The lines one below the other; one that would reach below the band
+    // starts the next page.
+    PangoLayoutIter* line = pango.pango_layout_get_iter(layout);
+    do {
+      PangoRectangle logical{};
+      pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
+      const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+      if (y + height > band.bottom && y > band.top) {
+        EndPage();
+        y = band.top;
+      }
+      const double baseline =
+          static_cast<double>(pango.pango_layout_iter_get_baseline(line) - logical.y) / PANGO_SCALE;
+      cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE, y + baseline);
+      pango.pango_cairo_show_layout_line(context, pango.pango_layout_iter_get_line_readonly(line));
+      y += height;
+    } while (pango.pango_layout_iter_next_line(line));
+    pango.pango_layout_iter_free(line);
+    if (end == utf8.size()) break;
+    start = end + 1;
+  }
+  return y;
 }
 
 void PdfPages::Frame(double x, double y, double width, double height) {
