@@ -320,67 +320,92 @@ void PdfPages::Text(double x, double baseline, double size, std::string_view utf
   api.cairo_restore(context);
 }
 
+namespace {
+
+// The layout of one paragraph (no line break in it) in a style: the one
+// kept for its text and style, a new one kept while fewer than LaidOutKept
+// are, or else the scratch layout, laid out anew.
+PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double width, double size, bool bold,
+                     TextAlign align) {
+  const PangoCalls& pango = *cairo.pango;
+  const int face = bold ? 1 : 0;
+  char style[96];
+  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size, width);
+  std::string key(style);
+  key.append(paragraph);
+  if (const auto found = cairo.laidOut.find(key); found != cairo.laidOut.end()) return found->second;
+  PangoLayout* layout = cairo.scratch;
+  if (cairo.laidOut.size() < LaidOutKept) {
+    layout = pango.pango_cairo_create_layout(cairo.context);
+    pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo.laidOut.emplace(std::move(key), layout);
+  }
+  if (cairo.paragraphSize[face] != size) {
+    pango.pango_font_description_set_absolute_size(cairo.paragraphFaces[face], size * PANGO_SCALE);
+    cairo.paragraphSize[face] = size;
+  }
+  pango.pango_layout_set_font_description(layout, cairo.paragraphFaces[face]);
+  pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
+  pango.pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
+  return layout;
+}
+
+// Calls `line` with each line of the paragraphs of `utf8` (its layout line
+// and logical extents), paragraph after paragraph.
+template <typename LineSink>
+void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size, bool bold,
+                          TextAlign align, LineSink line) {
+  const PangoCalls& pango = *cairo.pango;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    PangoLayout* layout = LaidOut(cairo, utf8.substr(start, end - start), width, size, bold, align);
+    PangoLayoutIter* at = pango.pango_layout_get_iter(layout);
+    do {
+      PangoRectangle logical{};
+      pango.pango_layout_iter_get_line_extents(at, nullptr, &logical);
+      line(pango.pango_layout_iter_get_line_readonly(at), logical, pango.pango_layout_iter_get_baseline(at));
+    } while (pango.pango_layout_iter_next_line(at));
+    pango.pango_layout_iter_free(at);
+    if (end == utf8.size()) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
+  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
+  double height = 0.0;
+  ForEachParagraphLine(*cairo_, utf8, width, size, bold, TextAlign::Left,
+                       [&](PangoLayoutLine*, const PangoRectangle& logical, int) {
+                         height += static_cast<double>(logical.height) / PANGO_SCALE;
+                       });
+  return height;
+}
+
 double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
                            std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   const PangoCalls& pango = *cairo_->pango;
-  const int face = bold ? 1 : 0;
-  // The style of every paragraph of the text, which starts its key.
-  char style[96];
-  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size, width);
-  std::string key;
   cairo_t* context = cairo_->context;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
-    const std::string_view paragraph = utf8.substr(start, end - start);
-    key.assign(style);
-    key.append(paragraph);
-    PangoLayout* layout = nullptr;
-    if (const auto found = cairo_->laidOut.find(key); found != cairo_->laidOut.end()) {
-      layout = found->second;
-    } else {
-      // Once LaidOutKept are kept, a new paragraph is laid out in the
-      // scratch layout, and let go when the next one comes.
-      const bool kept = cairo_->laidOut.size() < LaidOutKept;
-      if (kept) {
-        layout = pango.pango_cairo_create_layout(context);
-        pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        cairo_->laidOut.emplace(key, layout);
-      } else {
-        layout = cairo_->scratch;
-      }
-      if (cairo_->paragraphSize[face] != size) {
-        pango.pango_font_description_set_absolute_size(cairo_->paragraphFaces[face], size * PANGO_SCALE);
-        cairo_->paragraphSize[face] = size;
-      }
-      pango.pango_layout_set_font_description(layout, cairo_->paragraphFaces[face]);
-      pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-      pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-      pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
-      pango.pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
-    }
-    // The lines one below the other; one that would reach below the band
-    // starts the next page.
-    PangoLayoutIter* line = pango.pango_layout_get_iter(layout);
-    do {
-      PangoRectangle logical{};
-      pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
-      const double height = static_cast<double>(logical.height) / PANGO_SCALE;
-      if (y + height > band.bottom && y > band.top) {
-        EndPage();
-        y = band.top;
-      }
-      const double baseline =
-          static_cast<double>(pango.pango_layout_iter_get_baseline(line) - logical.y) / PANGO_SCALE;
-      cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE, y + baseline);
-      pango.pango_cairo_show_layout_line(context, pango.pango_layout_iter_get_line_readonly(line));
-      y += height;
-    } while (pango.pango_layout_iter_next_line(line));
-    pango.pango_layout_iter_free(line);
-    if (end == utf8.size()) break;
-    start = end + 1;
-  }
+  // The lines one below the other; one that would reach below the band
+  // starts the next page.
+  ForEachParagraphLine(*cairo_, utf8, width, size, bold, align,
+                       [&](PangoLayoutLine* line, const PangoRectangle& logical, int baseline) {
+                         const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+                         if (y + height > band.bottom && y > band.top) {
+                           EndPage();
+                           y = band.top;
+                         }
+                         const double down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+                         cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE,
+                                                   y + down);
+                         pango.pango_cairo_show_layout_line(context, line);
+                         y += height;
+                       });
   return y;
 }
 
