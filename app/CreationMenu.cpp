@@ -78,13 +78,19 @@ void SetUpFiles(Program& program) {
   // What a stop between two writes left is mended here: live employers in
   // no index file, deleted slots off the list (and list entries whose slot
   // is in use).
-  if (!records::SetUpDataFiles(program.store)) {
+  std::vector<std::string> notices;
+  if (!records::SetUpDataFiles(program.store, &notices)) {
     // The error handler has shown why "employer.dat" could not be opened
     // (for example another copy of the program holds it). Working on without
     // it would only lose what the user types next, so the program ends here,
     // the message left on the screen.
     session::EndProgram(program.files);
   }
+  // What was mended is said where the first question follows, on rows of
+  // its own.
+  console::Screen& screen = program.console.screen;
+  if (!notices.empty() && screen.Column() > 1) screen.LineEnd();
+  for (const std::string& notice : notices) screen.WriteLine(notice);
   program.filesSetUp = true;
 }
 

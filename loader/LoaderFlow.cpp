@@ -233,7 +233,8 @@ class Loader {
   Step OpenFiles() {
     TitleScreen();
     platform::FailureWatch failures(session_.files);
-    if (!records::SetUpDataFiles(session_.store)) {
+    std::vector<std::string> notices;
+    if (!records::SetUpDataFiles(session_.store, &notices)) {
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
@@ -244,7 +245,8 @@ class Loader {
       WaitAtCursor();
       return Step::Leave;
     }
-    if (failures.Failed()) {
+    for (const std::string& notice : notices) screen_.WriteLine(notice);
+    if (failures.Failed() || !notices.empty()) {
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
     }

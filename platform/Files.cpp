@@ -34,6 +34,7 @@
 #include "platform/Files.h"
 #include "platform/FileState.h"
 #include "platform/FileWriting.h"
+#include "platform/Leftovers.h"
 #include "platform/PathFacts.h"
 #include "platform/PrintQueue.h"
 #include "platform/PrinterDevice.h"
@@ -137,10 +138,12 @@ ErrorCode OpenInPlace(FileState& file, const std::string& target, bool fifo) {
 // permissions of the file it replaces (those of a new file otherwise).
 ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
   const std::string folder = ParentOf(file.path);
-  std::string pattern = (folder == "/" ? "" : folder) + "/.ferlint-XXXXXX";
-  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  // What a killed copy left in this folder goes first.
+  RemoveLeftovers(folder);
+  std::string made;
+  file.fd = MakeHeldTemporary(folder == "/" ? "/" : folder, made);
   if (file.fd < 0) return MapPathError(errno, file.path);
-  file.newPath = pattern;
+  file.newPath = made;
   mode_t permissions = 0;
   if (target.kind == PathKind::Regular) {
     if (target.owner != ::geteuid() || target.group != ::getegid()) {
@@ -191,7 +194,15 @@ ErrorCode OpenOutput(FileState& file) {
   return CreateReplacement(file, target);
 }
 
+// Whether nothing has the name yet: the file the opening makes is then
+// new, and its folder is flushed with it (Finish).
+bool Absent(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 ErrorCode OpenAppend(FileState& file) {
+  file.created = Absent(file.path);
   file.fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
   if (file.fd < 0) return MapPathError(errno, file.path);
   Classify(file);
@@ -199,6 +210,7 @@ ErrorCode OpenAppend(FileState& file) {
 }
 
 ErrorCode OpenRandom(FileState& file) {
+  file.created = Absent(file.path);
   file.fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
   if (file.fd < 0) return MapPathError(errno, file.path);
   while (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
@@ -244,6 +256,16 @@ ErrorCode OpenDevice(FileState& file) {
   return 0;
 }
 
+// A file this opening made has its name flushed to disk with its folder,
+// once its bytes are: after a power cut the file is there with what it was
+// flushed with, never a flushed file under a name that is lost.
+ErrorCode FlushNewName(FileState& file) {
+  if (!file.created) return 0;
+  file.created = false;
+  SyncDirectory(ParentOf(file.path));
+  return 0;
+}
+
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
 ErrorCode Finish(FileState& file) {
@@ -263,10 +285,11 @@ ErrorCode Finish(FileState& file) {
     return 0;
   }
   // A file that was only read (also one opened for writing) needs no flush to disk.
-  if (file.fd >= 0 && file.written && (file.regular || file.mode == OpenMode::Random)) {
+  if (file.fd >= 0 && (file.written || file.created) && (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
+    file.written = false;
   }
-  return 0;
+  return FlushNewName(file);
 }
 
 // Lets go of everything the file still holds; an Output file's new file that
@@ -390,9 +413,32 @@ bool FileTable::FlushToDisk(int number) {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Random) return Error::BadFileMode;
-    if (file->fd < 0 || !file->written) return 0;
+    if (file->fd < 0 || (!file->written && !file->created)) return 0;
     if (int failed = SyncFile(file->fd)) return MapSystemError(failed);
     file->written = false;
+    return FlushNewName(*file);
+  });
+}
+
+bool FileTable::Remove(const std::string& path) {
+  return Perform([&]() -> ErrorCode {
+    if (path.empty() || path.find('\0') != std::string::npos) return Error::BadFileName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return MapPathError(errno, path);
+    return 0;
+  });
+}
+
+bool FileTable::Truncate(int number, int64_t length) {
+  return Perform([&]() -> ErrorCode {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return Error::BadFileNumber;
+    if (file->mode != OpenMode::Random && file->mode != OpenMode::Append) return Error::BadFileMode;
+    if (length < 0) return Error::IllegalFunctionCall;
+    struct stat info {};
+    if (::fstat(file->fd, &info) != 0) return MapSystemError(errno);
+    if (info.st_size <= length) return 0;
+    if (::ftruncate(file->fd, static_cast<off_t>(length)) != 0) return MapSystemError(errno);
+    file->written = true;
     return 0;
   });
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "records/DataDirectory.h"
 
+#include "platform/Leftovers.h"
+#include "platform/PathFacts.h"
 #include "records/ExtractionCodes.h"
+#include "records/Journal.h"
 #include "records/IndexFiles.h"
 #include "records/SetUpRepair.h"
 
@@ -28,6 +31,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
+  names.push_back(dataPrefix + std::string(JournalName));
   return names;
 }
 
@@ -68,11 +72,40 @@ RunStart StartOfRun(std::string_view commandText, platform::Clock& clock) {
   return start;
 }
 
-bool SetUpDataFiles(EmployerStore& store) {
+namespace {
+
+// Cuts "employer.dat" back to whole records when its last one is partial
+// (a stop in the middle of adding it): what is left of it is no employer.
+void CutPartialRecord(EmployerStore& store, std::vector<std::string>& notices) {
+  int64_t length = 0;
+  if (!store.files.Length(EmployerFileNumber, length)) return;
+  const int64_t partial = length % RecordLength;
+  if (partial == 0) return;
+  if (store.files.Truncate(EmployerFileNumber, length - partial) && store.files.FlushToDisk(EmployerFileNumber)) {
+    notices.push_back("employer.dat ended in part of a record (" + std::to_string(partial) +
+                      " bytes); removed");
+  }
+  SetRecordCount(store);
+}
+
+}  // namespace
+
+bool SetUpDataFiles(EmployerStore& store, std::vector<std::string>* notices) {
+  std::vector<std::string> said;
   LoadDeletedList(store);
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
-  RepairAtSetUp(store);
+  // Under the lock of "employer.dat" no other copy works on the directory:
+  // what a killed one left is put right now.
+  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + "employer.dat"));
+  if (CompleteJournal(store)) {
+    SetRecordCount(store);
+    said.push_back("A change that a stop cut short was finished");
+  }
+  CutPartialRecord(store, said);
+  SetUpRepairs repairs = RepairAtSetUp(store);
+  said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
+  if (notices != nullptr) *notices = std::move(said);
   return true;
 }
 

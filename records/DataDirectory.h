@@ -42,14 +42,20 @@ RunStart StartOfRun(std::string_view commandText, platform::Clock& clock);
 inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
-// "employer.dat", "deleted.rec", every index file and the work-search log.
+// "employer.dat", "deleted.rec", every index file, the work-search log and
+// the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
-// what a stop left (RepairAtSetUp, the stale-entry rule included). False,
-// with nothing mended, when "employer.dat" could not be opened: the file
-// table's handler has said why.
-bool SetUpDataFiles(EmployerStore& store);
+// what a stop left: the program's temporary files that no running copy
+// holds are removed from the data directory, an unfinished entry of the
+// journal is written (records/Journal.h), a partial last record is cut
+// back, then RepairAtSetUp (the stale-entry rule included). False, with
+// nothing mended, when "employer.dat" could not be opened: the file
+// table's handler has said why. `notices`, when given, receives one line
+// for each thing mended that the user is told of (a record cut back, a
+// half entry removed, an index file that cannot be written).
+bool SetUpDataFiles(EmployerStore& store, std::vector<std::string>* notices = nullptr);
 
 }  // namespace records

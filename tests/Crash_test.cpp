@@ -41,6 +41,7 @@
 
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
+#include "records/Journal.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
@@ -206,13 +207,30 @@ class CrashTest : public ::testing::Test {
     return files;
   }
 
-  // The data directory as the program left it; a new file not yet put in
-  // place (".ferlint-XXXXXX") is no part of it.
-  Files Observed() const {
-    Files files = DirectorySnapshot(Data());
+  // The data directory as the program left it, as its next set-up sees it:
+  // a new file not yet put in place (".ferlint-XXXXXX") is no part of it;
+  // an entry of the journal not yet done is written where it belongs (what
+  // set-up does first), and a partial last record left by an addition is
+  // cut back.
+  Files Observed() const { return AsSetUpSeesIt(DirectorySnapshot(Data())); }
+
+  static Files AsSetUpSeesIt(Files files) {
     for (auto it = files.begin(); it != files.end();) {
       it = it->first.starts_with(".ferlint-") ? files.erase(it) : std::next(it);
     }
+    if (auto journal = files.find(std::string(records::JournalName)); journal != files.end()) {
+      if (auto pieces = records::PendingJournalEntry(journal->second)) {
+        for (const records::JournalPiece& piece : *pieces) {
+          std::vector<uint8_t>& target = files[piece.file];
+          const auto end = static_cast<std::size_t>(piece.offset) + piece.bytes.size();
+          if (target.size() < end) target.resize(end);
+          std::copy(piece.bytes.begin(), piece.bytes.end(), target.begin() + static_cast<std::ptrdiff_t>(piece.offset));
+        }
+      }
+      files.erase(journal);
+    }
+    std::vector<uint8_t>& employers = files["employer.dat"];
+    employers.resize(employers.size() / records::RecordLength * records::RecordLength);
     return files;
   }
 
