@@ -78,12 +78,15 @@ void SetUpFiles(Program& program) {
   // What a stop between two writes left is mended here: live employers in
   // no index file, deleted slots off the list (and list entries whose slot
   // is in use).
+  std::string refused;
   std::vector<std::string> notices;
-  if (!records::SetUpDataFiles(program.store, &notices)) {
+  if (!records::SetUpDataFiles(program.store, &refused, &notices)) {
     // The error handler has shown why "employer.dat" could not be opened
-    // (for example another copy of the program holds it). Working on without
-    // it would only lose what the user types next, so the program ends here,
-    // the message left on the screen.
+    // (for example another copy of the program holds it), or a data file is
+    // not a regular file: the program ends before writing anything, as
+    // working on would only lose what the user types next, the message left
+    // on the screen.
+    session::WriteLines(program.console.screen, refused);
     session::EndProgram(program.files);
   }
   // What was mended is said where the first question follows, on rows of

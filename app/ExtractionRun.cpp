@@ -9,27 +9,11 @@
 // and label were written get today's date in their history and a row in
 // the work-search log.
 //
-// Merge file: one line per extracted employer, in extraction order:
-//   personnel "\" company "\" location "\" address "\" cityStateZip "\" note CR LF
-// each field without its trailing blanks (byte 32 only); never wrapped.
-//
-// Label stream, written to the device as typed (a file, a device, a print
-// queue "lp:"/"lp:NAME"):
-//   in Epson mode once at the start: 27 67 6  27 65 10  27 77  27 120 1
-//   per employer: one line for each of personnel, company, location, address
-//   and cityStateZip that is not all blanks:
-//     t blanks, the 42 characters as stored, CR LF
-//   the company line twice over itself for bold print:
-//     t blanks, 42 characters, CR, t blanks, 42 characters, CR LF
-//   where t centres the text on column 21: n = 21 - L/2 rounded halves to
-//   even (L the length without trailing blanks), t = n - 1 (0 when n is 0);
-//   then in Epson mode one form feed (12), otherwise empty lines (CR LF) up
-//   to 7 lines per label.
-//
-// A merge file named "*.csv" is written as CSV instead (app/MergeCsv.h), a
-// label device named "*.pdf" as a PDF of label sheets (app/LabelPdf.h); the
-// sheet is asked for in place of the Epson question. Both are Output files:
-// put in place whole when the run ends, or not at all.
+// The merge file and the labels are outputs chosen from their names
+// (app/RunOutputs.h): the merge lines or CSV; the label stream or PDF label
+// sheets, whose sheet is asked for in place of the Epson question. The run
+// reads: ask for the names, make the outputs, write each employer to each
+// output, finish and close them, record what was sent.
 //
 // Failures go to the error handler through the file table: a missing index
 // file (53) is passed over. A merge file or device name that cannot be used
@@ -56,24 +40,18 @@
 #include <vector>
 
 #include "app/Applications.h"
-#include "app/LabelPdf.h"
-#include "app/MergeCsv.h"
+#include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/Files.h"
-#include "platform/PaperSize.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
-#include "text/AsciiCase.h"
-#include "text/NumberText.h"
 #include "text/Transcode.h"
 
 namespace app {
-
-const std::string EpsonSetup("\x1b" "C" "\x06" "\x1b" "A" "\x0a" "\x1b" "M" "\x1b" "x" "\x01", 11);
 
 namespace {
 
@@ -81,32 +59,23 @@ constexpr std::string_view MergeQuestion =
     "Enter is the Merge file d:\\path\\file.ext you want written ";
 constexpr std::string_view DeviceQuestion =
     "Enter the device name you wish to type extracted labels to";
-constexpr std::string_view EpsonQuestion = "Is this device Epson Compatible (Y,N)";
-
-constexpr double LabelCentre = 21.0;
-constexpr int LabelHeight = 7;
-constexpr std::string_view LineEnd = "\r\n";
 
 // What one run writes to and how, and its working space.
 struct Run {
   int mergeFile = 0;
   int labelDevice = 0;
-  bool epsonMode = false;
-  bool csvMerge = false;
-  platform::CalendarDate date;
-  // The labels as a PDF of label sheets, instead of the label stream.
-  std::unique_ptr<LabelPdf> labelPdf;
+  // The outputs, in the order each employer is written to them: the merge
+  // file, then the labels.
+  std::vector<std::unique_ptr<RunOutput>> outputs;
   // The card of the last record extracted is not on the screen yet: its
   // number and contents (the current record may have moved on since to one
   // that is deleted or could not be read).
   bool cardPending = false;
   int16_t cardNumber = 0;
   records::EmployerRecord cardRecord;
-  std::string mergeLine;
-  std::string label;
   // The records extracted so far, by number: each goes out once a run.
   std::vector<bool> extracted = std::vector<bool>(32768, false);
-  // The employers whose merge line and label were written without failure.
+  // The employers written to every output without failure.
   std::vector<Application> sent;
 };
 
@@ -130,15 +99,6 @@ class CardBeforeMessages {
  private:
   session::ErrorHandler& errors_;
 };
-
-bool AllBlanks(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
-
-// The number of blanks that centre a field's text on the label.
-std::size_t LeadingBlanks(std::string_view field) {
-  const double length = static_cast<double>(records::WithoutTrailingBlanks(field).size());
-  const double n = text::RoundHalfEven(LabelCentre - length / 2.0);
-  return n >= 1.0 ? static_cast<std::size_t>(n) - 1 : 0;
-}
 
 // A file number that is free and is none of `taken` (the index files are
 // opened under their own number while the run's files are open).
@@ -169,11 +129,6 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
-// A label device named "*.pdf" is a file of label sheets, written whole.
-platform::OpenMode LabelDeviceMode(const std::string& name) {
-  return IsPdfName(name) ? platform::OpenMode::Output : platform::OpenMode::Device;
-}
-
 // One entry of an opened index file: the record, if it belongs in this file
 // now and was not extracted before in this run, is shown, merged and
 // labelled. Other entries (a deleted record, a slot reused by another
@@ -199,22 +154,9 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
-  bool written = false;
-  if (run.csvMerge) {
-    written = program.files.Write(run.mergeFile,
-                                  CsvRow(program.current, program.currentNumber, run.date));
-  } else {
-    run.mergeLine.clear();
-    AppendMergeLine(run.mergeLine, program.current);
-    written = program.files.Write(run.mergeFile, run.mergeLine);
-  }
-  if (run.labelPdf) {
-    // A PDF's writes go out page by page; its failures are the document's.
-    run.labelPdf->Add(program.current);
-  } else {
-    run.label.clear();
-    AppendLabel(run.label, program.current, run.epsonMode);
-    written = program.files.Write(run.labelDevice, run.label) && written;
+  bool written = true;
+  for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    written = output->Write(entry, program.current) && written;
   }
   if (written) run.sent.push_back({entry, program.current});
 }
@@ -266,36 +208,22 @@ void ExtractionRun(Program& program) {
                      mergeName)) {
     return;
   }
-  // Should the run end part way, the old merge file stays.
-  files.KeepOnlyWhenClosed(run.mergeFile);
-  files.Buffer(run.mergeFile);
   console.screen.LineEnd();
-  run.csvMerge = IsCsvName(mergeName);
-  run.date = console.clock.Today();
-  if (run.csvMerge) files.Write(run.mergeFile, CsvHeader());
+  run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
 
   refused.push_back(mergeName);
   std::string deviceName;
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
   files.SetUnprintedName(UnprintedLabelsName(program));
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
-                     deviceName, LabelDeviceMode)) {
+                     deviceName, LabelOpenMode)) {
     files.Discard(run.mergeFile);
     return;
   }
-  files.Buffer(run.labelDevice);
   console.screen.LineEnd();
 
   try {
-    if (IsPdfName(deviceName)) {
-      // Complete or nothing: should the run end part way, the old file stays.
-      files.KeepOnlyWhenClosed(run.labelDevice);
-      run.labelPdf = std::make_unique<LabelPdf>(files, run.labelDevice,
-                                                AskLabelSheet(console, platform::SystemPaper()));
-    } else {
-      run.epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
-      if (run.epsonMode) files.Write(run.labelDevice, EpsonSetup);
-    }
+    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);
@@ -306,14 +234,12 @@ void ExtractionRun(Program& program) {
       console::Show(console);
     }
 
-    const bool pdfDone = !run.labelPdf || run.labelPdf->Finish();
-    // A file that could not be opened received nothing and is not closed.
-    const bool mergeDone = !files.IsOpen(run.mergeFile) || files.Close(run.mergeFile);
-    const bool labelsDone = !files.IsOpen(run.labelDevice) || files.Close(run.labelDevice);
+    // Every output is made whole before any is put in place or printed.
+    bool whole = true;
+    for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
+    for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
     // Only what reached its merge file and was printed is recorded as sent.
-    if (pdfDone && mergeDone && labelsDone && files.UnprintedKept().empty()) {
-      RecordApplications(program, run.sent);
-    }
+    if (whole && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -324,62 +250,6 @@ void ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
-}
-
-std::string MergeLine(const records::EmployerRecord& record) {
-  std::string line;
-  AppendMergeLine(line, record);
-  return line;
-}
-
-void AppendMergeLine(std::string& out, const records::EmployerRecord& record) {
-  for (const std::string* field : {&record.personnel, &record.company, &record.location,
-                                   &record.address, &record.cityStateZip}) {
-    out += records::WithoutTrailingBlanks(*field);
-    out += '\\';
-  }
-  out += records::WithoutTrailingBlanks(record.note);
-  out += LineEnd;
-}
-
-namespace {
-
-// Calls `line` with the bytes of each line of a label, in order.
-template <typename LineSink>
-void ForEachLabelLine(const records::EmployerRecord& record, bool epsonMode, LineSink line) {
-  int used = 0;
-  std::string printed;
-  for (const std::string* field : {&record.personnel, &record.company, &record.location,
-                                   &record.address, &record.cityStateZip}) {
-    if (AllBlanks(*field)) continue;
-    printed.assign(LeadingBlanks(*field), ' ');
-    printed += *field;
-    if (field == &record.company) {
-      const std::size_t once = printed.size();
-      printed += '\r';
-      printed.append(printed, 0, once);
-    }
-    printed += LineEnd;
-    line(std::string_view(printed));
-    ++used;
-  }
-  if (epsonMode) {
-    line(std::string_view("\f"));
-  } else {
-    for (int i = used; i < LabelHeight; ++i) line(LineEnd);
-  }
-}
-
-}  // namespace
-
-std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
-  std::vector<std::string> lines;
-  ForEachLabelLine(record, epsonMode, [&lines](std::string_view line) { lines.emplace_back(line); });
-  return lines;
-}
-
-void AppendLabel(std::string& out, const records::EmployerRecord& record, bool epsonMode) {
-  ForEachLabelLine(record, epsonMode, [&out](std::string_view line) { out += line; });
 }
 
 }  // namespace app

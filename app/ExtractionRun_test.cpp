@@ -511,6 +511,8 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
       {"the agency file as label device", true, "agency"},
       {"the work-search log as merge file", false, "worklog.csv"},
       {"the work-search log as label device", true, "worklog.csv"},
+      {"the settings as merge file", false, "marrowick.conf"},
+      {"the settings as label device", true, "marrowick.conf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,9 @@
 
 namespace app {
 
+const std::string_view ShortWindowNote =
+    "This window shows 24 of the 25 rows; a window of 25 rows shows everything.";
+
 void ShowFirstScreen(Program& program) {
   console::Screen& screen = program.console.screen;
   screen.SetColour(console::PlainColours);
@@ -40,6 +43,11 @@ void ShowFirstScreen(Program& program) {
   screen.WriteLine("Create is only available");
   screen.WriteLine("from the menu.");
   screen.SetForeground(7);
+  if (!program.console.terminal.ShowsAllRows()) {
+    // A window of 24 rows leaves out the row of each screen that holds
+    // nothing: said once, on the empty row above the question.
+    screen.Write(ShortWindowNote);
+  }
   screen.LineEnd();
   console::AskLine(program.console, "press return to continue");
 }

@@ -26,6 +26,10 @@ enum class StartChoice {
 // (SetUp) or Esc (CreationMenu).
 StartChoice StartUp(Program& program);
 
+// What the first screen says on its empty row 23 in a terminal that shows
+// only 24 of the 25 rows.
+extern const std::string_view ShortWindowNote;
+
 // The two opening screens (used by StartUp; separate for tests).
 void ShowFirstScreen(Program& program);
 void ShowSecondScreen(Program& program);

@@ -53,6 +53,19 @@ TEST_F(StartUpScreens, FirstScreenRowsColumnsAndColours) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.At(row, 40).background, 0);
 }
 
+// In a terminal of 24 rows the first screen says so on its empty row 23,
+// above the question, and nothing else moves.
+TEST_F(StartUpScreens, FirstScreenInA24RowTerminalSaysThatOnlyThenOn) {
+  terminal.allRows = false;
+  terminal.TypeLine("");
+  ShowFirstScreen(program);
+  EXPECT_EQ(screen.Text(22, 1, 14), "from the menu.");
+  EXPECT_EQ(screen.Text(23, 1, static_cast<int>(ShortWindowNote.size())), ShortWindowNote);
+  EXPECT_FALSE(screen.At(23, 1).blink);
+  EXPECT_EQ(screen.Text(24, 1, 26), "press return to continue? ");
+  EXPECT_EQ(screen.Text(25), std::string(80, ' '));
+}
+
 TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
   program.schedule = calendar::ComputeSchedule("06-15-1987");
   ShowSecondScreen(program);

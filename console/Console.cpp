@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "text/NumberText.h"
+#include "text/Transcode.h"
 
 namespace console {
 
@@ -28,6 +29,21 @@ KeyCode GetKey(Console& console) {
   platform::KeyValue key = console.terminal.ReadKey();
   if (key == platform::NoMoreKeys) throw TerminalGone{};
   return key;
+}
+
+std::string TypedText(const Console& console, KeyCode key) {
+  if (key >= 32 && key <= 255) return std::string(1, static_cast<char>(key));
+  std::string plain;
+  if (key == platform::StandInKey) text::AppendCp437(console.terminal.TypedCharacter(), plain);
+  return plain;
+}
+
+std::string StandInNotice(const Console& console) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  const char32_t typed = console.terminal.TypedCharacter();
+  std::string number;
+  for (int shift = typed > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) number += Digits[(typed >> shift) & 0xF];
+  return "U+" + number + " stored as " + TypedText(console, platform::StandInKey);
 }
 
 int WaitKey(Console& console) {
@@ -98,9 +114,10 @@ class RowHint {
 };
 
 // Reads one typed line, echoing it at the cursor: characters 32..255 are
-// taken (up to LongestAnswer), Backspace removes the last one, Esc the whole
-// line, Return ends it; a character without a code page 437 form sounds the
-// refusal tone; other keys are ignored. Ends with a line end. One of the
+// taken (up to LongestAnswer), a character that code page 437 lacks as its
+// plain form, Backspace removes the last one, Esc the whole line, Return
+// ends it; a character without any form sounds the refusal tone; other keys
+// are ignored. Ends with a line end. One of the
 // keys of `handBack` ends the reading at once, without a line end: nothing
 // is returned.
 std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handBack) {
@@ -126,11 +143,13 @@ std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handB
     } else if (key == platform::RefusedKey) {
       // A typed character that code page 437 cannot hold.
       RefusalTone(console);
-    } else if (key >= 32 && key <= 255) {
-      if (static_cast<int>(line.size()) < LongestAnswer) {
+    } else {
+      // A character, or the plain form of one that code page 437 lacks.
+      for (char c : TypedText(console, key)) {
+        if (static_cast<int>(line.size()) >= LongestAnswer) break;
         hint.BeforeEcho();
-        line += static_cast<char>(key);
-        console.screen.WriteByte(static_cast<unsigned char>(key));
+        line += c;
+        console.screen.WriteByte(static_cast<unsigned char>(c));
       }
     }
   }

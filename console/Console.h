@@ -53,6 +53,18 @@ bool FrameDue(Console& console);
 // screen. Throws TerminalGone when no key can come any more.
 KeyCode GetKey(Console& console);
 
+// The code page 437 text that a typed key gives a line: its own byte for a
+// character key 32..255, the plain form of the typed character for
+// StandInKey (text::AppendCp437: ' for a typographic apostrophe, e for an
+// accented letter that code page 437 lacks, EUR for the euro sign), nothing
+// for any other key.
+std::string TypedText(const Console& console, KeyCode key);
+
+// What a StandInKey's plain form tells the user, e.g. "U+2019 stored as '"
+// (the screen holds only code page 437, so the typed character is named by
+// its number).
+std::string StandInNotice(const Console& console);
+
 // Waits for one key press and returns its character code (0..255); a key
 // without a character gives 0.
 int WaitKey(Console& console);

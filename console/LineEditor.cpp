@@ -150,7 +150,36 @@ EditResult EditResultOf(KeyCode endingKey) {
   return endingKey == KeyUp ? EditedUp : endingKey == KeyDown ? EditedDown : EditedReturn;
 }
 
+namespace {
+
+// Types the plain form of a character that code page 437 lacks and, the
+// first time in the edit, says so on the last row of the prompt area.
+void TypeStandIn(Console& console, LineEditState& s) {
+  bool refused = false;
+  for (char c : TypedText(console, platform::StandInKey)) {
+    if (StepLineEdit(s, static_cast<unsigned char>(c)) == LineEditOutcome::Refused) refused = true;
+  }
+  if (refused) RefusalTone(console);
+  if (s.standInShown) return;
+  s.standInShown = true;
+  Screen& screen = console.screen;
+  const int foreground = screen.Foreground();
+  const int background = screen.Background();
+  std::string notice = StandInNotice(console);
+  notice.resize(PromptWidth, ' ');
+  screen.SetColour(InverseColours);
+  screen.Locate(PromptBottom, PromptLeft);
+  screen.Write(notice);
+  screen.SetColour(foreground, background);
+}
+
+}  // namespace
+
 bool LineEditKey(Console& console, LineEditState& s, KeyCode key) {
+  if (key == platform::StandInKey) {
+    TypeStandIn(console, s);
+    return true;
+  }
   const LineEditOutcome outcome = StepLineEdit(s, key);
   if (outcome == LineEditOutcome::Refused) RefusalTone(console);
   return outcome != LineEditOutcome::Ended;

@@ -3,7 +3,8 @@
 // at the cursor, in the colours that are set. Insert mode (thin underline
 // cursor, scan lines 6-7) and overwrite mode (tall block, 1-7); Backspace,
 // Del, Left, Right, Home, End, Ctrl+Left/Right word moves, Ctrl+Y clears, Esc
-// restores the text of entry. Up, Down and Return end the edit.
+// restores the text of entry. Up, Down and Return end the edit. A typed
+// character that code page 437 lacks goes in as its plain form.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct LineEditState {
   const int column;
   int p = 0;
   bool insert = true;
+  // The prompt area has said how a character typed was stored.
+  bool standInShown = false;
 };
 
 // Writes the text in the field and shows the cursor at the edit offset in
@@ -57,7 +60,9 @@ LineEditOutcome StepLineEdit(LineEditState& state, KeyCode key);
 EditResult EditResultOf(KeyCode endingKey);
 
 // Applies one key as the editor does, the refusal tone included; returns
-// false, changing nothing, for the keys that end an edit.
+// false, changing nothing, for the keys that end an edit. A StandInKey types
+// the plain form of its character, and the first one of the edit writes on
+// the last row of the prompt area how it was stored (StandInNotice).
 bool LineEditKey(Console& console, LineEditState& state, KeyCode key);
 
 }  // namespace console

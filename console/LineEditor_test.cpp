@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/TestTerminal.h"
+#include "text/Transcode.h"
 
 namespace console {
 namespace {
@@ -197,6 +198,83 @@ TEST(LineEditorTest, DrawsInTheCallersColoursAtTheFieldAndChangesNoColours) {
   // The cursor stays visible at the offset drawn before the last key.
   EXPECT_EQ(screen.Row(), FieldRow);
   EXPECT_EQ(screen.Column(), FieldColumn + 1);
+}
+
+// What people type and paste into a field, as it is stored: the keyboard
+// types through the same plain forms the loader reads files through, so one
+// table checks both. A character with no plain form at all is refused with
+// the tone (and refuses the loaded field).
+struct TypedCase {
+  std::string typed;        // UTF-8, as the terminal sends it
+  std::string stored;       // code page 437
+  int tones;                // when typed
+  std::string notice;       // the prompt area's last row, trimmed ("" if untouched)
+};
+
+const TypedCase TypedCases[] = {
+    {"Se\xC3\xA1n O\xE2\x80\x99" "Brien", "Se\xA0n O'Brien", 0, "U+2019 stored as '"},
+    {"Site office \xE2\x80\x93 Dock 3", "Site office - Dock 3", 0, "U+2013 stored as -"},
+    {"\xE2\x80\x9C" "on call\xE2\x80\x9D", "\"on call\"", 0, "U+201C stored as \""},
+    {"S\xC3\xA3o Paulo \xC5\x81\xC3\xB3" "d\xC5\xBA S\xC3\xB8ren 50\xE2\x82\xAC",
+     "Sao Paulo L\xA2" "dz Soren 50EUR", 0, "U+00E3 stored as a"},
+    // Letters beyond Latin Extended-A: the base letter of the decomposition.
+    {"Nguy\xE1\xBB\x85n \xC7\x8E", "Nguyen a", 0, "U+1EC5 stored as e"},
+    // The code page's own letters stay as they are: no notice.
+    {"Stra\xC3\x9F" "e M\xC3\xBCller", "Stra\xE1" "e M\x81ller", 0, ""},
+    {"Wei \xE4\xB8\xAD", "Wei ", 1, ""},
+};
+
+TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
+  for (const TypedCase& c : TypedCases) {
+    TestTerminal terminal;
+    FixedClock clock;
+    Console console{terminal, clock};
+    console.screen.Locate(FieldRow, FieldColumn);
+    std::string text(40, ' ');
+    terminal.TypeUtf8(c.typed);
+    terminal.Keys({Ret});
+    EditResult result = EditedUp;
+    LineEditor(console, text, result);
+    EXPECT_EQ(text.substr(0, c.stored.size()), c.stored) << c.typed;
+    EXPECT_EQ(text.find_first_not_of(' ', c.stored.size()), std::string::npos) << c.typed;
+    EXPECT_EQ(terminal.tones, c.tones) << c.typed;
+    std::string notice = console.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1);
+    notice.erase(notice.find_last_not_of(' ') + 1);
+    EXPECT_EQ(notice, c.notice) << c.typed;
+
+    // A line question takes the same text.
+    TestTerminal asked;
+    Console question{asked, clock};
+    asked.TypeUtf8(c.typed);
+    asked.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(question, "Name"), c.stored) << c.typed;
+
+    // The loader reads the same text from a file.
+    const text::FieldText loaded = text::FieldToCp437(c.typed, text::InputEncoding::Utf8);
+    if (c.tones == 0) {
+      EXPECT_TRUE(loaded.converted) << c.typed;
+      EXPECT_EQ(loaded.text, c.stored) << c.typed;
+      EXPECT_EQ(loaded.changed, !c.notice.empty()) << c.typed;
+    } else {
+      EXPECT_FALSE(loaded.converted) << c.typed;
+    }
+  }
+}
+
+TEST(TypedCharacters, TheNoticeComesOnceAFieldAndAPlainFormFallsOffAFullField) {
+  TestTerminal terminal;
+  FixedClock clock;
+  Console console{terminal, clock};
+  console.screen.Locate(FieldRow, FieldColumn);
+  std::string text(4, ' ');
+  // The second notice would name U+2013: the first stays.
+  terminal.TypeUtf8("a\xE2\x80\x99\xE2\x80\x93\xE2\x82\xAC");
+  terminal.Keys({Ret});
+  EditResult result = EditedUp;
+  LineEditor(console, text, result);
+  EXPECT_EQ(text, "a'-E");
+  EXPECT_EQ(terminal.tones, 1) << "UR fell off the field";
+  EXPECT_EQ(console.screen.Text(PromptBottom, PromptLeft, PromptLeft + 17), "U+2019 stored as '");
 }
 
 }  // namespace

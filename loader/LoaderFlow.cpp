@@ -233,8 +233,15 @@ class Loader {
   Step OpenFiles() {
     TitleScreen();
     platform::FailureWatch failures(session_.files);
+    std::string refused;
     std::vector<std::string> notices;
-    if (!records::SetUpDataFiles(session_.store, &notices)) {
+    if (!records::SetUpDataFiles(session_.store, &refused, &notices)) {
+      if (!refused.empty()) {
+        session::WriteLines(screen_, refused);
+        screen_.WriteLine("Nothing was loaded.");
+        WaitAtCursor();
+        return Step::Leave;
+      }
       screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();

@@ -54,6 +54,13 @@ bool FollowTyping(ColourScheme& scheme, int foreground, int background) {
   return true;
 }
 
+bool ReleasePairZero(ColourScheme& scheme) {
+  if (scheme.zeroForeground == -1 && scheme.zeroBackground == -1) return false;
+  scheme.zeroForeground = -1;
+  scheme.zeroBackground = -1;
+  return true;
+}
+
 bool InPairZeroChange(int foreground, int background, int oldForeground, int oldBackground,
                       const ColourScheme& scheme) {
   const int fg = AnsiColour(foreground);

@@ -52,6 +52,11 @@ struct ColourScheme {
 // curses and draws again every cell of the old and the new pair-0 colours.
 bool FollowTyping(ColourScheme& scheme, int foreground, int background);
 
+// Gives pair 0 back to the terminal's own colours (zeroForeground and
+// zeroBackground -1); returns whether it had followed the typing, so that
+// the caller declares the defaults again and draws everything again.
+bool ReleasePairZero(ColourScheme& scheme);
+
 // Whether a cell of these PC colours is drawn in a pair that FollowTyping
 // moved (it was or is pair 0).
 bool InPairZeroChange(int foreground, int background, int oldForeground, int oldBackground,

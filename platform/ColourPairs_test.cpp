@@ -132,6 +132,13 @@ TEST(ColourPairs, PairZeroFollowsTheColoursTypedIn) {
   EXPECT_TRUE(InPairZeroChange(0, 7, oldForeground, oldBackground, spare));
   EXPECT_FALSE(InPairZeroChange(7, 0, oldForeground, oldBackground, spare));
 
+  // Given back to the terminal's colours (a window larger than the screen):
+  // every colour has its own pair again, and a second release changes nothing.
+  EXPECT_TRUE(ReleasePairZero(spare));
+  EXPECT_EQ(ColoursOf(0, 7, spare).pair, 0 + 16 * 7);
+  EXPECT_EQ(ColoursOf(9, 6, spare).pair, 12 + 16 * 3);
+  EXPECT_FALSE(ReleasePairZero(spare));
+
   for (ColourScheme fixed : {ChooseColourScheme(256, 256), ChooseColourScheme(8, 64),
                              ChooseColourScheme(0, 0)}) {
     const ColourScheme before = fixed;

@@ -42,6 +42,22 @@ std::vector<CellPosition> ChangedCells(const Frame* shown, const Frame& next) {
   return changed;
 }
 
+bool RowHoldsText(const Frame& frame, int row) {
+  for (const Cell& cell : frame.cells[static_cast<std::size_t>(row - 1)]) {
+    if (cell.character != ' ' && cell.character != 0 && cell.character != 255) return true;
+  }
+  return false;
+}
+
+int ViewTop(const Frame& frame, int terminalRows, int previousTop) {
+  if (terminalRows >= ScreenRows) return 1;
+  if (frame.cursorVisible && frame.cursorRow >= ScreenRows) return 2;
+  if (frame.cursorVisible && frame.cursorRow <= 1) return 1;
+  if (!RowHoldsText(frame, ScreenRows)) return 1;
+  if (!RowHoldsText(frame, 1)) return 2;
+  return previousTop == 2 ? 2 : 1;
+}
+
 char32_t GlyphOf(uint8_t byte, bool unicode) {
   if (unicode) return text::Cp437ToUnicode(byte);
   return static_cast<unsigned char>(text::Cp437ToAscii(byte));

@@ -29,6 +29,21 @@ std::vector<CellPosition> ChangedCells(const Frame* shown, const Frame& next);
 // stand-in.
 char32_t GlyphOf(uint8_t byte, bool unicode);
 
+// The least number of terminal rows the program runs in: a terminal of 24
+// rows shows 24 of the frame's 25 (ViewTop says which).
+constexpr int ShortViewRows = ScreenRows - 1;
+
+// Whether row `row` (1..25) of `frame` holds any character other than a
+// blank (colours alone do not count).
+bool RowHoldsText(const Frame& frame, int row);
+
+// The first frame row (1 or 2) a terminal of `terminalRows` rows shows at
+// its top: 1 when all 25 rows fit. In a 24-row view: the row of a visible
+// cursor on row 1 or row 25 is shown; otherwise the row that holds nothing
+// is left out (row 25 before row 1); when both hold text, the view stays at
+// `previousTop`.
+int ViewTop(const Frame& frame, int terminalRows, int previousTop);
+
 // The two cursor shapes a terminal can be asked for.
 enum class CursorShape { Underline, Block };
 

@@ -41,6 +41,42 @@ TEST(CursesDrawing, OnlyChangedCellsAreDrawnAgain) {
   EXPECT_EQ(ChangedCells(&before, after), expected);
 }
 
+// A 24-row terminal shows frame rows ViewTop .. ViewTop + 23.
+TEST(CursesDrawing, ShortViewLeavesOutTheEmptyRowOrFollowsTheCursor) {
+  struct Case {
+    const char* name;
+    bool row1;      // row 1 holds text
+    bool row25;     // row 25 holds text
+    int cursorRow;  // 0: cursor hidden (at row 10)
+    int previousTop;
+    int terminalRows;
+    int top;
+  };
+  const Case cases[] = {
+      {"25 rows show everything", true, true, 25, 2, 25, 1},
+      {"taller windows too", true, true, 25, 2, 40, 1},
+      {"row 25 empty", true, false, 0, 2, 24, 1},
+      {"row 1 empty", false, true, 0, 1, 24, 2},
+      {"both empty", false, false, 0, 2, 24, 1},
+      {"cursor on row 25", true, true, 25, 1, 24, 2},
+      {"cursor on an empty row 25", true, false, 25, 1, 24, 2},
+      {"cursor on row 1", true, true, 1, 2, 24, 1},
+      {"both hold text, cursor between: as before", true, true, 12, 2, 24, 2},
+      {"both hold text, cursor hidden: as before", true, true, 0, 1, 24, 1},
+      {"both hold text, nothing before", true, true, 0, 0, 24, 1},
+  };
+  for (const Case& c : cases) {
+    Frame frame;
+    if (c.row1) Put(frame, 1, 30, "Title");
+    if (c.row25) Put(frame, 25, 5, "F9 menu");
+    // Colours alone are not text.
+    Put(frame, c.row25 ? 3 : 25, 1, "    ", 7, 6);
+    frame.cursorVisible = c.cursorRow != 0;
+    frame.cursorRow = c.cursorRow != 0 ? c.cursorRow : 10;
+    EXPECT_EQ(ViewTop(frame, c.terminalRows, c.previousTop), c.top) << c.name;
+  }
+}
+
 TEST(CursesDrawing, CursorShapes) {
   struct Case {
     int first;

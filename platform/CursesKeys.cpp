@@ -80,9 +80,13 @@ KeyReader::KeyReader(const KeyDecoder& decoder, int inputFd, const volatile std:
 Input KeyReader::Next() {
   for (;;) {
     if (!ready_.empty()) {
-      KeyValue key = ready_.front();
+      Input input{InputEvent::Key, ready_.front()};
       ready_.pop_front();
-      return {InputEvent::Key, key};
+      if (input.key == StandInKey && !standIns_.empty()) {
+        input.character = standIns_.front();
+        standIns_.pop_front();
+      }
+      return input;
     }
     if (stop_) return {InputEvent::Gone, NoMoreKeys};
     // The rest of a character of several bytes comes in the same burst.
@@ -92,6 +96,7 @@ Input KeyReader::Next() {
       if (c != ERR) ungetch(c);
       decoded_.clear();
       bytes_.Finish(decoded_);
+      TakeStandIns(bytes_);
       ready_.insert(ready_.end(), decoded_.begin(), decoded_.end());
       continue;
     }
@@ -112,8 +117,14 @@ Input KeyReader::Next() {
     }
     decoded_.clear();
     bytes_.Add(static_cast<unsigned char>(c), decoded_);
+    TakeStandIns(bytes_);
     ready_.insert(ready_.end(), decoded_.begin(), decoded_.end());
   }
+}
+
+void KeyReader::TakeStandIns(TypedBytes& from) {
+  standIns_.insert(standIns_.end(), from.StandIns().begin(), from.StandIns().end());
+  from.StandIns().clear();
 }
 
 // After an Esc: drops the character that begins with the byte `first` (Alt
@@ -131,7 +142,11 @@ void KeyReader::DropCharacter(int first) {
     character.Add(static_cast<unsigned char>(c), decoded_);
   }
   character.Finish(decoded_);
-  if (!decoded_.empty()) ready_.insert(ready_.end(), decoded_.begin() + 1, decoded_.end());
+  if (decoded_.empty()) return;
+  // The dropped character's own stand-in goes with it.
+  if (decoded_.front() == StandInKey && !character.StandIns().empty()) character.StandIns().pop_front();
+  TakeStandIns(character);
+  ready_.insert(ready_.end(), decoded_.begin() + 1, decoded_.end());
 }
 
 // After an Esc from curses: true when it began a sequence that no key

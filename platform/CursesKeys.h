@@ -32,6 +32,7 @@ enum class InputEvent { Key, Resize, Gone };
 struct Input {
   InputEvent event = InputEvent::Gone;
   KeyValue key = NoMoreKeys;  // for InputEvent::Key
+  char32_t character = 0;     // the typed character of a StandInKey
 };
 
 // Reads keys from the current curses screen's stdscr. Expects keypad mode;
@@ -59,7 +60,11 @@ class KeyReader {
   bool DropEscapeSequence();
   void DropCharacter(int first);
 
+  // Takes the characters of the stand-ins `from` decoded.
+  void TakeStandIns(TypedBytes& from);
+
   std::deque<KeyValue> ready_;  // decoded keys not yet delivered
+  std::deque<char32_t> standIns_;  // the characters of the StandInKeys in ready_
   TypedBytes bytes_;
   std::vector<KeyValue> decoded_;
 

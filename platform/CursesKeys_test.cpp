@@ -67,7 +67,7 @@ TEST_F(CursesKeys, XtermKeysGiveThePcValues) {
                  {"\033[A", 0x4800},   {"\033[H", 0x4700},   {"\033[F", 0x4F00},
                  {"\033[1~", 0x4700},  {"\033[4~", 0x4F00},
                  // Characters.
-                 {"a", 97},            {"\xC3\xA9", 0x82},   {"\xE2\x82\xAC", -0x100},
+                 {"a", 97},            {"\xC3\xA9", 0x82},   {"\xE4\xB8\xAD", -0x100},
                  {"\x7F", 8},          {"\b", 8},            {"\r", 13},
                  {"\x19", 25},         {"\t", 9},
              });
@@ -119,6 +119,21 @@ TEST_F(CursesKeys, BytesTheLocaleCannotDecodeAreRefusedAlone) {
                  {"\033\xC3\xA9" "d", 'd'},     // Alt+é: dropped whole
                  {"\xC3\xA9", 0x82},
              });
+}
+
+// A character that code page 437 lacks but has a plain form comes as a
+// stand-in with the character itself, also after an Alt+character dropped.
+TEST_F(CursesKeys, StandInsBringTheirCharacter) {
+  PipeKeyboard screen("xterm-256color");
+  if (!screen.Ready()) GTEST_SKIP() << "no terminal description xterm-256color";
+  ASSERT_TRUE(screen.Send("\xE2\x82\xAC" "a\033\xE2\x80\x99\xE2\x80\x93"));
+  const Input euro = screen.Next();
+  EXPECT_EQ(euro.key, StandInKey);
+  EXPECT_EQ(euro.character, U'\u20AC');
+  EXPECT_EQ(screen.Next().key, 'a');
+  const Input dash = screen.Next();
+  EXPECT_EQ(dash.key, StandInKey);
+  EXPECT_EQ(dash.character, U'\u2013') << "the dropped Alt+quote took its own character along";
 }
 
 TEST_F(CursesKeys, WithoutAUtf8LocaleEachByteOutsideAsciiIsRefused) {

@@ -5,12 +5,16 @@
 // Drawing: each Present draws into curses' standard window only the cells
 // that differ from the frame presented before, places the cursor, then
 // refreshes once, so curses sends only the difference. The 80 x 25 screen
-// stands at the top-left of a larger terminal. A smaller one is first asked
-// to resize itself (see WindowSize.h) when the first frame is presented; if
-// it does not within ResizeWaitMilliseconds, it shows a notice instead until
-// it is enlarged, and then the whole frame is painted again. A size the
-// terminal took on that request is given back at the end, unless the window
-// has been resized since.
+// stands at the top-left of a larger terminal, the rest of it left in the
+// terminal's own colours. A smaller one is first asked to resize itself (see
+// WindowSize.h) when the first frame is presented; if it does not within
+// ResizeWaitMilliseconds, a terminal of 80 x 24 shows 24 of the 25 rows (the
+// view of ViewTop, CursesDrawing.h: the row that holds nothing is left out,
+// or the row of the cursor kept in sight), and a smaller one shows a notice
+// instead until it is enlarged (Q or Ctrl+C there end the program as a
+// closed terminal does), and then the whole frame is painted again. A size
+// the terminal took on that request is given back at the end, unless the
+// window has been resized since.
 // When the program ends, curses gives the normal screen back and the last
 // frame is printed onto it in plain colour codes, so that it stays readable.
 //
@@ -145,12 +149,19 @@ class CursesTerminal final : public Terminal {
 
   void Present(const Frame& frame) override;
   KeyValue ReadKey() override;
+  char32_t TypedCharacter() const override { return typedCharacter_; }
   void Bell() override;
   void Tone(int hertz, int milliseconds) override;
   void Close(const Frame& lastFrame) override;
+  bool ShowsAllRows() override;
 
  private:
-  bool Fits() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
+  // Large enough to work in: 80 columns and 24 rows or more.
+  bool Fits() const { return LINES >= ShortViewRows && COLS >= ScreenColumns; }
+  // Larger than the screen: the cells around it must stay in the terminal's
+  // own colours, so pair 0 cannot follow the typing.
+  bool Larger() const { return LINES > ScreenRows || COLS > ScreenColumns; }
+  void AskForSizeOnce();
   void Draw(const Frame& frame);
   void FollowCursorColours(const Frame& frame);
   void DrawCell(int row, int column, const Cell& cell);
@@ -170,12 +181,15 @@ class CursesTerminal final : public Terminal {
   std::array<wchar_t, 256> glyphs_{};
   KeyDecoder decoder_;
   std::optional<KeyReader> reader_;
+  char32_t typedCharacter_ = 0;  // of the last StandInKey read
   const char* cursorStyle_ = nullptr;       // terminfo Ss, or null
   const char* cursorStyleReset_ = nullptr;  // terminfo Se, or null
   int cursorMode_ = -1;                     // what curs_set was last given
   std::optional<CursorShape> sentShape_;    // what Ss was last sent with
   std::string pendingStyle_;                // Ss to send after the refresh
   bool tooSmall_ = false;
+  bool leftAtNotice_ = false;  // Q or Ctrl+C at the too-small notice
+  int viewTop_ = 1;            // the frame row shown on the terminal's top row
   bool sizeAsked_ = false;
   std::optional<WindowSize> sizeBefore_;  // the size before a granted request
   std::optional<WindowSize> sizeGranted_;  // the size the request gave
@@ -265,7 +279,10 @@ void CursesTerminal::DrawCell(int row, int column, const Cell& cell) {
   setcchar(&shown, text, attributes, static_cast<short>(colours.pair), nullptr);
   // The bottom-right cell of a terminal of exactly 80 x 25 makes curses
   // report that the cursor cannot move on; the cell is drawn all the same.
-  mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+  // A row outside a 24-row view is not drawn.
+  const int line = row - viewTop_;
+  if (line < 0 || line >= LINES) return;
+  mvwadd_wch(stdscr, line, column - 1, &shown);
 }
 
 void CursesTerminal::SetCursor(bool visible, CursorShape shape) {
@@ -294,6 +311,15 @@ void CursesTerminal::SetCursor(bool visible, CursorShape shape) {
 // draws again what it had shown in pair 0) and every cell of the old and the
 // new pair-0 colours is drawn again in its new pair.
 void CursesTerminal::FollowCursorColours(const Frame& frame) {
+  if (Larger()) {
+    // Back to the terminal's own colours for pair 0, which also fills the
+    // cells around the screen; everything is drawn again.
+    if (ReleasePairZero(scheme_)) {
+      assume_default_colors(-1, -1);
+      shown_.reset();
+    }
+    return;
+  }
   if (!frame.cursorVisible || frame.cursorRow < 1 || frame.cursorRow > ScreenRows ||
       frame.cursorColumn < 1 || frame.cursorColumn > ScreenColumns) {
     return;
@@ -314,13 +340,20 @@ void CursesTerminal::FollowCursorColours(const Frame& frame) {
 }
 
 void CursesTerminal::Draw(const Frame& frame) {
+  const int top = ViewTop(frame, LINES, viewTop_);
+  if (top != viewTop_) {
+    // The view moved by a row: every shown row is drawn again.
+    viewTop_ = top;
+    shown_.reset();
+    werase(stdscr);
+  }
   FollowCursorColours(frame);
   for (const CellPosition& at : ChangedCells(shown_ ? &*shown_ : nullptr, frame)) {
     DrawCell(at.row, at.column, frame.cells[at.row - 1][at.column - 1]);
   }
   shown_ = frame;
   if (frame.cursorVisible) {
-    wmove(stdscr, frame.cursorRow - 1, frame.cursorColumn - 1);
+    wmove(stdscr, frame.cursorRow - viewTop_, frame.cursorColumn - 1);
   }
   SetCursor(frame.cursorVisible, ShapeOf(frame.cursorFirstLine, frame.cursorLastLine));
   wnoutrefresh(stdscr);
@@ -337,8 +370,9 @@ void CursesTerminal::ShowTooSmall() {
   tooSmall_ = true;
   shown_.reset();
   werase(stdscr);
-  std::string notice = "ferlint needs a terminal of at least 80 columns and 25 rows; please enlarge it (now " +
-                       std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  std::string notice =
+      "ferlint needs a terminal of at least 80 columns and 24 rows; please enlarge it (now " +
+      std::to_string(COLS) + " x " + std::to_string(LINES) + "), or press Q to quit";
   // Word by word over as many rows as the terminal is wide.
   int row = 0;
   std::string line;
@@ -386,13 +420,22 @@ void CursesTerminal::AskForFullSize() {
   sizeGranted_ = after;
 }
 
+void CursesTerminal::AskForSizeOnce() {
+  if (sizeAsked_) return;
+  sizeAsked_ = true;
+  if (LINES < ScreenRows || COLS < ScreenColumns) AskForFullSize();
+}
+
+bool CursesTerminal::ShowsAllRows() {
+  if (closed_) return true;
+  AskForSizeOnce();
+  return LINES >= ScreenRows;
+}
+
 void CursesTerminal::Present(const Frame& frame) {
   latest_ = frame;
   if (closed_) return;
-  if (!sizeAsked_) {
-    sizeAsked_ = true;
-    if (!Fits()) AskForFullSize();
-  }
+  AskForSizeOnce();
   if (!Fits()) {
     if (!tooSmall_) ShowTooSmall();
     return;
@@ -405,7 +448,7 @@ void CursesTerminal::Present(const Frame& frame) {
 }
 
 KeyValue CursesTerminal::ReadKey() {
-  if (closed_) return NoMoreKeys;
+  if (closed_ || leftAtNotice_) return NoMoreKeys;
   for (;;) {
     Input input = reader_->Next();
     switch (input.event) {
@@ -419,8 +462,17 @@ KeyValue CursesTerminal::ReadKey() {
         }
         break;
       case InputEvent::Key:
-        if (!tooSmall_) return input.key;
-        break;  // nothing can be seen: keys typed now are dropped, not acted on blind
+        if (!tooSmall_) {
+          if (input.key == StandInKey) typedCharacter_ = input.character;
+          return input.key;
+        }
+        // Nothing can be seen: keys typed now are dropped, not acted on
+        // blind, except the two the notice offers for leaving.
+        if (input.key == 'q' || input.key == 'Q' || input.key == PcKey::CtrlC) {
+          leftAtNotice_ = true;
+          return NoMoreKeys;
+        }
+        break;
     }
   }
 }

@@ -3,10 +3,11 @@
 // and descriptor:
 //   Input   a descriptor opened for reading;
 //   Output  the name is followed through its links to the file it leads
-//           to; a regular file (or none) is replaced: the bytes go to a new
-//           file made by mkostemp in the same directory (so no planted link
-//           or file of that name is ever opened), with the old file's
-//           permissions and owner, which Close flushes to disk and renames
+//           to, by the system's rules for links in shared folders
+//           (PathFacts.h); a regular file (or none) is replaced: the bytes
+//           go to a new file made by mkostemp in the same directory (so no
+//           planted link or file of that name is ever opened), with the old
+//           file's permissions (and group, when the user owns it), which Close flushes to disk and renames
 //           over the target (then the directory is flushed), so a reader
 //           sees the old file or the new one, never a part; a new file whose
 //           writing failed never replaces the old one. A character device or
@@ -14,6 +15,8 @@
 //   Append  O_APPEND, so every Write lands at the true end;
 //   Random  read and write at any position, held under an exclusive flock so
 //           that a second copy of the program cannot work on the same file;
+//           both open a regular file under its own name (never through a
+//           link) and create one exclusively;
 //   Device  a regular file emptied in place, a character device or FIFO
 //           (never created where devices live: /dev/ or a devtmpfs, decided
 //           on the resolved name), or a print queue "lp:" / "lp:NAME"
@@ -134,8 +137,11 @@ ErrorCode OpenInPlace(FileState& file, const std::string& target, bool fifo) {
 }
 
 // Makes the new file that will replace `target` (file.path): a fresh name
-// of our own in the same directory, created exclusively, with the owner and
-// permissions of the file it replaces (those of a new file otherwise).
+// of our own in the same directory, created exclusively, with the
+// permissions of the file it replaces (those of a new file otherwise). The
+// old file's group is kept when the user owns the file; a file is never
+// given away to its old owner (a run as root would otherwise hand another
+// user a file it chose the content of), nor does it keep set-id bits.
 ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
   const std::string folder = ParentOf(file.path);
   // What a killed copy left in this folder goes first.
@@ -146,12 +152,12 @@ ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
   file.newPath = made;
   mode_t permissions = 0;
   if (target.kind == PathKind::Regular) {
-    if (target.owner != ::geteuid() || target.group != ::getegid()) {
-      if (::fchown(file.fd, target.owner, target.group) != 0) {
-        // Not ours to give away: the new file stays ours.
+    if (target.owner == ::geteuid() && target.group != ::getegid()) {
+      if (::fchown(file.fd, static_cast<uid_t>(-1), target.group) != 0) {
+        // Not a group of the user's: the new file keeps the user's own.
       }
     }
-    permissions = target.permissions;
+    permissions = target.permissions & 0777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -160,6 +166,23 @@ ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
   ::fchmod(file.fd, permissions);
   file.regular = true;
   return 0;
+}
+
+// Whether the regular file `target` may be replaced by the user: it is
+// opened for writing (never emptied) under its resolved name without
+// following a link, so the system itself judges the permission, and it
+// must still be the file that was examined.
+ErrorCode CheckReplaceable(const PathFacts& target) {
+  const int fd = ::open(target.resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == ELOOP || errno == ETXTBSY) return Error::PathFileAccessError;
+    return MapSystemError(errno);
+  }
+  struct stat info {};
+  const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == target.device &&
+                    info.st_ino == target.inode;
+  ::close(fd);
+  return same ? 0 : Error::PathFileAccessError;
 }
 
 ErrorCode OpenOutput(FileState& file) {
@@ -178,10 +201,8 @@ ErrorCode OpenOutput(FileState& file) {
     case PathKind::Regular:
       // A file the user may not write is not replaced behind its back, nor
       // is one that nobody may write (which root could otherwise replace).
-      if (::access(target.resolved.c_str(), W_OK) != 0) {
-        return errno == EACCES ? Error::PathFileAccessError : MapSystemError(errno);
-      }
       if ((target.permissions & 0222) == 0) return Error::PathFileAccessError;
+      if (ErrorCode code = CheckReplaceable(target)) return code;
       // Its replacement would be a new file where devices live.
       if (InDeviceFolder(target.resolved)) return Error::PathFileAccessError;
       break;
@@ -194,31 +215,43 @@ ErrorCode OpenOutput(FileState& file) {
   return CreateReplacement(file, target);
 }
 
-// Whether nothing has the name yet: the file the opening makes is then
-// new, and its folder is flushed with it (Finish).
-bool Absent(const std::string& path) {
+// Opens a data file of the program's own (Append, Random) under its very
+// name: a link is never followed and a file that is absent is created
+// exclusively, so neither a link nor a file planted meanwhile is written
+// through; only a regular file is taken (75 for a link, a directory, a pipe
+// or a device, whose opening never waits).
+ErrorCode OpenDataFile(FileState& file, int access) {
+  constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  for (int attempt = 0; file.fd < 0; ++attempt) {
+    file.fd = ::open(file.path.c_str(), access | Flags);
+    if (file.fd < 0 && errno == ENOENT) {
+      file.fd = ::open(file.path.c_str(), access | Flags | O_CREAT | O_EXCL, 0644);
+      // Made by this opening: its folder is flushed with it (Finish).
+      file.created = file.fd >= 0;
+      if (file.fd < 0 && errno == EEXIST && attempt < 3) continue;
+    }
+    if (file.fd < 0) {
+      if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return Error::PathFileAccessError;
+      return MapPathError(errno, file.path);
+    }
+  }
   struct stat info {};
-  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
-}
-
-ErrorCode OpenAppend(FileState& file) {
-  file.created = Absent(file.path);
-  file.fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
-  if (file.fd < 0) return MapPathError(errno, file.path);
+  if (::fstat(file.fd, &info) != 0) return MapSystemError(errno);
+  if (!S_ISREG(info.st_mode)) return Error::PathFileAccessError;
+  ClearNonBlocking(file.fd);
   Classify(file);
   return 0;
 }
 
+ErrorCode OpenAppend(FileState& file) { return OpenDataFile(file, O_WRONLY | O_APPEND); }
+
 ErrorCode OpenRandom(FileState& file) {
-  file.created = Absent(file.path);
-  file.fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
-  if (file.fd < 0) return MapPathError(errno, file.path);
+  if (ErrorCode code = OpenDataFile(file, O_RDWR)) return code;
   while (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return Error::PermissionDenied;  // in use by another program
     break;  // a file system without locks: work on unlocked
   }
-  Classify(file);
   return 0;
 }
 

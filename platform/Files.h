@@ -32,13 +32,18 @@ enum class OpenMode {
            // it (made with exclusive creation, given the old file's
            // permissions), which is flushed to disk and renamed over the old
            // one when it is closed. A link is followed: the file it leads to
-           // is replaced and the link stays. Only a regular file is replaced:
+           // is replaced and the link stays; in a shared folder (sticky,
+           // writable by all) only the user's or the folder owner's link
+           // (70 for another's). Only a regular file is replaced:
            // a character device or FIFO is written in place, a directory or
            // any other kind of file is 75; nothing is created where devices
            // live (68)
   Append,  // appending at the true end; created when absent
   Random,  // reading and writing at any position; created when absent; held
            // under an exclusive lock (70 when another program holds it).
+           // Append and Random take only a regular file under the name
+           // itself (75 for a link, a directory, a pipe or a device, found
+           // without waiting) and create it exclusively.
            // An Append or Random file the opening made has its folder
            // flushed to disk after the file itself, at its first flush or
            // its Close, so that its name is as durable as its bytes

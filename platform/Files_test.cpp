@@ -25,12 +25,14 @@
 
 #include "platform/Leftovers.h"
 #include "platform/Stop.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/TempDir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OwnDeviceNode;
 using testing_support::ReadBytes;
 using testing_support::ReadText;
 using testing_support::TempDir;
@@ -54,20 +56,6 @@ struct FilesTest : ::testing::Test {
     return action(code);
   }};
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
-};
-
-// A character device node of the test's own under /dev (a copy of the
-// system's null or full device), removed when it goes.
-struct OwnDeviceNode {
-  OwnDeviceNode(const std::string& kind, unsigned minorNumber)
-      : path("/dev/ferlint-test-" + kind + "-" + std::to_string(::getpid())) {
-    made = ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minorNumber)) == 0;
-  }
-  ~OwnDeviceNode() {
-    if (made) ::unlink(path.c_str());
-  }
-  std::string path;
-  bool made = false;
 };
 
 // The names in a directory.
@@ -939,6 +927,108 @@ TEST(Leftovers, AFileWrittenAfreshClearsItsFolder) {
   ASSERT_TRUE(second.Close(1));
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"labels.prn", "merge.txt"}));
   EXPECT_EQ(ReadText(dir.path() / "merge.txt"), "line\r\n");
+}
+
+// Links in a shared folder (sticky and writable by all, as /tmp) are
+// followed by the system's rule whether or not the machine enforces it: the
+// user's own link and the folder owner's lead on, another user's never, for
+// a file that exists and for a dangling link alike. Outside a shared folder
+// another user's link is followed as ever.
+TEST_F(FilesTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+  constexpr uid_t Other = 64123;
+  fs::create_directory(Path("shared"));
+  fs::permissions(Path("shared"), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+  fs::create_directory(Path("home"));
+  WriteText(Path("home/precious"), "precious");
+  auto plant = [&](const std::string& link, const std::string& target, uid_t owner) {
+    fs::create_symlink(target, Path(link));
+    ASSERT_EQ(::lchown(Path(link).c_str(), owner, owner), 0);
+  };
+  plant("shared/letters.txt", Path("home/precious"), Other);
+  plant("shared/labels.prn", Path("home/precious"), Other);
+  plant("shared/dangling.txt", Path("home/planted"), Other);
+  plant("shared/mine.txt", Path("home/mine"), ::geteuid());
+  plant("home/theirs.txt", Path("home/followed"), Other);
+  for (OpenMode mode : {OpenMode::Output, OpenMode::Device}) {
+    for (const char* name : {"shared/letters.txt", "shared/labels.prn", "shared/dangling.txt"}) {
+      codes.clear();
+      EXPECT_FALSE(files.Open(1, Path(name), mode)) << name;
+      EXPECT_EQ(codes, (std::vector<ErrorCode>{70})) << name;
+      files.CloseAll();
+    }
+    for (const char* name : {"shared/mine.txt", "home/theirs.txt"}) {
+      codes.clear();
+      ASSERT_TRUE(files.Open(1, Path(name), mode)) << name;
+      ASSERT_TRUE(files.Write(1, "written"));
+      ASSERT_TRUE(files.Close(1));
+      EXPECT_TRUE(fs::is_symlink(Path(name))) << name;
+      EXPECT_TRUE(codes.empty()) << name;
+    }
+  }
+  EXPECT_EQ(ReadText(Path("home/precious")), "precious");
+  EXPECT_FALSE(fs::exists(Path("home/planted")));
+  EXPECT_EQ(ReadText(Path("home/mine")), "written");
+  EXPECT_EQ(ReadText(Path("home/followed")), "written");
+  // A folder on the way that is another user's link in a shared folder.
+  plant("shared/into", Path("home"), Other);
+  EXPECT_FALSE(files.Open(1, Path("shared/into/precious"), OpenMode::Output));
+  EXPECT_EQ(ReadText(Path("home/precious")), "precious");
+}
+
+// A replacement never gives the file away: an old file of another user's
+// is replaced by one of the user's own, with its permissions but no set-id
+// bit; the user's own file keeps its group.
+TEST_F(FilesTest, AReplacementIsTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
+  constexpr uid_t Other = 64123;
+  WriteText(Path("theirs.txt"), "old");
+  ASSERT_EQ(::chown(Path("theirs.txt").c_str(), Other, Other), 0);
+  ASSERT_EQ(::chmod(Path("theirs.txt").c_str(), 04664), 0);
+  WriteText(Path("mine.txt"), "old");
+  ASSERT_EQ(::chown(Path("mine.txt").c_str(), ::geteuid(), Other), 0);
+  for (const char* name : {"theirs.txt", "mine.txt"}) {
+    ASSERT_TRUE(files.Open(1, Path(name), OpenMode::Output));
+    ASSERT_TRUE(files.Write(1, "new"));
+    ASSERT_TRUE(files.Close(1));
+  }
+  struct stat theirs {}, mine {};
+  ASSERT_EQ(::stat(Path("theirs.txt").c_str(), &theirs), 0);
+  ASSERT_EQ(::stat(Path("mine.txt").c_str(), &mine), 0);
+  EXPECT_EQ(theirs.st_uid, ::geteuid());
+  EXPECT_EQ(theirs.st_mode & 07777, 0664u);
+  EXPECT_EQ(mine.st_uid, ::geteuid());
+  EXPECT_EQ(mine.st_gid, Other);
+  EXPECT_TRUE(codes.empty());
+}
+
+// The program's own data files (Append, Random) are regular files under
+// their very names: a link (also one that dangles), a directory, a FIFO
+// with no writer and a device are refused at once (75) and nothing is
+// written through them or created where a dangling link points.
+TEST_F(FilesTest, DataFilesAreRegularFilesUnderTheirOwnNames) {
+  WriteText(Path("target"), "kept");
+  fs::create_symlink(Path("target"), Path("link"));
+  fs::create_symlink(Path("planted"), Path("dangling"));
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  OwnDeviceNode null(3, Path("device"));
+  std::vector<std::string> names = {"link", "dangling", "folder", "pipe"};
+  if (null.made) names.push_back("device");
+  for (OpenMode mode : {OpenMode::Append, OpenMode::Random}) {
+    for (const std::string& name : names) {
+      codes.clear();
+      EXPECT_FALSE(files.Open(1, Path(name), mode)) << name;
+      EXPECT_EQ(codes, (std::vector<ErrorCode>{75})) << name;
+      files.CloseAll();
+    }
+    ASSERT_TRUE(files.Open(1, Path(mode == OpenMode::Append ? "new-append" : "new-random"), mode));
+    ASSERT_TRUE(files.Close(1));
+  }
+  EXPECT_EQ(ReadText(Path("target")), "kept");
+  EXPECT_FALSE(fs::exists(Path("planted")));
+  EXPECT_TRUE(fs::is_regular_file(Path("new-append")));
+  EXPECT_TRUE(fs::is_regular_file(Path("new-random")));
 }
 
 }  // namespace

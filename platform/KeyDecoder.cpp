@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "text/Cp437.h"
+#include "text/Transcode.h"
 
 // Decoded characters are taken as Unicode code points.
 #ifndef __STDC_ISO_10646__
@@ -172,8 +173,11 @@ KeyValue KeyDecoder::FromCharacter(char32_t character) {
   if (character == 0x7F) return PcKey::Backspace;
   if (character < 0x20) return static_cast<KeyValue>(character);
   int byte = text::UnicodeToCp437(character);
-  if (byte < 0x20) return RefusedKey;
-  return static_cast<KeyValue>(byte);
+  if (byte >= 0x20) return static_cast<KeyValue>(byte);
+  if (byte >= 0) return RefusedKey;  // a picture character would act as a control key
+  std::string plain;
+  if (text::AppendCp437(character, plain) == text::Cp437Fit::Changed && !plain.empty()) return StandInKey;
+  return RefusedKey;
 }
 
 void TypedBytes::Add(unsigned char byte, std::vector<KeyValue>& keys) {
@@ -197,7 +201,9 @@ void TypedBytes::Decode(std::vector<KeyValue>& keys, bool final) {
       continue;
     }
     if (used == 0) used = 1;  // the character 0
-    keys.push_back(KeyDecoder::FromCharacter(static_cast<char32_t>(wide)));
+    const KeyValue key = KeyDecoder::FromCharacter(static_cast<char32_t>(wide));
+    if (key == StandInKey) standIns_.push_back(static_cast<char32_t>(wide));
+    keys.push_back(key);
     pending_.erase(0, used);
   }
 }

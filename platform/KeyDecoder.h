@@ -13,6 +13,7 @@
 // even when their description lacks them.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,9 +66,10 @@ class KeyDecoder {
   // of code page 437 give their byte; control characters 1..31 give
   // themselves (Tab 9, Ctrl+Y 25, Esc 27), except line feed, which gives
   // Return 13; DEL 127 gives Backspace 8; the character 0 gives Ctrl+@
-  // (0x0300). A character with no code page 437 byte, or one whose byte is a
-  // picture character 1..31 (which would act as a control key), gives
-  // RefusedKey.
+  // (0x0300). A character with no code page 437 byte but a plain form there
+  // (text::AppendCp437) gives StandInKey; one with neither, one whose plain
+  // form is nothing (a mark without width), or one whose byte is a picture
+  // character 1..31 (which would act as a control key), gives RefusedKey.
   static KeyValue FromCharacter(char32_t character);
 
  private:
@@ -94,10 +96,15 @@ class TypedBytes {
   // Whether bytes wait for the rest of their character.
   bool Waiting() const { return !pending_.empty(); }
 
+  // The characters of the StandInKeys given so far and not yet taken, in
+  // the order of their keys.
+  std::deque<char32_t>& StandIns() { return standIns_; }
+
  private:
   void Decode(std::vector<KeyValue>& keys, bool final);
 
   std::string pending_;
+  std::deque<char32_t> standIns_;
 };
 
 }  // namespace platform

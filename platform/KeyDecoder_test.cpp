@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -52,9 +54,10 @@ TEST(KeyDecoder, ControlCharactersGiveThePcKeys) {
 
 TEST(KeyDecoder, CharactersWithoutATypableByteAreRefused) {
   const char32_t refused[] = {
-      U'\u20AC',   // euro sign
-      U'\u0161',   // š
       U'\U0001F600',
+      U'\u4E2D',
+      U'\u200B',   // zero width space: its plain form is nothing
+      U'\u0301',   // a combining accent alone
       U'\u263A',   // smiley: byte 1, which would act as Ctrl+A
       U'\u2190',   // left arrow: byte 27, which would act as Esc
       U'\u266A',   // note: byte 13, which would act as Return
@@ -64,6 +67,13 @@ TEST(KeyDecoder, CharactersWithoutATypableByteAreRefused) {
     EXPECT_EQ(KeyDecoder::FromCharacter(c), RefusedKey) << static_cast<unsigned>(c);
   }
   EXPECT_EQ(static_cast<uint16_t>(RefusedKey) & 0xFF, 0) << "a scan code, not a character";
+}
+
+TEST(KeyDecoder, CharactersWithAPlainFormAreStandIns) {
+  for (char32_t c : {U'\u20AC', U'\u0161', U'\u2019', U'\u2013', U'\u1EC5', U'\u0141'}) {
+    EXPECT_EQ(KeyDecoder::FromCharacter(c), StandInKey) << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(static_cast<uint16_t>(StandInKey) & 0xFF, 0) << "a scan code, not a character";
 }
 
 TEST(KeyDecoder, BoundCodesGiveTheirKeyAndTheFirstBindingStays) {
@@ -117,7 +127,8 @@ TEST(TypedBytes, DecodeAsTheLocaleSaysAndRefuseABadByteAlone) {
       {"C.UTF-8", "ab", {'a', 'b'}},
       {"C.UTF-8", "\xC3\xA9x", {0x82, 'x'}},
       {"C.UTF-8", "\xE2\x96\x91", {static_cast<KeyValue>(0xB0)}},
-      {"C.UTF-8", "\xE2\x82\xAC", {RefusedKey}},  // the euro sign: not in code page 437
+      {"C.UTF-8", "\xE2\x82\xAC", {StandInKey}},  // the euro sign: its plain form EUR
+      {"C.UTF-8", "\xE4\xB8\xAD", {RefusedKey}},  // no form at all
       {"C.UTF-8", "\xFF" "ab", {RefusedKey, 'a', 'b'}},
       {"C.UTF-8", "\xC3x", {RefusedKey, 'x'}},
       {"C.UTF-8", "\xE2\x82x", {RefusedKey, RefusedKey, 'x'}},
@@ -134,6 +145,8 @@ TEST(TypedBytes, DecodeAsTheLocaleSaysAndRefuseABadByteAlone) {
     for (const char* b = c.bytes; *b != '\0'; ++b) decoder.Add(static_cast<unsigned char>(*b), keys);
     decoder.Finish(keys);
     EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(decoder.StandIns().size(),
+              static_cast<std::size_t>(std::count(keys.begin(), keys.end(), StandInKey)));
     EXPECT_FALSE(decoder.Waiting());
   }
   std::setlocale(LC_CTYPE, saved.c_str());

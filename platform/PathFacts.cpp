@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Path facts over realpath, lstat and readlink; the device file systems are
-// found in /proc/self/mountinfo (see PathFacts.h).
+// Path facts over lstat and readlink, one component at a time; the device
+// file systems are found in /proc/self/mountinfo (see PathFacts.h).
 #include "platform/PathFacts.h"
 
 #include <linux/magic.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -67,31 +68,60 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// Whether a link found in `folder` may be followed: always, except in a
+// shared folder (sticky and writable by all, as /tmp), where only the
+// user's own links and those of the folder's owner are.
+bool MayFollowLink(const struct stat& folder, const struct stat& link) {
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
 PathFacts ExaminePath(const std::string& path) {
   PathFacts facts;
   if (path.empty()) {
     facts.resolveError = ENOENT;
     return facts;
   }
-  std::string current = path;
-  for (int hop = 0; hop <= MaxLinks; ++hop) {
-    const std::size_t slash = current.rfind('/');
-    const std::string base = slash == std::string::npos ? current : current.substr(slash + 1);
-    if (base.empty() || base == "." || base == "..") {
-      // A name that ends in a folder: it must exist as a whole.
-      facts.resolved = RealPath(current, facts.resolveError);
-      struct stat info {};
-      if (!facts.resolved.empty() && ::stat(facts.resolved.c_str(), &info) == 0) NoteFile(facts, info);
-      return facts;
+  // The components still to walk, the next one last; `reached` is the
+  // folder reached so far, with no link in it ("" for the root).
+  std::vector<std::string> pending;
+  auto push = [&pending](const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0) {
+      const std::size_t slash = name.rfind('/', end - 1);
+      const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+      if (end > begin) pending.push_back(name.substr(begin, end - begin));
+      if (slash == std::string::npos) break;
+      end = slash;
     }
-    std::string parent = slash == std::string::npos ? "." : current.substr(0, slash);
-    if (parent.empty()) parent = "/";
-    std::string folder = RealPath(parent, facts.resolveError);
-    if (folder.empty()) return facts;
-    const std::string candidate = (folder == "/" ? "" : folder) + "/" + base;
+  };
+  std::string reached;
+  if (path.front() != '/') {
+    reached = RealPath(".", facts.resolveError);
+    if (reached.empty()) return facts;
+    if (reached == "/") reached.clear();
+  }
+  push(path);
+  // A name that ends in a folder ("dir/", "x/.", "..") must exist as a whole.
+  const bool folderName = path.back() == '/' || pending.empty() || pending.front() == "." ||
+                          pending.front() == "..";
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      reached.erase(std::min(reached.size(), reached.rfind('/')));
+      continue;
+    }
+    const std::string candidate = reached + "/" + part;
     struct stat info {};
     if (::lstat(candidate.c_str(), &info) != 0) {
-      if (errno != ENOENT) {
+      if (errno != ENOENT || !pending.empty() || folderName) {
         facts.resolveError = errno;
         return facts;
       }
@@ -99,25 +129,49 @@ PathFacts ExaminePath(const std::string& path) {
       facts.kind = PathKind::Missing;
       return facts;
     }
-    if (!S_ISLNK(info.st_mode)) {
-      facts.resolved = candidate;
-      NoteFile(facts, info);
+    if (S_ISLNK(info.st_mode)) {
+      // The rule the system applies in a shared folder (sticky, writable by
+      // all): a link there is followed only when it is the user's own or
+      // the folder owner's, so another user's planted link leads nowhere.
+      struct stat folder {};
+      if (++links > MaxLinks) {
+        facts.resolveError = ELOOP;
+        return facts;
+      }
+      if (::stat(reached.empty() ? "/" : reached.c_str(), &folder) != 0 || !MayFollowLink(folder, info)) {
+        facts.resolveError = EACCES;
+        return facts;
+      }
+      std::vector<char> target(PATH_MAX + 1);
+      const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size() - 1);
+      if (length <= 0) {
+        facts.resolveError = length < 0 ? errno : ENOENT;
+        return facts;
+      }
+      const std::string link(target.data(), static_cast<std::size_t>(length));
+      if (link.front() == '/') reached.clear();
+      push(link);
+      continue;
+    }
+    if (!pending.empty() && !S_ISDIR(info.st_mode)) {
+      facts.resolveError = ENOTDIR;
       return facts;
     }
-    std::vector<char> target(PATH_MAX + 1);
-    ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size() - 1);
-    if (length < 0) {
-      facts.resolveError = errno;
-      return facts;
-    }
-    const std::string link(target.data(), static_cast<std::size_t>(length));
-    if (link.empty()) {
-      facts.resolveError = ENOENT;
-      return facts;
-    }
-    current = link.front() == '/' ? link : folder + "/" + link;
+    reached = candidate;
   }
-  facts.resolveError = ELOOP;
+  facts.resolved = reached.empty() ? "/" : reached;
+  struct stat info {};
+  if (::lstat(facts.resolved.c_str(), &info) != 0) {
+    facts.resolveError = errno;
+    facts.resolved.clear();
+    return facts;
+  }
+  if (folderName && !S_ISDIR(info.st_mode)) {
+    facts.resolveError = ENOTDIR;
+    facts.resolved.clear();
+    return facts;
+  }
+  NoteFile(facts, info);
   return facts;
 }
 

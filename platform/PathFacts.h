@@ -19,7 +19,8 @@ struct PathFacts {
   // that an opening would reach, or the name it would create. "" when the
   // name cannot be resolved (a loop of links, a folder of the path missing).
   std::string resolved;
-  // 0, or the errno that stopped the resolution (ELOOP, ENOENT, ENOTDIR, ...).
+  // 0, or the errno that stopped the resolution (ELOOP, ENOENT, ENOTDIR,
+  // EACCES for a link that may not be followed, ...).
   int resolveError = 0;
   PathKind kind = PathKind::Missing;
   dev_t device = 0;
@@ -36,9 +37,13 @@ std::string ParentOf(std::string path);
 // True when `path` leads to a directory.
 bool IsDirectory(const std::string& path);
 
-// Follows `path` to what it names: the folder part by realpath, then the
-// last component through each link it is (a dangling link leads to the name
-// it points to). Never fails; see PathFacts for what an unresolvable name gives.
+// Follows `path` to what it names, one component at a time as the system's
+// own lookup does (a dangling link leads to the name it points to). A link
+// in a shared folder (sticky and writable by all) that belongs neither to
+// the user nor to the folder's owner is not followed (EACCES), whether or
+// not the machine enforces that rule itself: another user's link planted
+// there never leads an output to the user's files. Never fails; see
+// PathFacts for what an unresolvable name gives.
 PathFacts ExaminePath(const std::string& path);
 
 // Whether two examined names are one file: the same device and inode when

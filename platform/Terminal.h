@@ -21,6 +21,12 @@ constexpr KeyValue NoMoreKeys = 0;
 // editor refuses it with its tone like any other key it does not take, and
 // every other wait ignores it.
 constexpr KeyValue RefusedKey = static_cast<KeyValue>(0xFF00);
+// ReadKey returns this for a typed character that code page 437 cannot hold
+// but that has a plain form there (a typographic quote, an accented letter,
+// the euro sign): Terminal::TypedCharacter then gives the character. The
+// line editor and the line questions type its plain form; every other wait
+// ignores it, as it ignores RefusedKey.
+constexpr KeyValue StandInKey = static_cast<KeyValue>(0xFE00);
 
 // The PC key values this program names: the keys without a character (scan
 // code x 256) and the control characters it reads as keys.
@@ -50,12 +56,15 @@ constexpr KeyValue CtrlHome = 0x7700;
 constexpr KeyValue CtrlPageUp = static_cast<KeyValue>(0x8400);
 constexpr KeyValue CtrlUp = static_cast<KeyValue>(0x8D00);
 constexpr KeyValue CtrlDown = static_cast<KeyValue>(0x9100);
+constexpr KeyValue CtrlC = 3;
 constexpr KeyValue CtrlF = 6;
 constexpr KeyValue Backspace = 8;
 constexpr KeyValue Tab = 9;
 constexpr KeyValue Return = 13;
 constexpr KeyValue CtrlY = 25;
+constexpr KeyValue CtrlZ = 26;
 constexpr KeyValue Esc = 27;
+constexpr KeyValue CtrlBackslash = 28;
 }  // namespace PcKey
 
 class Terminal {
@@ -70,11 +79,19 @@ class Terminal {
   // when no key can come any more.
   virtual KeyValue ReadKey() = 0;
 
+  // The character of the last StandInKey that ReadKey returned; 0 before
+  // the first.
+  virtual char32_t TypedCharacter() const { return 0; }
+
   // The terminal's short warning sound.
   virtual void Bell() = 0;
 
   // A tone of `hertz` for `milliseconds`; where no tone can be made, the bell.
   virtual void Tone(int hertz, int milliseconds) = 0;
+
+  // Whether the terminal shows all 25 rows of a frame; false for a terminal
+  // of 24 rows, which shows 24 of them.
+  virtual bool ShowsAllRows() { return true; }
 
   // Gives the terminal back to the system (modes restored) and leaves
   // `lastFrame` readable on the normal screen. Safe to call more than once.

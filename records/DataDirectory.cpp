@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "records/DataDirectory.h"
 
+#include <sys/stat.h>
+
 #include "platform/Leftovers.h"
 #include "platform/PathFacts.h"
 #include "records/ExtractionCodes.h"
 #include "records/Journal.h"
 #include "records/IndexFiles.h"
+#include "records/Settings.h"
 #include "records/SetUpRepair.h"
 
 namespace records {
@@ -31,6 +34,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0));
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
+  names.push_back(SettingsFileName(dataPrefix));
   names.push_back(dataPrefix + std::string(JournalName));
   return names;
 }
@@ -74,6 +78,17 @@ RunStart StartOfRun(std::string_view commandText, platform::Clock& clock) {
 
 namespace {
 
+// What a file that is not a regular file is, in the words of the message.
+std::string_view KindName(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 // Cuts "employer.dat" back to whole records when its last one is partial
 // (a stop in the middle of adding it): what is left of it is no employer.
 void CutPartialRecord(EmployerStore& store, std::vector<std::string>& notices) {
@@ -90,8 +105,32 @@ void CutPartialRecord(EmployerStore& store, std::vector<std::string>& notices) {
 
 }  // namespace
 
-bool SetUpDataFiles(EmployerStore& store, std::vector<std::string>* notices) {
+std::string UnusableDataFile(const std::string& dataPrefix) {
+  const std::vector<std::string> names = DataFileNames(dataPrefix);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) continue;  // absent: made when needed
+    if (!S_ISREG(info.st_mode)) {
+      return name + " is " + std::string(KindName(info.st_mode)) +
+             ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
+    }
+    // Every name but the first two, the log's and the journal's is an index file.
+    const bool index = i >= 2 && name != dataPrefix + std::string(WorkLogName) &&
+                       name != dataPrefix + std::string(JournalName);
+    if (index && info.st_size > LargestIndexFile) {
+      return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
+    }
+  }
+  return "";
+}
+
+bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std::string>* notices) {
   std::vector<std::string> said;
+  if (std::string problem = UnusableDataFile(store.dataPrefix); !problem.empty()) {
+    if (refused != nullptr) *refused = std::move(problem);
+    return false;
+  }
   LoadDeletedList(store);
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;

@@ -43,8 +43,20 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
 // "employer.dat", "deleted.rec", every index file, the work-search log and
-// the journal.
+// the settings and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
+
+// The largest index file set-up takes: far beyond the two bytes of each of
+// the 32,767 records an index file can hold.
+inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;
+
+// Why the data files of `dataPrefix` cannot be worked on, or "" when they
+// can: every data file that exists (DataFileNames) must be a regular file
+// under its own name, never a link (whatever it leads to), a directory, a
+// FIFO, a device or a socket, and an index file must not be larger than
+// LargestIndexFile. The text (two lines, parted by a line end) names the
+// first file that is not, and what it is. Asks the system without opening anything, so nothing waits.
+std::string UnusableDataFile(const std::string& dataPrefix);
 
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
@@ -53,9 +65,12 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 // journal is written (records/Journal.h), a partial last record is cut
 // back, then RepairAtSetUp (the stale-entry rule included). False, with
 // nothing mended, when "employer.dat" could not be opened: the file
-// table's handler has said why. `notices`, when given, receives one line
-// for each thing mended that the user is told of (a record cut back, a
-// half entry removed, an index file that cannot be written).
-bool SetUpDataFiles(EmployerStore& store, std::vector<std::string>* notices = nullptr);
+// table's handler has said why. False, with nothing opened nor written,
+// when a data file is unusable: `refused` (when given) receives
+// UnusableDataFile's text. `notices`, when given, receives one line for
+// each thing mended that the user is told of (a record cut back, a half
+// entry removed, an index file that cannot be written).
+bool SetUpDataFiles(EmployerStore& store, std::string* refused = nullptr,
+                    std::vector<std::string>* notices = nullptr);
 
 }  // namespace records

@@ -1,8 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The argument text and the prefixes cut from it.
+// The argument text and the prefixes cut from it; the data files that
+// set-up refuses to work on.
 #include "records/DataDirectory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/Files.h"
+#include <sys/sysmacros.h>
+#include "tests/support/TempDir.h"
 
 namespace records {
 namespace {
@@ -38,6 +48,77 @@ TEST(Prefixes, CutFromTheArgumentTextKeepingItsLetterCase) {
     EXPECT_NE(p.loaderPrefix.substr(0, 1), " ");
     EXPECT_NE(p.dataPrefix.substr(0, 1), " ");
   }
+}
+
+namespace fs = std::filesystem;
+
+// Every data file in turn made each kind of thing that is not a regular
+// file: set-up names the file and what it is, and opens and writes nothing.
+TEST(DataFileKinds, EveryDataFileMustBeARegularFileOfItsOwn) {
+  testing_support::TempDir dir;
+  testing_support::WriteText(dir.path() / "elsewhere", "kept");
+  struct Kind {
+    const char* said;
+    std::function<bool(const std::string&)> make;
+  } kinds[] = {
+      {"is a symbolic link", [&](const std::string& name) {
+         return ::symlink((dir.path() / "elsewhere").c_str(), name.c_str()) == 0;
+       }},
+      {"is a directory", [](const std::string& name) { return ::mkdir(name.c_str(), 0755) == 0; }},
+      {"is a named pipe (FIFO)", [](const std::string& name) { return ::mkfifo(name.c_str(), 0644) == 0; }},
+      {"is a character device", [](const std::string& name) {
+         return ::mknod(name.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+       }},
+  };
+  for (const std::string& name : DataFileNames(dir.Prefix())) {
+    for (const Kind& kind : kinds) {
+      if (!kind.make(name)) {
+        ASSERT_EQ(std::string(kind.said), "is a character device") << "could not make " << name;
+        continue;  // no device nodes here (not root)
+      }
+      const std::string refused = UnusableDataFile(dir.Prefix());
+      if (refused.rfind(name + " " + kind.said + ", not a regular file:\n", 0) != 0) {
+        ADD_FAILURE() << name << " " << kind.said << ": " << refused;
+      }
+      fs::remove(name);
+    }
+  }
+  EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
+
+  // SetUpDataFiles refuses before it opens or writes anything.
+  testing_support::WriteText(dir.path() / "deleted.rec", " 0 \r\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "worklog.csv").c_str(), 0644), 0);
+  std::vector<platform::ErrorCode> codes;
+  platform::FileTable files([&codes](platform::ErrorCode code) {
+    codes.push_back(code);
+    return platform::ErrorAction::ContinueNext;
+  });
+  EmployerStore store(files, dir.Prefix());
+  std::string refused;
+  EXPECT_FALSE(SetUpDataFiles(store, &refused));
+  EXPECT_EQ(refused, dir.Prefix() + "worklog.csv is a named pipe (FIFO), not a regular file:\n"
+                                    "ferlint works only on regular files of its own. Move it away and start again.");
+  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "employer.dat"));
+  EXPECT_TRUE(codes.empty());
+}
+
+// An index file beyond 64 MiB (made sparse) is refused at set-up, naming
+// it; one of 64 MiB exactly, and a large "employer.dat", are not.
+TEST(DataFileKinds, AnIndexFileBeyondSixtyFourMebibytesIsRefused) {
+  testing_support::TempDir dir;
+  const std::vector<std::string> names = DataFileNames(dir.Prefix());
+  const std::string index = names[2];
+  ASSERT_EQ(::truncate(names[0].c_str(), 0), -1);  // absent so far
+  testing_support::WriteText(names[0], "");
+  ASSERT_EQ(::truncate(names[0].c_str(), 2 * LargestIndexFile), 0);
+  testing_support::WriteText(index, "");
+  ASSERT_EQ(::truncate(index.c_str(), LargestIndexFile), 0);
+  EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
+  ASSERT_EQ(::truncate(index.c_str(), LargestIndexFile + 1), 0);
+  EXPECT_EQ(UnusableDataFile(dir.Prefix()),
+            index + " is larger than 64 MiB, far more than an index file holds:\n"
+                    "it is not one of ferlint's. Move it away and start again.");
 }
 
 }  // namespace

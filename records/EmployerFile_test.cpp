@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -206,9 +207,11 @@ TEST_F(EmployerFileTest, RecordsReadTogetherAreWhatReadingThemOneByOneGives) {
 
 // Records that cannot be read together are read one by one, and each
 // failure is reported once, as reading them one by one reports it (here an
-// "employer.dat" that is a pipe, which no positioned read can read).
+// "employer.dat" whose descriptor a pipe has taken the place of once it was
+// open, which no positioned read can read: a pipe by that name is refused
+// at the opening).
 TEST_F(EmployerFileTest, RecordsThatCannotBeReadTogetherAreReportedOneByOne) {
-  ASSERT_EQ(::mkfifo(File("employer.dat").c_str(), 0644), 0);
+  WriteBytes(File("employer.dat"), std::vector<uint8_t>(4 * 343, 'x'));
   std::vector<ErrorCode> reported;
   platform::FileTable table([&reported](ErrorCode code) {
     reported.push_back(code);
@@ -218,6 +221,17 @@ TEST_F(EmployerFileTest, RecordsThatCannotBeReadTogetherAreReportedOneByOne) {
   OpenEmployerFile(pipe);
   ASSERT_TRUE(table.IsOpen(EmployerFileNumber));
   ASSERT_TRUE(reported.empty());
+  int opened = -1;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == fs::canonical(File("employer.dat"))) opened = std::stoi(entry.path().filename());
+  }
+  ASSERT_GE(opened, 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_GE(::dup2(ends[0], opened), 0);
+  ::close(ends[0]);
+  ::close(ends[1]);
   EmployerRecord record = Record("unchanged");
   EXPECT_FALSE(ReadEmployer(pipe, 2, record));
   ASSERT_EQ(reported.size(), 1u);

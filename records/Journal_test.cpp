@@ -118,7 +118,7 @@ TEST_F(JournalSetUp, AnEntryNotDoneIsCompleted) {
   WriteBytes(Journal(), JournalEntryBytes(std::vector<JournalPiece>{
                             {"employer.dat", 343, std::vector<uint8_t>(newTwo.begin(), newTwo.end())}}));
   std::vector<std::string> notices;
-  ASSERT_TRUE(SetUpDataFiles(store, &notices));
+  ASSERT_TRUE(SetUpDataFiles(store, nullptr, &notices));
   CloseEmployerFile(store);
   EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"), BytesOf({Named("Old One"), Named("New Two"), Named("Old Three")}));
   EXPECT_FALSE(fs::exists(Journal()));
@@ -136,7 +136,7 @@ TEST_F(JournalSetUp, AnEntryCutShortIsDropped) {
   entry.resize(entry.size() - 20);
   WriteBytes(Journal(), entry);
   std::vector<std::string> notices;
-  ASSERT_TRUE(SetUpDataFiles(store, &notices));
+  ASSERT_TRUE(SetUpDataFiles(store, nullptr, &notices));
   CloseEmployerFile(store);
   EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"), BytesOf({Named("Old One"), Named("Old Two")}));
   EXPECT_FALSE(fs::exists(Journal()));
@@ -152,8 +152,8 @@ TEST_F(JournalSetUp, RecordWritesLeaveNoJournalBehind) {
   data.Write({}, {Named("Old One"), Named("Old Two")});
   for (bool journalBlocked : {false, true}) {
     SCOPED_TRACE(journalBlocked ? "no journal can be made" : "journal");
-    if (journalBlocked) fs::create_directory(Journal());
     SetUpDataFiles(store);
+    if (journalBlocked) fs::create_directory(Journal());
     const std::vector<NumberedBytes> batch = {{2, EncodeEmployer(Named("New Two"))},
                                               {1, EncodeEmployer(Named("New One"))}};
     EXPECT_TRUE(WriteEmployers(store, batch));
@@ -164,6 +164,7 @@ TEST_F(JournalSetUp, RecordWritesLeaveNoJournalBehind) {
     EXPECT_EQ(fs::exists(Journal()), journalBlocked);
     EXPECT_TRUE(codes.empty());
     data.Write({}, {Named("Old One"), Named("Old Two")});
+    fs::remove_all(Journal());
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include "records/DataDirectory.h"
 
+#include <algorithm>
+
 namespace session {
 
 Session::Session(console::Console& console, platform::FileTable& files,
@@ -20,6 +22,14 @@ Session::Session(console::Console& console, platform::FileTable& files,
 
 Session::~Session() {
   console.beforeWait = {};
+}
+
+void WriteLines(console::Screen& screen, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    screen.WriteLine(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
 }
 
 void EndForEarlyYear(Session& session) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calendar/Calendar.h"
@@ -45,6 +46,9 @@ struct Session {
   calendar::ScheduleNumbers schedule;
   records::EmployerStore store;
   records::PendingIndexLists pending;
+  // The problems of the settings file shown so far, as shown: each is
+  // shown once in a run of the program (session/UserSettings.h).
+  std::vector<std::string> settingsProblemsShown;
 
  private:
   // The error handler as the file table's failure handler for the
@@ -56,6 +60,10 @@ struct Session {
 // prefixes (records::StartOfRun) put in place. A year before 1583 ends the
 // program (EndForEarlyYear).
 void StartRun(Session& session);
+
+// Writes each line of `text` (lines parted by line ends) at the cursor,
+// each followed by a line end; nothing for an empty text.
+void WriteLines(console::Screen& screen, std::string_view text);
 
 // Writes the calendar's message at the cursor, closes every file and ends
 // the program with the error end's status.

@@ -39,6 +39,7 @@
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -74,44 +75,6 @@ EmployerRecord Carla() {
   return Employer('D', QuarterWeek, "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way",
                   "Portland, OR 97201", "");
 }
-
-// A small tmpfs mounted on a directory for one test.
-class SmallDisk {
- public:
-  explicit SmallDisk(const fs::path& where, const std::string& size = "64k") : where_(where) {
-    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  // Takes every free byte of the file system with a filler file.
-  void Fill() {
-    int fd = ::open((where_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    std::vector<char> block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    ::close(fd);
-  }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  std::string why_;
-};
 
 class Faults : public ::testing::Test {
  protected:
@@ -1086,8 +1049,10 @@ TEST_F(Faults, PastedBurstOfKeys) {
 }
 
 // Characters typed into a field: those of code page 437 are stored as its
-// bytes ("é" as 0x82), one without a code page 437 byte ("€") is refused
-// with the tone and nothing is stored for it.
+// bytes ("é" as 0x82), one without a code page 437 byte is stored as its
+// plain form ("€" as EUR, "–" as -) and the prompt area says so once, one
+// without any form ("中") is refused with the tone and nothing is stored
+// for it.
 TEST_F(Faults, CharactersOutsideCodePage437) {
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   auto s = Start();
@@ -1097,11 +1062,12 @@ TEST_F(Faults, CharactersOutsideCodePage437) {
   s->Keys({"Enter", "Enter"});
   ASSERT_TRUE(s->WaitFor("Personnel is the person or department"));
   s->StartCountingBells();
-  s->Type("Caf\u00e9 \u20ac5 na\u00efve \u2013 \u00bd");
+  s->Type("Caf\u00e9 \u20ac5 na\u00efve \u2013 \u00bd\u4e2d");
+  EXPECT_TRUE(s->WaitForAt(7, 21, "Caf\u00e9 EUR5 na\u00efve - \u00bd"));
+  EXPECT_TRUE(s->WaitFor("U+20AC stored as EUR")) << s->ScreenText();
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("Company is the institution"));
-  EXPECT_EQ(s->Bells(), 2) << "the euro sign and the en dash are refused";
-  EXPECT_TRUE(s->WaitForAt(7, 21, "Caf\u00e9 5 na\u00efve  \u00bd"));
+  EXPECT_EQ(s->Bells(), 1) << "the Chinese character is refused";
   for (int i = 0; i < 5; ++i) s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("Is the that entered here complete"));
   s->Type("y");
@@ -1112,7 +1078,7 @@ TEST_F(Faults, CharactersOutsideCodePage437) {
   ExpectEndedAndRestored(*s);
   std::vector<EmployerRecord> stored = ReadEmployers(data.path() / "employer.dat");
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].personnel, records::FitField("Caf\x82 5 na\x8bve  \xab", 42));
+  EXPECT_EQ(stored[0].personnel, records::FitField("Caf\x82 EUR5 na\x8bve - \xab", 42));
 }
 
 // The terminal shrunk below 80 x 25 in the middle of the form: a notice

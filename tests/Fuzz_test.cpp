@@ -40,6 +40,7 @@
 #include "tests/support/PipeKeyboard.h"
 #include "tests/support/TempDir.h"
 #include "text/Cp437.h"
+#include "text/Transcode.h"
 #include "text/NumberText.h"
 
 namespace {
@@ -358,8 +359,14 @@ TEST(Fuzz, EveryTypedCharacterDecodesToItsByteOrIsRefused) {
         ASSERT_EQ(text::UnicodeToCp437(c), key) << static_cast<unsigned>(c);
       }
     } else {
-      ASSERT_TRUE(key == platform::RefusedKey || (c == 0 && key == platform::PcKey::CtrlAt))
+      ASSERT_TRUE(key == platform::RefusedKey || key == platform::StandInKey ||
+                  (c == 0 && key == platform::PcKey::CtrlAt))
           << static_cast<unsigned>(c) << " gave " << key;
+      if (key == platform::StandInKey) {
+        std::string plain;
+        ASSERT_EQ(text::AppendCp437(c, plain), text::Cp437Fit::Changed) << static_cast<unsigned>(c);
+        ASSERT_FALSE(plain.empty()) << static_cast<unsigned>(c);
+      }
       if (c >= 0x20 && c != 0x7F) {
         int byte = text::UnicodeToCp437(c);
         ASSERT_TRUE(byte < 0x20) << static_cast<unsigned>(c) << " has the byte " << byte;
@@ -437,10 +444,15 @@ TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
     if (utf8.size() == 1) continue;
     characters.push_back({utf8, byte < 32 ? platform::RefusedKey : static_cast<platform::KeyValue>(byte)});
   }
-  for (char32_t c : {U'\u20AC', U'\u0161', U'\u4E2D', U'\U0001F600', U'\u2013'}) {
+  for (char32_t c : {U'\u4E2D', U'\U0001F600'}) {
     std::string utf8;
     text::AppendUtf8(utf8, c);
     characters.push_back({utf8, platform::RefusedKey});
+  }
+  for (char32_t c : {U'\u20AC', U'\u0161', U'\u2013'}) {
+    std::string utf8;
+    text::AppendUtf8(utf8, c);
+    characters.push_back({utf8, platform::StandInKey});
   }
 
   // Sequences nobody defined, and Alt+keys: dropped whole.

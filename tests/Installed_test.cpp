@@ -309,15 +309,17 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
   s.CloseTerminal();
 }
 
-// A terminal of 80 x 24 is asked for 80 x 25 before anything is shown. The
-// launcher's first-run hint holds the program back until the bytes it
-// writes are being recorded.
+// A terminal smaller than 80 x 25 is asked for 80 x 25 before anything is
+// shown. The launcher's first-run hint holds the program back until the
+// bytes it writes are being recorded.
 class SmallTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
-    s = std::make_unique<ProgramSession>(LauncherLaunch(Launcher, home.path(), home.path() / "xdg"),
-                                         "tmux-256color", home.path(), 80, 24);
+  }
+  void Start(int rows) {
+    s = std::make_unique<ProgramSession>(LauncherLaunch(Launcher, home.path(), xdg), "tmux-256color",
+                                         home.path(), 80, rows);
     ASSERT_TRUE(s->WaitFor("Press Return to start.")) << s->ScreenText();
     s->StartCountingBells();
     s->Keys({"Enter"});
@@ -333,24 +335,55 @@ class SmallTerminal : public ::testing::Test {
   }
 
   TempDir home;
+  fs::path xdg = home.path() / "xdg";
   std::unique_ptr<ProgramSession> s;
 };
 
 TEST_F(SmallTerminal, ThatDoesNotGrowShowsTheMessageAndGoesOnOnceEnlarged) {
+  Start(23);
   ASSERT_TRUE(Wrote("\033[8;25;80t")) << s->Output();
   EXPECT_TRUE(s->WaitFor("please enlarge it")) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("(now 80 x 24)")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("(now 80 x 23), or press Q to quit")) << s->ScreenText();
   s->Resize(80, 25);
   EXPECT_TRUE(s->WaitFor("press return to continue?")) << s->ScreenText();
   s->CloseTerminal();
 }
 
+// Q at the notice ends the program at once, as after Quit, and before
+// set-up nothing is written.
+TEST_F(SmallTerminal, QAtTheNoticeEndsTheProgram) {
+  Start(23);
+  ASSERT_TRUE(s->WaitFor("or press Q to quit")) << s->ScreenText();
+  s->Type("x");
+  s->Type("q");
+  EXPECT_EQ(s->WaitForExit(), std::optional<int>(0)) << s->ScreenText();
+  EXPECT_FALSE(fs::exists(xdg / "marrowick" / "employer.dat"));
+  EXPECT_FALSE(fs::exists(xdg / "marrowick" / "deleted.rec"));
+}
+
+// 80 x 24 that does not grow: the program runs in 24 of its 25 rows and
+// says so on the first screen; the empty row 25 of each screen is the one
+// left out.
+TEST_F(SmallTerminal, Of24RowsThatDoesNotGrowRunsIn24Rows) {
+  Start(24);
+  ASSERT_TRUE(Wrote("\033[8;25;80t")) << s->Output();
+  ASSERT_TRUE(s->WaitForAt(24, 1, "press return to continue?")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(1, 25, "Marrowick v2.0")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(23, 1, "This window shows 24 of the 25 rows")) << s->ScreenText();
+  EXPECT_EQ(s->Output().find("please enlarge"), std::string::npos);
+  s->Line("");
+  EXPECT_TRUE(s->WaitForAt(19, 1, "press {Return} if you wish to continue or")) << s->ScreenText();
+  s->CloseTerminal();
+}
+
 TEST_F(SmallTerminal, ThatGrowsGoesOnAtOnceAndIsGivenItsSizeBackAtTheEnd) {
+  Start(24);
   ASSERT_TRUE(Wrote("\033[8;25;80t")) << s->Output();
   // The terminal grants the request (tmux itself ignores it).
   s->Resize(80, 25);
-  ASSERT_TRUE(s->WaitFor("press return to continue?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(24, 1, "press return to continue?")) << s->ScreenText();
   EXPECT_EQ(s->Output().find("please enlarge"), std::string::npos);
+  EXPECT_EQ(s->Output().find("This window shows 24"), std::string::npos);
   // A new directory: Return at both screens, and the program ends on the
   // missing files.
   s->Line("");

@@ -4,7 +4,10 @@
 // Transcode.h).
 #include "text/Transcode.h"
 
+#include <utf8proc.h>
+
 #include <array>
+#include <cstdlib>
 
 #include "text/Cp437.h"
 
@@ -65,6 +68,52 @@ bool IsBlankLike(char32_t c) {
 bool IsWithoutWidth(char32_t c) {
   return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || c == 0x00AD ||
          (c >= 0x0300 && c <= 0x036F);
+}
+
+bool IsLetter(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The base letter of a letter with marks that code page 437 lacks (e with
+// circumflex and tilde, as Vietnamese writes it: e), from its canonical
+// decomposition: the first character, when code page 437 holds it and every
+// other one is a mark without width; otherwise -1.
+int BaseLetter(char32_t c) {
+  if (!IsLetter(c)) return -1;
+  std::array<utf8proc_int32_t, 8> parts{};
+  int boundary = 0;
+  const utf8proc_ssize_t count =
+      utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), parts.data(),
+                              static_cast<utf8proc_ssize_t>(parts.size()), UTF8PROC_DECOMPOSE, &boundary);
+  if (count < 2 || count > static_cast<utf8proc_ssize_t>(parts.size())) return -1;
+  for (utf8proc_ssize_t k = 1; k < count; ++k) {
+    if (utf8proc_category(parts[static_cast<std::size_t>(k)]) != UTF8PROC_CATEGORY_MN) return -1;
+  }
+  const int base = UnicodeToCp437(static_cast<char32_t>(parts[0]));
+  return base >= 0x20 ? base : -1;
+}
+
+// `characters` in Unicode normal form C (combining accents joined to their
+// letters, as most programs write them); unchanged when already so.
+std::u32string Composed(const std::u32string& characters) {
+  std::string utf8;
+  for (char32_t c : characters) AppendUtf8(utf8, c);
+  utf8proc_uint8_t* composed = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(utf8.c_str()));
+  if (composed == nullptr) return characters;
+  const std::string_view bytes(reinterpret_cast<const char*>(composed));
+  std::u32string result;
+  std::size_t i = 0;
+  char32_t c = 0;
+  while (i < bytes.size() && DecodeUtf8(bytes, i, c)) result += c;
+  std::free(composed);
+  return result;
 }
 
 }  // namespace
@@ -194,6 +243,11 @@ Cp437Fit AppendCp437(char32_t c, std::string& out) {
       return Cp437Fit::Changed;
     }
   }
+  const int base = BaseLetter(c);
+  if (base >= 0) {
+    out += static_cast<char>(base);
+    return Cp437Fit::Changed;
+  }
   return Cp437Fit::Missing;
 }
 
@@ -252,43 +306,46 @@ FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keep
     result.strayByte = stray;
     return result;
   };
-  const auto add = [&](char32_t character) {
-    switch (text::AppendCp437(character, converted)) {
-      case text::Cp437Fit::Exact: return true;
-      case text::Cp437Fit::Changed: result.changed = true; return true;
-      case text::Cp437Fit::Missing: return false;
-    }
-    return false;
-  };
+  // The field's characters, line breaks and tabs made blanks; code page 437
+  // bytes go straight into `converted`.
+  std::u32string characters;
+  bool beyondAscii = false;
   std::size_t i = 0;
   while (i < field.size()) {
     const unsigned char byte = static_cast<unsigned char>(field[i]);
+    char32_t character = byte;
     if (byte == '\r') {
-      converted += ' ';
+      character = ' ';
       ++i;
       if (i < field.size() && field[i] == '\n') ++i;
-      continue;
-    }
-    if (byte == '\n' || byte == '\t') {
-      converted += ' ';
+    } else if (byte == '\n' || byte == '\t') {
+      character = ' ';
       ++i;
-      continue;
+    } else if (byte == 0) {
+      return refuse(0, false);
+    } else if (encoding == InputEncoding::Cp437) {
+      ++i;
+    } else if (encoding == InputEncoding::Windows1252) {
+      character = text::Windows1252ToUnicode(byte);
+      ++i;
+    } else if (!text::DecodeUtf8(field, i, character)) {
+      return refuse(byte, true);
     }
-    if (byte == 0) return refuse(0, false);
     if (encoding == InputEncoding::Cp437) {
-      converted += static_cast<char>(byte);
-      ++i;
+      converted += static_cast<char>(character);
       continue;
     }
-    if (encoding == InputEncoding::Windows1252) {
-      const char32_t character = text::Windows1252ToUnicode(byte);
-      if (!add(character)) return refuse(character, false);
-      ++i;
-      continue;
+    beyondAscii = beyondAscii || character >= 0x80;
+    characters += character;
+  }
+  // A letter and the accents after it are one character in normal form C.
+  if (beyondAscii) characters = Composed(characters);
+  for (char32_t character : characters) {
+    switch (text::AppendCp437(character, converted)) {
+      case text::Cp437Fit::Exact: break;
+      case text::Cp437Fit::Changed: result.changed = true; break;
+      case text::Cp437Fit::Missing: return refuse(character, false);
     }
-    char32_t character = 0;
-    if (!text::DecodeUtf8(field, i, character)) return refuse(byte, true);
-    if (!add(character)) return refuse(character, false);
   }
   const std::size_t first = keepLeadingBlanks ? 0 : converted.find_first_not_of(' ');
   if (first != std::string::npos && converted.find_first_not_of(' ') != std::string::npos) {

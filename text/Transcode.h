@@ -54,8 +54,11 @@ enum class Cp437Fit {
 // ellipsis, a blank for the no-break space and the other blanks, nothing for
 // zero-width characters, soft hyphens and combining accents, and the base
 // letter for a letter with an accent that code page 437 lacks (a double
-// acute becomes the umlaut: o with double acute is o umlaut). Control
-// characters (below 32, and 127 to 159) are Missing.
+// acute becomes the umlaut: o with double acute is o umlaut; beyond Latin
+// Extended-A the base letter is found in the character's canonical
+// decomposition, so every Vietnamese letter has one). This is the one table
+// of plain forms: the loader reads files through it and the keyboard types
+// through it. Control characters (below 32, and 127 to 159) are Missing.
 Cp437Fit AppendCp437(char32_t character, std::string& out);
 
 // How the bytes of another program's text are read. UTF-16 is made UTF-8
@@ -76,8 +79,10 @@ struct FieldText {
 };
 
 // Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
-// become one blank each, blanks at both ends are removed, characters without
-// a code page 437 form are replaced by their stand-ins (AppendCp437).
+// become one blank each, blanks at both ends are removed, the characters are
+// put in Unicode normal form C (a letter written with a combining accent
+// after it becomes the accented letter), and characters without a code page
+// 437 form are replaced by their stand-ins (AppendCp437).
 // `keepLeadingBlanks` keeps the blanks at the start (the history's slots
 // stand at fixed places).
 FieldText FieldToCp437(std::string_view field, InputEncoding encoding,

@@ -53,6 +53,11 @@ TEST(AppendCp437, OwnFormsStandInsAndCharactersWithoutEither) {
       {U'\u00DE', Cp437Fit::Changed, "Th"},
       {U'\u0219', Cp437Fit::Changed, "s"},     // s comma below
       {U'\u20AC', Cp437Fit::Changed, "EUR"},
+      // Beyond Latin Extended-A: the base letter of the decomposition.
+      {U'\u1EC5', Cp437Fit::Changed, "e"},     // e circumflex tilde (Vietnamese)
+      {U'\u01B0', Cp437Fit::Changed, "u"},     // u horn
+      {U'\u01CE', Cp437Fit::Changed, "a"},     // a caron
+      {U'\u1E9E', Cp437Fit::Missing, ""},      // capital sharp s: no decomposition
       {U'\u4E2D', Cp437Fit::Missing, ""},
       {U'\u00D7', Cp437Fit::Missing, ""},      // multiplication sign
       {U'\x07', Cp437Fit::Missing, ""},
@@ -171,6 +176,10 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
       {"O\x92" "Brien \x93" "Bob\x94 \x96 Co\x85", InputEncoding::Windows1252, true,
        "O'Brien \"Bob\" - Co...", 0, true},
       {"S\xC3\xA3o Pa\xC5\x82ka", InputEncoding::Utf8, true, "Sao Palka", 0, true},
+      // Normal form C first: a decomposed accent (as macOS writes) joins its
+      // letter, also where code page 437 lacks the letter.
+      {"Rene\xCC\x81", InputEncoding::Utf8, true, "Ren\x82", 0},
+      {"Nguye\xCC\x82\xCC\x83n", InputEncoding::Utf8, true, "Nguyen", 0, true},
       {"\xE4\xB8\xAD", InputEncoding::Utf8, false, "", 0x4E2D},
       {"bell\x07", InputEncoding::Utf8, false, "", 0x07},
       // The bytes Windows-1252 leaves undefined have no form.

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/KeyDecoder.h"
 #include "platform/Terminal.h"
+#include "text/Transcode.h"
 
 namespace testing_support {
 
@@ -26,10 +28,16 @@ class TestTerminal : public platform::Terminal {
     if (keys.empty()) return platform::NoMoreKeys;
     platform::KeyValue key = keys.front();
     keys.pop_front();
+    if (key == platform::StandInKey && !standIns.empty()) {
+      typed = standIns.front();
+      standIns.pop_front();
+    }
     return key;
   }
+  char32_t TypedCharacter() const override { return typed; }
   void Bell() override { ++bells; }
   void Tone(int, int) override { ++tones; }
+  bool ShowsAllRows() override { return allRows; }
   void Close(const platform::Frame& frame) override {
     last = frame;
     ++closes;
@@ -43,6 +51,22 @@ class TestTerminal : public platform::Terminal {
   void Type(std::string_view typed) {
     for (char c : typed) keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
   }
+  // Queues the characters of `utf8` as the terminal's key reader decodes
+  // them (KeyDecoder::FromCharacter), one key each.
+  void TypeUtf8(std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+      char32_t character = 0;
+      if (!text::DecodeUtf8(utf8, i, character)) {
+        keys.push_back(platform::RefusedKey);
+        ++i;
+        continue;
+      }
+      const platform::KeyValue key = platform::KeyDecoder::FromCharacter(character);
+      if (key == platform::StandInKey) standIns.push_back(character);
+      keys.push_back(key);
+    }
+  }
   // Queues `typed` followed by Return.
   void TypeLine(std::string_view typed) {
     Type(typed);
@@ -50,9 +74,14 @@ class TestTerminal : public platform::Terminal {
   }
 
   std::deque<platform::KeyValue> keys;
+  // The characters of the StandInKeys in `keys`, in order, and the last one read.
+  std::deque<char32_t> standIns;
+  char32_t typed = 0;
   // Called after every frame shown, to look at the screen during a flow.
   std::function<void()> onPresent;
   platform::Frame last;
+  // False for a terminal of 24 rows.
+  bool allRows = true;
   int presents = 0;
   int bells = 0;
   int tones = 0;

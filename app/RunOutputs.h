@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The outputs of the weekly run behind one interface. Each is chosen once,
+// from the name the user typed, and owns the rules of its file:
+//   merge file   the merge lines (app/MergeFile.h), or CSV for "*.csv"
+//                (app/MergeCsv.h); complete or nothing: the old file stays
+//                until the run ends whole;
+//   labels       the label stream (app/LabelStream.h) written in place to
+//                the file, device or print queue, or PDF label sheets for
+//                "*.pdf" (app/LabelPdf.h), complete or nothing.
+// Every byte goes through the file table, buffered, so that its failures
+// reach the error handler where they happen. The run opens the file of an
+// output (session::AskOutputFile), makes the output on it, writes every
+// employer to each output, then finishes and closes each in turn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/Console.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "records/EmployerRecord.h"
+
+namespace app {
+
+class RunOutput {
+ public:
+  virtual ~RunOutput() = default;
+
+  // Writes what this output makes of employer `number`. False when a write
+  // failed and was let go (the employer is then not recorded as sent).
+  virtual bool Write(int16_t number, const records::EmployerRecord& record) = 0;
+
+  // Ends what the output holds (a document's last page) once the last
+  // employer is written. False when it could not be made whole; its file
+  // is then let go without replacing the old one.
+  virtual bool Finish() { return true; }
+
+  // Closes the output's file: a complete-or-nothing file is put in place,
+  // a print queue prints. A file that is no longer open (let go after a
+  // failure) is passed over. False when the closing failed.
+  virtual bool Close() = 0;
+};
+
+// How a label device is opened: a name ending in ".pdf" is a file of label
+// sheets, written whole (Output); any other is written in place (Device).
+platform::OpenMode LabelOpenMode(const std::string& name);
+
+// The merge file's output on file `number` of `files`, open as `name`
+// (Output): CSV for "*.csv" (its header written now), the merge lines
+// otherwise; `date` is the day of the run. The file is kept only when it is
+// closed and written through the file table's buffer.
+std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int number,
+                                           const std::string& name,
+                                           const platform::CalendarDate& date);
+
+// The labels' output on file `number` of `files`, open as `name`: PDF label
+// sheets for "*.pdf" (the sheet questions are asked now, the file kept only
+// when it is closed), the label stream otherwise (the Epson question is
+// asked now and, on Y, the Epson setup written). Written through the file
+// table's buffer.
+std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
+                                           int number, const std::string& name);
+
+}  // namespace app

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// Files and names that another user, a damaged disk or a mistake put in the
+// program's way, met by the real program in a real terminal (tmux, 80 x 25,
+// 15 June 1987: cycle week 4): a data file that is not a regular file at
+// set-up, and links planted by another user (one made for the test) in a
+// shared folder, named as the run's outputs, with the system's own rule for
+// such links switched on and off for the test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using records::EmployerRecord;
+
+const Date Day{1987, 6, 15};
+constexpr int CycleWeek = 4;
+constexpr const char* MainMenu = "5. Quit this weeks job applicants";
+constexpr const char* PermissionDenied = "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
+
+EmployerRecord Ann() {
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
+                  "from the paper");
+}
+
+std::unique_ptr<ProgramSession> Start(const TempDir& data, const TempDir& work) {
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {ProgramPath(), data.Prefix()};
+  return std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+}
+
+void StandardFiles(const fs::path& dir) {
+  WriteEmployers(dir / "employer.dat", {Ann()});
+  WriteText(dir / "deleted.rec", DeletedRecText({}));
+  WriteIndex(dir / LocalIndexName(CycleWeek), {1});
+  WriteText(dir / "worklog.csv", ExpectedLogHeader());
+}
+
+// ---------------------------------------------------------------------------
+// Data files that are not regular files.
+
+struct Unusable {
+  const char* name;  // test name
+  const char* file;  // the data file
+  const char* kind;  // what set-up says it is
+};
+
+class UnusableDataFile : public ::testing::TestWithParam<Unusable> {
+ protected:
+  void SetUp() override {
+    if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  }
+  // Puts the kind of thing named by the case in place of `path`; false when
+  // it cannot be made here.
+  bool Make(const fs::path& path, std::string_view kind) {
+    fs::remove(path);
+    if (kind == "a named pipe (FIFO)") return ::mkfifo(path.c_str(), 0644) == 0;
+    if (kind == "a directory") return fs::create_directory(path);
+    // A device node of the test's own (a copy of the null device), in the
+    // test's own directory.
+    if (kind == "a character device") return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    // A link to a copy of the file, kept beside it.
+    fs::create_directory(work.path() / "kept");
+    WriteBytes(work.path() / "kept" / path.filename(), original);
+    fs::create_symlink(work.path() / "kept" / path.filename(), path);
+    return true;
+  }
+  TempDir data;
+  TempDir work;
+  std::vector<uint8_t> original;
+};
+
+// The start ends at set-up, before anything is written, naming the file and
+// what it is; it never waits on a pipe or a device. The terminal is given
+// back in its line mode; every data file is as it was.
+TEST_P(UnusableDataFile, EndsTheStartNamingTheFile) {
+  const Unusable& c = GetParam();
+  StandardFiles(data.path());
+  const std::string file = c.file == std::string("index") ? LocalIndexName(CycleWeek) : c.file;
+  const fs::path path = data.path() / file;
+  original = ReadBytes(path);
+  const auto before = DirectorySnapshot(data.path());
+  if (!Make(path, c.kind)) GTEST_SKIP() << "cannot make " << c.kind << " here";
+  auto s = Start(data, work);
+  ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + file + " is " + c.kind + ", not a regular file:")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("ferlint works only on regular files of its own. Move it away and start again."));
+  const std::optional<int> status = s->WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s->ScreenText();
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
+  if (fs::is_symlink(path)) EXPECT_EQ(ReadBytes(work.path() / "kept" / file), original);
+  fs::remove(path);
+  WriteBytes(path, original);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+std::vector<Unusable> UnusableCases() {
+  static const char* const Files[][2] = {
+      {"EmployerDat", "employer.dat"}, {"DeletedRec", "deleted.rec"}, {"IndexFile", "index"}, {"WorkLog", "worklog.csv"}};
+  static const char* const Kinds[][2] = {{"Fifo", "a named pipe (FIFO)"},
+                                         {"Device", "a character device"},
+                                         {"Directory", "a directory"},
+                                         {"Link", "a symbolic link"}};
+  static std::vector<std::string> names;
+  std::vector<Unusable> cases;
+  names.reserve(16);
+  for (const auto& file : Files) {
+    for (const auto& kind : Kinds) {
+      names.push_back(std::string(file[0]) + "As" + kind[0]);
+      cases.push_back(Unusable{names.back().c_str(), file[1], kind[1]});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUp, UnusableDataFile, ::testing::ValuesIn(UnusableCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Links planted by another user in a shared folder.
+
+// A user made for the test (no home, no shell), removed afterwards.
+class OtherUser {
+ public:
+  OtherUser() : name_("ferlint-t" + std::to_string(::getpid())) {
+    const std::string command = "useradd --system --no-create-home --shell /usr/sbin/nologin " + name_ +
+                                " >/dev/null 2>&1";
+    if (::geteuid() != 0 || std::system(command.c_str()) != 0) return;
+    if (const passwd* entry = ::getpwnam(name_.c_str())) {
+      uid_ = entry->pw_uid;
+      gid_ = entry->pw_gid;
+      made_ = true;
+    }
+  }
+  ~OtherUser() {
+    if (made_) std::system(("userdel " + name_ + " >/dev/null 2>&1").c_str());
+  }
+  OtherUser(const OtherUser&) = delete;
+  OtherUser& operator=(const OtherUser&) = delete;
+  bool made() const { return made_; }
+  // Makes the link `link` -> `target` as this user (in a child process that
+  // has become the user). True when it was made.
+  bool Plant(const fs::path& target, const fs::path& link) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(gid_) != 0 || ::setuid(uid_) != 0) ::_exit(2);
+      ::_exit(::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  std::string name_;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  bool made_ = false;
+};
+
+// The machine's rule for links in shared folders set for one test, and put
+// back as it was.
+class ProtectedLinks {
+ public:
+  explicit ProtectedLinks(const std::string& value) {
+    std::ifstream in(Setting);
+    std::getline(in, old_);
+    set_ = !old_.empty() && Write(value);
+  }
+  ~ProtectedLinks() {
+    if (set_) Write(old_);
+  }
+  ProtectedLinks(const ProtectedLinks&) = delete;
+  ProtectedLinks& operator=(const ProtectedLinks&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static constexpr const char* Setting = "/proc/sys/fs/protected_symlinks";
+  static bool Write(const std::string& value) {
+    std::ofstream out(Setting);
+    out << value << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+  }
+  std::string old_;
+  bool set_ = false;
+};
+
+// Another user plants links in a shared folder (sticky, writable by all)
+// to the victim's file and to a name in the victim's folder; the victim
+// names them as the merge file and the label file. Each is refused and
+// asked again, whether the machine enforces its rule for such links or
+// not; the victim's file is unchanged and nothing is created where the
+// dangling link points; the run then goes on with the victim's own names.
+TEST(PlantedLinks, AnotherUsersLinksInASharedFolderAreRefused) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  OtherUser other;
+  if (!other.made()) GTEST_SKIP() << "cannot make a user for the test (not root, or no useradd)";
+  for (const char* rule : {"1", "0"}) {
+    SCOPED_TRACE(std::string("fs.protected_symlinks = ") + rule);
+    ProtectedLinks setting(rule);
+    if (!setting.set()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    TempDir data;
+    TempDir work;
+    StandardFiles(data.path());
+    // The other user reaches the shared folder through the test's own.
+    fs::permissions(work.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    const fs::path shared = work.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const fs::path victim = work.path() / "home";
+    fs::create_directory(victim);
+    WriteText(victim / "precious", "precious");
+    ASSERT_TRUE(other.Plant(victim / "precious", shared / "letters.txt"));
+    ASSERT_TRUE(other.Plant(victim / "precious", shared / "labels.prn"));
+    ASSERT_TRUE(other.Plant(victim / "planted", shared / "new.prn"));
+
+    auto s = Start(data, work);
+    ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
+    ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
+    s->Line((shared / "letters.txt").string());
+    EXPECT_TRUE(s->WaitFor(PermissionDenied)) << s->ScreenText();
+    s->Line((victim / "merge.txt").string());
+    ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
+    s->Line((shared / "labels.prn").string());
+    s->Line((shared / "new.prn").string());
+    s->Line((victim / "labels.prn").string());
+    ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
+    s->Line("n");
+    ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
+    s->Type("5");
+    s->Keys({"Enter"});
+    const std::optional<int> status = s->WaitForExit();
+    ASSERT_TRUE(status.has_value()) << s->ScreenText();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ReadText(victim / "precious"), "precious");
+    EXPECT_FALSE(fs::exists(victim / "planted"));
+    EXPECT_EQ(ReadText(victim / "merge.txt"), ExpectedMergeLine(Ann()));
+    EXPECT_EQ(ReadText(victim / "labels.prn"), ExpectedLabel(Ann(), false));
+    for (const char* link : {"letters.txt", "labels.prn", "new.prn"}) {
+      EXPECT_TRUE(fs::is_symlink(shared / link)) << link;
+    }
+  }
+}
+
+}  // namespace
