@@ -138,8 +138,9 @@ LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
       break;
     default:
       // Keys without a character (above 255, or negative for scan codes
-      // from 0x80 up) and control characters are refused.
-      if (key > 255 || key < 32) return LineEditOutcome::Refused;
+      // from 0x80 up) and control characters (below 32, and 127, the
+      // house glyph that printers take for DEL) are refused.
+      if (key > 255 || key < 32 || key == 127) return LineEditOutcome::Refused;
       if (!TypeCharacter(s, static_cast<char>(static_cast<unsigned char>(key)))) return LineEditOutcome::Refused;
       break;
   }

@@ -74,6 +74,7 @@ const EditCase Cases[] = {
     {"overwrite at w refused", "abcd", {KeyIns, KeyEnd, 'x', Ret}, "abcd", 4, false, 0, 1},
     {"typing into the last position moves to w", "abcd", {KeyIns, KeyEnd, KeyLeft, 'x', Ret}, "abcx", 4, false, 0, 0},
     {"characters 32 and above 127 are typed", "ab  ", {' ', 0xE1, 255, Ret}, " \xE1\xFF" "a", 3, true, 0, 0},
+    {"127 (a control code to a printer) is refused", "ab  ", {127, 'x', Ret}, "xab ", 1, true, 0, 1},
     // Clearing and restoring.
     {"Esc restores, offset 0, insert on, goes on", "abcd", {KeyIns, KeyRight, 'x', KeyDel, KeyEsc, 'z', Ret}, "zabc", 1, true, 0, 0},
     {"Ctrl+Y then Esc gives the text back", "abcd", {KeyCtrlY, KeyEsc, Ret}, "abcd", 0, true, 0, 0},

@@ -84,6 +84,20 @@ std::string MissingCharacterText(const FieldText& field) {
     return std::string("byte ") + byte + " is not UTF-8";
   }
   if (missing == 0) return "a zero byte, which no text may hold";
+  if (field.controlByte) {
+    // Named by the character that gave it and by the control code it is,
+    // never by the byte itself (the reason is a text of the refused rows).
+    static constexpr const char* Controls[32] = {
+        "",    "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    const auto byte = static_cast<uint8_t>(missing);
+    char code[80];
+    std::snprintf(code, sizeof code, "character U+%04X is the control code %s (code page 437 byte %u)",
+                  static_cast<unsigned>(text::Cp437ToUnicode(byte)), byte == 127 ? "DEL" : Controls[byte],
+                  static_cast<unsigned>(byte));
+    return std::string(code) + ", which no text may hold";
+  }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing));
   return std::string("character ") + code + " has no code page 437 form";

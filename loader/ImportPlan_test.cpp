@@ -224,6 +224,53 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
   EXPECT_EQ(plan.employers[1].line, 13);
 }
 
+// The code page 437 bytes that printers and merge files take for control
+// codes are refused in every encoding, the reason naming the character
+// and the code (never holding the byte itself); other picture characters
+// load.
+TEST(PlanImport, ControlBytesAreRefusedInEveryEncoding) {
+  struct Case {
+    std::string csv;
+    InputEncoding encoding;
+    const char* reason;  // nullptr: loaded
+  } cases[] = {
+      {"company\nAcme \xE2\x86\x90@\n", InputEncoding::Utf8,
+       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold"},
+      {"company\n\xE2\x97\x99 Acme\n", InputEncoding::Utf8,
+       "company: character U+25D9 is the control code LF (code page 437 byte 10), which no text may hold"},
+      {"company,note\nAcme,\xE2\x99\xAA\n", InputEncoding::Utf8,
+       "note: character U+266A is the control code CR (code page 437 byte 13), which no text may hold"},
+      {"company,note\nAcme,\xE2\x99\x80\n", InputEncoding::Utf8,
+       "note: character U+2640 is the control code FF (code page 437 byte 12), which no text may hold"},
+      {"company\nAcme\x1B@\n", InputEncoding::Cp437,
+       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold"},
+      {"company\nAcme\x7F\n", InputEncoding::Cp437,
+       "company: character U+2302 is the control code DEL (code page 437 byte 127), which no text may hold"},
+      {"company\nAcme\x0C\n", InputEncoding::Windows1252, "company: character U+000C has no code page 437 form"},
+      {"company\nAcme \xE2\x96\xA0\n", InputEncoding::Utf8, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv);
+    ImportPlan plan = PlanImport(c.csv, Schedule, {}, 32767, c.encoding);
+    ASSERT_EQ(plan.problem, "");
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(plan.refused.empty());
+      EXPECT_EQ(plan.employers.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(plan.refused.size(), 1u);
+    EXPECT_EQ(plan.refused[0].reason, c.reason);
+    EXPECT_TRUE(plan.employers.empty());
+  }
+  // UTF-16 read as text: the glyph of a control code is refused there too.
+  const std::string utf16 =
+      std::string("\xFF\xFE" "c\0o\0m\0p\0a\0n\0y\0\n\0A\0\x90\x21\n\0", 22);
+  ImportPlan plan = PlanImport(utf16, Schedule, {}, 32767);
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].reason,
+            "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold");
+}
+
 TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
   std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St")}};
   ImportPlan plan = Plan(

@@ -200,7 +200,7 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   };
   records[0].location = records::FitField("Suite 4", 42);
   records[0].cityStateZip = records::FitField("Springfield, IL 62701", 42);
-  records[0].note = records::FitField("line one; \x01 two", 70);
+  records[0].note = records::FitField("line one; \xFE two", 70);
   records[3].history = records::FitField("      03-87 04-87", 60);
   SetUpFiles({3}, records);
   OpenFiles();

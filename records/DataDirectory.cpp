@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "records/ContactDetails.h"
 #include "platform/Leftovers.h"
 #include "platform/PathFacts.h"
 #include "records/ExtractionCodes.h"
@@ -35,6 +36,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
   names.push_back(SettingsFileName(dataPrefix));
+  names.push_back(dataPrefix + std::string(ContactFileName));
   names.push_back(dataPrefix + std::string(JournalName));
   return names;
 }
@@ -115,9 +117,8 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       return name + " is " + std::string(KindName(info.st_mode)) +
              ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
     }
-    // Every name but the first two, the log's and the journal's is an index file.
-    const bool index = i >= 2 && name != dataPrefix + std::string(WorkLogName) &&
-                       name != dataPrefix + std::string(JournalName);
+    // The index files follow the first two names.
+    const bool index = i >= 2 && i < 2 + LocalWeeks + DistantWeeks + 2;
     if (index && info.st_size > LargestIndexFile) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
     }
@@ -144,6 +145,8 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   CutPartialRecord(store, said);
   SetUpRepairs repairs = RepairAtSetUp(store);
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
+  LoadContactHeads(store);
+  DropStrayContacts(store);
   if (notices != nullptr) *notices = std::move(said);
   return true;
 }

@@ -43,7 +43,7 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
 // "employer.dat", "deleted.rec", every index file, the work-search log and
-// the settings and the journal.
+// the settings, the contact details ("contacts.dat") and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // The largest index file set-up takes: far beyond the two bytes of each of
@@ -63,7 +63,9 @@ std::string UnusableDataFile(const std::string& dataPrefix);
 // what a stop left: the program's temporary files that no running copy
 // holds are removed from the data directory, an unfinished entry of the
 // journal is written (records/Journal.h), a partial last record is cut
-// back, then RepairAtSetUp (the stale-entry rule included). False, with
+// back, then RepairAtSetUp (the stale-entry rule included); then it reads
+// the heads of "contacts.dat" and drops the entries that belong to no
+// employer in their record (DropStrayContacts). False, with
 // nothing mended, when "employer.dat" could not be opened: the file
 // table's handler has said why. False, with nothing opened nor written,
 // when a data file is unusable: `refused` (when given) receives

@@ -254,6 +254,10 @@ bool IsDeleted(const EmployerStore& store, int16_t n) {
 }
 
 void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record) {
+  // The record's details go with it. The deleted mark is written first: a
+  // stop between the two writes leaves an entry of a deleted record, which
+  // set-up's repair drops.
+  const EmployerRecord owner = record;
   record.code = DeletedMark;
   record.week = 0;
   // A number goes on the list only when its record carries the mark, and only
@@ -261,6 +265,7 @@ void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record) {
   // records would share one slot.
   if (!WriteEmployer(store, n, record)) return;
   if (!IsDeleted(store, n)) store.deletedList.push_back(n);
+  ClearContact(store, n, owner);
 }
 
 void LoadDeletedList(EmployerStore& store) {

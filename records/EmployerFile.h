@@ -21,6 +21,7 @@
 
 #include "calendar/Calendar.h"
 #include "platform/Files.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace records {
@@ -38,6 +39,8 @@ struct EmployerStore {
   int16_t recordCount = 0;
   // Free record numbers, last in first out.
   std::vector<int16_t> deletedList;
+  // The heads of "contacts.dat" (ContactDetails.h), read at set-up.
+  ContactHeads contacts;
 };
 
 // Opens DataPrefix + "employer.dat" for reading and writing (created when
@@ -110,7 +113,9 @@ void TakeRecordNumber(EmployerStore& store);
 
 bool IsDeleted(const EmployerStore& store, int16_t n);
 
-// Marks record n deleted (code "\", week 0), writes it, puts n on the list.
+// Marks record n deleted (code "\", week 0), writes it, puts n on the list,
+// and clears its slot of "contacts.dat" (its details, results, status and
+// follow-up), so a new record in the slot starts with none.
 void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record);
 
 // Reads DataPrefix + "deleted.rec" into the deleted list, in time linear in

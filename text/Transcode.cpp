@@ -347,6 +347,15 @@ FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keep
       case text::Cp437Fit::Missing: return refuse(character, false);
     }
   }
+  // A byte that code page 437 shows as a picture but a printer, a terminal
+  // or a merge file takes for a control code (ESC, a line end, a form feed)
+  // is refused, as the keyboard refuses it.
+  for (char byte : converted) {
+    if (IsControlByte(static_cast<uint8_t>(byte))) {
+      result.controlByte = true;
+      return refuse(static_cast<uint8_t>(byte), false);
+    }
+  }
   const std::size_t first = keepLeadingBlanks ? 0 : converted.find_first_not_of(' ');
   if (first != std::string::npos && converted.find_first_not_of(' ') != std::string::npos) {
     result.text = converted.substr(first, converted.find_last_not_of(' ') - first + 1);

@@ -71,18 +71,27 @@ struct FieldText {
   // or is a zero byte, or (UTF-8) a byte is not UTF-8.
   bool converted = true;
   std::string text;
-  // The character without a form (0 for a zero byte), or the stray byte.
+  // The character without a form (0 for a zero byte), or the stray byte,
+  // or (controlByte) the code page 437 byte 1..31 or 127 it became.
   char32_t missing = 0;
   bool strayByte = false;
+  bool controlByte = false;
   // A stand-in took the place of a character.
   bool changed = false;
 };
+
+// Whether a code page 437 byte is one that printers, terminals and other
+// programs take for a control code (1..31 and 127), whatever picture the
+// screen shows for it: no stored text may hold one.
+constexpr bool IsControlByte(uint8_t byte) { return (byte >= 1 && byte <= 31) || byte == 127; }
 
 // Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
 // become one blank each, blanks at both ends are removed, the characters are
 // put in Unicode normal form C (a letter written with a combining accent
 // after it becomes the accented letter), and characters without a code page
-// 437 form are replaced by their stand-ins (AppendCp437).
+// 437 form are replaced by their stand-ins (AppendCp437). A field that
+// would hold a control byte (IsControlByte: ESC from U+2190, a line end from
+// U+25D9, ..., or the byte itself in a code page 437 file) is refused.
 // `keepLeadingBlanks` keeps the blanks at the start (the history's slots
 // stand at fixed places).
 FieldText FieldToCp437(std::string_view field, InputEncoding encoding,

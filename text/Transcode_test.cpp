@@ -165,8 +165,17 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
       {"Caf\xC3\xA9 M\xC3\xBCller", InputEncoding::Utf8, true, "Caf\x82 M\x81ller", 0},
       {"Caf\x82", InputEncoding::Cp437, true, "Caf\x82", 0},
       {"Jos\xE9 P\xE9rez", InputEncoding::Windows1252, true, "Jos\x82 P\x82rez", 0},
-      // Picture characters are ordinary code page 437 text.
-      {"\x01\x1A", InputEncoding::Cp437, true, "\x01\x1A", 0},
+      // Picture characters above 127 are ordinary code page 437 text; those
+      // of the bytes 1..31 and 127 are control codes to a printer, refused
+      // whichever way they come.
+      {"\xFE\xB0", InputEncoding::Cp437, true, "\xFE\xB0", 0},
+      {"\x01\x1A", InputEncoding::Cp437, false, "", 0x01},
+      {"a\x7F", InputEncoding::Cp437, false, "", 0x7F},
+      {"\xE2\x86\x90@", InputEncoding::Utf8, false, "", 0x1B},
+      {"\xE2\x97\x99", InputEncoding::Utf8, false, "", 0x0A},
+      {"\xE2\x99\xAA", InputEncoding::Utf8, false, "", 0x0D},
+      {"\xE2\x99\x80", InputEncoding::Utf8, false, "", 0x0C},
+      {"\xE2\x8C\x82", InputEncoding::Utf8, false, "", 0x7F},
       {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a b", 0, true},
       {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
       {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
