@@ -37,7 +37,7 @@ std::string CsvHeader() {
   return std::string(ByteOrderMark) + std::string(Header) + std::string(RowEnd);
 }
 
-std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, ",\"\\\r\n"); }
+std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, text::CsvGuard::None); }
 
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
                    const platform::CalendarDate& date) {

@@ -7,8 +7,10 @@
 //   in CR LF. The texts are converted from code page 437 to UTF-8 without
 //   their trailing blanks; record is the record number, code the record's
 //   code letter, week its week number, date the day of the run as
-//   YYYY-MM-DD. A field holding a comma, a double quote, a backslash, a CR
-//   or an LF is put in double quotes, a double quote in it doubled.
+//   YYYY-MM-DD. Each field is a cell by text::CsvCell (in double quotes when
+//   it holds a comma, a semicolon, a tab, a double quote, a backslash, a CR
+//   or an LF), without a formula guard: the texts go into letters as they
+//   are.
 #pragma once
 
 #include <cstdint>

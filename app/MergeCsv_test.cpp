@@ -36,7 +36,11 @@ TEST(MergeCsv, FieldsThatMustBeQuoted) {
       {"A\\B", "\"A\\B\""},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"one\nline", "\"one\nline\""},
-      {"semi;colon 'single'", "semi;colon 'single'"},
+      {"semi;colon 'single'", "\"semi;colon 'single'\""},
+      {"tab\there", "\"tab\there\""},
+      // Letters take the texts as they are: no formula guard.
+      {"-5 days", "-5 days"},
+      {"=HYPERLINK(\"x\")", "\"=HYPERLINK(\"\"x\"\")\""},
       {"Caf\xC3\xA9", "Caf\xC3\xA9"},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.field), c.written) << c.field;

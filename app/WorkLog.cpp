@@ -26,53 +26,46 @@ constexpr int64_t TailBlock = 64 * 1024;
 // employer's as another of the same day.
 using RowKey = std::pair<std::string, std::string>;
 
-// What makes a cell need its quotes: a comma, a quote or a line end.
-constexpr std::string_view Specials = ",\"\r\n";
+// The log is read in spreadsheets: its texts are guarded against formulas.
+constexpr text::CsvGuard Guard = text::CsvGuard::Formula;
 
-// A text field of the record as a cell (into `cell`): UTF-8, no trailing
-// blanks (a zero byte shows as a blank too), an apostrophe before a
-// leading formula sign.
+// A text field of the record as a cell's text (into `cell`): UTF-8, no
+// trailing blanks (a zero byte shows as a blank too).
 void TextCellInto(std::string& cell, std::string_view cp437) {
   cell.clear();
   text::AppendCp437AsUtf8(cell, cp437);
   cell.erase(cell.find_last_not_of(' ') + 1);
-  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
-    cell.insert(cell.begin(), '\'');
-  }
 }
 
-std::string TextCell(std::string_view cp437) {
-  std::string cell;
-  TextCellInto(cell, cp437);
-  return cell;
-}
-
+// The company cell of a row as it is read back (guarded, quotes undone).
 RowKey KeyOf(const Application& application) {
-  return {std::to_string(application.number), TextCell(application.record.company)};
+  std::string company;
+  TextCellInto(company, application.record.company);
+  return {std::to_string(application.number), text::GuardedText(company, Guard)};
 }
 
 // Appends the row of one application, CR LF; `cell` is working space.
 void AppendRow(std::string& row, std::string_view isoDate, const Application& application, std::string& cell) {
   const records::EmployerRecord& record = application.record;
-  text::AppendCsvCell(row, isoDate, Specials);
+  text::AppendCsvCell(row, isoDate, Guard);
   row += ',';
-  text::AppendCsvCell(row, std::to_string(application.number), Specials);
+  text::AppendCsvCell(row, std::to_string(application.number), Guard);
   for (const std::string* field : {&record.company, &record.personnel, &record.location, &record.address,
                                    &record.cityStateZip}) {
     row += ',';
     TextCellInto(cell, *field);
-    text::AppendCsvCell(row, cell, Specials);
+    text::AppendCsvCell(row, cell, Guard);
   }
   row += ',';
   TextCellInto(cell, std::string_view(&record.code, 1));
-  text::AppendCsvCell(row, cell, Specials);
+  text::AppendCsvCell(row, cell, Guard);
   row += ',';
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  text::AppendCsvCell(row, Method, Specials);
+  text::AppendCsvCell(row, Method, Guard);
   row += ',';
   TextCellInto(cell, record.note);
-  text::AppendCsvCell(row, cell, Specials);
+  text::AppendCsvCell(row, cell, Guard);
   row += LineEnd;
 }
 

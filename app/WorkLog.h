@@ -4,8 +4,9 @@
 //
 //   UTF-8, begun with a byte-order mark (EF BB BF) and a header row when
 //   the file is made; every row ends in CR LF; cells are separated by
-//   commas, and a cell holding a comma or a double quote is put in double
-//   quotes with its quotes doubled (RFC 4180).
+//   commas; each cell is written by text::CsvCell (in double quotes, its
+//   quotes doubled, when it holds a comma, a semicolon, a tab, a double
+//   quote, a backslash or a line end; RFC 4180).
 //   date,record,company,personnel,location,address,city,code,week,method,note
 //     date    the day the run sent it, ISO: 2026-12-05
 //     record  the record number
@@ -15,8 +16,9 @@
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
 //     method  "mailed application"
-// A text cell that begins with = + - or @ gets an apostrophe in front, so
-// that a spreadsheet shows it as text instead of computing it as a formula.
+// A cell that begins with = + - or @ gets an apostrophe in front (the
+// formula guard of text::CsvCell), so that a spreadsheet shows it as text
+// instead of computing it as a formula.
 //
 // Rows are only ever appended, each run's rows in one write. A row for a
 // record and company already logged on the same day is not written again.

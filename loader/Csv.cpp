@@ -127,18 +127,14 @@ std::string_view SeparatorName(char separator) {
   }
 }
 
-std::string CsvField(std::string_view field, char separator) {
-  const char specials[] = {separator, '"', '\r', '\n'};
-  return text::CsvCell(field, std::string_view(specials, sizeof specials), true);
-}
-
 std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
                     char separator) {
-  std::string line = CsvField(first, separator);
+  // The file's own cells, given back as they were: no formula guard.
+  std::string line = text::CsvCell(first, text::CsvGuard::None);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (static_cast<int>(k) == skip) continue;
     line += separator;
-    line += CsvField(fields[k], separator);
+    text::AppendCsvCell(line, fields[k], text::CsvGuard::None);
   }
   line += "\r\n";
   return line;

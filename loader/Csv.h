@@ -85,13 +85,9 @@ bool IsBlankRow(const CsvRow& row);
 // The name of a separator as the summary shows it.
 std::string_view SeparatorName(char separator);
 
-// A field as the refused rows file and the export write it: in double
-// quotes, its quotes doubled, when it holds the separator, a double quote, a
-// line break or blanks at an end.
-std::string CsvField(std::string_view field, char separator = ',');
-
-// One row as written: `first`, then `fields` without the field at `skip`,
-// ended by CR LF.
+// One row of the refused rows file: `first`, then `fields` without the
+// field at `skip`, each cell by text::CsvCell without a formula guard (the
+// file's own cells given back), ended by CR LF.
 std::string CsvLine(std::string_view first, const std::vector<std::string>& fields, int skip,
                     char separator);
 

@@ -13,6 +13,7 @@
 #include "records/ExtractionCodes.h"
 #include "text/AsciiCase.h"
 #include "text/Cp437.h"
+#include "text/CsvCell.h"
 #include "text/NumberText.h"
 #include "text/Transcode.h"
 
@@ -135,8 +136,10 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   for (int c = 0; c < ColumnCount; ++c) {
     const int position = header.position[static_cast<std::size_t>(c)];
     if (position < 0 || static_cast<std::size_t>(position) >= row.fields.size()) continue;
-    FieldText field = FieldToCp437(row.fields[static_cast<std::size_t>(position)], encoding,
-                                   static_cast<Column>(c) == Column::History);
+    // A cell guarded against formulas (by this program's export, or a
+    // spreadsheet) is read without its apostrophe.
+    const std::string_view cell = text::WithoutFormulaGuard(row.fields[static_cast<std::size_t>(position)]);
+    FieldText field = FieldToCp437(cell, encoding, static_cast<Column>(c) == Column::History);
     if (!field.converted) {
       return std::string(ColumnName(static_cast<Column>(c))) + ": " + MissingCharacterText(field);
     }
@@ -420,7 +423,7 @@ std::string ExportText(const std::vector<StoredEmployer>& employers) {
   text += "record,code,week,personnel,company,location,address,city,history,note\r\n";
   const auto add = [&](const std::string& field) {
     text += ',';
-    text += CsvField(text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)));
+    text::AppendCsvCell(text, text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)), text::CsvGuard::Formula);
   };
   for (const StoredEmployer& employer : employers) {
     const records::EmployerRecord& record = employer.record;

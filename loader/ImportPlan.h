@@ -32,13 +32,14 @@
 // row per refused row: its reason followed by its fields as they stood in
 // the input; a "reason" column of the input (from an earlier refused rows
 // file) is left out. Fields are separated as in the input. Rows end with
-// CR LF; a field holding the separator, a double quote, a line break or
-// blanks at an end is written in double quotes with its quotes doubled.
+// CR LF; each field is a cell by text::CsvCell, without a formula guard.
 //
 // The export: every employer that is not deleted, in record number order,
 // in the columns record, code, week, personnel, company, location, address,
 // city, history, note; UTF-8 with the byte-order mark, comma separated, rows
-// ended by CR LF, texts without their trailing blanks. Loaded back it gives
+// ended by CR LF, texts without their trailing blanks, each cell by
+// text::CsvCell with the formula guard (which the loader takes off again:
+// a leading apostrophe before =, +, - or @ is not read). Loaded back it gives
 // the same employers (the record column is not loaded: numbers are given
 // as Add gives them).
 #pragma once

@@ -351,7 +351,7 @@ TEST(RefusedRowsText, ReasonFirstThenTheRowsAsTheyStood) {
   EXPECT_EQ(RefusedRowsText(plan),
             "\xEF\xBB\xBFreason,personnel,company,\"city, state zip\",code\r\n"
             "\"code \"\"x\"\" is not one of L, D, C, A\",Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
-            "no personnel and no company,,,\" Nowhere \",\r\n");
+            "no personnel and no company,,, Nowhere ,\r\n");
   EXPECT_EQ(RefusedRowsPath("/home/ann/jobs.csv"), "/home/ann/jobs.csv.refused.csv");
 }
 
@@ -470,7 +470,7 @@ TEST(DetectSeparator, TheOneThatNamesTheMostColumns) {
   // The refused rows file keeps the separator of the input.
   ImportPlan plan = Plan("company;code\r\nAcme, Inc;Q\r\n");
   EXPECT_EQ(RefusedRowsText(plan),
-            "reason;company;code\r\n\"code \"\"Q\"\" is not one of L, D, C, A\";Acme, Inc;Q\r\n");
+            "reason;company;code\r\n\"code \"\"Q\"\" is not one of L, D, C, A\";\"Acme, Inc\";Q\r\n");
 }
 
 TEST(RefusedRowsText, WindowsInputGetsWindowsReasons) {
@@ -493,7 +493,7 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
   EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}),
             "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
             "7,C,9,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
-            "\"Springfield, IL 62701\",\"      03-87\",call back\r\n"
+            "\"Springfield, IL 62701\",      03-87,call back\r\n"
             "9,L,4,Bo,Bolt,,,,,\r\n");
 }
 

@@ -6,40 +6,56 @@ namespace text {
 
 namespace {
 
-bool IsEdgeBlank(char c) { return c == ' ' || c == '\t'; }
+// The characters that make a cell need its quotes.
+constexpr std::string_view Specials = ",;\t\"\\\r\n";
 
-// Whether `cell` holds any of the few `specials`: one scan of the cell for
-// each of them (find_first_of would look each of the cell's characters up
-// in `specials`).
-bool HoldsAny(std::string_view cell, std::string_view specials) {
-  for (char special : specials) {
+bool IsFormulaSign(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+bool StartsAFormula(std::string_view text) { return !text.empty() && IsFormulaSign(text.front()); }
+
+}  // namespace
+
+std::string GuardedText(std::string_view text, CsvGuard guard) {
+  std::string guarded;
+  if (guard == CsvGuard::Formula && StartsAFormula(text)) guarded += '\'';
+  guarded += text;
+  return guarded;
+}
+
+bool NeedsCsvQuotes(std::string_view cell) {
+  // One scan of the cell for each of the few specials (find_first_of would
+  // look each of the cell's characters up in them).
+  for (char special : Specials) {
     if (cell.find(special) != std::string_view::npos) return true;
   }
   return false;
 }
 
-}  // namespace
-
-std::string CsvCell(std::string_view cell, std::string_view specials, bool quoteEdgeBlanks) {
+std::string CsvCell(std::string_view text, CsvGuard guard) {
   std::string out;
-  AppendCsvCell(out, cell, specials, quoteEdgeBlanks);
+  AppendCsvCell(out, text, guard);
   return out;
 }
 
-void AppendCsvCell(std::string& out, std::string_view cell, std::string_view specials, bool quoteEdgeBlanks) {
-  const bool quoted =
-      HoldsAny(cell, specials) ||
-      (quoteEdgeBlanks && !cell.empty() && (IsEdgeBlank(cell.front()) || IsEdgeBlank(cell.back())));
-  if (!quoted) {
-    out += cell;
+void AppendCsvCell(std::string& out, std::string_view text, CsvGuard guard) {
+  const bool guarded = guard == CsvGuard::Formula && StartsAFormula(text);
+  if (!NeedsCsvQuotes(text)) {
+    if (guarded) out += '\'';
+    out += text;
     return;
   }
   out += '"';
-  for (char c : cell) {
+  if (guarded) out += '\'';
+  for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+std::string_view WithoutFormulaGuard(std::string_view cell) {
+  if (cell.size() >= 2 && cell.front() == '\'' && IsFormulaSign(cell[1])) cell.remove_prefix(1);
+  return cell;
 }
 
 }  // namespace text
