@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/Applications.h"
 #include "console/MenuBar.h"
 #include "platform/Process.h"
 #include "platform/ScopedFailureHandler.h"
@@ -91,6 +92,8 @@ void SetUpFiles(Program& program) {
   }
   // What was mended is said where the first question follows, on rows of
   // its own.
+  const std::vector<std::string> agreed = ReconcileToday(program);
+  notices.insert(notices.end(), agreed.begin(), agreed.end());
   console::Screen& screen = program.console.screen;
   if (!notices.empty() && screen.Column() > 1) screen.LineEnd();
   for (const std::string& notice : notices) screen.WriteLine(notice);

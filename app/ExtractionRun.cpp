@@ -129,6 +129,19 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
+// Writes `text` on rows of its own, broken between words before column 80.
+void WriteWrapped(console::Screen& screen, std::string_view text) {
+  constexpr std::size_t Width = 79;
+  while (text.size() > Width) {
+    std::size_t cut = text.rfind(' ', Width);
+    if (cut == std::string_view::npos || cut == 0) cut = Width;
+    screen.WriteLine(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  screen.WriteLine(text);
+}
+
 // One entry of an opened index file: the record, if it belongs in this file
 // now and was not extracted before in this run, is shown, merged and
 // labelled. Other entries (a deleted record, a slot reused by another
@@ -222,6 +235,8 @@ void ExtractionRun(Program& program) {
   }
   console.screen.LineEnd();
 
+  // What the recording of the applications says, when not all went well.
+  std::vector<std::string> recording;
   try {
     run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
 
@@ -239,7 +254,7 @@ void ExtractionRun(Program& program) {
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
     // Only what reached its merge file and was printed is recorded as sent.
-    if (whole && files.UnprintedKept().empty()) RecordApplications(program, run.sent);
+    if (whole && files.UnprintedKept().empty()) recording = RecordApplications(program, run.sent);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -248,6 +263,12 @@ void ExtractionRun(Program& program) {
   }
   if (!files.UnprintedKept().empty()) {
     ReportUnprintedLabels(program);
+    console::AskAnyLine(console, "press RETURN/ENTER to continue");
+  }
+  if (!recording.empty()) {
+    // Said below the last card, read before the menu replaces it.
+    if (console.screen.Column() > 1) console.screen.LineEnd();
+    for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
 }

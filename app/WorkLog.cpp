@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/ScopedFailureHandler.h"
 #include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
 #include "text/CsvCell.h"
@@ -19,8 +20,8 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note";
-// How much of the log's end is read at a time to find the rows of the day.
-constexpr int64_t TailBlock = 64 * 1024;
+// The most the log is appended in one write: its pieces end on a row.
+constexpr std::size_t LogPiece = 64 * 1024;
 
 // A record and the company cell of a row: what makes a row the same
 // employer's as another of the same day.
@@ -44,66 +45,133 @@ RowKey KeyOf(const Application& application) {
   return {std::to_string(application.number), text::GuardedText(company, Guard)};
 }
 
-// Appends the row of one application, CR LF; `cell` is working space.
-void AppendRow(std::string& row, std::string_view isoDate, const Application& application, std::string& cell) {
+// Appends the row of one application, its cells parted by `separator`
+// (the log's own), CR LF; `cell` is working space.
+void AppendRow(std::string& row, std::string_view isoDate, const Application& application, std::string& cell,
+               char separator = ',') {
   const records::EmployerRecord& record = application.record;
   text::AppendCsvCell(row, isoDate, Guard);
-  row += ',';
+  row += separator;
   text::AppendCsvCell(row, std::to_string(application.number), Guard);
   for (const std::string* field : {&record.company, &record.personnel, &record.location, &record.address,
                                    &record.cityStateZip}) {
-    row += ',';
+    row += separator;
     TextCellInto(cell, *field);
     text::AppendCsvCell(row, cell, Guard);
   }
-  row += ',';
+  row += separator;
   TextCellInto(cell, std::string_view(&record.code, 1));
   text::AppendCsvCell(row, cell, Guard);
-  row += ',';
+  row += separator;
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
-  row += ',';
+  row += separator;
   text::AppendCsvCell(row, Method, Guard);
-  row += ',';
+  row += separator;
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
   row += LineEnd;
 }
 
-// The keys of the rows dated `isoDate` at the end of the open log of
-// `length` bytes, read backwards from its end until a row of another day
-// (rows are appended in date order). False when a read failed.
-bool RowsOfTheDay(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
-                  std::set<RowKey>& keys) {
-  const std::string datePrefix = std::string(isoDate) + ",";
-  std::string carry;  // the start of a row whose beginning is not read yet
-  int64_t offset = length;
-  while (offset > 0) {
-    const int64_t size = std::min(TailBlock, offset);
-    offset -= size;
-    std::vector<uint8_t> block(static_cast<std::size_t>(size));
-    if (!files.ReadAt(fileNumber, offset, block)) return false;
-    std::string bytes(block.begin(), block.end());
-    bytes += carry;
-    // Every row after the block's first line end is whole; the piece before
-    // it is whole only at the start of the file.
-    std::size_t end = bytes.size();
-    for (;;) {
-      const std::size_t lineEnd = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
-      if (lineEnd == std::string::npos && offset > 0) break;
-      const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-      std::string_view row(bytes.data() + start, end - start);
-      if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
-      if (!row.empty()) {
-        if (row.substr(0, datePrefix.size()) != datePrefix) return true;
-        const std::vector<std::string> cells = CsvCells(row);
-        if (cells.size() >= 3) keys.insert({cells[1], cells[2]});
-      }
-      if (lineEnd == std::string::npos) return true;
-      end = lineEnd;
-    }
-    carry = bytes.substr(0, end);
+// A day as its three numbers.
+struct Day {
+  int year = 0, month = 0, day = 0;
+  friend bool operator==(const Day&, const Day&) = default;
+};
+
+// The whole number of `digits` (1 to 4 decimal digits), or -1.
+int DigitsValue(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return -1;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
   }
+  return value;
+}
+
+// The day a date cell names in one of the forms the log is read in: ISO
+// (2026-12-05) or with slashes (12/5/2026, month first unless `dayFirst`;
+// a two-digit year is of this century). False for any other text.
+bool ParseDay(std::string_view cell, bool dayFirst, Day& out) {
+  while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t')) cell.remove_prefix(1);
+  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.remove_suffix(1);
+  const char mark = cell.find('-') != std::string_view::npos ? '-' : '/';
+  std::string_view parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? cell.find(mark) : cell.size();
+    if (end == std::string_view::npos) return false;
+    parts[i] = cell.substr(0, end);
+    cell.remove_prefix(i < 2 ? end + 1 : end);
+  }
+  int first = DigitsValue(parts[0]), second = DigitsValue(parts[1]), third = DigitsValue(parts[2]);
+  Day day;
+  if (mark == '-') {
+    if (parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2) return false;
+    day = {first, second, third};
+  } else {
+    if (parts[0].size() > 2 || parts[1].size() > 2 || (parts[2].size() != 4 && parts[2].size() != 2)) return false;
+    if (parts[2].size() == 2) third += 2000;
+    day = dayFirst ? Day{third, second, first} : Day{third, first, second};
+  }
+  if (first < 0 || second < 0 || third < 0 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31) {
+    return false;
+  }
+  out = day;
   return true;
+}
+
+Day DayOfIso(std::string_view isoDate) {
+  Day day;
+  ParseDay(isoDate, false, day);
+  return day;
+}
+
+// The cells of a row parted by `separator`, quotes undone.
+std::vector<std::string> CellsOf(std::string_view row, char separator) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (quoted) {
+      if (c != '"') {
+        cells.back() += c;
+      } else if (i + 1 < row.size() && row[i + 1] == '"') {
+        cells.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == separator) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The end of the row that begins at `start` (the position of its line
+// feed, or the end of the text): a line feed inside double quotes belongs
+// to a cell.
+std::size_t RowEnd(std::string_view text, std::size_t start) {
+  bool quoted = false;
+  for (std::size_t at = start;;) {
+    const std::size_t feed = text.find('\n', at);
+    const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+    // Quotes in this line: an odd number changes the state.
+    for (std::size_t q = text.find('"', at); q < end; q = text.find('"', q + 1)) quoted = !quoted;
+    if (!quoted || feed == std::string_view::npos) return end;
+    at = feed + 1;
+  }
 }
 
 }  // namespace
@@ -124,69 +192,158 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
   return row;
 }
 
-std::vector<std::string> CsvCells(std::string_view row) {
-  std::vector<std::string> cells(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const char c = row[i];
-    if (quoted) {
-      if (c != '"') {
-        cells.back() += c;
-      } else if (i + 1 < row.size() && row[i + 1] == '"') {
-        cells.back() += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      cells.emplace_back();
-    } else {
-      cells.back() += c;
+std::vector<std::string> CsvCells(std::string_view row) { return CellsOf(row, ','); }
+
+std::pair<std::string, std::string> WorkLogKey(const Application& application) { return KeyOf(application); }
+
+WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst) {
+  WorkLogOfDay found;
+  found.wholeLength = static_cast<int64_t>(log.size());
+  if (log.empty()) return found;
+  found.isNew = false;
+  const Day today = DayOfIso(isoDate);
+  std::size_t at = log.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+  // The header gives the separator: the one that makes its first two
+  // cells "date" and "record".
+  const std::size_t headerEnd = RowEnd(log, at);
+  std::string_view header = log.substr(at, headerEnd - at);
+  if (header.ends_with('\r')) header.remove_suffix(1);
+  found.readable = false;
+  std::size_t headerCells = 0;
+  for (char separator : {',', ';', '\t'}) {
+    const std::vector<std::string> cells = CellsOf(header, separator);
+    if (cells.size() >= 2 && Lower(cells[0]) == "date" && Lower(cells[1]) == "record") {
+      found.readable = true;
+      found.separator = separator;
+      headerCells = cells.size();
+      break;
     }
   }
-  return cells;
+  if (!found.readable) return found;
+  if (headerEnd == log.size()) {
+    // A header without its line end: whole, as a spreadsheet saves it.
+    found.lacksLineEnd = true;
+    return found;
+  }
+  for (at = headerEnd + 1; at < log.size();) {
+    const std::size_t end = RowEnd(log, at);
+    std::string_view row = log.substr(at, end - at);
+    const bool last = end == log.size();
+    if (row.ends_with('\r')) row.remove_suffix(1);
+    if (last) {
+      // A last row without its line end: whole when it has every cell (as
+      // a spreadsheet saves it), else the start of a row an append stopped
+      // in.
+      const std::vector<std::string> cells = CellsOf(row, found.separator);
+      if (cells.size() < headerCells) {
+        found.wholeLength = static_cast<int64_t>(at);
+        found.partialRow = !row.empty();
+        return found;
+      }
+      found.lacksLineEnd = true;
+    }
+    if (!row.empty()) {
+      std::string_view dateCell = row.substr(0, row.find(found.separator));
+      std::string unquoted;
+      if (dateCell.starts_with('"')) {
+        unquoted = CellsOf(row, found.separator)[0];
+        dateCell = unquoted;
+      }
+      Day day;
+      if (!ParseDay(dateCell, dayFirst, day)) {
+        found.readable = false;
+        return found;
+      }
+      if (day == today) {
+        const std::vector<std::string> cells = CellsOf(row, found.separator);
+        if (cells.size() >= 3) found.keys.insert({cells[1], cells[2]});
+      }
+    }
+    at = end + 1;
+  }
+  return found;
 }
 
-void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
-                   std::string_view isoDate, const std::vector<Application>& applications) {
-  if (applications.empty()) return;
-  // Read and written at its end: the rows of the day are looked up first.
-  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return;
+WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+                           std::string_view isoDate, const std::vector<Application>& applications, bool dayFirst) {
+  WorkLogWrite outcome;
+  if (applications.empty()) return outcome;
+  platform::FailureWatch failures(files);
+  // Read whole (the rows of the day may stand anywhere in it, as after a
+  // clock that went back), written at its end.
+  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) {
+    outcome.result = WorkLogWrite::Result::Failed;
+    return outcome;
+  }
   int64_t length = 0;
-  std::set<RowKey> logged;
-  if (files.Length(fileNumber, length) && RowsOfTheDay(files, fileNumber, length, isoDate, logged)) {
-    std::string bytes;
-    if (length == 0) {
-      bytes = WorkLogHeader();
-    } else {
-      // A log saved by a spreadsheet may lack the last line end.
-      uint8_t last[1] = {0};
-      if (files.ReadAt(fileNumber, length - 1, last) && last[0] != '\n') bytes = LineEnd;
+  std::vector<uint8_t> contents;
+  if (files.Length(fileNumber, length)) {
+    contents.resize(static_cast<std::size_t>(length));
+    if (!files.ReadAt(fileNumber, 0, contents)) contents.clear();
+  }
+  if (failures.Failed()) {
+    files.Close(fileNumber);
+    outcome.result = WorkLogWrite::Result::Failed;
+    return outcome;
+  }
+  const std::string_view log(reinterpret_cast<const char*>(contents.data()), contents.size());
+  WorkLogOfDay day = ReadWorkLogOfDay(log, isoDate, dayFirst);
+  if (!day.readable) {
+    files.Close(fileNumber);
+    outcome.result = WorkLogWrite::Result::Unreadable;
+    return outcome;
+  }
+  // What an append cut short left of a row goes first.
+  if (day.partialRow && files.Truncate(fileNumber, day.wholeLength)) outcome.cutPartialRow = true;
+  const int64_t start = day.partialRow ? day.wholeLength : length;
+  std::string bytes;
+  if (day.isNew) {
+    bytes = WorkLogHeader();
+  } else if (day.lacksLineEnd) {
+    bytes = LineEnd;
+  }
+  const std::size_t before = bytes.size();
+  std::set<RowKey>& logged = day.keys;
+  std::string cell;
+  // A row's key is built only where it could be found: when rows of the
+  // day were logged before, or when a number comes again in this list
+  // (the key of its first row is then put in too).
+  std::vector<int> firstWith;  // by number: where it first came in this list, or -1
+  for (std::size_t i = 0; i < applications.size(); ++i) {
+    const Application& application = applications[i];
+    const auto number = static_cast<std::size_t>(std::max<int>(application.number, 0));
+    if (number >= firstWith.size()) firstWith.resize(number + 1, -1);
+    const bool again = firstWith[number] >= 0;
+    if (!again) firstWith[number] = static_cast<int>(i);
+    if (again) logged.insert(KeyOf(applications[static_cast<std::size_t>(firstWith[number])]));
+    if ((again || !logged.empty()) && !logged.insert(KeyOf(application)).second) continue;
+    AppendRow(bytes, isoDate, application, cell, day.separator);
+    ++outcome.rowsAdded;
+  }
+  if (bytes.size() > before) {
+    // In pieces that end on a row: a stop between two leaves whole rows.
+    std::size_t written = 0;
+    while (written < bytes.size() && !failures.Failed()) {
+      std::size_t piece = std::min(bytes.size() - written, LogPiece);
+      if (written + piece < bytes.size()) {
+        const std::size_t feed = bytes.rfind('\n', written + piece - 1);
+        piece = feed != std::string::npos && feed >= written ? feed + 1 - written : bytes.size() - written;
+      }
+      files.WriteAt(fileNumber, start + static_cast<int64_t>(written),
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + written, piece));
+      written += piece;
     }
-    const std::size_t before = bytes.size();
-    std::string cell;
-    // A row's key is built only where it could be found: when rows of the
-    // day were logged before, or when a number comes again in this list
-    // (the key of its first row is then put in too).
-    std::vector<int> firstWith;  // by number: where it first came in this list, or -1
-    for (std::size_t i = 0; i < applications.size(); ++i) {
-      const Application& application = applications[i];
-      const auto number = static_cast<std::size_t>(std::max<int>(application.number, 0));
-      if (number >= firstWith.size()) firstWith.resize(number + 1, -1);
-      const bool again = firstWith[number] >= 0;
-      if (!again) firstWith[number] = static_cast<int>(i);
-      if (again) logged.insert(KeyOf(applications[static_cast<std::size_t>(firstWith[number])]));
-      if ((again || !logged.empty()) && !logged.insert(KeyOf(application)).second) continue;
-      AppendRow(bytes, isoDate, application, cell);
-    }
-    if (bytes.size() > before) {
-      files.WriteAt(fileNumber, length,
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    }
+    // Flushed to disk; a log made now has its folder flushed after it.
+    if (!failures.Failed()) files.FlushToDisk(fileNumber);
+    // Nothing recorded rather than part of it.
+    if (failures.Failed()) files.Truncate(fileNumber, start);
   }
   files.Close(fileNumber);
+  if (failures.Failed()) {
+    outcome.result = WorkLogWrite::Result::Failed;
+    outcome.rowsAdded = 0;
+  }
+  return outcome;
 }
 
 }  // namespace app

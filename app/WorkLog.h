@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,14 +51,65 @@ std::string WorkLogHeader();
 // One row of the log, CR LF.
 std::string WorkLogRow(std::string_view isoDate, const Application& application);
 
+// The record and company cells of the row of an application, as they are
+// read back: what makes two rows of a day the same employer's.
+std::pair<std::string, std::string> WorkLogKey(const Application& application);
+
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
 
+// What the log says of one day.
+struct WorkLogOfDay {
+  // False when its header is not the log's (in any of the separators read)
+  // or a row's date is in no form that is read: its rows of the day cannot
+  // be known, so nothing may be appended to it.
+  bool readable = true;
+  // Empty: a new log, made with its header.
+  bool isNew = true;
+  // Its separator, from its header: ',' (as written), ';' or tab (as a
+  // spreadsheet may save it).
+  char separator = ',';
+  // The record and company cells of every row dated the day, anywhere in
+  // the log.
+  std::set<std::pair<std::string, std::string>> keys;
+  // Where its whole rows end: the length of the log, or the start of a
+  // last row that an append cut short (no line end, fewer cells than the
+  // header).
+  int64_t wholeLength = 0;
+  bool partialRow = false;
+  // Its last row (or header) is whole but has no line end.
+  bool lacksLineEnd = false;
+};
+
+// Reads the log's text for the day `isoDate` ("yyyy-mm-dd"). Dates are
+// read as ISO (2026-12-05) or with slashes (12/5/2026 month first, or
+// 5/12/2026 with `dayFirst`; two-digit years of this century).
+WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst = false);
+
+// What an append to the log did.
+struct WorkLogWrite {
+  enum class Result {
+    Done,        // the rows not logged yet were appended (maybe none)
+    Unreadable,  // the log was saved in another form: nothing appended
+    Failed,      // the log could not be read or written: nothing appended
+  };
+  Result result = Result::Done;
+  int rowsAdded = 0;
+  // A partial last row (an append cut short) was cut back first.
+  bool cutPartialRow = false;
+};
+
 // Appends a row dated `isoDate` for each application not yet logged that
-// day to the log at `path` (made with its header when absent or empty), in
-// one write, and flushes it to disk. The file is opened under `fileNumber`.
-// Failures go to the file table's handler; the log then keeps what it held.
-void AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
-                   std::string_view isoDate, const std::vector<Application>& applications);
+// day (its record number and company in no row of that day, anywhere in
+// the log) to the log at `path` (made with its header when absent or
+// empty), in the log's own separator, in pieces of at most 64 KiB that end
+// on a row, then flushes it to disk (a new log's folder after it). A
+// partial last row is cut back first; a last row without its line end gets
+// one. The file is opened under `fileNumber`. Failures go to the file
+// table's handler; a log that could not be written whole is cut back to
+// what it held, so that nothing is recorded rather than part.
+WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+                           std::string_view isoDate, const std::vector<Application>& applications,
+                           bool dayFirst = false);
 
 }  // namespace app

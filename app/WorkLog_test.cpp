@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,76 @@ TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
   const Application ann = Sent(1, "Acme");
   Append("2026-12-05", {ann});
   EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
+}
+
+// The rows of a day, read as the log may have been saved back by a
+// spreadsheet: another separator, other date forms, anywhere in the log.
+TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
+  struct Case {
+    const char* what;
+    std::string log;
+    bool dayFirst;
+    std::set<std::pair<std::string, std::string>> keys;
+    char separator;
+  };
+  const std::set<std::pair<std::string, std::string>> ann = {{"1", "Acme"}};
+  const std::vector<Case> cases = {
+      {"as written", Header + WorkLogRow("2026-12-05", Sent(1, "Acme")), false, ann, ','},
+      {"semicolons, no byte-order mark",
+       "date;record;company\r\n2026-12-05;1;Acme\r\n2026-12-06;2;\"Globex; Ltd\"\r\n", false, ann, ';'},
+      {"tabs, quoted date", "Date\tRecord\tCompany\n\"2026-12-05\"\t1\tAcme\n", false, ann, '\t'},
+      {"month first", "date,record,company\r\n12/5/2026,1,Acme\r\n5/12/2026,2,Globex\r\n", false, ann, ','},
+      {"day first", "date,record,company\r\n5/12/2026,1,Acme\r\n12/5/2026,2,Globex\r\n", true, ann, ','},
+      {"two-digit year, leading zeros", "date,record,company\r\n12/05/26,1,Acme\r\n", false, ann, ','},
+      {"before a later day (a clock that was ahead)",
+       "date,record,company\r\n2026-12-05,1,Acme\r\n2027-05-20,2,Globex\r\n2026-12-04,3,Initech\r\n", false, ann, ','},
+      {"a quoted line break", "date,record,company,note\r\n2026-12-05,1,Acme,\"two\r\nlines\"\r\n", false, ann, ','},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WorkLogOfDay day = ReadWorkLogOfDay(c.log, "2026-12-05", c.dayFirst);
+    EXPECT_TRUE(day.readable);
+    EXPECT_EQ(day.keys, c.keys);
+    EXPECT_EQ(day.separator, c.separator);
+    EXPECT_FALSE(day.partialRow);
+  }
+  for (const char* unreadable : {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
+                                 "date,record\r\n2026-12-05,1\r\nyesterday,2\r\n", "a spreadsheet of its own\r\n"}) {
+    SCOPED_TRACE(unreadable);
+    EXPECT_FALSE(ReadWorkLogOfDay(unreadable, "2026-12-05").readable);
+  }
+}
+
+// A last row an append cut short (fewer cells than the header) is not read
+// and is cut back before the next rows; a whole last row without its line
+// end gets one.
+TEST_F(LogFile, APartialLastRowIsCutBackBeforeTheNextRows) {
+  const std::string earlier = Header + WorkLogRow("2026-12-05", Sent(1, "Acme"));
+  const std::string cut = WorkLogRow("2026-12-05", Sent(2, "Globex")).substr(0, 25);
+  WriteText(path, earlier + cut);
+  const WorkLogOfDay day = ReadWorkLogOfDay(earlier + cut, "2026-12-05");
+  EXPECT_TRUE(day.partialRow);
+  EXPECT_EQ(day.wholeLength, static_cast<int64_t>(earlier.size()));
+  const WorkLogWrite write = AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")});
+  EXPECT_TRUE(write.cutPartialRow);
+  EXPECT_EQ(write.rowsAdded, 1);
+  EXPECT_EQ(ReadText(path), earlier + WorkLogRow("2026-12-05", Sent(2, "Globex")));
+  // Once only: the next append finds nothing to cut.
+  EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-06", {Sent(1, "Acme")}).cutPartialRow);
+}
+
+// A log saved back with semicolons gets its rows with semicolons; one whose
+// form cannot be read gets nothing.
+TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
+  WriteText(path, "date;record;company\r\n2026-12-05;1;Acme\r\n");
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")}).rowsAdded, 1);
+  // The city cell holds a comma: quoted, as ever.
+  EXPECT_EQ(ReadText(path), "date;record;company\r\n2026-12-05;1;Acme\r\n"
+                            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed application;\r\n");
+  const std::string foreign = "date,record\r\n31.12.2026,1\r\n";
+  WriteText(path, foreign);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result, WorkLogWrite::Result::Unreadable);
+  EXPECT_EQ(ReadText(path), foreign);
 }
 
 }  // namespace

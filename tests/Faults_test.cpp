@@ -240,6 +240,135 @@ TEST_F(Faults, FullDiskDuringTheRun) {
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
 
+// The disk of the data directory fills up while the log is written: the
+// letters and labels are made, nothing is recorded (no history dated, no
+// row), and the closing message says so and what to do; once there is
+// space again a second run the same day records them, once.
+TEST_F(Faults, AFullDiskWhileTheLogIsWrittenRecordsNothingUntilTheRerun) {
+  SmallDisk disk(data.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  StandardFiles(data.path());
+  disk.Fill();
+  auto s = Start();
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", work.path() / "labels.prn");
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("press RETURN/ENTER to continue?")) << s->ScreenText();
+  // The message, on as many rows as it takes.
+  std::string shown;
+  for (char c : s->ScreenText()) {
+    if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
+  }
+  EXPECT_NE(shown.find("The letters and labels were made. The 2 applications were not recorded: disk full. Free "
+                       "some space and run the week again today; it records them without sending anything twice."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
+  EXPECT_TRUE(!fs::exists(data.path() / "worklog.csv") || fs::file_size(data.path() / "worklog.csv") == 0);
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+  fs::remove(data.path() / "filler");
+  s->Type("4");
+  s->Keys({"Enter"});
+  FinishFromExtraction(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"),
+            ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) + ExpectedLogRow(Day, 3, Carla()));
+}
+
+// A run dated later (a clock once ahead) before the run of the real day:
+// Ann's history holds today behind the later date, and Carla's row of today
+// stands before the later run's rows. Neither is dated or logged again.
+TEST_F(Faults, ARunAfterOneDatedLaterSendsNothingTwice) {
+  const Date later{1988, 5, 20};
+  const EmployerRecord ann = AppliedOn(AppliedOn(Ann(), Day), later);
+  const EmployerRecord carla = AppliedOn(Carla(), Day);
+  WriteEmployers(data.path() / "employer.dat", {ann, Bob(), carla});
+  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) +
+                                             ExpectedLogRow(Day, 3, Carla()) + ExpectedLogRow(later, 1, Ann()));
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// A log saved back by a spreadsheet with semicolons and dates as 6/15/1987:
+// the rows of today are read in that form, and the new rows follow it.
+TEST_F(Faults, ALogSavedBackByASpreadsheetKeepsItsForm) {
+  StandardFiles(data.path());
+  const std::string saved = "date;record;company;personnel;location;address;city;code;week;method;note\r\n"
+                            "6/15/1987;1;Acme Tools;Ann Archer;;12 Elm St;Springfield, IL 62701;L;4;mailed application;from the paper\r\n";
+  WriteText(data.path() / "worklog.csv", saved);
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  std::string carlaRow;
+  bool quoted = false;
+  for (char c : ExpectedLogRow(Day, 3, Carla())) {
+    if (c == '"') quoted = !quoted;
+    carlaRow += c == ',' && !quoted ? ';' : c;
+  }
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"), saved + carlaRow);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+}
+
+// What a stop in the run's recording can leave, and an older log: Ann
+// logged today but not dated yet (the histories come after the log), Carla
+// dated today with no row. The start finishes both and says so, before
+// anything else is done.
+TEST_F(Faults, TheStartBringsTodaysHistoriesAndLogToAgreement) {
+  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), AppliedOn(Carla(), Day)});
+  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()));
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 sent today and logged had no date in their history yet; dated now")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 dated today had no row in worklog.csv yet; logged now")) << s->ScreenText();
+  // The run after it finds both sent and recorded already.
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"),
+            ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) + ExpectedLogRow(Day, 3, Carla()));
+}
+
+// A run that makes the log: the log is flushed to disk, then the data
+// directory, so that the log's name survives a power cut (seen with
+// strace: the flushes in the order they were made).
+TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  StandardFiles(data.path());
+  const fs::path trace = work.path() / "flushes.txt";
+  Launch launch;
+  launch.date = Day;
+  launch.program = "/usr/bin/strace";
+  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
+                      ProgramPath(), ProgramPath(), data.Prefix()};
+  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  ASSERT_TRUE(fs::exists(data.path() / "worklog.csv"));
+  const std::string flushes = ReadText(trace);
+  const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
+  ASSERT_NE(log, std::string::npos) << flushes;
+  const std::size_t folder = flushes.find("<" + data.path().string() + ">)", log);
+  EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n" << flushes;
+}
+
 // The terminal closed in the middle of a long run to files: the run still
 // writes every merge line and every label, and the program ends as Quit
 // would.
