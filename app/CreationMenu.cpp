@@ -12,8 +12,19 @@
 
 namespace app {
 
+console::MenuItems CreationMenuItems() {
+  return {"C. Create new database", "L. Load data from outside source", "R. Return to main program", "",
+          ""};
+}
+
+console::MenuItems MainMenuItems() {
+  return {"1. Add data to database", "2. Edit data in database", "3. Delete records from database",
+          "4. Quary this weeks applicatants", "5. Quit this weeks job applicants"};
+}
+
 StartChoice CreationMenu(Program& program) {
-  switch (console::MenuBar(program.console, program.menuItems)) {
+  constexpr int16_t ReturnItem = 3;
+  switch (console::MenuBar(program.console, program.menuItems, 1, {}, {.onEsc = ReturnItem, .handBack = 0, .hint = {}})) {
     case 1:
       return StartChoice::CreateThenSetUp;
     case 2:
@@ -73,9 +84,7 @@ void RunLoader(Program& program) {
 }
 
 void SetUpFiles(Program& program) {
-  program.menuItems = {"1. Add data to database", "2. Edit data in database",
-                       "3. Delete records from database", "4. Quary this weeks applicatants",
-                       "5. Quit this weeks job applicants"};
+  program.menuItems = MainMenuItems();
   // What a stop between two writes left is mended here: live employers in
   // no index file, deleted slots off the list (and list entries whose slot
   // is in use).

@@ -10,8 +10,16 @@
 
 namespace app {
 
+// The creation menu's texts: "C. Create new database", "L. Load data from
+// outside source", "R. Return to main program".
+console::MenuItems CreationMenuItems();
+
+// The main menu's texts, "1. Add data to database" .. "5. Quit this weeks
+// job applicants".
+console::MenuItems MainMenuItems();
+
 // The menu bar over the creation-menu texts: C (CreateThenSetUp), L (Load)
-// or R (SetUp).
+// or R (SetUp); Esc is R.
 StartChoice CreationMenu(Program& program);
 
 // Writes a fresh DataPrefix + "deleted.rec": the ten bytes " 0 " CR LF twice.

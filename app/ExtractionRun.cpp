@@ -9,6 +9,12 @@
 // and label were written get today's date in their history and a row in
 // the work-search log.
 //
+// An employer that is stopped, or paused until a day after today
+// (records/ContactDetails.h), is passed over as a deleted record is: no card,
+// merge line, label, history date or log row. The contact details of the
+// week's employers (for the CSV merge file and the log) are read once, after
+// the questions, with one read of the side file.
+//
 // The merge file and the labels are outputs chosen from their names
 // (app/RunOutputs.h): the merge lines or CSV; the label stream or PDF label
 // sheets, whose sheet is asked for in place of the Epson question. The run
@@ -37,12 +43,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Applications.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
+#include "platform/FileKind.h"
 #include "platform/Files.h"
+#include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
@@ -77,7 +86,37 @@ struct Run {
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers written to every output without failure.
   std::vector<Application> sent;
+  // Today, for the status rule.
+  records::ContactDate today = 0;
+  // The contact details of the week's employers, by record number, with
+  // the owner check of the employer each belongs to.
+  std::unordered_map<int16_t, records::OwnedContact> contacts;
 };
+
+// Reads the contact details of every employer the week's index files name
+// (the index files are read twice: their entries are a few bytes each).
+void ReadContactsOfTheWeek(Program& program, Run& run) {
+  if (!records::HasContactBodies(program.store.contacts)) return;
+  std::vector<int16_t> numbers;
+  std::vector<bool> seen(32768, false);
+  for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
+    const std::string name = records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
+    if (platform::FileKindOf(name) != platform::FileKind::Regular) continue;
+    if (!program.files.Open(records::IndexFileNumber, name, platform::OpenMode::Input)) continue;
+    records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+      for (int16_t n : entries) {
+        if (n < 1 || seen[static_cast<std::size_t>(n)]) continue;
+        seen[static_cast<std::size_t>(n)] = true;
+        numbers.push_back(n);
+      }
+    });
+    program.files.Close(records::IndexFileNumber);
+  }
+  std::vector<std::optional<records::OwnedContact>> read = records::ReadCurrentContacts(program.store, numbers);
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (read[k]) run.contacts.emplace(numbers[k], std::move(*read[k]));
+  }
+}
 
 // Puts the card of the last record extracted on the screen when it is not there.
 void BuildPendingCard(Program& program, Run& run) {
@@ -157,6 +196,11 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   // with the previous employer's data.
   if (!reader.Read(program.currentNumber, program.current)) return;
   if (!records::BelongsIn(file.kind, file.week, program.current)) return;
+  const uint32_t owner = records::OwnerCheck(program.current);
+  if (const records::ContactHead* head = records::HeadFor(program.store.contacts, entry, owner);
+      head && records::IsPassedOver(head->status, head->pauseUntil, run.today)) {
+    return;
+  }
   run.extracted[static_cast<std::size_t>(entry)] = true;
   if (console::FrameDue(program.console)) {
     run.cardPending = false;
@@ -167,11 +211,15 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  static const records::ContactDetails none;
+  const auto found = run.contacts.find(entry);
+  const records::ContactDetails& contact =
+      found != run.contacts.end() && found->second.owner == owner ? found->second.details : none;
   bool written = true;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
-    written = output->Write(entry, program.current) && written;
+    written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current});
+  if (written) run.sent.push_back({entry, program.current, contact});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -213,6 +261,8 @@ void ExtractionRun(Program& program) {
   console.screen.Clear();
 
   Run run;
+  const platform::CalendarDate today = console.clock.Today();
+  run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   std::string mergeName;
@@ -239,6 +289,7 @@ void ExtractionRun(Program& program) {
   std::vector<std::string> recording;
   try {
     run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/CreationMenu.h"
+#include "records/ContactDetails.h"
 #include "app/LabelSheet.h"
 #include "app/MergeCsv.h"
 #include "app/Program.h"
@@ -513,6 +514,7 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
       {"the work-search log as label device", true, "worklog.csv"},
       {"the settings as merge file", false, "marrowick.conf"},
       {"the settings as label device", true, "marrowick.conf"},
+      {"the letter template as merge file", false, "letter.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -684,16 +686,86 @@ TEST(ExtractionRun, AMergeFileNamedCsvIsWrittenAsCsv) {
   testing_support::WriteText(csv, "an older run\r\n");
   s.Run("N", csv.string());
   EXPECT_EQ(ReadText(csv),
-            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date\r\n"
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
             "Personnel Dept,Acme Corp,,12 Main St,\"Springfield, IL 62701\",seen in the Times,"
-            "1,L,3,1987-06-15\r\n"
-            "Hiring Manager,Globex,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",,2,D,7,1987-06-15\r\n");
+            "1,L,3,1987-06-15,,,,\r\n"
+            "Hiring Manager,Globex,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",,2,D,7,1987-06-15,,,,\r\n");
   // Put in place whole: nothing of the writing is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(s.dir.path())) {
     EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
   }
   // The labels are the label stream as ever.
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3) + OtherLabel + EmptyLines(2));
+}
+
+// The status rule: a stopped employer, or one paused beyond today, is
+// passed over as a deleted record is (no card, merge row, label, history
+// date or log row); a pause that ends today or earlier is over. The others
+// carry their contact details into the CSV merge file and the log.
+TEST(ExtractionRun, StoppedAndPausedEmployersArePassedOver) {
+  const struct {
+    records::ContactStatus status;
+    records::ContactDate pauseUntil;
+    bool sent;
+  } cases[] = {
+      {records::ContactStatus::Active, 0, true},
+      {records::ContactStatus::Stop, 0, false},
+      {records::ContactStatus::Pause, 19870616, false},
+      {records::ContactStatus::Pause, 19870615, true},
+      {records::ContactStatus::Pause, 19870101, true},
+  };
+  std::vector<EmployerRecord> stored;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    Fields f = Example;
+    f.company = "Company " + std::to_string(k + 1);
+    stored.push_back(Employer(f));
+  }
+  Session s(stored);
+  std::vector<int16_t> all;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    records::ContactDetails details;
+    details.email = "jobs@company" + std::to_string(k + 1) + ".example";
+    details.position = "welder";
+    details.status = cases[k].status;
+    details.pauseUntil = cases[k].pauseUntil;
+    const auto n = static_cast<int16_t>(k + 1);
+    ASSERT_TRUE(records::WriteContact(s.program.store, n, stored[k], details));
+    all.push_back(n);
+  }
+  s.WriteIndex("local. 3", all);
+  const std::filesystem::path csv = s.dir.path() / "merge.csv";
+  s.Run("N", csv.string());
+  const std::string merge = ReadText(csv);
+  const std::string log = s.Log();
+  int sent = 0;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k + 1);
+    const std::string email = "jobs@company" + std::to_string(k + 1) + ".example";
+    const std::string row = "," + std::to_string(k + 1) + ",L,3,1987-06-15," + email + ",,,welder\r\n";
+    EXPECT_EQ(merge.find(row) != std::string::npos, cases[k].sent);
+    EXPECT_EQ(log.find(",mailed application,seen in the Times," + email + ",,,welder\r\n") != std::string::npos,
+              cases[k].sent);
+    const EmployerRecord now = s.Stored(static_cast<int16_t>(k + 1));
+    EXPECT_EQ(now.history == stored[k].history, !cases[k].sent);
+    sent += cases[k].sent ? 1 : 0;
+  }
+  EXPECT_EQ(s.Labels().size(), static_cast<std::size_t>(sent) * (ExampleLabel.size() + 6));
+}
+
+// An entry left by another employer of the slot is neither used for the
+// status nor for the details of the employer there now.
+TEST(ExtractionRun, AnEntryOfAnotherEmployerDoesNotCount) {
+  Session s({Employer(Example)});
+  records::ContactDetails stopped;
+  stopped.email = "old@before.example";
+  stopped.status = records::ContactStatus::Stop;
+  Fields before = Example;
+  before.company = "Before Inc";
+  ASSERT_TRUE(records::WriteContact(s.program.store, 1, Employer(before), stopped));
+  s.WriteIndex("local. 3", {1});
+  const std::filesystem::path csv = s.dir.path() / "merge.csv";
+  s.Run("N", csv.string());
+  EXPECT_NE(ReadText(csv).find(",1,L,3,1987-06-15,,,,\r\n"), std::string::npos);
 }
 
 TEST(ExtractionRun, ACsvMergeFileHoldsTheOldOneUntilTheRunIsOver) {
@@ -961,7 +1033,7 @@ TEST(ExtractionRun, TheSheetQuestions) {
 // --- What the run records ------------------------------------------------------
 
 const std::string LogHeader =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
 
 // The log row of one employer sent on the session's day, written out here.
 std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
@@ -970,7 +1042,7 @@ std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
   };
   return "1987-06-15," + std::to_string(n) + "," + cell(f.company) + "," + cell(f.personnel) + "," +
          cell(f.location) + "," + cell(f.address) + "," + cell(f.cityStateZip) + "," + codeAndWeek +
-         ",mailed application," + cell(f.note) + "\r\n";
+         ",mailed application," + cell(f.note) + ",,,,\r\n";
 }
 
 // `record` with the session's day (15 June 1987) put in front of its history.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Header =
-    "personnel,company,location,address,city,note,record,code,week,date";
+    "personnel,company,location,address,city,note,record,code,week,date,email,phone,web,position";
 constexpr std::string_view RowEnd = "\r\n";
 
 std::string TextField(std::string_view cp437) {
@@ -40,7 +40,7 @@ std::string CsvHeader() {
 std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, text::CsvGuard::None); }
 
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
-                   const platform::CalendarDate& date) {
+                   const platform::CalendarDate& date, const records::ContactDetails& contact) {
   std::string row;
   for (const std::string* field : {&record.personnel, &record.company, &record.location,
                                    &record.address, &record.cityStateZip, &record.note}) {
@@ -54,6 +54,10 @@ std::string CsvRow(const records::EmployerRecord& record, int16_t number,
   row += std::to_string(record.week);
   row += ',';
   row += IsoDate(date);
+  for (const std::string* field : {&contact.email, &contact.phone, &contact.web, &contact.position}) {
+    row += ',';
+    row += CsvField(text::Cp437ToUtf8(*field));
+  }
   row += RowEnd;
   return row;
 }

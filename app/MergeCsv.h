@@ -2,15 +2,17 @@
 // The merge file as CSV, for a merge file whose name ends in ".csv": the
 // form word processors and spreadsheets read without settings.
 //   the bytes EF BB BF (UTF-8's byte-order mark), then the header row
-//     personnel,company,location,address,city,note,record,code,week,date
+//     personnel,company,location,address,city,note,record,code,week,date,
+//     email,phone,web,position
 //   then one row per employer of the run, in the run's order; every row ends
 //   in CR LF. The texts are converted from code page 437 to UTF-8 without
 //   their trailing blanks; record is the record number, code the record's
 //   code letter, week its week number, date the day of the run as
-//   YYYY-MM-DD. Each field is a cell by text::CsvCell (in double quotes when
-//   it holds a comma, a semicolon, a tab, a double quote, a backslash, a CR
-//   or an LF), without a formula guard: the texts go into letters as they
-//   are.
+//   YYYY-MM-DD; email .. position the employer's contact details
+//   (records/ContactDetails.h), empty when it has none. Each field is a cell
+//   by text::CsvCell (in double quotes when it holds a comma, a semicolon, a
+//   tab, a double quote, a backslash, a CR or an LF), without a formula
+//   guard: the texts go into letters as they are.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace app {
@@ -33,6 +36,6 @@ std::string CsvField(std::string_view utf8);
 
 // The row of one employer, record `number`, merged on `date`.
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
-                   const platform::CalendarDate& date);
+                   const platform::CalendarDate& date, const records::ContactDetails& contact = {});
 
 }  // namespace app

@@ -48,7 +48,7 @@ TEST(MergeCsv, FieldsThatMustBeQuoted) {
 
 TEST(MergeCsv, HeaderStartsWithTheByteOrderMark) {
   EXPECT_EQ(CsvHeader(),
-            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date\r\n");
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n");
 }
 
 TEST(MergeCsv, RowOfOneEmployer) {
@@ -63,14 +63,24 @@ TEST(MergeCsv, RowOfOneEmployer) {
   record.note = records::FitField("pays \x9B" "5", records::NoteWidth);  // ¢
   EXPECT_EQ(CsvRow(record, 417, {3, 9, 2026}),
             "Mr. \xC3\xBC" "ber,\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,  12 Main St,"
-            "\"Stra\xC3\x9F" "e 5\\b\",pays \xC2\xA2" "5,417,D,12,2026-03-09\r\n");
+            "\"Stra\xC3\x9F" "e 5\\b\",pays \xC2\xA2" "5,417,D,12,2026-03-09,,,,\r\n");
+  // With its contact details, after the present columns, quoted as the rest.
+  records::ContactDetails contact;
+  contact.email = "jobs@example.com";
+  contact.phone = "+1 555-0100";
+  contact.web = "https://example.com/jobs?a=1,2";
+  contact.position = "Caf\x82 manager, \"nights\"";
+  EXPECT_EQ(CsvRow(record, 417, {3, 9, 2026}, contact),
+            "Mr. \xC3\xBC" "ber,\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,  12 Main St,"
+            "\"Stra\xC3\x9F" "e 5\\b\",pays \xC2\xA2" "5,417,D,12,2026-03-09,jobs@example.com,+1 555-0100,"
+            "\"https://example.com/jobs?a=1,2\",\"Caf\xC3\xA9 manager, \"\"nights\"\"\"\r\n");
 }
 
 TEST(MergeCsv, AllBlankFieldsAndTheDate) {
   records::EmployerRecord record;
   record.code = 'L';
   record.week = 0;
-  EXPECT_EQ(CsvRow(record, 1, {12, 31, 1999}), ",,,,,,1,L,0,1999-12-31\r\n");
+  EXPECT_EQ(CsvRow(record, 1, {12, 31, 1999}), ",,,,,,1,L,0,1999-12-31,,,,\r\n");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CreationMenu.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
 #include "console/Console.h"
@@ -44,6 +45,7 @@ enum class Mode {
   DeleteWait,
   Extraction,
   MainMenu,
+  CreationMenu,
   Quit,
 };
 
@@ -58,6 +60,8 @@ constexpr std::string_view ConfirmSecondLine = "if not press {n} or {Esc}.";
 
 // What the Edit and Delete questions say of the find screen, on row 25.
 constexpr std::string_view FindHint = "F2 find by name";
+// What the main menu says of the creation menu, on row 25.
+constexpr std::string_view CreationMenuHint = "F9 creation menu (Create, Load)";
 
 // Where the questions and messages of Edit and Delete stand.
 constexpr int QuestionRow = 18;
@@ -100,6 +104,7 @@ class Cycle {
         ExtractionRun(program_);
         return Mode::MainMenu;
       case Mode::MainMenu: return MainMenu();
+      case Mode::CreationMenu: return CreationFromMainMenu();
       case Mode::Quit: return Mode::Quit;
     }
     return Mode::MainMenu;
@@ -165,13 +170,16 @@ class Cycle {
   }
 
   // F2 or Ctrl+F at a record number question: the find screen, whose
-  // choice answers the question.
+  // choice answers the question. Esc answers 0 (none), as the question
+  // offers.
   console::HandBack FindByName() {
-    return {{console::KeyF2, console::KeyCtrlF}, FindHint, [this]() -> std::optional<int16_t> {
+    return {{console::KeyF2, console::KeyCtrlF}, FindHint,
+            [this]() -> std::optional<int16_t> {
               const int16_t n = FindEmployer(console_, program_.store);
               if (n == 0) return std::nullopt;
               return n;
-            }};
+            },
+            0};
   }
 
   void Refuse(const std::string& message) {
@@ -249,13 +257,40 @@ class Cycle {
   }
 
   Mode MainMenu() {
-    switch (console::MenuBar(console_, program_.menuItems)) {
+    switch (console::MenuBar(console_, program_.menuItems, 1, {},
+                             {.onEsc = 0, .handBack = console::KeyF9, .hint = CreationMenuHint})) {
+      case 0: return Mode::CreationMenu;
       case 1: return Mode::AddQuestion;
       case 2: return Mode::EditQuestion;
       case 3: return Mode::DeleteQuestion;
       case 4: return Mode::Extraction;
       case 5: return Mode::Quit;
       default: return Mode::MainMenu;
+    }
+  }
+
+  // F9 at the main menu: the creation menu. Create and Load first save and
+  // close the files as Quit does; Create then sets them up afresh and the
+  // cycle starts again in Add, as after the opening screens; Load hands
+  // over to the loader, which starts this program again when it is done.
+  // Return (or Esc) goes back to the main menu.
+  Mode CreationFromMainMenu() {
+    program_.menuItems = CreationMenuItems();
+    const StartChoice choice = app::CreationMenu(program_);
+    program_.menuItems = MainMenuItems();
+    switch (choice) {
+      case StartChoice::CreateThenSetUp:
+        SaveAndCloseFiles(program_);
+        CreateDatabase(program_);
+        SetUpFiles(program_);
+        return Mode::AddQuestion;
+      case StartChoice::Load:
+        SaveAndCloseFiles(program_);
+        // Returns only when the loader could not start, its message shown.
+        RunLoader(program_);
+        session::EndProgram(program_.files);
+      default:
+        return Mode::MainMenu;
     }
   }
 

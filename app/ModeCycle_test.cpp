@@ -907,3 +907,62 @@ TEST(ModeCycleQuit, SaveAndCloseFilesKeepsWhatIsPendingWhenTheTerminalGoesAway) 
 
 }  // namespace
 }  // namespace app
+
+// --- Ways out: Esc at the number questions, the creation menu by F9 ---------
+
+namespace app {
+namespace {
+
+// Esc at the Edit question answers 0 and goes on to Delete; Esc there
+// answers 0 and starts the weekly run, whatever was typed before it.
+TEST(ModeCycleWaysOut, EscAtTheRecordNumberQuestionsAnswersNone) {
+  Session s({}, Employers(2));
+  s.term.TypeLine("N");
+  s.term.Type("2");
+  s.term.Keys({console::KeyEsc});
+  s.term.Keys({console::KeyEsc});
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(1, 1, 41), "Enter is the Merge file d:\\path\\file.ext ");
+  EXPECT_EQ(s.StoredRecord(2), Employer("Person 2"));
+}
+
+// F9 at the main menu (told on its row 25) shows the creation menu; Esc or
+// R there go back to the main menu, C saves what was done, writes a fresh
+// "deleted.rec", sets the files up again and starts in Add.
+TEST(ModeCycleWaysOut, F9AtTheMainMenuReachesTheCreationMenu) {
+  Session s({}, Employers(3));
+  s.ToMainMenuKeys();
+  s.term.Keys({console::KeyF9, console::KeyEsc});
+  s.term.Keys({console::KeyF9, 'R', console::KeyReturn});
+  s.term.Keys({'3', console::KeyReturn});
+  s.term.TypeLine("2");
+  s.term.Keys({'y', console::KeyEsc, console::KeyF9});
+  std::vector<platform::Frame> creationMenu;
+  s.term.onPresent = [&] {
+    if (s.term.keys.size() == 2) creationMenu.push_back(s.term.last);
+  };
+  s.term.Keys({'C', console::KeyReturn});
+  s.RunUntilKeysRunOut();
+  ASSERT_FALSE(creationMenu.empty());
+  std::string item;
+  for (int column = 29; column < 29 + 22; ++column) {
+    item += static_cast<char>(creationMenu.back().cells[4][static_cast<std::size_t>(column - 1)].character);
+  }
+  EXPECT_EQ(item, "C. Create new database");
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), records::DeletedListText({}) + records::DeletedListText({}));
+  EXPECT_EQ(s.program.store.recordCount, 3);
+  EXPECT_TRUE(s.program.filesSetUp);
+  EXPECT_EQ(s.program.menuItems[0], "1. Add data to database");
+  EXPECT_EQ(s.Row(10, 1, AddQuestion.size()), AddQuestion);
+}
+
+TEST(ModeCycleWaysOut, TheMainMenuTellsOfF9OnRow25) {
+  Session s;
+  s.ToMainMenuKeys();
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.Row(5, 28, 23), "1. Add data to database");
+  EXPECT_EQ(s.Row(25, 1, 31), "F9 creation menu (Create, Load)");
+}
+
+}  // namespace
+}  // namespace app

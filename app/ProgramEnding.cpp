@@ -10,6 +10,8 @@
 
 namespace app {
 
+const std::string_view LeaveQuestion = "Leave ferlint? Work is saved as by Quit (Y,N)";
+
 namespace {
 
 // Saves what the user entered and closes the data files without asking
@@ -33,8 +35,18 @@ int SaveWithoutAsking(Program& program, int status) {
 
 int RunToEnd(Program& program, const std::function<void()>& body, std::string& fault) {
   fault.clear();
+  console::Console& console = program.console;
+  console.onCtrlC = [&console] {
+    if (console::ConfirmLeaving(console, LeaveQuestion)) throw console::LeaveRequested{};
+  };
   try {
-    body();
+    try {
+      body();
+    } catch (const console::LeaveRequested&) {
+      // Ctrl+C and Y: what Quit does, its failures shown and handled.
+      console.onCtrlC = nullptr;
+      if (program.filesSetUp) SaveAndCloseFiles(program);
+    }
     return 0;
   } catch (const session::ProgramEnd& end) {
     session::CloseAfterEnd(program.files);

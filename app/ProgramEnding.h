@@ -9,12 +9,18 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/Program.h"
 
 namespace app {
 
-// Runs `body` (start-up and the cycle of modes) and ends it as above.
+// Asked on row 25 when Ctrl+C is pressed at any wait; Y ends the program as
+// Quit does (status 0, the pending lists and the deleted list written).
+extern const std::string_view LeaveQuestion;
+
+// Runs `body` (start-up and the cycle of modes) and ends it as above, with
+// Ctrl+C asking LeaveQuestion while it runs.
 // Returns the exit status; `fault` receives the text of an internal fault
 // (empty otherwise) for main to print once the terminal is given back.
 int RunToEnd(Program& program, const std::function<void()>& body, std::string& fault);

@@ -71,5 +71,34 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
   }
 }
 
+// Ctrl+C at any wait asks whether to leave; N goes on where it was, Y ends
+// as Quit does: the pending work saved, the files closed, status 0.
+TEST(ProgramEnding, CtrlCAndYLeaveAsQuitDoes) {
+  records::EmployerRecord record;
+  testing_support::DataFiles data({}, {record});
+  const TempDir& dir = data.dir;
+  TestTerminal terminal;
+  FixedClock clock;
+  console::Console console(terminal, clock);
+  platform::FileTable files;
+  Program program(console, files, {"ferlint", dir.Prefix()});
+  program.store.dataPrefix = dir.Prefix();
+  terminal.Keys({console::KeyCtrlC, 'n', 'a', console::KeyCtrlC, 'y', 'b'});
+  std::vector<console::KeyCode> read;
+  std::string fault;
+  const int status = RunToEnd(program, [&] {
+    SetUpFiles(program);
+    records::MarkDeleted(program.store, 1, record);
+    for (;;) read.push_back(console::GetKey(console));
+  }, fault);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(read, std::vector<console::KeyCode>{'a'});
+  EXPECT_EQ(terminal.keys.size(), 1u) << "nothing read after Y";
+  EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({1}));
+  EXPECT_EQ(files.OpenCount(), 0);
+  EXPECT_FALSE(console.onCtrlC) << "no question once leaving";
+}
+
 }  // namespace
 }  // namespace app

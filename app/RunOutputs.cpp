@@ -60,6 +60,10 @@ class CsvMergeOutput : public FileOutput {
   bool Write(int16_t number, const records::EmployerRecord& record) override {
     return WriteBytes(CsvRow(record, number, date_));
   }
+  bool Write(int16_t number, const records::EmployerRecord& record,
+             const records::ContactDetails& contact) override {
+    return WriteBytes(CsvRow(record, number, date_, contact));
+  }
 
  private:
   platform::CalendarDate date_;

@@ -20,6 +20,7 @@
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace app {
@@ -31,6 +32,13 @@ class RunOutput {
   // Writes what this output makes of employer `number`. False when a write
   // failed and was let go (the employer is then not recorded as sent).
   virtual bool Write(int16_t number, const records::EmployerRecord& record) = 0;
+  // The same with the employer's contact details (empty when it has none),
+  // for the outputs that show them; the others write as above.
+  virtual bool Write(int16_t number, const records::EmployerRecord& record,
+                     const records::ContactDetails& contact) {
+    (void)contact;
+    return Write(number, record);
+  }
 
   // Ends what the output holds (a document's last page) once the last
   // employer is written. False when it could not be made whole; its file

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/StartUp.h"
 
+#include "app/CreationMenu.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "text/NumberText.h"
@@ -78,8 +79,7 @@ void ShowSecondScreen(Program& program) {
 
 StartChoice StartUp(Program& program) {
   session::StartRun(program);
-  program.menuItems = {"C. Create new database", "L. Load data from outside source",
-                       "R. Return to main program", "", ""};
+  program.menuItems = CreationMenuItems();
 
   ShowFirstScreen(program);
   ShowSecondScreen(program);

@@ -19,7 +19,7 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
-    "date,record,company,personnel,location,address,city,code,week,method,note";
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
 // The most the log is appended in one write: its pieces end on a row.
 constexpr std::size_t LogPiece = 64 * 1024;
 
@@ -69,6 +69,12 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += separator;
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
+  for (const std::string* field : {&application.contact.email, &application.contact.phone,
+                                   &application.contact.web, &application.contact.position}) {
+    row += separator;
+    TextCellInto(cell, *field);
+    text::AppendCsvCell(row, cell, Guard);
+  }
   row += LineEnd;
 }
 

@@ -7,7 +7,8 @@
 //   commas; each cell is written by text::CsvCell (in double quotes, its
 //   quotes doubled, when it holds a comma, a semicolon, a tab, a double
 //   quote, a backslash or a line end; RFC 4180).
-//   date,record,company,personnel,location,address,city,code,week,method,note
+//   date,record,company,personnel,location,address,city,code,week,method,note,
+//   email,phone,web,position
 //     date    the day the run sent it, ISO: 2026-12-05
 //     record  the record number
 //     company .. city, note
@@ -16,6 +17,11 @@
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
 //     method  "mailed application"
+//     email .. position
+//             the employer's contact details (records/ContactDetails.h),
+//             empty when it has none. Rows written before these columns
+//             came end at the note, under a header row that ends there too:
+//             a log keeps the header it was made with.
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
@@ -32,14 +38,17 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace app {
 
-// One application: the record number and the record as it was sent.
+// One application: the record number, the record as it was sent and the
+// employer's contact details (empty when it has none).
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
+  records::ContactDetails contact;
 };
 
 // "yyyy-mm-dd".

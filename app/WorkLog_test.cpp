@@ -22,7 +22,7 @@ using testing_support::TempDir;
 using testing_support::WriteText;
 
 const std::string Header =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
 
 Application Sent(int16_t number, const std::string& company, char code = 'L', int16_t week = 3,
                  const std::string& personnel = "Ann Smith", const std::string& note = "") {
@@ -44,6 +44,14 @@ TEST(IsoDate, FourDigitYearTwoDigitMonthAndDay) {
   EXPECT_EQ(IsoDate({1, 31, 1987}), "1987-01-31");
 }
 
+Application WithContact(Application application) {
+  application.contact.email = "jobs@initech.example";
+  application.contact.phone = "+1 555-0100";
+  application.contact.web = "https://initech.example/a,b";
+  application.contact.position = "Caf\x82 cook";
+  return application;
+}
+
 TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
   struct Case {
     const char* name;
@@ -51,17 +59,20 @@ TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
     std::string row;
   } cases[] = {
       {"plain; the city line has its comma quoted", Sent(7, "Acme Corp"),
-       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,,,,\r\n"},
       {"quotes doubled", Sent(12, "The \"Best\" Co", 'D', 11, "Ann", "said \"call\""),
        "2026-12-05,12,\"The \"\"Best\"\" Co\",Ann,,12 Main St,\"Springfield, IL 62701\",D,11,"
-       "mailed application,\"said \"\"call\"\"\"\r\n"},
+       "mailed application,\"said \"\"call\"\"\",,,,\r\n"},
       {"code page 437 to UTF-8", Sent(3, "Caf\x82 M\x81ller \xAB\x9C", 'C', 4, "Ren\x82"),
-       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,\r\n"},
+       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,,,,,\r\n"},
       {"formula signs kept as text", Sent(9, "=SUM(A1)", 'A', 2, "+1 555", "@home -"),
        "2026-12-05,9,'=SUM(A1),'+1 555,,12 Main St,\"Springfield, IL 62701\",A,,mailed application,"
-       "'@home -\r\n"},
+       "'@home -,,,,\r\n"},
+      {"contact details after the note", WithContact(Sent(8, "Initech")),
+       "2026-12-05,8,Initech,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,"
+       "jobs@initech.example,'+1 555-0100,\"https://initech.example/a,b\",Caf\xC3\xA9 cook\r\n"},
       {"leading blanks stay, zero bytes are blanks", Sent(30, std::string("  Lead\0\0", 8)),
-       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n"},
+       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,,,,\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +105,19 @@ TEST_F(LogFile, HeaderOnceThenTheRowsOfEachRun) {
   EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", bob) +
                                 WorkLogRow("2026-12-12", ann) + WorkLogRow("2026-12-12", cid));
   EXPECT_EQ(files.OpenCount(), 0);
+}
+
+// A log made before the contact columns keeps its header and older rows;
+// new rows carry the new columns, and the same day's employers are still
+// found among the older rows.
+TEST_F(LogFile, AnOlderLogKeepsItsHeader) {
+  const std::string older =
+      "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
+      "2026-12-05,1,Acme,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n";
+  WriteText(path, older);
+  const Application ann = Sent(1, "Acme"), bob = WithContact(Sent(2, "Globex"));
+  Append("2026-12-05", {ann, bob});
+  EXPECT_EQ(ReadText(path), older + WorkLogRow("2026-12-05", bob));
 }
 
 TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
@@ -202,7 +226,7 @@ TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
   EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")}).rowsAdded, 1);
   // The city cell holds a comma: quoted, as ever.
   EXPECT_EQ(ReadText(path), "date;record;company\r\n2026-12-05;1;Acme\r\n"
-                            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed application;\r\n");
+                            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed application;;;;;\r\n");
   const std::string foreign = "date,record\r\n31.12.2026,1\r\n";
   WriteText(path, foreign);
   EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result, WorkLogWrite::Result::Unreadable);

@@ -187,7 +187,7 @@ Measurement PlainLoop(const Database& db) {
       if (!records::ReadEmployer(store, n, record) || record.code == records::DeletedMark) continue;
       files.Write(merge, app::MergeLine(record));
       for (const std::string& line : app::LabelLines(record, false)) files.Write(labels, line);
-      sent.push_back({n, record});
+      sent.push_back({n, record, {}});
     }
   }
   files.Close(merge);

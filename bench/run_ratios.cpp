@@ -239,7 +239,7 @@ struct Sent {
 // the log's rows in one write, flushed to disk.
 void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& sent, const Today& today) {
   constexpr int History = 213, HistoryWidth = 60, Slot = 6;
-  std::string log = "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+  std::string log = "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
   char number[32];
   for (const Sent& s : sent) {
     const unsigned char* rec = s.bytes;
@@ -266,7 +266,7 @@ void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& s
     }
     log += ",mailed application,";
     PutLogCell(log, f + 273, 70);
-    log += "\r\n";
+    log += ",,,,\r\n";
   }
   int fd = ::open((db.dir / "worklog.csv").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size())) std::perror("worklog.csv");

@@ -23,12 +23,55 @@ void ShowDuringWork(Console& console) {
   if (FrameDue(console)) Show(console);
 }
 
-KeyCode GetKey(Console& console) {
+namespace {
+
+platform::KeyValue ReadShown(Console& console) {
   if (console.beforeWait) console.beforeWait();
   Show(console);
   platform::KeyValue key = console.terminal.ReadKey();
   if (key == platform::NoMoreKeys) throw TerminalGone{};
   return key;
+}
+
+}  // namespace
+
+KeyCode GetKey(Console& console) {
+  for (;;) {
+    const platform::KeyValue key = ReadShown(console);
+    if (key == KeyCtrlC && console.onCtrlC) {
+      console.onCtrlC();
+    } else if (key == KeyCtrlC || key == KeyCtrlZ || key == KeyCtrlBackslash) {
+      RefusalTone(console);
+    } else {
+      return key;
+    }
+  }
+}
+
+bool ConfirmLeaving(Console& console, std::string_view question) {
+  Screen& screen = console.screen;
+  const Screen before = screen;
+  screen.SetColour(InverseColours);
+  screen.Locate(platform::ScreenRows, 1);
+  // Column 80 of row 25 is left alone: writing it would scroll the screen.
+  std::string bar(question.substr(0, platform::ScreenColumns - 3));
+  bar += "? ";
+  const int cursorColumn = static_cast<int>(bar.size()) + 1;
+  bar.resize(platform::ScreenColumns - 1, ' ');
+  screen.Write(bar);
+  screen.Locate(platform::ScreenRows, cursorColumn);
+  screen.ShowCursor(true);
+  bool leave = false;
+  for (;;) {
+    const platform::KeyValue key = ReadShown(console);
+    if (key == 'Y' || key == 'y') {
+      leave = true;
+      break;
+    }
+    if (key == 'N' || key == 'n' || key == KeyEsc) break;
+  }
+  screen.Restore(before);
+  return leave;
 }
 
 std::string TypedText(const Console& console, KeyCode key) {
@@ -117,16 +160,19 @@ class RowHint {
 // taken (up to LongestAnswer), a character that code page 437 lacks as its
 // plain form, Backspace removes the last one, Esc the whole line, Return
 // ends it; a character without any form sounds the refusal tone; other keys
-// are ignored. Ends with a line end. One of the
-// keys of `handBack` ends the reading at once, without a line end: nothing
-// is returned.
-std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handBack) {
+// are ignored. Ends with a line end. One of the keys of `handBack` (or Esc
+// where it has an Esc answer) ends the reading at once, without a line end:
+// nothing is returned, the key in `handedBack`.
+std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handBack,
+                                         KeyCode& handedBack) {
   std::string line;
   RowHint hint(console.screen, handBack);
   for (;;) {
     KeyCode key = GetKey(console);
     if (handBack != nullptr &&
-        std::find(handBack->keys.begin(), handBack->keys.end(), key) != handBack->keys.end()) {
+        (std::find(handBack->keys.begin(), handBack->keys.end(), key) != handBack->keys.end() ||
+         (key == KeyEsc && handBack->onEsc))) {
+      handedBack = key;
       return std::nullopt;
     }
     if (key == KeyReturn) break;
@@ -194,7 +240,8 @@ std::string AskLine(Console& console, std::string_view prompt) {
   for (;;) {
     console.screen.Write(prompt);
     console.screen.Write("? ");
-    std::string line = *ReadTypedLine(console, nullptr);
+    KeyCode unused = 0;
+    std::string line = *ReadTypedLine(console, nullptr, unused);
     std::optional<std::string> answer = FormAnswer(line);
     if (answer) return *answer;
     Refuse(console, {"Redo from start"});
@@ -204,7 +251,8 @@ std::string AskLine(Console& console, std::string_view prompt) {
 std::string AskAnyLine(Console& console, std::string_view prompt) {
   console.screen.Write(prompt);
   console.screen.Write("? ");
-  return *ReadTypedLine(console, nullptr);
+  KeyCode unused = 0;
+  return *ReadTypedLine(console, nullptr, unused);
 }
 
 namespace {
@@ -214,9 +262,11 @@ int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const Ha
     const Screen asked = console.screen;
     console.screen.Write(prompt);
     console.screen.Write("? ");
-    std::optional<std::string> line = ReadTypedLine(console, handBack);
+    KeyCode handedBack = 0;
+    std::optional<std::string> line = ReadTypedLine(console, handBack, handedBack);
     if (!line) {
-      const std::optional<int16_t> chosen = handBack->run();
+      const std::optional<int16_t> chosen =
+          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc : handBack->run();
       console.screen.Restore(asked);
       if (!chosen) continue;
       console.screen.Write(prompt);

@@ -39,6 +39,11 @@ struct Console {
   // Called before every wait for a key (the program writes out the files it
   // holds in buffers there); may be empty.
   std::function<void()> beforeWait;
+  // Called when Ctrl+C is pressed during a wait for a key: it asks whether
+  // to leave (ConfirmLeaving) and throws LeaveRequested to leave; when it
+  // returns, the wait goes on with the screen as it was. Empty: Ctrl+C is
+  // answered with the refusal tone like Ctrl+Z and Ctrl+\.
+  std::function<void()> onCtrlC;
 };
 
 // Shows the screen model on the terminal now.
@@ -50,8 +55,16 @@ void ShowDuringWork(Console& console);
 bool FrameDue(Console& console);
 
 // Waits for one key press and returns its KeyCode. Nothing is shown on the
-// screen. Throws TerminalGone when no key can come any more.
+// screen. Ctrl+C goes to the console's onCtrlC and is not returned; Ctrl+Z
+// and Ctrl+\ (which do nothing in this program) sound the refusal tone, so
+// the user knows the key was seen, and are not returned either. Throws
+// TerminalGone when no key can come any more.
 KeyCode GetKey(Console& console);
+
+// Asks `question` on row 25 (0 on 7 across the row, the cursor after it):
+// Y or y gives true, N, n or Esc false; other keys are not taken. The screen
+// is put back as it was before the question either way.
+bool ConfirmLeaving(Console& console, std::string_view question);
 
 // The code page 437 text that a typed key gives a line: its own byte for a
 // character key 32..255, the plain form of the typed character for
@@ -107,6 +120,9 @@ struct HandBack {
   // nothing to ask again with nothing typed. It may draw anything: the
   // screen is put back as it was before the question was written.
   std::function<std::optional<int16_t>()> run;
+  // When set, Esc answers the question with this number at once (shown as
+  // typed), whatever was typed before it.
+  std::optional<int16_t> onEsc;
 };
 
 // AskNumber with keys handed back: a number from `handBack.run` answers the

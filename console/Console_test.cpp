@@ -191,6 +191,61 @@ TEST_F(ConsoleTest, AskNumberRoundsAndRefuses) {
 // A number question whose F2 and Ctrl+F are handed back: `chosen` is what
 // the caller's find gives; each run records the frame shown when the key
 // came and then draws over the whole screen, as a find screen does.
+// Ctrl+Z and Ctrl+\ are seen (the refusal tone) and passed over; Ctrl+C
+// goes to the console's own handler, or is refused like them without one.
+TEST_F(ConsoleTest, ControlKeysThatDoNothingAreToldWithATone) {
+  terminal.Keys({KeyCtrlZ, KeyCtrlBackslash, KeyCtrlC, 'a'});
+  EXPECT_EQ(GetKey(console), 'a');
+  EXPECT_EQ(terminal.tones, 3);
+
+  int asked = 0;
+  console.onCtrlC = [&] { ++asked; };
+  terminal.Keys({KeyCtrlC, KeyCtrlC, 13});
+  EXPECT_EQ(WaitKey(console), 13);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(terminal.tones, 3);
+}
+
+// The leaving question on row 25: Y or y leaves, N, n or Esc stays; other
+// keys (Return, Ctrl+C again) are not an answer. The screen comes back
+// whole either way.
+TEST_F(ConsoleTest, ConfirmLeavingAsksOnRow25AndPutsTheScreenBack) {
+  struct Case {
+    std::vector<platform::KeyValue> keys;
+    bool leave;
+  } cases[] = {
+      {{'y'}, true}, {{'Y'}, true}, {{'n'}, false}, {{'N'}, false}, {{KeyEsc}, false},
+      {{13, 'x', KeyCtrlC, KeyUp, 'y'}, true},
+  };
+  for (const Case& c : cases) {
+    screen.SetColour(7, 0);
+    screen.Clear();
+    screen.Locate(25, 1);
+    screen.Write("row 25 text");
+    screen.Locate(7, 12);
+    screen.ShowCursor(false);
+    const Screen before = screen;
+    std::vector<platform::Frame> asked;
+    terminal.onPresent = [&] { asked.push_back(terminal.last); };
+    for (platform::KeyValue key : c.keys) terminal.Keys({key});
+    EXPECT_EQ(ConfirmLeaving(console, "Leave it (Y,N)"), c.leave);
+    EXPECT_TRUE(terminal.keys.empty());
+    terminal.onPresent = nullptr;
+    ASSERT_FALSE(asked.empty());
+    const platform::Frame& question = asked.back();
+    std::string row25;
+    for (const platform::Cell& cell : question.cells[24]) row25 += static_cast<char>(cell.character);
+    EXPECT_EQ(row25, "Leave it (Y,N)? " + std::string(64, ' '));
+    EXPECT_EQ(question.cells[24][0].background, 7);
+    EXPECT_EQ(question.cells[24][78].background, 7);
+    EXPECT_TRUE(question.cursorVisible);
+    EXPECT_EQ(question.cursorRow, 25);
+    EXPECT_EQ(question.cursorColumn, 17);
+    EXPECT_EQ(screen.Frame(), Screen(before).Frame());
+    EXPECT_EQ(screen.Row(), 7);
+  }
+}
+
 struct HandBackTest : ConsoleTest {
   std::optional<int16_t> chosen;
   std::vector<platform::Frame> shownAtKey;
@@ -200,7 +255,8 @@ struct HandBackTest : ConsoleTest {
                       screen.Clear();
                       screen.Write("a screen of its own");
                       return chosen;
-                    }};
+                    },
+                    std::nullopt};
 
   // Row 25 of a frame, as text.
   static std::string Row25(const platform::Frame& frame) {
@@ -245,6 +301,29 @@ TEST_F(HandBackTest, TheKeysAnswerWithTheChosenNumberAsIfItWereTyped) {
     EXPECT_EQ(screen.Foreground(), 0);
     EXPECT_EQ(screen.Background(), 7);
   }
+}
+
+// Where the question has an Esc answer, Esc gives it at once, whatever was
+// typed, and it stands after the question as if typed; without one, Esc
+// clears what was typed.
+TEST_F(HandBackTest, EscGivesTheEscAnswer) {
+  Prepare();
+  Screen typedInstead = screen;
+  typedInstead.Write("which? 0");
+  typedInstead.LineEnd();
+  handBack.onEsc = 0;
+  terminal.Type("12");
+  terminal.Keys({KeyEsc});
+  EXPECT_EQ(AskNumber(console, "which", handBack), 0);
+  EXPECT_EQ(screen.Frame(), typedInstead.Frame());
+  EXPECT_TRUE(shownAtKey.empty()) << "the hand-back run is not called";
+
+  Prepare();
+  handBack.onEsc = std::nullopt;
+  terminal.Type("12");
+  terminal.Keys({KeyEsc});
+  terminal.TypeLine("5");
+  EXPECT_EQ(AskNumber(console, "which", handBack), 5);
 }
 
 TEST_F(HandBackTest, NothingChosenAsksAgainWithNothingTyped) {

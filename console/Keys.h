@@ -11,6 +11,9 @@ namespace console {
 
 using KeyCode = platform::KeyValue;
 
+constexpr KeyCode KeyCtrlC = platform::PcKey::CtrlC;
+constexpr KeyCode KeyCtrlZ = platform::PcKey::CtrlZ;
+constexpr KeyCode KeyCtrlBackslash = platform::PcKey::CtrlBackslash;
 constexpr KeyCode KeyBackspace = platform::PcKey::Backspace;
 constexpr KeyCode KeyTab = platform::PcKey::Tab;
 constexpr KeyCode KeyCtrlF = platform::PcKey::CtrlF;
@@ -32,6 +35,7 @@ constexpr KeyCode KeyCtrlRight = platform::PcKey::CtrlRight;
 constexpr KeyCode KeyCtrlHome = platform::PcKey::CtrlHome;
 constexpr KeyCode KeyF1 = platform::PcKey::F1;  // F1..F10 are 0x3B00..0x4400
 constexpr KeyCode KeyF2 = platform::PcKey::F2;
+constexpr KeyCode KeyF9 = platform::PcKey::F9;
 constexpr KeyCode KeyF11 = platform::PcKey::F11;
 constexpr KeyCode KeyF12 = platform::PcKey::F12;
 
@@ -39,5 +43,9 @@ constexpr KeyCode KeyF12 = platform::PcKey::F12;
 // closed or the program was asked to end. The program's entry point ends the
 // run as safely as the moment allows.
 struct TerminalGone {};
+
+// Thrown when the user has confirmed, after Ctrl+C, that the program is to
+// end; the program's entry point ends it as its own Quit does.
+struct LeaveRequested {};
 
 }  // namespace console

@@ -52,7 +52,8 @@ int MenuItemColumn(int length) {
   return static_cast<int>(text::RoundHalfEven(40.0 - static_cast<double>(length) / 2.0));
 }
 
-int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string_view heading) {
+int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string_view heading,
+                const MenuExits& exits) {
   Screen& screen = console.screen;
   screen.SetColour(PlainColours);
   screen.SetBorder(0);
@@ -63,6 +64,10 @@ int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string
   if (!heading.empty()) {
     screen.Locate(3, 1);
     screen.Write(heading);
+  }
+  if (!exits.hint.empty()) {
+    screen.Locate(platform::ScreenRows, 1);
+    screen.Write(exits.hint.substr(0, platform::ScreenColumns - 1));
   }
 
   const int n = FilledCount(items);
@@ -76,6 +81,11 @@ int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string
       if (selection < n) ++selection;
     } else if (key == KeyReturn) {
       return static_cast<int16_t>(selection);
+    } else if (key == KeyEsc && exits.onEsc >= 1 && exits.onEsc <= n) {
+      DrawItems(screen, items, n, exits.onEsc);
+      return exits.onEsc;
+    } else if (exits.handBack != 0 && key == exits.handBack) {
+      return 0;
     } else {
       const int value = Capital(key);
       for (int i = 1; i <= n; ++i) {

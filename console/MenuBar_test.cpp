@@ -147,6 +147,24 @@ TEST(MenuBarKeysTest, KeyScripts) {
   }
 }
 
+// The ways out besides Return: Esc chooses the item given for it (the bar
+// then stands on it), the hand-back key leaves with 0, and the hint stands
+// on row 25. Without them Esc and the key only draw the items again.
+TEST_F(MenuBarTest, EscAndTheHandBackKeyLeaveAsTheCallerSays) {
+  const MenuExits exits{.onEsc = 3, .handBack = KeyF9, .hint = "F9 another menu"};
+  terminal.Keys({KeyDown, KeyEsc});
+  EXPECT_EQ(MenuBar(console, CreationItems, 1, {}, exits), 3);
+  ExpectItemRow(9, CreationItems[2], MenuItemColumn(static_cast<int>(CreationItems[2].size())), 0, 7);
+  EXPECT_EQ(screen.Text(25), FitText("F9 another menu"));
+
+  terminal.Keys({KeyDown, KeyF9});
+  EXPECT_EQ(MenuBar(console, MainItems, 1, {}, exits), 0);
+
+  terminal.Keys({KeyDown, KeyEsc, KeyF9, KeyReturn});
+  EXPECT_EQ(MenuBar(console, MainItems), 2);
+  EXPECT_EQ(screen.Text(25), FitText(""));
+}
+
 TEST_F(MenuBarTest, EveryCallStartsOnItemOne) {
   terminal.Keys({KeyDown, KeyDown, KeyReturn, KeyReturn});
   EXPECT_EQ(MenuBar(console, MainItems), 3);

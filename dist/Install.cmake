@@ -18,22 +18,39 @@ file(MAKE_DIRECTORY ${MARROWICK_DIST_DIR})
 # beside it; scripts/start uses it.
 set(MARROWICK_PROGRAMS_RELATIVE "..")
 set(MARROWICK_PROGRAMS_DIR ${CMAKE_CURRENT_BINARY_DIR})
+set(MARROWICK_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 configure_file(dist/ferlint.sh.in ${CMAKE_CURRENT_BINARY_DIR}/bin/ferlint @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The same script is the loaddata command under its second name.
+file(CREATE_LINK ferlint ${CMAKE_CURRENT_BINARY_DIR}/bin/loaddata SYMBOLIC)
 
 # The installed launcher is made when installing, so that it names the
 # prefix actually installed to (cmake --install --prefix, or the package's).
 install(TARGETS ferlint loaddata RUNTIME DESTINATION ${MARROWICK_LIBEXEC_DIR})
+# The compilers' version notes (.comment) are no use in an installed program.
+install(CODE "
+  foreach(program ferlint loaddata)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MARROWICK_LIBEXEC_DIR}/\${program}\"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"objcopy could not remove .comment from \${program}\")
+    endif()
+  endforeach()
+")
 install(CODE "
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(MARROWICK_PROGRAMS_DIR \"\${CMAKE_INSTALL_PREFIX}/${MARROWICK_LIBEXEC_DIR}\")
+  set(MARROWICK_README \"\${CMAKE_INSTALL_PREFIX}/${MARROWICK_DOC_DIR}/README.md\")
   file(RELATIVE_PATH MARROWICK_PROGRAMS_RELATIVE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
        \"\${MARROWICK_PROGRAMS_DIR}\")
   configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/dist/ferlint.sh.in\"
                  \"${MARROWICK_DIST_DIR}/ferlint\" @ONLY)
 ")
 install(PROGRAMS ${MARROWICK_DIST_DIR}/ferlint DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(CREATE_LINK ferlint ${MARROWICK_DIST_DIR}/loaddata SYMBOLIC)
+install(FILES ${MARROWICK_DIST_DIR}/loaddata DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manuals, compressed as Debian keeps them (gzip -9n: no name, no time, so
 # the same page gives the same bytes).
@@ -57,8 +74,11 @@ add_custom_command(OUTPUT ${MARROWICK_DIST_DIR}/changelog.gz
   COMMENT "Making the Debian changelog" VERBATIM)
 list(APPEND MARROWICK_COMPRESSED ${MARROWICK_DIST_DIR}/changelog.gz)
 add_custom_target(marrowick_dist ALL DEPENDS ${MARROWICK_COMPRESSED})
-install(FILES ${MARROWICK_DIST_DIR}/changelog.gz dist/copyright DESTINATION ${MARROWICK_DOC_DIR})
+install(FILES ${MARROWICK_DIST_DIR}/changelog.gz dist/copyright README.md DESTINATION ${MARROWICK_DOC_DIR})
 install(FILES dist/marrowick.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES dist/marrowick.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+install(FILES dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${MARROWICK_PACKAGE})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${MARROWICK_PACKAGE})

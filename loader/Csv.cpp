@@ -101,6 +101,15 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
   return input;
 }
 
+InputEncoding NextEncoding(InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8: return InputEncoding::Windows1252;
+    case InputEncoding::Windows1252: return InputEncoding::Cp437;
+    case InputEncoding::Cp437: return InputEncoding::Utf8;
+  }
+  return InputEncoding::Utf8;
+}
+
 std::string EncodingName(InputEncoding encoding, bool utf16) {
   if (utf16) return "UTF-16";
   switch (encoding) {

@@ -46,6 +46,10 @@ struct InputText {
 // UTF-8 in `utf16Text`, which `body` then views.
 InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text);
 
+// The encoding the summary's E switches to after `encoding`; going on from
+// UTF-8 visits every encoding the loader reads and comes back to UTF-8.
+InputEncoding NextEncoding(InputEncoding encoding);
+
 // The name of an encoding as the summary shows it.
 std::string EncodingName(InputEncoding encoding, bool utf16);
 

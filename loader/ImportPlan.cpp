@@ -442,4 +442,12 @@ std::string ExportText(const std::vector<StoredEmployer>& employers) {
   return text;
 }
 
+std::string NormalColumnName(std::string_view raw) { return NormalName(raw); }
+
+std::vector<std::string_view> KnownColumnNames() {
+  std::vector<std::string_view> names;
+  for (const KnownName& known : KnownNames) names.push_back(known.name);
+  return names;
+}
+
 }  // namespace loader

@@ -73,6 +73,14 @@ constexpr int ColumnCount = 14;
 // The name of a column as the reasons and the screens write it.
 std::string_view ColumnName(Column column);
 
+// A header name reduced to what counts when it is looked up: ASCII letters
+// in small letters and digits ("Company Name" and "company_name" are
+// "companyname").
+std::string NormalColumnName(std::string_view raw);
+
+// Every header name the loader recognises, in the reduced form above.
+std::vector<std::string_view> KnownColumnNames();
+
 struct HeaderMap {
   // The field index of each known column, -1 when the file has none.
   std::array<int, ColumnCount> position{};

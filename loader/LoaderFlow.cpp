@@ -125,16 +125,6 @@ std::vector<std::string> Wrapped(std::string_view head, const std::vector<std::s
   return rows;
 }
 
-// The encoding E switches to after `encoding`.
-InputEncoding NextEncoding(InputEncoding encoding) {
-  switch (encoding) {
-    case InputEncoding::Utf8: return InputEncoding::Windows1252;
-    case InputEncoding::Windows1252: return InputEncoding::Cp437;
-    case InputEncoding::Cp437: return InputEncoding::Utf8;
-  }
-  return InputEncoding::Utf8;
-}
-
 // Why an input file could not be read, in plain words.
 std::string ReadFailureText(platform::ErrorCode code, const std::string& shownName) {
   switch (code) {
@@ -606,6 +596,8 @@ class Loader {
 };
 
 }  // namespace
+
+const std::string_view LeaveQuestion = "Leave loaddata? Nothing more is written (Y,N)";
 
 void LoadData(session::Session& session) {
   session::StartRun(session);

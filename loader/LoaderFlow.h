@@ -21,6 +21,10 @@
 
 namespace loader {
 
+// Asked on row 25 when Ctrl+C is pressed at any wait of the loader; Y
+// ends it at once with status 0, without starting ferlint again.
+extern const std::string_view LeaveQuestion;
+
 // Runs the loader: today's schedule numbers and the two prefixes as ferlint's
 // start-up makes them, then the screens. Returns when ferlint is to be
 // started again (after the import, or when the user went back without one);

@@ -44,10 +44,17 @@ int main(int argc, char** argv) {
   // 0 after the hand-over; an error end's status when ferlint is not started.
   int status = 0;
   std::string fault;
+  // Ctrl+C and Y leave at once: the loader writes only in its commit, which
+  // reads no keys, so nothing more is written; ferlint is not started.
+  console.onCtrlC = [&console] {
+    if (console::ConfirmLeaving(console, loader::LeaveQuestion)) throw console::LeaveRequested{};
+  };
   {
     session::Session session(console, files, arguments);
     try {
       loader::LoadData(session);
+    } catch (const console::LeaveRequested&) {
+      returnToFerlint = false;
     } catch (const session::ProgramEnd& end) {
       // The error handler ended the loader: its message stays until a key.
       session::CloseAfterEnd(files);
@@ -55,6 +62,8 @@ int main(int argc, char** argv) {
       try {
         loader::WaitBeforeReturning(session);
       } catch (const console::TerminalGone&) {
+        returnToFerlint = false;
+      } catch (const console::LeaveRequested&) {
         returnToFerlint = false;
       }
     } catch (const console::TerminalGone&) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <locale.h>
 
 namespace platform {
 
@@ -16,6 +17,21 @@ CalendarDate SystemClock::Today() {
 long long SystemClock::MonotonicMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string FormatCalendarDate(const CalendarDate& date, const std::string& format) {
+  std::tm tm{};
+  tm.tm_year = date.year - 1900;
+  tm.tm_mon = date.month - 1;
+  tm.tm_mday = date.day;
+  tm.tm_hour = 12;
+  // The day of the week and of the year.
+  const std::time_t noon = timegm(&tm);
+  gmtime_r(&noon, &tm);
+  static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t{});
+  char text[201];
+  const std::size_t length = strftime_l(text, sizeof text, format.c_str(), &tm, plain);
+  return std::string(text, length);
 }
 
 }  // namespace platform

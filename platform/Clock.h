@@ -2,6 +2,8 @@
 // The system date, behind a seam so that tests can fix it.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 struct CalendarDate {
@@ -25,5 +27,10 @@ class SystemClock : public Clock {
   CalendarDate Today() override;
   long long MonotonicMilliseconds() override;
 };
+
+// `date` written by the strftime conversions of `format` ("%B %d, %Y"), the
+// names of months and days in English whatever the locale. "" when the
+// format gives nothing or more than 200 bytes.
+std::string FormatCalendarDate(const CalendarDate& date, const std::string& format);
 
 }  // namespace platform

@@ -33,6 +33,7 @@ constexpr KeyValue StandInKey = static_cast<KeyValue>(0xFE00);
 namespace PcKey {
 constexpr KeyValue F1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
 constexpr KeyValue F2 = 0x3C00;
+constexpr KeyValue F9 = 0x4300;
 constexpr KeyValue F10 = 0x4400;
 constexpr KeyValue F11 = static_cast<KeyValue>(0x8500);
 constexpr KeyValue F12 = static_cast<KeyValue>(0x8600);

@@ -375,20 +375,19 @@ void LoadContactHeads(EmployerStore& store) {
   files.Close(number);
 }
 
-std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, std::span<const int16_t> numbers,
-                                                        std::span<const EmployerRecord> records) {
+namespace {
+
+// The details of the slots of `numbers`, each from the copy given in
+// `copies` (-1: none), the bodies read with one read.
+std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std::span<const int16_t> numbers,
+                                                      const std::vector<int>& copies) {
   ContactHeads& heads = store.contacts;
   std::vector<std::optional<ContactDetails>> out(numbers.size());
-  // Which copy each wanted entry reads, and the stretch of bodies to read.
-  std::vector<int> copies(numbers.size(), -1);
   uint32_t first = UINT32_MAX;
-  for (std::size_t k = 0; k < numbers.size() && k < records.size(); ++k) {
-    const int16_t n = numbers[k];
-    if (n < 1 || heads.slots.size() < static_cast<std::size_t>(n)) continue;
-    const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(n) - 1];
-    const int copy = CopyFor(slot, OwnerCheck(records[k]));
-    if (copy < 0 || IsEmptyHead(slot.copy[copy])) continue;
-    copies[k] = copy;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (copies[k] < 0) continue;
+    const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(numbers[k]) - 1];
+    const int copy = copies[k];
     if (slot.copy[copy].body != 0) first = std::min(first, slot.copy[copy].body);
     // The older copy's body, should the newer one's be damaged.
     const int other = 1 - copy;
@@ -416,29 +415,67 @@ std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, st
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     if (copies[k] < 0) continue;
     const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(numbers[k]) - 1];
-    const ContactHead& head = slot.copy[copies[k]];
+    const ContactHead* head = &slot.copy[copies[k]];
     ContactDetails details;
-    bool whole = head.body == 0 || bodyAt(head.body, details);
-    if (!whole) {
+    if (head->body != 0 && !bodyAt(head->body, details)) {
       // The newer body is damaged: the older copy of the same employer, as
       // it stood before that change, when its body is whole.
-      const ContactHead& older = slot.copy[1 - copies[k]];
-      whole = slot.valid[1 - copies[k]] && older.owner == head.owner && older.body != 0 && older.body != head.body &&
-              bodyAt(older.body, details);
       ReportDamage(store);
-      if (!whole) continue;
-      details.status = older.status;
-      details.pauseUntil = older.pauseUntil;
-      details.followUp = older.followUp;
-      out[k] = std::move(details);
-      continue;
+      const ContactHead& older = slot.copy[1 - copies[k]];
+      if (!slot.valid[1 - copies[k]] || older.owner != head->owner || older.body == 0 ||
+          older.body == head->body || !bodyAt(older.body, details)) {
+        continue;
+      }
+      head = &older;
     }
-    details.status = head.status;
-    details.pauseUntil = head.pauseUntil;
-    details.followUp = head.followUp;
+    details.status = head->status;
+    details.pauseUntil = head->pauseUntil;
+    details.followUp = head->followUp;
     out[k] = std::move(details);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, std::span<const int16_t> numbers,
+                                                        std::span<const EmployerRecord> records) {
+  const ContactHeads& heads = store.contacts;
+  std::vector<int> copies(numbers.size(), -1);
+  for (std::size_t k = 0; k < numbers.size() && k < records.size(); ++k) {
+    const int16_t n = numbers[k];
+    if (n < 1 || heads.slots.size() < static_cast<std::size_t>(n)) continue;
+    const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(n) - 1];
+    const int copy = CopyFor(slot, OwnerCheck(records[k]));
+    if (copy >= 0 && !IsEmptyHead(slot.copy[copy])) copies[k] = copy;
+  }
+  return ReadCopies(store, numbers, copies);
+}
+
+std::vector<std::optional<OwnedContact>> ReadCurrentContacts(EmployerStore& store,
+                                                             std::span<const int16_t> numbers) {
+  const ContactHeads& heads = store.contacts;
+  std::vector<int> copies(numbers.size(), -1);
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    const int16_t n = numbers[k];
+    if (n < 1 || heads.slots.size() < static_cast<std::size_t>(n)) continue;
+    const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(n) - 1];
+    if (slot.current >= 0 && !IsEmptyHead(slot.copy[slot.current])) copies[k] = slot.current;
+  }
+  std::vector<std::optional<ContactDetails>> details = ReadCopies(store, numbers, copies);
+  std::vector<std::optional<OwnedContact>> out(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (!details[k]) continue;
+    const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(numbers[k]) - 1];
+    out[k] = OwnedContact{slot.copy[copies[k]].owner, std::move(*details[k])};
+  }
+  return out;
+}
+
+bool HasContactBodies(const ContactHeads& heads) {
+  return std::any_of(heads.slots.begin(), heads.slots.end(), [](const ContactHeads::Slot& slot) {
+    return slot.current >= 0 && slot.copy[slot.current].body != 0;
+  });
 }
 
 std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n, const EmployerRecord& record) {

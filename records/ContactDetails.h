@@ -202,6 +202,24 @@ std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n, const
 std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, std::span<const int16_t> numbers,
                                                         std::span<const EmployerRecord> records);
 
+// Details as they stand in a slot now, and the owner check of the employer
+// they belong to.
+struct OwnedContact {
+  uint32_t owner = 0;
+  ContactDetails details;
+};
+
+// The details that count now in the slots of `numbers` (the copies set-up
+// settled against the records, and every write since), read with one read of
+// the bodies, for a pass through numbers whose records are read later (the
+// weekly run): the caller uses one only when its owner is the OwnerCheck of
+// the record it reads. nullopt where a slot holds nothing.
+std::vector<std::optional<OwnedContact>> ReadCurrentContacts(EmployerStore& store,
+                                                             std::span<const int16_t> numbers);
+
+// Whether any slot holds more than a status and a follow-up.
+bool HasContactBodies(const ContactHeads& heads);
+
 // A change of one slot: the details of the employer in `record` (Empty()
 // details clear the slot).
 struct ContactChange {

@@ -36,6 +36,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0));
   names.push_back(dataPrefix + std::string(WorkLogName));
   names.push_back(SettingsFileName(dataPrefix));
+  names.push_back(dataPrefix + std::string(DefaultLetterTemplateName));
   names.push_back(dataPrefix + std::string(ContactFileName));
   names.push_back(dataPrefix + std::string(JournalName));
   return names;

@@ -42,8 +42,9 @@ RunStart StartOfRun(std::string_view commandText, platform::Clock& clock);
 inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
-// "employer.dat", "deleted.rec", every index file, the work-search log and
-// the settings, the contact details ("contacts.dat") and the journal.
+// "employer.dat", "deleted.rec", every index file, the work-search log, the
+// settings, the letter template that stands beside them, the contact
+// details ("contacts.dat") and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // The largest index file set-up takes: far beyond the two bytes of each of

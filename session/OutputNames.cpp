@@ -34,7 +34,8 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 bool AskOutputFile(Session& session, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
                    std::string& opened,
-                   const std::function<platform::OpenMode(const std::string&)>& modeFor) {
+                   const std::function<platform::OpenMode(const std::string&)>& modeFor,
+                   const std::function<bool(const std::string&)>& accept) {
   platform::FileTable& files = session.files;
   bool failedBefore = false;
   for (;;) {
@@ -51,6 +52,7 @@ bool AskOutputFile(Session& session, std::string_view question, int number,
       files.Fail(platform::Error::PathFileAccessError);
       continue;
     }
+    if (accept && !accept(name)) continue;
     if (files.Open(number, name, mode)) {
       opened = name;
       return true;

@@ -32,10 +32,14 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 // again. An empty answer is a bad file name (64) the first time; after a
 // failure it means the user gives up. Returns true with the system's name in
 // `opened`, or false when the user gave up (nothing is open). Where
-// `modeFor` is given, it chooses the mode from each name instead.
+// `modeFor` is given, it chooses the mode from each name instead. Where
+// `accept` is given, it is asked about each name before it is opened: false
+// (it has said why on the screen) is a failure, and the question is asked
+// again.
 bool AskOutputFile(Session& session, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
                    std::string& opened,
-                   const std::function<platform::OpenMode(const std::string&)>& modeFor = {});
+                   const std::function<platform::OpenMode(const std::string&)>& modeFor = {},
+                   const std::function<bool(const std::string&)>& accept = {});
 
 }  // namespace session

@@ -975,7 +975,10 @@ class StalledPrinter : public StalledDevice {
 // of one label standing once more, just before that label.
 TEST_F(StalledPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
   auto s = StartStalled();
-  std::string received = Drain();
+  // Nothing is read before the stall is reported: a pseudo-terminal holds
+  // tens of kilobytes, and reading them early could make room enough for
+  // the rest of the labels on a slow machine, so that no stall comes.
+  std::string received;
   ASSERT_TRUE(s->WaitFor(DeviceTimeout, std::chrono::milliseconds(15000))) << s->ScreenText();
   std::atomic<bool> draining{true};
   std::thread reading([&] {

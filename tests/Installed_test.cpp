@@ -240,7 +240,8 @@ Launch LauncherLaunch(const std::string& launcher, const fs::path& home, const f
 std::set<std::string> FilesUnder(const fs::path& root) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+    // lexically: fs::relative would resolve bin/loaddata, a link, to bin/ferlint.
+    if (!entry.is_directory()) files.insert(entry.path().lexically_relative(root).string());
   }
   return files;
 }
@@ -257,11 +258,15 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
   const fs::path usr = destdir / "usr";
   EXPECT_EQ(FilesUnder(usr), (std::set<std::string>{
                                  "bin/ferlint",
+                                 "bin/loaddata",
                                  "libexec/marrowick/ferlint",
                                  "libexec/marrowick/loaddata",
                                  "share/applications/marrowick.desktop",
+                                 "share/doc/marrowick/README.md",
                                  "share/doc/marrowick/changelog.gz",
                                  "share/doc/marrowick/copyright",
+                                 "share/icons/hicolor/scalable/apps/marrowick.svg",
+                                 "share/lintian/overrides/marrowick",
                                  "share/man/man1/ferlint.1.gz",
                                  "share/man/man1/loaddata.1.gz",
                              }));
@@ -307,6 +312,16 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
   const std::string command = ReadText("/proc/" + std::to_string(*s.Pid()) + "/cmdline");
   EXPECT_EQ(command.substr(0, command.find('\0')), fs::canonical(usr / "libexec/marrowick/loaddata").string());
   s.CloseTerminal();
+  s.WaitForExit();
+
+  // The loaddata command of the PATH starts the loader on the same directory.
+  ProgramSession load(LauncherLaunch((usr / "bin/loaddata").string(), home.path(), xdg), "tmux-256color",
+                      stage.path());
+  ASSERT_TRUE(load.WaitFor("file name?")) << load.ScreenText();
+  const std::string loader = ReadText("/proc/" + std::to_string(*load.Pid()) + "/cmdline");
+  EXPECT_EQ(loader.substr(0, loader.find('\0')), fs::canonical(usr / "libexec/marrowick/loaddata").string());
+  EXPECT_NE(loader.find(data.string() + "/"), std::string::npos) << loader;
+  load.CloseTerminal();
 }
 
 // A terminal smaller than 80 x 25 is asked for 80 x 25 before anything is

@@ -237,7 +237,7 @@ records::EmployerRecord AppliedOn(records::EmployerRecord record, Date date) {
 }
 
 std::string ExpectedLogHeader() {
-  return "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+  return "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
 }
 
 std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& record) {
@@ -249,7 +249,7 @@ std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& reco
   return IsoText(date) + "," + std::to_string(n) + "," + cell(record.company) + "," + cell(record.personnel) +
          "," + cell(record.location) + "," + cell(record.address) + "," + cell(record.cityStateZip) + "," +
          std::string(1, record.code) + "," + (scheduled ? std::to_string(record.week) : "") +
-         ",mailed application," + cell(record.note) + "\r\n";
+         ",mailed application," + cell(record.note) + ",,,,\r\n";
 }
 
 std::string ExpectedLabel(const records::EmployerRecord& record, bool epson) {
