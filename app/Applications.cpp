@@ -11,6 +11,7 @@
 #include "records/History.h"
 #include "records/Settings.h"
 #include "session/ErrorHandler.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -70,6 +71,12 @@ std::vector<std::string> RecordApplications(Program& program, const std::vector<
   const WorkLogWrite log =
       AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program), IsoDate(today), sent, dayFirst);
   if (log.cutPartialRow) lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
+  if (log.result == WorkLogWrite::Result::Damaged) {
+    lines.push_back(text::SystemTextToCp437(LogPath(program)) + " ends in a line of more than 64 KiB:");
+    lines.push_back("the applications of this run were not added to it. Mend its end.");
+    lines.push_back("The letters and labels were made. " + Applications(sent.size()) + " not recorded.");
+    return lines;
+  }
   if (log.result == WorkLogWrite::Result::Unreadable) {
     lines.push_back("worklog.csv was saved in another form; its rows of today cannot be read");
     lines.push_back("The letters and labels were made. " + Applications(sent.size()) +
@@ -112,11 +119,8 @@ std::vector<std::string> ReconcileToday(Program& program) {
   {
     const int number = files.FreeNumber();
     if (files.Open(number, LogPath(program), platform::OpenMode::Input)) {
-      std::vector<uint8_t> contents;
-      if (files.ReadAll(number, contents)) {
-        day = ReadWorkLogOfDay(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()),
-                               isoDate, dayFirst);
-      }
+      int64_t length = 0;
+      if (files.Length(number, length)) day = ReadOpenLog(files, number, length, isoDate, dayFirst);
       files.Close(number);
     }
   }

@@ -208,8 +208,13 @@ TEST(MergeLine, FieldsWithoutTrailingBlanksSeparatedByBackslashes) {
   } cases[] = {
       {Example, ExampleMerge},
       {{"", "", "", "", "", ""}, "\\\\\\\\\\\r\n"},
-      // Leading blanks, a backslash and the byte 26 inside a field stay.
-      {{"  Ann", "A\\B", "x\x1ay", "", "", "  note  end"}, "  Ann\\A\\B\\x\x1ay\\\\\\  note  end\r\n"},
+      // Leading blanks and a backslash inside a field stay.
+      {{"  Ann", "A\\B", "xy", "", "", "  note  end"}, "  Ann\\A\\B\\xy\\\\\\  note  end\r\n"},
+      // The control bytes of an older record (ESC, LF, CR, FF, the byte 26,
+      // 127) are blanks: no line is split, and one at the end is a trailing
+      // blank.
+      {{"Ann\x1b@", "Acme\nCorp", "a\rb", "\x0c", "x\x1ay", "note\x7f"},
+       "Ann @\\Acme Corp\\a b\\\\x y\\note\r\n"},
       {{std::string(42, 'p'), "", "", "", "", std::string(70, 'n')},
        std::string(42, 'p') + "\\\\\\\\\\" + std::string(70, 'n') + "\r\n"},
   };
@@ -229,6 +234,15 @@ TEST(LabelLines, TextIsCentredOnColumn21) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], Line(c.blanks, text));
   }
+}
+
+// The control bytes of an older record go to the printer as blanks, the
+// text centred as it is printed; a field of control bytes alone is blank.
+TEST(LabelLines, ControlBytesArePrintedAsBlanks) {
+  const std::vector<std::string> lines =
+      LabelLines(Employer({"Ann\x1b@", "Acme\x0c\r", "\n", "12\rMain", "", ""}), false);
+  EXPECT_EQ(lines, (std::vector<std::string>{Line(17, "Ann @"), CompanyLine(18, "Acme"), Line(17, "12 Main"),
+                                             "\r\n", "\r\n", "\r\n", "\r\n"}));
 }
 
 TEST(LabelLines, OneWritePerLineAndTheEndOfTheLabel) {

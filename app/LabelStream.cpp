@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "text/Cp437.h"
 #include "text/NumberText.h"
 
 namespace app {
@@ -30,12 +31,20 @@ template <typename LineSink>
 void ForEachLabelLine(const records::EmployerRecord& record, bool epsonMode, LineSink line) {
   int used = 0;
   std::string printed;
-  for (const std::string* field : {&record.personnel, &record.company, &record.location,
-                                   &record.address, &record.cityStateZip}) {
-    if (AllBlanks(*field)) continue;
-    printed.assign(LeadingBlanks(*field), ' ');
-    printed += *field;
-    if (field == &record.company) {
+  std::string blanked;
+  for (const std::string* stored : {&record.personnel, &record.company, &record.location,
+                                    &record.address, &record.cityStateZip}) {
+    // A control byte (in a record stored before the loader refused them)
+    // is printed as a blank, never sent to the printer.
+    std::string_view field = *stored;
+    if (text::HasControlByte(field)) {
+      blanked = text::ControlBytesBlank(field);
+      field = blanked;
+    }
+    if (AllBlanks(field)) continue;
+    printed.assign(LeadingBlanks(field), ' ');
+    printed += field;
+    if (stored == &record.company) {
       const std::size_t once = printed.size();
       printed += '\r';
       printed.append(printed, 0, once);

@@ -4,7 +4,8 @@
 //   in Epson mode once at the start: 27 67 6  27 65 10  27 77  27 120 1
 //   per employer: one line for each of personnel, company, location, address
 //   and cityStateZip that is not all blanks:
-//     t blanks, the 42 characters as stored, CR LF
+//     t blanks, the 42 characters as stored (a control byte, 1..31 or 127,
+//     as a blank), CR LF
 //   the company line twice over itself for bold print:
 //     t blanks, 42 characters, CR, t blanks, 42 characters, CR LF
 //   where t centres the text on column 21: n = 21 - L/2 rounded halves to

@@ -2,7 +2,8 @@
 // The merge file as the weekly run writes it when its name is neither
 // "*.csv" nor "*.pdf": one line per extracted employer, in extraction order:
 //   personnel "\" company "\" location "\" address "\" cityStateZip "\" note CR LF
-// each field without its trailing blanks (byte 32 only); never wrapped.
+// each field without its trailing blanks (byte 32 only), a control byte
+// (1..31 or 127) written as a blank; never wrapped.
 #pragma once
 
 #include <string>

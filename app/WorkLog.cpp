@@ -3,6 +3,7 @@
 #include "app/WorkLog.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 #include <utility>
 
@@ -22,6 +23,23 @@ constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
 // The most the log is appended in one write: its pieces end on a row.
 constexpr std::size_t LogPiece = 64 * 1024;
+// How far back the rows of the day are looked for (far more than a year of
+// runs), and how many of them are kept: as many as there are records.
+constexpr int64_t TailWindow = 64LL * 1024 * 1024;
+constexpr int MaxRowsOfTheDay = 32767;
+// A line longer than this is no row the program writes.
+constexpr std::size_t LongestRow = 64 * 1024;
+
+// The record number of a row's cell (1..32767), or 0 for any other cell.
+int RecordNumberOf(std::string_view cell) {
+  if (cell.empty() || cell.size() > 5) return 0;
+  int number = 0;
+  for (char c : cell) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= MaxRowsOfTheDay ? number : 0;
+}
 
 // A record and the company cell of a row: what makes a row the same
 // employer's as another of the same day.
@@ -202,22 +220,36 @@ std::vector<std::string> CsvCells(std::string_view row) { return CellsOf(row, ',
 
 std::pair<std::string, std::string> WorkLogKey(const Application& application) { return KeyOf(application); }
 
-WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst) {
+namespace {
+
+// Reads the log of which `header` is the start (at least its first row)
+// and `body` the part from `bodyOffset` on that is read for the rows of the
+// day (the whole log, or its last TailWindow bytes from a row's start).
+WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_t bodyOffset,
+                          std::string_view isoDate, bool dayFirst) {
   WorkLogOfDay found;
-  found.wholeLength = static_cast<int64_t>(log.size());
-  if (log.empty()) return found;
+  found.wholeLength = bodyOffset + static_cast<int64_t>(body.size());
+  if (header.empty()) return found;
   found.isNew = false;
+  // A last line longer than any row the program writes: a damaged end
+  // (the hole of a sparse file, say), after which nothing may be appended.
+  const std::size_t lastFeed = body.rfind('\n');
+  if (body.size() - (lastFeed == std::string_view::npos ? 0 : lastFeed + 1) > LongestRow) {
+    found.readable = false;
+    found.damaged = true;
+    return found;
+  }
   const Day today = DayOfIso(isoDate);
-  std::size_t at = log.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+  std::size_t at = header.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
   // The header gives the separator: the one that makes its first two
   // cells "date" and "record".
-  const std::size_t headerEnd = RowEnd(log, at);
-  std::string_view header = log.substr(at, headerEnd - at);
-  if (header.ends_with('\r')) header.remove_suffix(1);
+  const std::size_t headerEnd = RowEnd(header, at);
+  std::string_view columns = header.substr(at, headerEnd - at);
+  if (columns.ends_with('\r')) columns.remove_suffix(1);
   found.readable = false;
   std::size_t headerCells = 0;
   for (char separator : {',', ';', '\t'}) {
-    const std::vector<std::string> cells = CellsOf(header, separator);
+    const std::vector<std::string> cells = CellsOf(columns, separator);
     if (cells.size() >= 2 && Lower(cells[0]) == "date" && Lower(cells[1]) == "record") {
       found.readable = true;
       found.separator = separator;
@@ -226,15 +258,19 @@ WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bo
     }
   }
   if (!found.readable) return found;
-  if (headerEnd == log.size()) {
+  if (bodyOffset == 0 && headerEnd == body.size()) {
     // A header without its line end: whole, as a spreadsheet saves it.
     found.lacksLineEnd = true;
     return found;
   }
-  for (at = headerEnd + 1; at < log.size();) {
-    const std::size_t end = RowEnd(log, at);
-    std::string_view row = log.substr(at, end - at);
-    const bool last = end == log.size();
+  // The last MaxRowsOfTheDay rows of the day (as many as there are
+  // records): a log of endless rows of one day takes no more memory than a
+  // day's runs can log.
+  std::deque<std::string_view> ofTheDay;
+  for (at = bodyOffset == 0 ? headerEnd + 1 : 0; at < body.size();) {
+    const std::size_t end = RowEnd(body, at);
+    std::string_view row = body.substr(at, end - at);
+    const bool last = end == body.size();
     if (row.ends_with('\r')) row.remove_suffix(1);
     if (last) {
       // A last row without its line end: whole when it has every cell (as
@@ -242,32 +278,74 @@ WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bo
       // in.
       const std::vector<std::string> cells = CellsOf(row, found.separator);
       if (cells.size() < headerCells) {
-        found.wholeLength = static_cast<int64_t>(at);
+        found.wholeLength = bodyOffset + static_cast<int64_t>(at);
         found.partialRow = !row.empty();
-        return found;
+        break;
       }
       found.lacksLineEnd = true;
     }
-    if (!row.empty()) {
-      std::string_view dateCell = row.substr(0, row.find(found.separator));
-      std::string unquoted;
-      if (dateCell.starts_with('"')) {
-        unquoted = CellsOf(row, found.separator)[0];
-        dateCell = unquoted;
-      }
-      Day day;
-      if (!ParseDay(dateCell, dayFirst, day)) {
-        found.readable = false;
-        return found;
-      }
-      if (day == today) {
-        const std::vector<std::string> cells = CellsOf(row, found.separator);
-        if (cells.size() >= 3) found.keys.insert({cells[1], cells[2]});
-      }
+    std::string_view dateCell = row.substr(0, row.find(found.separator));
+    std::string unquoted;
+    if (dateCell.starts_with('"')) {
+      unquoted = CellsOf(row, found.separator)[0];
+      dateCell = unquoted;
+    }
+    // A row whose date cell is no date at all (a line of the user's own)
+    // is passed over; a date in a form that is not read makes the rows of
+    // the day unknown.
+    Day day;
+    const bool dated = ParseDay(dateCell, dayFirst, day);
+    if (!dated && !dateCell.empty() && dateCell.front() >= '0' && dateCell.front() <= '9') {
+      found.readable = false;
+      return found;
+    }
+    if (dated && day == today) {
+      ofTheDay.push_back(row);
+      if (ofTheDay.size() > static_cast<std::size_t>(MaxRowsOfTheDay)) ofTheDay.pop_front();
     }
     at = end + 1;
   }
+  for (std::string_view row : ofTheDay) {
+    std::vector<std::string> cells = CellsOf(row, found.separator);
+    if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) found.keys.insert({std::move(cells[1]), std::move(cells[2])});
+  }
   return found;
+}
+
+}  // namespace
+
+WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst) {
+  return ReadLogParts(log, log, 0, isoDate, dayFirst);
+}
+
+WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+                         bool dayFirst) {
+  auto read = [&](int64_t offset, int64_t size, std::vector<uint8_t>& bytes) {
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!files.ReadAt(fileNumber, offset, bytes)) bytes.clear();
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  std::vector<uint8_t> end, head, window;
+  // A damaged end is found at once, before the window is read.
+  const std::string_view last = read(std::max<int64_t>(0, length - LongestRow - 1), std::min<int64_t>(length, LongestRow + 1), end);
+  if (length > LongestRow && last.find('\n') == std::string_view::npos) {
+    WorkLogOfDay damaged;
+    damaged.isNew = false;
+    damaged.readable = false;
+    damaged.damaged = true;
+    return damaged;
+  }
+  if (length <= TailWindow) {
+    const std::string_view log = read(0, length, window);
+    return ReadLogParts(log, log, 0, isoDate, dayFirst);
+  }
+  // The header, and the window from its first row's start.
+  const std::string_view header = read(0, std::min<int64_t>(length, LongestRow), head);
+  std::string_view body = read(length - TailWindow, TailWindow, window);
+  const std::size_t feed = body.find('\n');
+  const int64_t skipped = feed == std::string_view::npos ? static_cast<int64_t>(body.size()) : static_cast<int64_t>(feed + 1);
+  body.remove_prefix(static_cast<std::size_t>(skipped));
+  return ReadLogParts(header, body, length - TailWindow + skipped, isoDate, dayFirst);
 }
 
 WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
@@ -282,21 +360,16 @@ WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std
     return outcome;
   }
   int64_t length = 0;
-  std::vector<uint8_t> contents;
-  if (files.Length(fileNumber, length)) {
-    contents.resize(static_cast<std::size_t>(length));
-    if (!files.ReadAt(fileNumber, 0, contents)) contents.clear();
-  }
+  WorkLogOfDay day;
+  if (files.Length(fileNumber, length)) day = ReadOpenLog(files, fileNumber, length, isoDate, dayFirst);
   if (failures.Failed()) {
     files.Close(fileNumber);
     outcome.result = WorkLogWrite::Result::Failed;
     return outcome;
   }
-  const std::string_view log(reinterpret_cast<const char*>(contents.data()), contents.size());
-  WorkLogOfDay day = ReadWorkLogOfDay(log, isoDate, dayFirst);
   if (!day.readable) {
     files.Close(fileNumber);
-    outcome.result = WorkLogWrite::Result::Unreadable;
+    outcome.result = day.damaged ? WorkLogWrite::Result::Damaged : WorkLogWrite::Result::Unreadable;
     return outcome;
   }
   // What an append cut short left of a row goes first.

@@ -88,12 +88,25 @@ struct WorkLogOfDay {
   bool partialRow = false;
   // Its last row (or header) is whole but has no line end.
   bool lacksLineEnd = false;
+  // Not readable because its end is damaged: a last line longer than 64
+  // KiB, far more than any row the program writes.
+  bool damaged = false;
 };
 
 // Reads the log's text for the day `isoDate` ("yyyy-mm-dd"). Dates are
 // read as ISO (2026-12-05) or with slashes (12/5/2026 month first, or
-// 5/12/2026 with `dayFirst`; two-digit years of this century).
+// 5/12/2026 with `dayFirst`; two-digit years of this century). A row whose
+// date cell does not begin with a digit is no row of any day and is passed
+// over. Of the rows of the day the last 32,767 are kept, and only those
+// whose record cell is a record number.
 WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst = false);
+
+// ReadWorkLogOfDay over the log open under `fileNumber` (`length` bytes):
+// its damaged end found from its last 64 KiB alone, and of a log longer
+// than 64 MiB only the header and the rows in its last 64 MiB read.
+// Failures go to the file table's handler (the log is then read as empty).
+WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+                         bool dayFirst = false);
 
 // What an append to the log did.
 struct WorkLogWrite {
@@ -101,6 +114,7 @@ struct WorkLogWrite {
     Done,        // the rows not logged yet were appended (maybe none)
     Unreadable,  // the log was saved in another form: nothing appended
     Failed,      // the log could not be read or written: nothing appended
+    Damaged,     // its end is damaged (ReadWorkLogOfDay): nothing appended
   };
   Result result = Result::Done;
   int rowsAdded = 0;
@@ -110,7 +124,7 @@ struct WorkLogWrite {
 
 // Appends a row dated `isoDate` for each application not yet logged that
 // day (its record number and company in no row of that day, anywhere in
-// the log) to the log at `path` (made with its header when absent or
+// the log's last 64 MiB; see ReadWorkLogOfDay) to the log at `path` (made with its header when absent or
 // empty), in the log's own separator, in pieces of at most 64 KiB that end
 // on a row, then flushes it to disk (a new log's folder after it). A
 // partial last row is cut back first; a last row without its line end gets

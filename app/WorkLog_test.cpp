@@ -5,6 +5,9 @@
 #include "app/WorkLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -195,7 +198,7 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
     EXPECT_FALSE(day.partialRow);
   }
   for (const char* unreadable : {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
-                                 "date,record\r\n2026-12-05,1\r\nyesterday,2\r\n", "a spreadsheet of its own\r\n"}) {
+                                 "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "a spreadsheet of its own\r\n"}) {
     SCOPED_TRACE(unreadable);
     EXPECT_FALSE(ReadWorkLogOfDay(unreadable, "2026-12-05").readable);
   }
@@ -231,6 +234,39 @@ TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
   WriteText(path, foreign);
   EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result, WorkLogWrite::Result::Unreadable);
   EXPECT_EQ(ReadText(path), foreign);
+}
+
+// A last line of 100 MiB (a sparse file: its hole reads as zero bytes, no
+// line end in it) is a damaged end: found in the first block read, nothing
+// appended, the file as it was. A long line among whole rows, ending in a
+// line end within its last block, is read past as a row of another day.
+TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
+  WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
+  const auto whole = std::filesystem::file_size(path);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole + 100 * 1024 * 1024)), 0);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}).result, WorkLogWrite::Result::Damaged);
+  EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
+  EXPECT_EQ(files.OpenCount(), 0);
+
+  const std::string text = Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
+  WriteText(path, text);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}).result,
+            WorkLogWrite::Result::Done);
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(3, "Bolt")));
+}
+
+// The rows of the day are looked for over a window: 32,767 keys at most
+// (as many as there are records), and rows of the day beyond them are not
+// read. A row of the day found within the window is not logged twice.
+TEST_F(LogFile, TheRowsOfTheDayAreReadOverAWindow) {
+  std::string text = Header + WorkLogRow("2026-12-05", Sent(1, "Oldest"));
+  for (int i = 0; i < 40000; ++i) {
+    text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i % 32767 + 1), "Co " + std::to_string(i)));
+  }
+  WriteText(path, text);
+  // "Co 39999" is the last row; "Oldest" lies beyond 32,767 keys.
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(7233, "Co 39999"), Sent(1, "Oldest")}).rowsAdded, 1);
+  EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(1, "Oldest")));
 }
 
 }  // namespace

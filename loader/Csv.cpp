@@ -59,7 +59,12 @@ bool CsvReader::Next(CsvRow& row) {
     while (i < size && body[i] != separator_ && body[i] != '\r' && body[i] != '\n') {
       field += body[i++];
     }
-    row.fields.push_back(std::move(field));
+    // Fields beyond the most a row may have are read past, not kept.
+    if (row.fields.size() < MaxFields) {
+      row.fields.push_back(std::move(field));
+    } else {
+      row.tooManyFields = true;
+    }
     if (i < size && body[i] == separator_) {
       ++i;
       continue;

@@ -61,7 +61,15 @@ struct CsvRow {
   std::vector<std::string> fields;
   // False when a quoted field was still open at the end of the file.
   bool closed = true;
+  // The row had more than MaxFields fields: only the first MaxFields are
+  // kept.
+  bool tooManyFields = false;
 };
+
+// The most fields a row may have: far more than the columns of an
+// employer, few enough that a file of separators alone holds no more in
+// memory than a few times its size.
+constexpr std::size_t MaxFields = 1000;
 
 // Splits the body of a file into rows of fields separated by `separator`.
 // A line end at the end of the file makes no further row. Never fails.

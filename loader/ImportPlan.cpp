@@ -68,6 +68,12 @@ const KnownName* FindKnownName(std::string_view name) {
 
 constexpr std::string_view ReasonName = "reason";
 
+// The most rows (blank ones too) a file may have: far more than the 32,767
+// employers the data file holds.
+constexpr int MaxRows = 1000000;
+constexpr const char* TooManyRowsText =
+    "The file has more than 1,000,000 rows; ferlint holds at most 32,767 employers.";
+
 int Index(Column column) { return static_cast<int>(column); }
 
 // A converted field as a reason quotes it: at most 20 characters.
@@ -326,10 +332,26 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   plan.byteOrderMark = input.byteOrderMark;
   plan.utf16 = input.utf16;
   plan.separator = DetectSeparator(input.body);
-  std::vector<CsvRow> rows = SplitCsv(input.body, plan.separator);
-  auto header = std::find_if(rows.begin(), rows.end(), [](const CsvRow& r) { return !IsBlankRow(r); });
-  if (header == rows.end()) {
+  // The rows are read one at a time: blank rows are counted, not kept.
+  CsvReader reader(input.body, plan.separator);
+  CsvRow headerRow;
+  int rowCount = 0;
+  bool found = false;
+  while ((found = reader.Next(headerRow)) && IsBlankRow(headerRow)) {
+    if (++rowCount > MaxRows) break;
+  }
+  if (rowCount > MaxRows) {
+    plan.problem = TooManyRowsText;
+    return plan;
+  }
+  if (!found) {
     plan.problem = "The file holds no rows.";
+    return plan;
+  }
+  ++rowCount;
+  const CsvRow* header = &headerRow;
+  if (header->tooManyFields) {
+    plan.problem = "The first row has more than 1,000 fields: it names no columns of employers.";
     return plan;
   }
   if (!header->closed) {
@@ -353,9 +375,20 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   // Columns without a name are ignored; they are named only if they hold data.
   std::vector<bool> unnamedUsed(header->fields.size(), false);
 
-  for (auto row = header + 1; row != rows.end(); ++row) {
+  CsvRow read;
+  const CsvRow* row = &read;
+  while (reader.Next(read)) {
+    if (++rowCount > MaxRows) {
+      ImportPlan refusedFile;
+      refusedFile.problem = TooManyRowsText;
+      return refusedFile;
+    }
     if (IsBlankRow(*row)) {
       ++plan.blankRows;
+      continue;
+    }
+    if (row->tooManyFields) {
+      plan.refused.push_back({row->line, "more than 1,000 fields", row->fields});
       continue;
     }
     for (std::size_t k = 0; k < header->fields.size() && k < row->fields.size(); ++k) {

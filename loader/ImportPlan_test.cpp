@@ -271,6 +271,34 @@ TEST(PlanImport, ControlBytesAreRefusedInEveryEncoding) {
             "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold");
 }
 
+// Bounds of a file: a row of more than 1,000 fields is refused (its first
+// 1,000 kept for the refused rows), a first row of more than 1,000 makes the
+// file unusable, and so does a file of more than 1,000,000 rows, blank rows
+// counted; a million rows in all are still read.
+TEST(PlanImport, RowsAndFieldsHaveTheirBounds) {
+  const std::string wide = "Acme" + std::string(1000, ',') + "\n";  // 1,001 fields
+  ImportPlan plan = Plan("company\n" + wide + "Bolt" + std::string(999, ',') + "\n");
+  ASSERT_EQ(plan.problem, "");
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].line, 2);
+  EXPECT_EQ(plan.refused[0].reason, "more than 1,000 fields");
+  EXPECT_EQ(plan.refused[0].fields.size(), 1000u);
+  ASSERT_EQ(plan.employers.size(), 1u);
+  EXPECT_EQ(plan.employers[0].line, 3);
+
+  EXPECT_EQ(Plan("\n\n" + wide + "Acme\n").problem,
+            "The first row has more than 1,000 fields: it names no columns of employers.");
+
+  const std::string TooMany = "The file has more than 1,000,000 rows; ferlint holds at most 32,767 employers.";
+  EXPECT_EQ(Plan(std::string(1000001, '\n')).problem, TooMany);
+  EXPECT_EQ(Plan("company\n" + std::string(1000000, '\n')).problem, TooMany);
+  EXPECT_EQ(Plan("company\r\nAcme\r\n" + std::string(999998 * 2, ',') + "\r\n").problem, "");
+  ImportPlan million = Plan("company\nAcme\n" + std::string(999998, '\n'));
+  EXPECT_EQ(million.problem, "");
+  EXPECT_EQ(million.employers.size(), 1u);
+  EXPECT_EQ(million.blankRows, 999998);
+}
+
 TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
   std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St")}};
   ImportPlan plan = Plan(

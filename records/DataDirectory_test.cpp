@@ -104,7 +104,8 @@ TEST(DataFileKinds, EveryDataFileMustBeARegularFileOfItsOwn) {
 }
 
 // An index file beyond 64 MiB (made sparse) is refused at set-up, naming
-// it; one of 64 MiB exactly, and a large "employer.dat", are not.
+// it; one of 64 MiB exactly, and a large "employer.dat", work-search log or
+// settings file, are not.
 TEST(DataFileKinds, AnIndexFileBeyondSixtyFourMebibytesIsRefused) {
   testing_support::TempDir dir;
   const std::vector<std::string> names = DataFileNames(dir.Prefix());
@@ -114,6 +115,12 @@ TEST(DataFileKinds, AnIndexFileBeyondSixtyFourMebibytesIsRefused) {
   ASSERT_EQ(::truncate(names[0].c_str(), 2 * LargestIndexFile), 0);
   testing_support::WriteText(index, "");
   ASSERT_EQ(::truncate(index.c_str(), LargestIndexFile), 0);
+  EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
+  // Nor are the other data files after the index files.
+  for (std::size_t k = names.size() - 2; k < names.size(); ++k) {
+    testing_support::WriteText(names[k], "");
+    ASSERT_EQ(::truncate(names[k].c_str(), LargestIndexFile + 1), 0);
+  }
   EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
   ASSERT_EQ(::truncate(index.c_str(), LargestIndexFile + 1), 0);
   EXPECT_EQ(UnusableDataFile(dir.Prefix()),

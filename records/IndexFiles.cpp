@@ -139,8 +139,12 @@ void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataP
   lists.contractor.clear();
 }
 
-bool ForEachIndexBlock(platform::FileTable& files, int fileNumber,
-                       const std::function<void(std::span<const int16_t>)>& visit) {
+namespace {
+
+// Hands the entries of each block of the open index file to `visit` until
+// it returns false. False when a reading failed.
+template <typename Visit>
+bool ScanIndexBlocks(platform::FileTable& files, int fileNumber, const Visit& visit) {
   int64_t length = 0;
   if (!files.Length(fileNumber, length)) return false;
   const int64_t end = length / 2 * 2;
@@ -151,9 +155,19 @@ bool ForEachIndexBlock(platform::FileTable& files, int fileNumber,
     if (!files.ReadAt(fileNumber, offset, block)) return false;
     entries.clear();
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) entries.push_back(GetInt16(&block[i]));
-    visit(entries);
+    if (!visit(std::span<const int16_t>(entries))) break;
   }
   return true;
+}
+
+}  // namespace
+
+bool ForEachIndexBlock(platform::FileTable& files, int fileNumber,
+                       const std::function<void(std::span<const int16_t>)>& visit) {
+  return ScanIndexBlocks(files, fileNumber, [&visit](std::span<const int16_t> entries) {
+    visit(entries);
+    return true;
+  });
 }
 
 bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
@@ -199,10 +213,15 @@ void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, i
   // Opened to read and write so that a file not there yet is made rather
   // than reported missing; it is about to receive the number anyway.
   if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return;
-  std::vector<int16_t> entries;
-  const bool read = ReadIndexEntries(files, IndexFileNumber, entries);
+  // Read block by block up to the number: a file of any size costs one
+  // block of memory.
+  bool named = false;
+  const bool read = ScanIndexBlocks(files, IndexFileNumber, [n, &named](std::span<const int16_t> entries) {
+    named = std::find(entries.begin(), entries.end(), n) != entries.end();
+    return !named;
+  });
   files.Close(IndexFileNumber);
-  if (!read || std::find(entries.begin(), entries.end(), n) != entries.end()) return;
+  if (!read || named) return;
   AppendList(files, name, {n});
 }
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,6 +214,29 @@ TEST_F(IndexFilesTest, APipeInPlaceOfAnIndexFileIsRefusedAtOnce) {
   EXPECT_FALSE(files.Open(5, File("local. 2").string(), platform::OpenMode::Input));
   EXPECT_EQ(codes, (std::vector<ErrorCode>{75}));
   EXPECT_EQ(files.OpenCount(), 0);
+}
+
+// Filing a record in its own index file reads that file only up to the
+// number: in a sparse file of 1 GiB that names it first, it is found in
+// the first block and not appended; one not named is appended once, also
+// when it stands in the file's last block, and a file not there is made.
+TEST_F(IndexFilesTest, FilingInTheOwnIndexStopsAtTheNumber) {
+  const EmployerRecord local = WithCode('L', 3);
+  WriteBytes(File("local. 3"), {7, 0, 9, 0});
+  constexpr off_t Large = 1024LL * 1024 * 1024;
+  ASSERT_EQ(::truncate(File("local. 3").c_str(), Large), 0);
+  FileInOwnIndex(files, dir.Prefix(), 7, local);
+  EXPECT_EQ(fs::file_size(File("local. 3")), static_cast<std::uintmax_t>(Large));
+
+  WriteBytes(File("local. 3"), std::vector<uint8_t>(3 * IndexBlockBytes + 2, 0));
+  FileInOwnIndex(files, dir.Prefix(), 9, local);
+  FileInOwnIndex(files, dir.Prefix(), 9, local);
+  FileInOwnIndex(files, dir.Prefix(), 4, WithCode('D', 2));
+  std::vector<int16_t> expected(3 * IndexBlockBytes / 2 + 1, 0);
+  expected.push_back(9);
+  EXPECT_EQ(Entries("local. 3"), expected);
+  EXPECT_EQ(Entries("distant. 2"), (std::vector<int16_t>{4}));
+  EXPECT_TRUE(codes.empty());
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // 15 June 1987: cycle week 4): a data file that is not a regular file at
 // set-up, and links planted by another user (one made for the test) in a
 // shared folder, named as the run's outputs, with the system's own rule for
-// such links switched on and off for the test.
+// such links switched on and off for the test; a work-search log whose end
+// is damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -134,6 +135,43 @@ std::vector<Unusable> UnusableCases() {
 
 INSTANTIATE_TEST_SUITE_P(SetUp, UnusableDataFile, ::testing::ValuesIn(UnusableCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A work-search log whose end is damaged.
+
+// A log ending in 100 MiB without a line end (sparse): the run sends the
+// applications, says the log's end is damaged and adds nothing to it, at
+// once, then goes on to the main menu. Nothing is recorded: the histories
+// are not dated either, so that history and log never disagree.
+TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  TempDir data;
+  TempDir work;
+  StandardFiles(data.path());
+  const fs::path log = data.path() / "worklog.csv";
+  const auto size = fs::file_size(log) + 100ULL * 1024 * 1024;
+  fs::resize_file(log, size);
+  auto s = Start(data, work);
+  ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
+  ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
+  s->Line((work.path() / "merge.txt").string());
+  ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
+  s->Line((work.path() / "labels.prn").string());
+  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
+  s->Line("n");
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + "worklog.csv ends in a line of more than 64 KiB:")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("the applications of this run were not added to it. Mend its end.")) << s->ScreenText();
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
+  s->Type("5");
+  s->Keys({"Enter"});
+  const std::optional<int> status = s->WaitForExit();
+  ASSERT_TRUE(status.has_value()) << s->ScreenText();
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(fs::file_size(log), size);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()));
+}
 
 // ---------------------------------------------------------------------------
 // Links planted by another user in a shared folder.

@@ -123,4 +123,19 @@ void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
   }
 }
 
+bool HasControlByte(std::string_view cp437) {
+  for (char byte : cp437) {
+    if (IsControlByte(static_cast<uint8_t>(byte))) return true;
+  }
+  return false;
+}
+
+std::string ControlBytesBlank(std::string_view cp437) {
+  std::string shown(cp437);
+  for (char& byte : shown) {
+    if (IsControlByte(static_cast<uint8_t>(byte))) byte = ' ';
+  }
+  return shown;
+}
+
 }  // namespace text

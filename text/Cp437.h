@@ -19,6 +19,20 @@ constexpr char DownArrowGlyph = 25;
 constexpr char RightArrowGlyph = 26;
 constexpr char LeftArrowGlyph = 27;
 
+// Whether a code page 437 byte is one that printers, terminals and other
+// programs take for a control code (1..31 and 127), whatever picture the
+// screen shows for it: no stored text may hold one.
+constexpr bool IsControlByte(uint8_t byte) { return (byte >= 1 && byte <= 31) || byte == 127; }
+
+// Whether `cp437` holds a control byte (IsControlByte).
+bool HasControlByte(std::string_view cp437);
+
+// `cp437` with each control byte made a blank: what the label stream and
+// the merge file write of a text, so that no record (one stored before the
+// loader refused such bytes) sends a control code to a printer or splits a
+// merge line.
+std::string ControlBytesBlank(std::string_view cp437);
+
 // The Unicode form of one code page 437 byte.
 char32_t Cp437ToUnicode(uint8_t byte);
 

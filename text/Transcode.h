@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/Cp437.h"
+
 namespace text {
 
 // Decodes the UTF-8 character at `i` and moves `i` past it. Returns false
@@ -79,11 +81,6 @@ struct FieldText {
   // A stand-in took the place of a character.
   bool changed = false;
 };
-
-// Whether a code page 437 byte is one that printers, terminals and other
-// programs take for a control code (1..31 and 127), whatever picture the
-// screen shows for it: no stored text may hold one.
-constexpr bool IsControlByte(uint8_t byte) { return (byte >= 1 && byte <= 31) || byte == 127; }
 
 // Converts one field to code page 437: line breaks (CR LF, LF, CR) and tabs
 // become one blank each, blanks at both ends are removed, the characters are
