@@ -140,7 +140,7 @@ std::vector<std::string> ReconcileToday(Program& program) {
       if (bytes[0] == static_cast<uint8_t>(records::DeletedMark)) continue;
       Application application{static_cast<int16_t>(first + k), records::DecodeEmployer(bytes)};
       const bool dated = records::HistoryHolds(application.record, slot);
-      const bool logged = !day.keys.empty() && day.keys.contains(WorkLogKey(application));
+      const bool logged = !day.keys.empty() && LoggedOnTheDay(day, application);
       if (dated && !logged) unlogged.push_back(std::move(application));
       if (logged && !dated) {
         records::PutInHistory(application.record, slot);

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/Applications.h"
+#include "app/EmailRun.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -91,6 +92,8 @@ struct Run {
   // The contact details of the week's employers, by record number, with
   // the owner check of the employer each belongs to.
   std::unordered_map<int16_t, records::OwnedContact> contacts;
+  // The e-mail channel, when the run has one.
+  std::unique_ptr<EmailRun> email;
 };
 
 // Reads the contact details of every employer the week's index files name
@@ -211,6 +214,8 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     run.cardNumber = program.currentNumber;
     run.cardRecord = program.current;
   }
+  // An employer with an e-mail address gets a message instead of the post.
+  if (run.email && run.email->Take(entry, program.current)) return;
   static const records::ContactDetails none;
   const auto found = run.contacts.find(entry);
   const records::ContactDetails& contact =
@@ -219,7 +224,7 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current, contact});
+  if (written) run.sent.push_back({entry, program.current, contact, MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -254,22 +259,29 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 
 }  // namespace
 
-void ExtractionRun(Program& program) {
+const std::string_view NothingWritten = "Nothing was written.";
+
+bool ExtractionRun(Program& program) {
   console::Console& console = program.console;
   platform::FileTable& files = program.files;
   console.screen.SetColour(console::PlainColours);
   console.screen.Clear();
+
+  // Messages an earlier run left unsent are offered first; the run's own
+  // questions then start on a clear screen.
+  if (OfferEarlierMessages(program)) console.screen.Clear();
 
   Run run;
   const platform::CalendarDate today = console.clock.Today();
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName)) {
-    return;
+    return false;
   }
   console.screen.LineEnd();
   run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
@@ -281,14 +293,22 @@ void ExtractionRun(Program& program) {
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
                      deviceName, LabelOpenMode)) {
     files.Discard(run.mergeFile);
-    return;
+    return false;
   }
   console.screen.LineEnd();
 
   // What the recording of the applications says, when not all went well.
   std::vector<std::string> recording;
   try {
-    run.outputs.push_back(MakeLabelOutput(console, files, run.labelDevice, deviceName));
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    if (!labels) {
+      // Given up at the sheet questions: both files as they were.
+      files.Discard(run.labelDevice);
+      files.Discard(run.mergeFile);
+      return false;
+    }
+    run.outputs.push_back(std::move(labels));
+    run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
@@ -304,8 +324,15 @@ void ExtractionRun(Program& program) {
     bool whole = true;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
-    // Only what reached its merge file and was printed is recorded as sent.
-    if (whole && files.UnprintedKept().empty()) recording = RecordApplications(program, run.sent);
+    // Only what reached its merge file and was printed is recorded as sent;
+    // the messages are recorded as they went (app/EmailRun.h).
+    std::vector<Application> recorded;
+    if (whole && files.UnprintedKept().empty()) recorded = std::move(run.sent);
+    if (run.email) {
+      std::vector<Application> mailed = run.email->Finish();
+      recorded.insert(recorded.end(), mailed.begin(), mailed.end());
+    }
+    recording = RecordApplications(program, recorded);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -322,6 +349,7 @@ void ExtractionRun(Program& program) {
     for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  return true;
 }
 
 }  // namespace app

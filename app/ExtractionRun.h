@@ -16,8 +16,13 @@ namespace app {
 // Runs the extraction of this week and returns (the cycle then shows the
 // main menu). Failures go to the error handler: a missing index file is
 // passed over; a merge file or device name that cannot be used is asked
-// again (an empty answer then returns, writing nothing); a bad record number
-// ends the program (ProgramEnd), leaving the old merge file in place.
-void ExtractionRun(Program& program);
+// again; a bad record number ends the program (ProgramEnd), leaving the old
+// merge file in place. An empty answer to a name question, or Esc at the
+// label sheet questions, gives the run up: nothing is written or recorded
+// and false is returned (the main menu then says so); true otherwise.
+bool ExtractionRun(Program& program);
+
+// What the main menu says on its row 3 after a run that was given up.
+extern const std::string_view NothingWritten;
 
 }  // namespace app

@@ -455,8 +455,6 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
        "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
       {"merge file that is a folder", false, "folder", AccessError},
       {"merge file nobody may write", false, "read-only.txt", AccessError},
-      {"empty merge file name", false, "",
-       "Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"},
       {"label device in a missing folder", true, "no such folder/labels.prn",
        "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
       {"label device that is a folder", true, "folder", AccessError},
@@ -501,6 +499,29 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
       }
     }
+  }
+}
+
+// An empty answer to either name question is the way back: no message, no
+// file written or replaced, nothing recorded, and false for the main menu
+// to say so.
+TEST(ExtractionRun, AnEmptyNameGivesTheRunUp) {
+  for (bool atLabels : {false, true}) {
+    SCOPED_TRACE(atLabels ? "at the label device" : "at the merge file");
+    Session s({Employer(Example)});
+    s.WriteIndex("local. 3", {1});
+    testing_support::WriteText(s.merge, "last week\r\n");
+    if (atLabels) s.term.TypeLine(s.merge.string());
+    s.term.TypeLine("");
+    EXPECT_FALSE(ExtractionRun(s.program));
+    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_EQ(s.program.errors.lastErrorCode, 0);
+    EXPECT_GE(s.RowStartingWith(atLabels ? DeviceAsked : MergeAsked), 1) << "the question asked";
+    EXPECT_EQ(s.RowsShowing("Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
+    EXPECT_EQ(s.files.OpenCount(), 1);
+    EXPECT_EQ(s.Merge(), "last week\r\n");
+    EXPECT_FALSE(std::filesystem::exists(s.labels));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "local. 3", "merge.txt"}));
   }
 }
 
@@ -904,6 +925,36 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
     for (std::size_t page = static_cast<std::size_t>(firstLabelPage); page < pages.size(); ++page) {
       EXPECT_EQ(found[page], static_cast<int>(pages[page].words.size())) << "page " << page + 1;
     }
+  }
+}
+
+// Esc in the sheet menu or at the first-label question gives the run up:
+// the merge file and an earlier label sheet file stay as they were, nothing
+// is recorded, and false for the main menu.
+TEST(ExtractionRun, EscAtTheSheetQuestionsGivesTheRunUp) {
+  for (bool atFirstLabel : {false, true}) {
+    SCOPED_TRACE(atFirstLabel ? "at the first-label question" : "in the sheet menu");
+    Session s({Employer(Example)});
+    s.WriteIndex("local. 3", {1});
+    testing_support::WriteText(s.merge, "last week\r\n");
+    const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
+    testing_support::WriteText(pdf, "old sheets");
+    s.term.TypeLine(s.merge.string());
+    s.term.TypeLine(pdf.string());
+    if (atFirstLabel) {
+      s.term.Keys({console::KeyReturn});
+      s.term.Type("1");
+    }
+    s.term.Keys({console::KeyEsc});
+    EXPECT_FALSE(ExtractionRun(s.program));
+    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_EQ(s.files.OpenCount(), 1);
+    EXPECT_EQ(s.Merge(), "last week\r\n");
+    EXPECT_EQ(ReadText(pdf), "old sheets");
+    EXPECT_FALSE(s.LogExists());
+    EXPECT_EQ(s.program.store.recordCount, 1);
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "labels.pdf",
+                                                   "local. 3", "merge.txt"}));
   }
 }
 

@@ -14,7 +14,10 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view SheetHeading = "Which sheet of labels do you print on?";
+// The heading says how to give the run up: it stays in sight in a 24-row
+// terminal, where the menu's row 25 is not shown.
+constexpr std::string_view SheetHeading =
+    "Which sheet of labels do you print on? (Esc goes back, writing nothing)";
 constexpr double TestNumberSize = 14.0;
 
 std::string MenuText(const LabelSheet& sheet) {
@@ -57,13 +60,15 @@ bool IsPdfName(std::string_view name) {
   return !name.starts_with("lp:") && text::EndsWithNoCase(name, ".pdf");
 }
 
-LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper) {
+std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, platform::Paper paper) {
   const auto sheets = LabelSheets();
   console::MenuItems items;
   for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i) items[i] = MenuText(sheets[i]);
+  const int16_t chosen = console::MenuBar(console, items, DefaultSheet(paper) + 1, SheetHeading,
+                                          {.onEsc = 0, .handBack = console::KeyEsc, .hint = {}});
+  if (chosen == 0) return std::nullopt;
   LabelSheetChoice choice;
-  choice.sheet = &sheets[static_cast<std::size_t>(
-      console::MenuBar(console, items, DefaultSheet(paper) + 1, SheetHeading) - 1)];
+  choice.sheet = &sheets[static_cast<std::size_t>(chosen - 1)];
 
   console::Screen& screen = console.screen;
   screen.SetColour(console::PlainColours);
@@ -73,8 +78,9 @@ LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper)
   const int highest = LabelsPerSheet(*choice.sheet);
   const std::string question = "First label on the sheet (1-" + std::to_string(highest) + ")";
   for (;;) {
-    const std::string answer = console::AskLine(console, question);
-    switch (ReadFirstAnswer(answer, highest, choice.firstPosition)) {
+    const std::optional<std::string> answer = console::AskLineOrEsc(console, question);
+    if (!answer) return std::nullopt;
+    switch (ReadFirstAnswer(*answer, highest, choice.firstPosition)) {
       case FirstAnswer::Position:
         return choice;
       case FirstAnswer::TestPage:

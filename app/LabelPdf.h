@@ -29,8 +29,9 @@ struct LabelSheetChoice {
 
 // Asks which sheet (the menu bar, the bar on the sheet for `paper`), then
 // "First label on the sheet (1-N)": empty is 1, T asks for the test sheet
-// and asks again, anything but 1..N is refused and asked again.
-LabelSheetChoice AskLabelSheet(console::Console& console, platform::Paper paper);
+// and asks again, anything but 1..N is refused and asked again. Esc in the
+// menu or at the question gives the run up: nothing is returned.
+std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, platform::Paper paper);
 
 class LabelPdf {
  public:

@@ -126,8 +126,9 @@ std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::
   if (IsPdfName(name)) {
     // Complete or nothing: should the run end part way, the old file stays.
     files.KeepOnlyWhenClosed(number);
-    return std::make_unique<LabelSheetsOutput>(files, number,
-                                         AskLabelSheet(console, platform::SystemPaper()));
+    const std::optional<LabelSheetChoice> choice = AskLabelSheet(console, platform::SystemPaper());
+    if (!choice) return nullptr;
+    return std::make_unique<LabelSheetsOutput>(files, number, *choice);
   }
   const bool epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
   return std::make_unique<LabelStreamOutput>(files, number, epsonMode);

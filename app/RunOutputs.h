@@ -67,7 +67,8 @@ std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int numbe
 // sheets for "*.pdf" (the sheet questions are asked now, the file kept only
 // when it is closed), the label stream otherwise (the Epson question is
 // asked now and, on Y, the Epson setup written). Written through the file
-// table's buffer.
+// table's buffer. Nothing when the user gave the run up at the sheet
+// questions (Esc): the caller then discards the run's files.
 std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
                                            int number, const std::string& name);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/ScopedFailureHandler.h"
@@ -18,9 +19,10 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view Method = "mailed application";
 constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
+// The cell of the method in a row.
+constexpr std::size_t MethodCell = 9;
 // The most the log is appended in one write: its pieces end on a row.
 constexpr std::size_t LogPiece = 64 * 1024;
 // How far back the rows of the day are looked for (far more than a year of
@@ -41,9 +43,9 @@ int RecordNumberOf(std::string_view cell) {
   return number <= MaxRowsOfTheDay ? number : 0;
 }
 
-// A record and the company cell of a row: what makes a row the same
-// employer's as another of the same day.
-using RowKey = std::pair<std::string, std::string>;
+// A record, the company and the method cells of a row: what makes a row
+// the same application as another of the same day.
+using RowKey = std::tuple<std::string, std::string, std::string>;
 
 // The log is read in spreadsheets: its texts are guarded against formulas.
 constexpr text::CsvGuard Guard = text::CsvGuard::Formula;
@@ -60,7 +62,7 @@ void TextCellInto(std::string& cell, std::string_view cp437) {
 RowKey KeyOf(const Application& application) {
   std::string company;
   TextCellInto(company, application.record.company);
-  return {std::to_string(application.number), text::GuardedText(company, Guard)};
+  return {std::to_string(application.number), text::GuardedText(company, Guard), std::string(application.method)};
 }
 
 // Appends the row of one application, its cells parted by `separator`
@@ -83,7 +85,7 @@ void AppendRow(std::string& row, std::string_view isoDate, const Application& ap
   row += separator;
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += separator;
-  text::AppendCsvCell(row, Method, Guard);
+  text::AppendCsvCell(row, application.method, Guard);
   row += separator;
   TextCellInto(cell, record.note);
   text::AppendCsvCell(row, cell, Guard);
@@ -218,7 +220,13 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
 
 std::vector<std::string> CsvCells(std::string_view row) { return CellsOf(row, ','); }
 
-std::pair<std::string, std::string> WorkLogKey(const Application& application) { return KeyOf(application); }
+WorkLogRowKey WorkLogKey(const Application& application) { return KeyOf(application); }
+
+bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application) {
+  const WorkLogRowKey key = KeyOf(application);
+  const auto found = day.keys.lower_bound({std::get<0>(key), std::get<1>(key), std::string()});
+  return found != day.keys.end() && std::get<0>(*found) == std::get<0>(key) && std::get<1>(*found) == std::get<1>(key);
+}
 
 namespace {
 
@@ -307,7 +315,12 @@ WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_
   }
   for (std::string_view row : ofTheDay) {
     std::vector<std::string> cells = CellsOf(row, found.separator);
-    if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) found.keys.insert({std::move(cells[1]), std::move(cells[2])});
+    // A row of a log begun before the method had more than one value is
+    // a mailed application.
+    std::string method = cells.size() > MethodCell ? std::move(cells[MethodCell]) : std::string(MailedApplication);
+    if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) {
+      found.keys.insert({std::move(cells[1]), std::move(cells[2]), std::move(method)});
+    }
   }
   return found;
 }

@@ -16,22 +16,28 @@
 //             trailing blanks ("city" is the city, state and zip line)
 //     code    L, D, C or A
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
-//     method  "mailed application"
+//     method  "mailed application" (by post), "e-mailed application" (the
+//             message was handed to the mail command), "e-mail written, not
+//             sent" (the message was left in the outbox)
 //     email .. position
 //             the employer's contact details (records/ContactDetails.h),
-//             empty when it has none. Rows written before these columns
-//             came end at the note, under a header row that ends there too:
-//             a log keeps the header it was made with.
+//             empty when it has none; for an e-mail, the address it went
+//             to. Rows written before these columns came end at the note,
+//             under a header row that ends there too: a log keeps the
+//             header it was made with.
 // A cell that begins with = + - or @ gets an apostrophe in front (the
 // formula guard of text::CsvCell), so that a spreadsheet shows it as text
 // instead of computing it as a formula.
 //
 // Rows are only ever appended, each run's rows in one write. A row for a
-// record and company already logged on the same day is not written again.
+// record and company already logged on the same day with the same method is
+// not written again. A log begun before the email column has rows of eleven
+// cells and keeps its header.
 #pragma once
 
 #include <cstdint>
 #include <set>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +49,19 @@
 
 namespace app {
 
-// One application: the record number, the record as it was sent and the
-// employer's contact details (empty when it has none).
+// How an application went, as the log's method says it.
+inline constexpr std::string_view MailedApplication = "mailed application";
+inline constexpr std::string_view EmailedApplication = "e-mailed application";
+inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+
+// One application: the record number, the record as it was sent, the
+// employer's contact details (empty when it has none; for an e-mail, the
+// address it went to) and how it went.
 struct Application {
   int16_t number = 0;
   records::EmployerRecord record;
   records::ContactDetails contact;
+  std::string_view method = MailedApplication;
 };
 
 // "yyyy-mm-dd".
@@ -60,9 +73,12 @@ std::string WorkLogHeader();
 // One row of the log, CR LF.
 std::string WorkLogRow(std::string_view isoDate, const Application& application);
 
-// The record and company cells of the row of an application, as they are
-// read back: what makes two rows of a day the same employer's.
-std::pair<std::string, std::string> WorkLogKey(const Application& application);
+// The record, company and method cells of a row, as they are read back:
+// what makes two rows of a day the same application.
+using WorkLogRowKey = std::tuple<std::string, std::string, std::string>;
+
+// The key of the row of an application.
+WorkLogRowKey WorkLogKey(const Application& application);
 
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
@@ -80,7 +96,7 @@ struct WorkLogOfDay {
   char separator = ',';
   // The record and company cells of every row dated the day, anywhere in
   // the log.
-  std::set<std::pair<std::string, std::string>> keys;
+  std::set<WorkLogRowKey> keys;
   // Where its whole rows end: the length of the log, or the start of a
   // last row that an append cut short (no line end, fewer cells than the
   // header).
@@ -107,6 +123,10 @@ WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bo
 // Failures go to the file table's handler (the log is then read as empty).
 WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
                          bool dayFirst = false);
+
+// Whether a row of the day names the application's record number and
+// company, by any method.
+bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application);
 
 // What an append to the log did.
 struct WorkLogWrite {

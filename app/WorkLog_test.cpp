@@ -83,6 +83,19 @@ TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
   }
 }
 
+TEST(WorkLogRow, AnEmailSaysHowItWentAndTheAddressUsed) {
+  Application written = Sent(7, "Acme Corp");
+  written.method = EmailWrittenNotSent;
+  written.contact.email = "jobs@acme.example.com";
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "\"e-mail written, not sent\",,jobs@acme.example.com,,,\r\n");
+  written.method = EmailedApplication;
+  EXPECT_EQ(WorkLogRow("2026-12-05", written),
+            "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,"
+            "e-mailed application,,jobs@acme.example.com,,,\r\n");
+}
+
 TEST(CsvCells, QuotesUndone) {
   EXPECT_EQ(CsvCells("a,\"b, c\",\"d \"\"e\"\"\",,f"),
             (std::vector<std::string>{"a", "b, c", "d \"e\"", "", "f"}));
@@ -136,6 +149,20 @@ TEST_F(LogFile, TheSameDaysSecondRunAddsOnlyEmployersNotLoggedYet) {
                                 WorkLogRow("2026-12-05", other));
 }
 
+// A message left in the outbox and sent by a later run of the same day is
+// logged twice, as written and as sent; each only once.
+TEST_F(LogFile, AnEmailWrittenAndThenSentTheSameDayHasARowOfEach) {
+  Application written = Sent(1, "Acme");
+  written.method = EmailWrittenNotSent;
+  written.contact.email = "jobs@acme.example.com";
+  Application sent = written;
+  sent.method = EmailedApplication;
+  Append("2026-12-05", {written});
+  Append("2026-12-05", {sent, written});
+  Append("2026-12-05", {sent});
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", written) + WorkLogRow("2026-12-05", sent));
+}
+
 // Also in a new log, one list logs each employer once: a record number
 // that comes again is the same employer only with the same company.
 TEST_F(LogFile, OneListLogsEachEmployerOnce) {
@@ -173,10 +200,11 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
     const char* what;
     std::string log;
     bool dayFirst;
-    std::set<std::pair<std::string, std::string>> keys;
+    std::set<WorkLogRowKey> keys;
     char separator;
   };
-  const std::set<std::pair<std::string, std::string>> ann = {{"1", "Acme"}};
+  // Rows without a method cell are of mailed applications.
+  const std::set<WorkLogRowKey> ann = {{"1", "Acme", "mailed application"}};
   const std::vector<Case> cases = {
       {"as written", Header + WorkLogRow("2026-12-05", Sent(1, "Acme")), false, ann, ','},
       {"semicolons, no byte-order mark",

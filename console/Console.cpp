@@ -236,16 +236,31 @@ void Refuse(Console& console, std::initializer_list<std::string_view> lines) {
 
 }  // namespace
 
-std::string AskLine(Console& console, std::string_view prompt) {
+namespace {
+
+std::optional<std::string> AskLineHandingBack(Console& console, std::string_view prompt,
+                                              const HandBack* handBack) {
   for (;;) {
     console.screen.Write(prompt);
     console.screen.Write("? ");
-    KeyCode unused = 0;
-    std::string line = *ReadTypedLine(console, nullptr, unused);
-    std::optional<std::string> answer = FormAnswer(line);
+    KeyCode handedBack = 0;
+    std::optional<std::string> line = ReadTypedLine(console, handBack, handedBack);
+    if (!line) return std::nullopt;
+    std::optional<std::string> answer = FormAnswer(*line);
     if (answer) return *answer;
     Refuse(console, {"Redo from start"});
   }
+}
+
+}  // namespace
+
+std::string AskLine(Console& console, std::string_view prompt) {
+  return *AskLineHandingBack(console, prompt, nullptr);
+}
+
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt) {
+  const HandBack esc{{KeyEsc}, {}, {}, std::nullopt};
+  return AskLineHandingBack(console, prompt, &esc);
 }
 
 std::string AskAnyLine(Console& console, std::string_view prompt) {
@@ -266,7 +281,9 @@ int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const Ha
     std::optional<std::string> line = ReadTypedLine(console, handBack, handedBack);
     if (!line) {
       const std::optional<int16_t> chosen =
-          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc : handBack->run();
+          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc
+          : handBack->runKey                      ? handBack->runKey(handedBack)
+                                                  : handBack->run();
       console.screen.Restore(asked);
       if (!chosen) continue;
       console.screen.Write(prompt);

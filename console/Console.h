@@ -98,6 +98,10 @@ void ShowPrompt(Console& console, std::string_view text);
 // blanks after the answer writes "Redo from start" and asks again.
 std::string AskLine(Console& console, std::string_view prompt);
 
+// As AskLine, but Esc gives the question up at once: nothing is returned
+// (and no line end written).
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt);
+
 // Writes `prompt` and "? " at the cursor and reads one line as AskLine does,
 // but takes any line as it was typed (nothing is refused).
 std::string AskAnyLine(Console& console, std::string_view prompt);
@@ -123,6 +127,8 @@ struct HandBack {
   // When set, Esc answers the question with this number at once (shown as
   // typed), whatever was typed before it.
   std::optional<int16_t> onEsc;
+  // When set, runs in place of `run`, told which of `keys` was pressed.
+  std::function<std::optional<int16_t>(KeyCode)> runKey;
 };
 
 // AskNumber with keys handed back: a number from `handBack.run` answers the

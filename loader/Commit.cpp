@@ -50,7 +50,7 @@ int FreeRecordNumbers(const records::EmployerStore& store) {
 
 bool WriteExport(session::Session& session, const std::string& path,
                  const std::vector<StoredEmployer>& employers) {
-  return WriteWholeFile(session, path, ExportText(employers));
+  return WriteWholeFile(session, path, ExportText(employers, session.console.clock.Today()));
 }
 
 bool WriteRefusedRows(session::Session& session, const std::string& path, const ImportPlan& plan) {

@@ -32,6 +32,7 @@ bool CsvReader::Next(CsvRow& row) {
   if (i >= size) return false;
   row = CsvRow();
   row.line = line;
+  row.number = ++number_;
   for (;;) {
     std::string field;
     if (i < size && body[i] == '"') {

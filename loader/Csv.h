@@ -56,6 +56,9 @@ std::string EncodingName(InputEncoding encoding, bool utf16);
 struct CsvRow {
   // The line of the file on which the row begins (the first line is 1).
   int line = 0;
+  // The row's number as a spreadsheet shows it: rows counted from 1, a
+  // field's line breaks not counting.
+  int number = 0;
   // The fields as they stand in the file, the enclosing quotes removed and
   // doubled quotes made single; line breaks inside them kept.
   std::vector<std::string> fields;
@@ -86,6 +89,7 @@ class CsvReader {
   char separator_;
   std::size_t i_ = 0;
   int line_ = 1;
+  int number_ = 0;
 };
 
 std::vector<CsvRow> SplitCsv(std::string_view body, char separator = ',');

@@ -11,6 +11,7 @@
 
 #include "records/EmployerFile.h"
 #include "records/ExtractionCodes.h"
+#include "records/History.h"
 #include "text/AsciiCase.h"
 #include "text/Cp437.h"
 #include "text/CsvCell.h"
@@ -58,6 +59,18 @@ constexpr KnownName KnownNames[] = {
     // The business address of a contact list.
     {"businessstreet", Column::Address}, {"businesscity", Column::City},
     {"businessstate", Column::State},    {"businesspostalcode", Column::Zip},
+    {"businessstreet2", Column::Location}, {"businesscountry", Column::Country},
+    {"businesscountryregion", Column::Country},
+    // The person as address books and spreadsheets name the column.
+    {"contact", Column::Personnel},      {"contactname", Column::Personnel},
+    {"contactperson", Column::Personnel}, {"name", Column::Personnel},
+    {"fullname", Column::Personnel},     {"notes", Column::Note},
+    {"country", Column::Country},        {"countryregion", Column::Country},
+    // Google Contacts: the organisation and the first address.
+    {"organizationname", Column::Company}, {"organization1name", Column::Company},
+    {"address1street", Column::Address}, {"address1extendedaddress", Column::Location},
+    {"address1city", Column::City},      {"address1region", Column::State},
+    {"address1postalcode", Column::Zip}, {"address1country", Column::Country},
 };
 
 const KnownName* FindKnownName(std::string_view name) {
@@ -127,10 +140,12 @@ std::string Joined(const std::string& a, std::string_view between, const std::st
 }
 
 // Builds the employer of one data row, or returns the reason it is refused.
-// `cut` counts the texts cut to their field width.
+// `cut` counts the texts cut to their field width. A country equal to
+// `ownCountry` (code page 437) is left out of the address.
 std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& header,
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
+                                         std::string_view ownCountry,
                                          records::EmployerRecord& record, int& cut,
                                          int& changed) {
   if (!row.closed) return "a quoted field is not closed before the end of the file";
@@ -162,11 +177,27 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
         valueChanged[at(Column::FirstName)] || valueChanged[at(Column::LastName)];
   }
   if (header.position[at(Column::CityStateZip)] < 0) {
+    // "City, ST ZIP" with a state, as North America writes it; without one
+    // the postcode comes first ("80335 M\x81nchen"), as most other countries
+    // write it.
+    const std::string& city = value[at(Column::City)];
+    const std::string& state = value[at(Column::State)];
+    const std::string& zip = value[at(Column::Zip)];
     value[at(Column::CityStateZip)] =
-        Joined(value[at(Column::City)], ", ", Joined(value[at(Column::State)], " ", value[at(Column::Zip)]));
+        state.empty() ? Joined(zip, " ", city) : Joined(city, ", ", Joined(state, " ", zip));
     valueChanged[at(Column::CityStateZip)] = valueChanged[at(Column::City)] ||
                                              valueChanged[at(Column::State)] ||
                                              valueChanged[at(Column::Zip)];
+  }
+  // The country is the address's last line: after the city line when it
+  // fits there, otherwise after the location; not for the user's own.
+  const std::string& country = value[at(Column::Country)];
+  if (!country.empty() && text::ComparisonKey(country) != text::ComparisonKey(ownCountry)) {
+    const Column onto = Joined(value[at(Column::CityStateZip)], ", ", country).size() <= records::AddressWidth
+                            ? Column::CityStateZip
+                            : Column::Location;
+    value[at(onto)] = Joined(value[at(onto)], ", ", country);
+    valueChanged[at(onto)] = valueChanged[at(onto)] || valueChanged[at(Column::Country)];
   }
   const auto text = [&](Column column) -> const std::string& { return value[at(column)]; };
   if (text(Column::Personnel).empty() && text(Column::Company).empty()) {
@@ -193,11 +224,12 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
     } else {
       std::optional<double> number = text::ParseNumberAnswer(week);
       if (!number) return "week \"" + Shown(week) + "\" is not a number";
-      const double rounded = text::RoundHalfEven(*number);
-      if (!(rounded >= 1.0 && rounded <= highest)) {
+      // A week between two weeks (2.5) is no week: refused, not rounded.
+      if (*number != text::RoundHalfEven(*number)) return "week \"" + Shown(week) + "\" is not a whole number";
+      if (!(*number >= 1.0 && *number <= highest)) {
         return "week " + Shown(week) + ": valid weeks are 1 through " + std::to_string(highest);
       }
-      record.week = static_cast<int16_t>(rounded);
+      record.week = static_cast<int16_t>(*number);
     }
   } else if (!text(Column::Week).empty()) {
     const std::string& week = text(Column::Week);
@@ -221,7 +253,10 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   fill(record.cityStateZip, Column::CityStateZip, records::AddressWidth);
   fill(record.note, Column::Note, records::NoteWidth);
   if (header.position[at(Column::History)] >= 0) {
-    fill(record.history, Column::History, records::HistoryWidth);
+    std::string why;
+    const std::optional<std::string> history = records::HistoryFromText(text(Column::History), why);
+    if (!history) return "history: " + why;
+    record.history = *history;
   }
   return std::nullopt;
 }
@@ -265,11 +300,13 @@ std::string_view ColumnName(Column column) {
     case Column::Zip: return "zip";
     case Column::FirstName: return "first name";
     case Column::LastName: return "last name";
+    case Column::Country: return "country";
   }
   return "";
 }
 
-HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding) {
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
+                    const std::vector<std::pair<int, Column>>& assigned) {
   HeaderMap map;
   map.position.fill(-1);
   // The columns ignored, by their place in the row.
@@ -323,7 +360,7 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding) {
 
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
                       const std::vector<StoredEmployer>& stored, int freeNumbers,
-                      std::optional<InputEncoding> chosen) {
+                      std::optional<InputEncoding> chosen, const ImportChoices& choices) {
   ImportPlan plan;
   std::string utf16Text;
   InputText input = ReadInputText(fileBytes, utf16Text);
@@ -358,7 +395,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     plan.problem = "A quoted name in the first row is not closed.";
     return plan;
   }
-  HeaderMap map = MapHeader(*header, input.encoding);
+  HeaderMap map = MapHeader(*header, input.encoding, choices.assigned);
   if (!map.problem.empty()) {
     plan.problem = map.problem;
     return plan;
@@ -367,6 +404,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   plan.reasonPosition = map.reasonPosition;
   plan.ignoredColumns = map.ignored;
 
+  const std::string ownCountry = FieldToCp437(choices.ownCountry, InputEncoding::Utf8).text;
   // Where each personnel, company and address already stands.
   std::map<std::string, std::string> seen;
   for (const StoredEmployer& employer : stored) {
@@ -399,8 +437,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     records::EmployerRecord record;
     int cut = 0;
     int changed = 0;
-    std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(),
-                                                      input.encoding, schedule, record, cut, changed);
+    std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(), input.encoding,
+                                                      schedule, ownCountry, record, cut, changed);
     if (!reason) {
       auto found = seen.find(DuplicateKey(record));
       if (found != seen.end()) {
@@ -410,13 +448,13 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       }
     }
     if (reason) {
-      plan.refused.push_back({row->line, *reason, row->fields});
+      plan.refused.push_back({row->number, *reason, row->fields});
       continue;
     }
     plan.cutTexts += cut;
     plan.changedTexts += changed;
-    seen.emplace(DuplicateKey(record), "line " + std::to_string(row->line));
-    plan.employers.push_back({row->line, record});
+    seen.emplace(DuplicateKey(record), "row " + std::to_string(row->number));
+    plan.employers.push_back({row->number, record});
   }
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
     if (unnamedUsed[k]) plan.ignoredColumns.push_back("column " + std::to_string(k + 1) + " (no name)");
@@ -451,7 +489,7 @@ std::string RefusedRowsText(const ImportPlan& plan) {
   return text;
 }
 
-std::string ExportText(const std::vector<StoredEmployer>& employers) {
+std::string ExportText(const std::vector<StoredEmployer>& employers, const platform::CalendarDate& today) {
   std::string text(ByteOrderMark);
   text += "record,code,week,personnel,company,location,address,city,history,note\r\n";
   const auto add = [&](const std::string& field) {
@@ -468,7 +506,7 @@ std::string ExportText(const std::vector<StoredEmployer>& employers) {
     add(record.location);
     add(record.address);
     add(record.cityStateZip);
-    add(record.history);
+    add(records::HistoryExportText(record.history, today));
     add(record.note);
     text += "\r\n";
   }

@@ -19,7 +19,8 @@
 // export loads back unchanged), texts in code page 437 cut to the field
 // widths, characters without a code page 437 form replaced by a plain
 // stand-in where there is one (text/Transcode.h), history blank unless
-// given. A row is refused, with its line number and reason, for a code or
+// given. A row is refused, with its row number (as a spreadsheet numbers
+// it) and reason, for a code or
 // week the form would refuse, a character without a code page 437 form or
 // stand-in, no personnel and no company, the same personnel, company and
 // address (letter case and runs of blanks not counting) as an employer
@@ -49,6 +50,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calendar/Calendar.h"
@@ -66,9 +68,9 @@ char DetectSeparator(std::string_view body);
 // contact lists split the personnel and the city line into.
 enum class Column {
   Personnel, Company, Location, Address, CityStateZip, Note, Code, Week, History,
-  City, State, Zip, FirstName, LastName
+  City, State, Zip, FirstName, LastName, Country
 };
-constexpr int ColumnCount = 14;
+constexpr int ColumnCount = 15;
 
 // The name of a column as the reasons and the screens write it.
 std::string_view ColumnName(Column column);
@@ -94,8 +96,10 @@ struct HeaderMap {
   std::string problem;
 };
 
-// Maps the first row's names to the known columns.
-HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding);
+// Maps the first row's names to the known columns, then the columns of
+// `assigned` to their fields.
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
+                    const std::vector<std::pair<int, Column>>& assigned = {});
 
 // An employer already in "employer.dat" that is not deleted.
 struct StoredEmployer {
@@ -105,12 +109,14 @@ struct StoredEmployer {
 
 // One row that becomes an employer.
 struct LoadedEmployer {
+  // The row's number as a spreadsheet shows it (CsvRow::number).
   int line = 0;
   records::EmployerRecord record;
 };
 
 // One row that is not loaded.
 struct RefusedRow {
+  // The row's number as a spreadsheet shows it (CsvRow::number).
   int line = 0;
   // In code page 437.
   std::string reason;
@@ -140,6 +146,18 @@ struct ImportPlan {
   int blankRows = 0;
 };
 
+// What the user decided for one load beyond the file itself.
+struct ImportChoices {
+  // The user's own country (the setting `country`, UTF-8): a country column
+  // naming it adds nothing to the address.
+  std::string ownCountry;
+  // Columns of the file given a field on the column-mapping screen: the
+  // field index of the column and the field; each takes the place of
+  // whatever the name of the column says, or of another column of that
+  // field.
+  std::vector<std::pair<int, Column>> assigned;
+};
+
 // Checks a whole file and plans its import: which rows become which
 // employers and which are refused, and why. `stored` are the employers
 // already in the file (for the duplicate check); `freeNumbers` is how many
@@ -149,7 +167,8 @@ struct ImportPlan {
 // a UTF-16 file).
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
                       const std::vector<StoredEmployer>& stored, int freeNumbers,
-                      std::optional<InputEncoding> chosen = std::nullopt);
+                      std::optional<InputEncoding> chosen = std::nullopt,
+                      const ImportChoices& choices = {});
 
 // The name of the refused rows file of an input file: "<input>.refused.csv".
 std::string RefusedRowsPath(std::string_view inputPath);
@@ -158,6 +177,7 @@ std::string RefusedRowsPath(std::string_view inputPath);
 std::string RefusedRowsText(const ImportPlan& plan);
 
 // The bytes of the export of `employers` (layout at the top).
-std::string ExportText(const std::vector<StoredEmployer>& employers);
+// `today` dates the history's two-digit years (records::HistoryExportText).
+std::string ExportText(const std::vector<StoredEmployer>& employers, const platform::CalendarDate& today);
 
 }  // namespace loader

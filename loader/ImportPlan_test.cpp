@@ -69,7 +69,7 @@ TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
                           "E-Mail", "CODE", "Address", "location"});
   HeaderMap map = MapHeader(header, InputEncoding::Utf8);
   EXPECT_EQ(map.problem, "");
-  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0, -1, -1, -1, -1, -1, -1};
+  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0, -1, -1, -1, -1, -1, -1, -1};
   for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(map.position[c], expected[c]) << c;
   EXPECT_EQ(map.ignored, Fields({"Phone", "E-Mail"}));
   EXPECT_EQ(map.reasonPosition, -1);
@@ -101,6 +101,28 @@ TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
       {Fields({"company", "address_line_1"}), Column::Address},
       {Fields({"company", "Address 2"}), Column::Location},
       {Fields({"company", "History"}), Column::History},
+      // The person, the note and the country as people name them.
+      {Fields({"company", "Contact"}), Column::Personnel},
+      {Fields({"company", "Contact Name"}), Column::Personnel},
+      {Fields({"company", "contact_person"}), Column::Personnel},
+      {Fields({"company", "Name"}), Column::Personnel},
+      {Fields({"company", "Full Name"}), Column::Personnel},
+      {Fields({"company", "Notes"}), Column::Note},
+      {Fields({"company", "Country"}), Column::Country},
+      {Fields({"company", "Country/Region"}), Column::Country},
+      {Fields({"company", "Postcode"}), Column::Zip},
+      // Google Contacts.
+      {Fields({"personnel", "Organization Name"}), Column::Company},
+      {Fields({"personnel", "Organization 1 - Name"}), Column::Company},
+      {Fields({"company", "Address 1 - Street"}), Column::Address},
+      {Fields({"company", "Address 1 - Extended Address"}), Column::Location},
+      {Fields({"company", "Address 1 - City"}), Column::City},
+      {Fields({"company", "Address 1 - Region"}), Column::State},
+      {Fields({"company", "Address 1 - Postal Code"}), Column::Zip},
+      {Fields({"company", "Address 1 - Country"}), Column::Country},
+      // Outlook's business address.
+      {Fields({"company", "Business Street 2"}), Column::Location},
+      {Fields({"company", "Business Country/Region"}), Column::Country},
   };
   for (const Case& c : named) {
     header.fields = c.names;
@@ -112,6 +134,43 @@ TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
   // A name alone makes the personnel when there is no personnel column.
   header.fields = Fields({"First Name", "Last Name"});
   EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem, "");
+}
+
+// Postcode and country as the address's country writes them: "City, ST ZIP"
+// with a state, the postcode first without one; the country after the city
+// line when it fits, otherwise after the location; never the user's own.
+TEST(PlanImport, PostcodeOrderAndCountry) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::string ownCountry;
+    std::string location;
+    std::string city;
+  } cases[] = {
+      {"a state: as North America writes it", "company,city,state,zip\nAcme,Springfield,IL,62701\n", "",
+       "", "Springfield, IL 62701"},
+      {"no state: the postcode first",
+       "company;address;zip;city;country\nAcme;Bahnhofstra\xC3\x9F" "e 1;80335;M\xC3\xBCnchen;Deutschland\n", "",
+       "", "80335 M\x81nchen, Deutschland"},
+      {"the user's own country is left out (letter case not counting)",
+       "company;zip;city;country\nAcme;80335;M\xC3\xBCnchen;Deutschland\n", "DEUTSCHLAND", "",
+       "80335 M\x81nchen"},
+      {"a country that does not fit goes after the location",
+       "company,location,city state zip,country\nAcme,Floor 9,Llanfairpwllgwyngyll LL61 5UJ Anglesey,United Kingdom\n",
+       "", "Floor 9, United Kingdom", "Llanfairpwllgwyngyll LL61 5UJ Anglesey"},
+      {"a country alone", "company,country\nAcme,Norway\n", "", "", "Norway"},
+      {"the postcode alone", "company,postcode\nAcme,1050\n", "", "", "1050"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportChoices choices;
+    choices.ownCountry = c.ownCountry;
+    ImportPlan plan = PlanImport(c.csv, Schedule, {}, 32767, std::nullopt, choices);
+    ASSERT_EQ(plan.problem, "");
+    ASSERT_EQ(plan.employers.size(), 1u) << plan.refused[0].reason;
+    EXPECT_EQ(plan.employers[0].record.location, records::FitField(c.location, 42));
+    EXPECT_EQ(plan.employers[0].record.cityStateZip, records::FitField(c.city, 42));
+  }
 }
 
 TEST(MapHeader, PartsBesideTheWholeAreIgnored) {
@@ -153,11 +212,10 @@ TEST(PlanImport, DefaultsOfCodeAndWeekAndTheFieldTexts) {
       "Cy,Crane,,,,,C,\r\n"
       "Di,Dart,,,,,a,9\r\n"
       "Ed,Elm,,,,,L,2\r\n"
-      "Flo,Fir,,,,,D,13\r\n"
-      "Gus,Gum,,,,,D,2.5\r\n");
+      "Flo,Fir,,,,,D,13\r\n");
   ASSERT_EQ(plan.problem, "");
   EXPECT_TRUE(plan.refused.empty());
-  ASSERT_EQ(plan.employers.size(), 7u);
+  ASSERT_EQ(plan.employers.size(), 6u);
 
   EmployerRecord first = plan.employers[0].record;
   EXPECT_EQ(plan.employers[0].line, 2);
@@ -174,8 +232,8 @@ TEST(PlanImport, DefaultsOfCodeAndWeekAndTheFieldTexts) {
   struct Expected {
     char code;
     int16_t week;
-  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 9}, {'L', 2}, {'D', 13}, {'D', 2}};
-  for (std::size_t k = 0; k < 7; ++k) {
+  } expected[] = {{'L', 4}, {'D', 2}, {'C', 4}, {'A', 9}, {'L', 2}, {'D', 13}};
+  for (std::size_t k = 0; k < 6; ++k) {
     EXPECT_EQ(plan.employers[k].record.code, expected[k].code) << k;
     EXPECT_EQ(plan.employers[k].record.week, expected[k].week) << k;
   }
@@ -195,7 +253,8 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
       "Hay,O\xE4\xB8\xADHara,,,\n"
       "Ivy,Ida,,,,extra\n"
       "Jay,Jo,L,5,\n"
-      "Kay,Ko,A,2.5,\n");
+      "Kay,Ko,A,2.5,\n"
+      "Lum,Lu,D,2.5,\n");
   ASSERT_EQ(plan.problem, "");
   struct Expected {
     int line;
@@ -208,8 +267,12 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
       {6, "week 14: valid weeks are 1 through 13"},
       {7, "week \"soon\" is not a number"},
       {8, "no personnel and no company"},
-      {11, "personnel: character U+4E2D has no code page 437 form"},
-      {12, "more fields than the first row names"},
+      // Rows as a spreadsheet numbers them: the line break inside "Gum
+      // and Sons" does not count.
+      {10, "personnel: character U+4E2D has no code page 437 form"},
+      {11, "more fields than the first row names"},
+      {13, "week \"2.5\" is not a whole number"},
+      // A week between two weeks is refused, not rounded.
       {14, "week \"2.5\" is not a whole number"},
   };
   ASSERT_EQ(plan.refused.size(), std::size(expected));
@@ -221,7 +284,7 @@ TEST(PlanImport, RowsRefusedWithTheirLineAndReason) {
   ASSERT_EQ(plan.employers.size(), 2u);
   EXPECT_EQ(plan.employers[0].line, 9);
   EXPECT_EQ(plan.employers[0].record.company, records::FitField("Gum and Sons", 42));
-  EXPECT_EQ(plan.employers[1].line, 13);
+  EXPECT_EQ(plan.employers[1].line, 12);
 }
 
 // The code page 437 bytes that printers and merge files take for control
@@ -317,9 +380,9 @@ TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
   EXPECT_EQ(plan.refused[1].line, 4);
   EXPECT_EQ(plan.refused[1].reason, "same personnel, company and address as record 3");
   EXPECT_EQ(plan.refused[2].line, 6);
-  EXPECT_EQ(plan.refused[2].reason, "same personnel, company and address as line 5");
+  EXPECT_EQ(plan.refused[2].reason, "same personnel, company and address as row 5");
   EXPECT_EQ(plan.refused[3].line, 8);
-  EXPECT_EQ(plan.refused[3].reason, "same personnel, company and address as line 7");
+  EXPECT_EQ(plan.refused[3].reason, "same personnel, company and address as row 7");
   ASSERT_EQ(plan.employers.size(), 3u);
   EXPECT_EQ(plan.employers[0].line, 3);
   EXPECT_EQ(plan.employers[1].line, 5);
@@ -430,7 +493,7 @@ TEST(PlanImport, FilesAsSpreadsheetsAndContactListsSaveThem) {
        InputEncoding::Utf8, ',', "Ann Lee", "Acme", "Springfield, IL 62701", 0},
       {"a contact list with parts missing",
        "given name,surname,organization,city,postal code\r\n,Lee,Acme,Boston,02101\r\n",
-       InputEncoding::Utf8, ',', "Lee", "Acme", "Boston, 02101", 0},
+       InputEncoding::Utf8, ',', "Lee", "Acme", "02101 Boston", 0},
       {"state and ZIP without a city", "company,state,zip\r\nAcme,IL,62701\r\n",
        InputEncoding::Utf8, ',', "", "Acme", "IL 62701", 0},
       {"typographic punctuation in UTF-8",
@@ -516,12 +579,12 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
   EmployerRecord record = Employer("Ann \"Red\" Lee", "Caf\x82, M\x81ller", "1 Elm", 'C', 9);
   record.location = records::FitField("Suite 4", 42);
   record.cityStateZip = records::FitField("Springfield, IL 62701", 42);
-  record.history = records::FitField("      03-87", 60);
+  record.history = records::FitField("070127311226", 60);
   record.note = records::FitField("call back", 70);
-  EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}),
+  EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}, {1, 8, 2027}),
             "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
             "7,C,9,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
-            "\"Springfield, IL 62701\",      03-87,call back\r\n"
+            "\"Springfield, IL 62701\",\"2027-01-07;2026-12-31\",call back\r\n"
             "9,L,4,Bo,Bolt,,,,,\r\n");
 }
 

@@ -22,6 +22,7 @@
 #include "records/EmployerFile.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "session/UserSettings.h"
 #include "text/Cp437.h"
 
 namespace loader {
@@ -294,13 +295,15 @@ class Loader {
     }
     contents_.assign(contents.begin(), contents.end());
     chosen_.reset();
+    choices_ = ImportChoices();
+    choices_.ownCountry = session::ReadUserSettings(session_).country;
     return Plan();
   }
 
   // Plans the import of the file read, in the encoding chosen (or found).
   Step Plan() {
     plan_ = PlanImport(contents_, session_.schedule, stored_, FreeRecordNumbers(session_.store),
-                       chosen_);
+                       chosen_, choices_);
     if (!plan_.problem.empty()) {
       message_ = plan_.problem;
       return Step::AskFile;
@@ -497,7 +500,7 @@ class Loader {
     for (std::size_t k = 0; k < shown; ++k) {
       const RefusedRow& row = plan_.refused[k];
       screen_.Locate(firstRow + static_cast<int>(k), 1);
-      screen_.Write(Fit("line " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
+      screen_.Write(Fit("row " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
     }
     if (shown < count) {
       screen_.Locate(LastSummaryRow, 1);
@@ -588,6 +591,8 @@ class Loader {
   // The bytes of the input file, and the encoding the user chose for it.
   std::string contents_;
   std::optional<InputEncoding> chosen_;
+  // The user's country and the columns assigned on the mapping screen.
+  ImportChoices choices_;
   // The input file's name as typed (code page 437) and as the system has it.
   std::string shownName_;
   std::string inputPath_;

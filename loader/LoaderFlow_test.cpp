@@ -201,13 +201,13 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   records[0].location = records::FitField("Suite 4", 42);
   records[0].cityStateZip = records::FitField("Springfield, IL 62701", 42);
   records[0].note = records::FitField("line one; \xFE two", 70);
-  records[3].history = records::FitField("      03-87 04-87", 60);
+  records[3].history = records::FitField("150687      010387", 60);
   SetUpFiles({3}, records);
   OpenFiles();
   const std::string exportPath = dir.Prefix() + "employers.csv";
   ASSERT_TRUE(WriteExport(session, exportPath, stored));
   const std::string exported = ReadText(exportPath);
-  EXPECT_EQ(exported, ExportText(stored));
+  EXPECT_EQ(exported, ExportText(stored, clock.date));
   EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFrecord,code,week,personnel,company,location,"
                                    "address,city,history,note\r\n1,L,2,"));
 
@@ -343,7 +343,7 @@ TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   EXPECT_EQ(ScreenRow(8), "As stored: personnel       company                    city line");
   EXPECT_EQ(ScreenRow(9), "Ann                        Acme");
   EXPECT_EQ(ScreenRow(10), "Cy                         Crane");
-  EXPECT_EQ(ScreenRow(12), "line 3: code \"X\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(12), "row 3: code \"X\" is not one of L, D, C, A");
   EXPECT_EQ(ScreenRow(13), "");
   EXPECT_EQ(PromptRow(18), "Add the 2 employers to the data files (Y,N)?");
   EXPECT_EQ(PromptRow(20), "The refused rows will be written to");
@@ -388,8 +388,8 @@ TEST_F(LoaderSession, AllRowsRefusedWritesOnlyTheRefusedRowsAfterY) {
     EXPECT_TRUE(terminal.keys.empty());
     EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
     EXPECT_EQ(ScreenRow(6), "Blank rows passed over: 1");
-    EXPECT_EQ(ScreenRow(8), "line 2: same personnel, company and address as record 1");
-    EXPECT_EQ(ScreenRow(9), "line 4: a quoted field is not closed before the end of the file");
+    EXPECT_EQ(ScreenRow(8), "row 2: same personnel, company and address as record 1");
+    EXPECT_EQ(ScreenRow(9), "row 4: a quoted field is not closed before the end of the file");
     EXPECT_EQ(PromptRow(18), "There is nothing to add.");
     EXPECT_EQ(Bytes("employer.dat"), employerBytes);
     EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
@@ -425,8 +425,8 @@ TEST_F(LoaderSession, ManyRefusalsEndWithHowManyMoreThereAre) {
   for (int k = 0; k < 12; ++k) csv += "Acme" + std::to_string(k) + ",Q\n";
   terminal.TypeLine(Input(csv));
   EXPECT_THROW(LoadData(session), console::TerminalGone);
-  EXPECT_EQ(ScreenRow(7), "line 2: code \"Q\" is not one of L, D, C, A");
-  EXPECT_EQ(ScreenRow(15), "line 10: code \"Q\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(7), "row 2: code \"Q\" is not one of L, D, C, A");
+  EXPECT_EQ(ScreenRow(15), "row 10: code \"Q\" is not one of L, D, C, A");
   EXPECT_EQ(ScreenRow(16), "... and 3 more");
 }
 
@@ -548,7 +548,7 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   // Windows-1252, then code page 437, then UTF-8.
   EXPECT_EQ(ScreenRow(3), "0 employers to add, 1 row refused");
   EXPECT_EQ(ScreenRow(5), "Encoding: UTF-8    Separator: comma");
-  EXPECT_EQ(ScreenRow(7), "line 2: personnel: byte E9 is not UTF-8");
+  EXPECT_EQ(ScreenRow(7), "row 2: personnel: byte E9 is not UTF-8");
 
   terminal.TypeLine(input);
   terminal.TypeLine("e");

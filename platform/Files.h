@@ -72,6 +72,8 @@ class FileTable {
   // before it is given up as not answering (24), and the time the print
   // command may take; 10 s and 60 s unless set.
   void SetTimeLimits(int deviceMilliseconds, int printMilliseconds);
+  // The time the print command may take, which the mail command is given too.
+  int PrintMilliseconds() const { return printMilliseconds_; }
 
   // Where the bytes of a print queue whose print command failed are kept
   // (an existing file is never replaced: "-2", "-3", ... go before the last

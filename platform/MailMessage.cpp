@@ -16,6 +16,8 @@
 #include <dlfcn.h>
 #include <gmime/gmime.h>
 
+#include <ctime>
+
 namespace platform {
 
 namespace {
@@ -171,7 +173,7 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
     api.g_mime_message_add_mailbox(mail, GMIME_ADDRESS_TYPE_TO, to.name.c_str(), to.address.c_str());
   }
   api.g_mime_message_set_subject(mail, text.subject.c_str(), "utf-8");
-  GDateTime* date = api.g_date_time_new_from_unix_local(text.date);
+  GDateTime* date = api.g_date_time_new_from_unix_local(text.date != 0 ? text.date : std::time(nullptr));
   api.g_mime_message_set_date(mail, date);
   api.g_date_time_unref(date);
   const std::string domain = AddressDomain(text.from.address);

@@ -51,7 +51,7 @@ struct MailText {
   Mailbox from;
   std::vector<Mailbox> to;
   std::string subject;        // UTF-8, one line
-  long long date = 0;         // seconds since 1970, written in local time
+  long long date = 0;         // seconds since 1970 (0: now), written in local time
   std::string body;           // UTF-8, lines ended by "\n", already wrapped
   // Attached after those the composer attaches to every message.
   std::vector<MailAttachment> attachments;

@@ -4,8 +4,10 @@
 #include "platform/MailSubmission.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Process.h"
@@ -73,7 +75,10 @@ SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::str
     return result;
   }
   const int input = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (input < 0) return result;
+  if (input < 0) {
+    result.outcome = Submission::Unreadable;
+    return result;
+  }
   const int ran = RunCommand(words, input, limit, &result.message);
   ::close(input);
   if (ran == 0) {
@@ -86,6 +91,12 @@ SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::str
     result.outcome = Submission::NotStarted;
   }
   return result;
+}
+
+void PauseBetweenMessages(int milliseconds) {
+  for (int waited = 0; waited < milliseconds && !stopRequested; waited += WaitSlice) {
+    ::poll(nullptr, 0, std::min(WaitSlice, milliseconds - waited));
+  }
 }
 
 }  // namespace platform

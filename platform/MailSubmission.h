@@ -41,6 +41,7 @@ enum class Submission {
   NoAnswer,    // it did not end within the limit and was ended
   Stopped,     // the program was asked to end; the command was ended, or not started
   NotStarted,  // the command could not be started
+  Unreadable,  // the message file could not be opened
 };
 
 struct SubmitResult {
@@ -52,5 +53,9 @@ struct SubmitResult {
 // Hands the message file `path` to the command `words` (resolved) on its
 // standard input and waits for it at most `limit` milliseconds.
 SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path, int limit);
+
+// Waits `milliseconds` between two messages, for mail services that limit
+// how fast they take them; the request to end the program cuts it short.
+void PauseBetweenMessages(int milliseconds);
 
 }  // namespace platform

@@ -126,7 +126,7 @@ TEST_F(SubmitTest, AMissingProgramIsNotStarted) {
       SubmitMessage({(dir.path() / "no-such-mailer").string()}, Message("m"), 1000);
   EXPECT_EQ(result.outcome, Submission::NotStarted);
   const SubmitResult unreadable = SubmitMessage(Script("exit 0\n"), (dir.path() / "absent").string(), 1000);
-  EXPECT_EQ(unreadable.outcome, Submission::NotStarted);
+  EXPECT_EQ(unreadable.outcome, Submission::Unreadable);
 }
 
 TEST_F(SubmitTest, MsmtpHandsTheMessageToAServerAndReportsItsRefusal) {

@@ -189,6 +189,11 @@ std::vector<std::string> Maildir::Deliver() {
   return delivered;
 }
 
+void Maildir::DiscardStaged() {
+  for (const std::string& name : staged_) ::unlink((directory_ + "/tmp/" + name).c_str());
+  staged_.clear();
+}
+
 std::vector<std::string> Maildir::Messages() const {
   std::vector<std::string> messages;
   for (const char* folder : {"new", "cur"}) {

@@ -57,6 +57,9 @@ class Maildir {
   // removed from tmp/.
   std::vector<std::string> Deliver();
 
+  // Removes the messages staged since the last Deliver from tmp/.
+  void DiscardStaged();
+
   // The messages of the folder, oldest first: "new/NAME" and "cur/NAME".
   std::vector<std::string> Messages() const;
 

@@ -42,6 +42,10 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   return names;
 }
 
+std::vector<std::string> DataFolderNames(const std::string& dataPrefix) {
+  return {dataPrefix + std::string(OutboxName) + "/", dataPrefix + std::string(SentName) + "/"};
+}
+
 namespace {
 
 constexpr std::string_view ProgramName = "ferlint";

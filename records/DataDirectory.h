@@ -47,6 +47,15 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 // details ("contacts.dat") and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
+// The data directory's two mail folders (Maildir): the messages written and
+// not sent yet, and those sent.
+inline constexpr std::string_view OutboxName = "outbox";
+inline constexpr std::string_view SentName = "sent";
+
+// The program's own folders in the data directory, which no output may be
+// or lie in: the two mail folders, each named with a trailing "/".
+std::vector<std::string> DataFolderNames(const std::string& dataPrefix);
+
 // The largest index file set-up takes: far beyond the two bytes of each of
 // the 32,767 records an index file can hold.
 inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;

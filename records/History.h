@@ -6,6 +6,7 @@
 // year, so 5 December 2026 is "051226" and the card shows "05/Dec/26".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,21 @@ bool HistoryHolds(const EmployerRecord& record, std::string_view slot);
 // dated later by a clock that was ahead): a history never holds a date
 // twice. Returns whether the history changed.
 bool PutInHistory(EmployerRecord& record, std::string_view slot);
+
+// The history as the export writes it, for spreadsheets (which make a bare
+// "070127" the number 70127): each slot's date as an ISO date, slot 1 first,
+// joined by ";" ("2027-01-07;2026-12-31"); a blank slot is an empty item and
+// the blank slots at the end are left out. A slot's two-digit year is the
+// latest year ending in those digits that is not after `today`. A slot that
+// is no valid date is written as it stands after a "?" (and refused when
+// loaded back).
+std::string HistoryExportText(std::string_view history, const platform::CalendarDate& today);
+
+// The history field (60 characters) of a history text read from a file:
+// either the export's form (ISO dates joined by ";", an empty item a blank
+// slot, at most ten) or the stored slots (ddmmyy, six digits each, a blank
+// slot six blanks). Anything else gives nothing and puts the reason, in
+// plain words, into `why`.
+std::optional<std::string> HistoryFromText(std::string_view text, std::string& why);
 
 }  // namespace records

@@ -74,5 +74,57 @@ TEST(PutInHistory, TheCardShowsTheSlotsWritten) {
   EXPECT_EQ(console.screen.Text(13, 10, 45), "05/Dec/26 - 28/Nov/26 -   /??" "?/   - ");
 }
 
+// The history as the export writes it (ISO dates that spreadsheets keep as
+// they are) and read back, and the forms a file may hold.
+TEST(HistoryText, ExportedAsIsoDatesAndReadBack) {
+  struct Case {
+    const char* what;
+    std::string history;
+    std::string exported;
+  } cases[] = {
+      {"none", "", ""},
+      {"two slots", "070127311226", "2027-01-07;2026-12-31"},
+      {"a year after today's is of the century before", "150729", "1929-07-15"},
+      {"a blank slot kept in its place", "070127      311226", "2027-01-07;;2026-12-31"},
+      {"29 February of a year ending in 00", "290200", "2000-02-29"},
+  };
+  const platform::CalendarDate today{3, 1, 2027};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HistoryExportText(c.history, today), c.exported);
+    std::string why;
+    EXPECT_EQ(HistoryFromText(c.exported, why), FitField(c.history, HistoryWidth)) << why;
+    EXPECT_EQ(HistoryFromText(c.history, why), FitField(c.history, HistoryWidth)) << why;
+  }
+  // A slot that is no date is written as it stands after a "?", and that
+  // is refused when read back.
+  const std::string broken = HistoryExportText("070127  03-8", today);
+  EXPECT_EQ(broken, "2027-01-07;?  03-8");
+  std::string why;
+  EXPECT_FALSE(HistoryFromText(broken, why));
+  EXPECT_EQ(why, "\"?  03-8\" is not a date as 2027-01-07");
+}
+
+TEST(HistoryText, OnlyWholeDatesAreRead) {
+  struct Case {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"70127", "\"70127\" is neither a date as 2027-01-07 nor a slot ddmmyy"},
+      {"1.50727E+11", "\"1.5072\" is neither a date as 2027-01-07 nor a slot ddmmyy"},
+      {"310227", "\"310227\" is neither a date as 2027-01-07 nor a slot ddmmyy"},
+      {"290201", "\"290201\" is neither a date as 2027-01-07 nor a slot ddmmyy"},
+      {"2027-02-30", "\"2027-02-30\" is not a date as 2027-01-07"},
+      {"7/1/2027", "\"7/1/20\" is neither a date as 2027-01-07 nor a slot ddmmyy"},
+      {"2027-01-07;;;;;;;;;;2026-01-01", "more than 10 dates"},
+      {std::string(66, '1'), "longer than 10 slots ddmmyy"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(HistoryFromText(c.text, why)) << c.text;
+    EXPECT_EQ(why, c.why) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace records

@@ -26,6 +26,13 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
   const platform::PathFacts facts = platform::ExaminePath(name);
   for (const std::string& other : others) {
     if (other.rfind("lp:", 0) == 0) continue;
+    if (!other.empty() && other.back() == '/') {
+      // A folder: the folder itself and everything in it.
+      const platform::PathFacts folder = platform::ExaminePath(other.substr(0, other.size() - 1));
+      if (folder.resolved.empty() || facts.resolved.empty()) continue;
+      if (facts.resolved == folder.resolved || facts.resolved.rfind(folder.resolved + "/", 0) == 0) return true;
+      continue;
+    }
     if (platform::IsSameFile(facts, other)) return true;
   }
   return false;
@@ -37,15 +44,9 @@ bool AskOutputFile(Session& session, std::string_view question, int number,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor,
                    const std::function<bool(const std::string&)>& accept) {
   platform::FileTable& files = session.files;
-  bool failedBefore = false;
   for (;;) {
     const std::string answer = console::AskLine(session.console, question);
-    if (answer.empty() && failedBefore) return false;
-    failedBefore = true;
-    if (answer.empty()) {
-      files.Fail(platform::Error::BadFileName);
-      continue;
-    }
+    if (answer.empty()) return false;
     const std::string name = SystemFileName(answer);
     if (modeFor) mode = modeFor(name);
     if (IsSameFileAsAny(name, mode, refused)) {

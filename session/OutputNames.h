@@ -21,21 +21,21 @@ namespace session {
 std::string SystemFileName(const std::string& typed);
 
 // Whether `name` is the same file as one of `others` (after every link is
-// followed; by resolved name where a file does not exist yet). A print
-// queue ("lp:...") named for a Device is no file and is never the same.
+// followed; by resolved name where a file does not exist yet), or lies in
+// one of `others` that ends in "/" (a folder of the program's data). A
+// print queue ("lp:...") named for a Device is no file and is never the same.
 bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
                      const std::vector<std::string>& others);
 
 // Asks `question` and opens the answer under `number` in `mode`. A name
 // that is one of `refused` is an access error (75) and opens nothing; after
 // any failure (the handler's message stays above) the question is asked
-// again. An empty answer is a bad file name (64) the first time; after a
-// failure it means the user gives up. Returns true with the system's name in
-// `opened`, or false when the user gave up (nothing is open). Where
-// `modeFor` is given, it chooses the mode from each name instead. Where
-// `accept` is given, it is asked about each name before it is opened: false
-// (it has said why on the screen) is a failure, and the question is asked
-// again.
+// again. An empty answer means the user gives up (no failure: it is the
+// way back). Returns true with the system's name in `opened`, or false when
+// the user gave up (nothing is open). Where `modeFor` is given, it chooses
+// the mode from each name instead. Where `accept` is given, it is asked
+// about each name before it is opened: false (it has said why on the
+// screen) is a failure, and the question is asked again.
 bool AskOutputFile(Session& session, std::string_view question, int number,
                    platform::OpenMode mode, const std::vector<std::string>& refused,
                    std::string& opened,

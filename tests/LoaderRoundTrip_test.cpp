@@ -43,7 +43,7 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();
   s.Line(csv.string());
   ASSERT_TRUE(s.WaitFor("2 employers to add, 1 row refused")) << s.ScreenText();
-  EXPECT_TRUE(s.WaitFor("line 4:")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("row 4:")) << s.ScreenText();
   s.Line("y");
   // Back in ferlint's opening screens.
   ASSERT_TRUE(s.WaitFor("Press any key to return to the main program")) << s.ScreenText();
@@ -123,7 +123,7 @@ TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   EXPECT_TRUE(s.WaitFor("Jos\xCE\x98 P\xCE\x98rez")) << s.ScreenText();  // theta for byte E9
   s.Line("e");
   ASSERT_TRUE(s.WaitFor("Encoding: UTF-8")) << s.ScreenText();
-  EXPECT_TRUE(s.WaitFor("line 2: company: byte 92 is not UTF-8")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("row 2: company: byte 92 is not UTF-8")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("There is nothing to add."));
   EXPECT_FALSE(fs::exists(data.path() / "employer.dat") && fs::file_size(data.path() / "employer.dat") > 0);
   s.Type("e");

@@ -50,7 +50,8 @@ class WaysOut : public ::testing::Test {
   }
 
   // From the Add question through Edit and Delete (Esc at both) and the
-  // run given up at its first question, to the main menu.
+  // run given up at its first question (an empty answer), to the main menu,
+  // which says that nothing was written.
   static bool ToMainMenu(ProgramSession& s) {
     if (!s.WaitFor("any more to add (Y,N)?")) return false;
     s.Line("n");
@@ -60,9 +61,7 @@ class WaysOut : public ::testing::Test {
     s.Escape();
     if (!s.WaitFor("you want written ?")) return false;
     s.Line("");
-    if (!s.WaitFor("you want written ?")) return false;
-    s.Line("");
-    return s.WaitFor("5. Quit this weeks job applicants");
+    return s.WaitForAt(3, 1, "Nothing was written.") && s.WaitFor("5. Quit this weeks job applicants");
   }
 
   // From the start into a new record's form, `typed` in its Personnel.
@@ -187,6 +186,43 @@ TEST_F(WaysOut, LoadFromTheMainMenuAndCtrlCInTheLoader) {
   ExpectEnded(*s, 0);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat").size(), 2u);
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
+}
+
+// Esc in the sheet menu, and later at the first-label question, gives the
+// run up: the main menu says so, the merge file and the label sheets of
+// last week stay as they were, and nothing is recorded.
+TEST_F(WaysOut, TheRunIsGivenUpAtTheSheetQuestions) {
+  const fs::path merge = work.path() / "merge.txt";
+  const fs::path pdf = work.path() / "labels.pdf";
+  WriteText(merge, "last week\r\n");
+  WriteText(pdf, "last week's sheets");
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  for (bool atFirstLabel : {false, true}) {
+    SCOPED_TRACE(atFirstLabel ? "at the first label" : "in the sheet menu");
+    ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
+    s->Line(merge.string());
+    ASSERT_TRUE(s->WaitFor("extracted labels to?"));
+    s->Line(pdf.string());
+    ASSERT_TRUE(s->WaitForAt(3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
+        << s->ScreenText();
+    if (atFirstLabel) {
+      s->Keys({"Enter"});
+      ASSERT_TRUE(s->WaitFor("First label on the sheet")) << s->ScreenText();
+      s->Type("3");
+    }
+    s->Escape();
+    ASSERT_TRUE(s->WaitForAt(3, 1, "Nothing was written.")) << s->ScreenText();
+    ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+    EXPECT_EQ(ReadText(merge), "last week\r\n");
+    EXPECT_EQ(ReadText(pdf), "last week's sheets");
+    EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
+    s->Type("1");
+    s->Keys({"Enter"});
+  }
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
+  s->CloseTerminal();
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob()}));
 }
 
 // 80 x 24: the questions of Edit and Delete stand with their row-25 hint in

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The weekly run with its e-mail channel, in process on a data directory of
+// the test's own: the questions as typed answers, the messages handed
+// through msmtp to an SMTP server the test runs on 127.0.0.1 and read back
+// with Python's email package, the post outputs, the histories and the log.
+#include "app/EmailRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/CreationMenu.h"
+#include "app/ExtractionRun.h"
+#include "app/Program.h"
+#include "console/Console.h"
+#include "records/ContactDetails.h"
+#include "records/EmployerFile.h"
+#include "records/History.h"
+#include "tests/support/DataFiles.h"
+#include "tests/support/MailServer.h"
+#include "tests/support/TestTerminal.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using records::EmployerRecord;
+using testing_support::FixedClock;
+using testing_support::MailServer;
+using testing_support::ReadBackMessage;
+using testing_support::ReadText;
+using testing_support::TestTerminal;
+using testing_support::WriteText;
+
+EmployerRecord Employer(const std::string& personnel, const std::string& company, int16_t week = 3) {
+  EmployerRecord record;
+  record.code = 'L';
+  record.week = week;
+  record.personnel = records::FitField(personnel, records::AddressWidth);
+  record.company = records::FitField(company, records::AddressWidth);
+  record.location = records::FitField("", records::AddressWidth);
+  record.address = records::FitField("1 Main St", records::AddressWidth);
+  record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
+  record.note = records::FitField("", records::NoteWidth);
+  return record;
+}
+
+// 1 Jürgen Groß at Café Ωmega (e-mail), 2 Acme Corp (post only), 3 Globex
+// (e-mail), all due in cycle week 3. Code page 437: ü 129, ß 225, é 130, Ω 234.
+const EmployerRecord Cafe = Employer("J\x81rgen Gro\xE1", "Caf\x82 \xEAmega");
+const EmployerRecord Acme = Employer("Ann Archer", "Acme Corp");
+const EmployerRecord Globex = Employer("", "Globex");
+const std::string CafeAddress = "jobs@cafe.example.de";
+const std::string GlobexAddress = "hr@globex.example.com";
+
+std::string Cv() { return std::string("%PDF-1.4\n") + std::string(5000, '\xb5') + "\n%%EOF\n"; }
+
+class EmailRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing_support::MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
+    program.store.dataPrefix = dir.Prefix();
+    program.schedule = calendar::ComputeSchedule("12-31-2026");
+    program.schedule.cycleWeek = 3;
+    program.schedule.weekOfQuarter = 7;
+    SetUpFiles(program);
+    ASSERT_TRUE(records::WriteContact(program.store, 1, Cafe, Details(CafeAddress)));
+    ASSERT_TRUE(records::WriteContact(program.store, 3, Globex, Details(GlobexAddress)));
+    WriteText(dir.path() / "cv.pdf", Cv());
+    WriteText(dir.path() / "letter.txt",
+              "Subject: Application {{#personnel}}to {{personnel}} {{/personnel}}at {{company}}\n\n"
+              "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}\n\n"
+              "I would like to work at {{company}} and am writing to ask whether you have an opening for "
+              "someone like me.\n\nYours sincerely,\n{{my_name}}\n");
+    files.SetTimeLimits(2000, 20000);
+    // Every screen shown, as the user saw it before the next replaced it.
+    term.onPresent = [this] { seen += Screen(); };
+  }
+  static records::ContactDetails Details(const std::string& email) {
+    records::ContactDetails details;
+    details.email = email;
+    return details;
+  }
+  void Settings(const std::string& send) {
+    WriteText(dir.path() / "marrowick.conf",
+              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n");
+  }
+  // Runs the extraction with the post answers, then `answers`.
+  void Run(const std::vector<std::string>& answers) {
+    term.TypeLine(merge.string());
+    term.TypeLine(labels.string());
+    term.TypeLine("N");
+    for (const std::string& answer : answers) term.TypeLine(answer);
+    ExtractionRun(program);
+  }
+  // Whether a screen shown during the run held `text` on one row.
+  bool Shows(const std::string& text) const { return (seen + Screen()).find(text) != std::string::npos; }
+  std::string Screen() const {
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += console.screen.Text(row) + "\n";
+    return all;
+  }
+  std::string seen;
+  std::vector<std::string> Folder(const std::string& name) const {
+    std::vector<std::string> names;
+    for (const char* part : {"new", "cur"}) {
+      if (!fs::exists(dir.path() / name / part)) continue;
+      for (const auto& entry : fs::directory_iterator(dir.path() / name / part)) names.push_back(entry.path().string());
+    }
+    return names;
+  }
+  // The log's rows (without the header), their method and email cells.
+  std::vector<std::string> LogRows() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(ReadText(dir.path() / "worklog.csv"));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) rows.push_back(line.substr(0, line.size() - 1));
+    return rows;
+  }
+  std::string History(int16_t n) {
+    EmployerRecord record;
+    EXPECT_TRUE(records::ReadEmployer(program.store, n, record));
+    return record.history.substr(0, 6);
+  }
+
+  testing_support::DataFiles data{{}, {Cafe, Acme, Globex}};
+  const testing_support::TempDir& dir = data.dir;
+  fs::path merge = dir.path() / "merge.txt";
+  fs::path labels = dir.path() / "labels.prn";
+  TestTerminal term;
+  FixedClock clock{{12, 31, 2026}};
+  console::Console console{term, clock};
+  platform::FileTable files;
+  Program program{console, files, {}};
+};
+
+TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand());
+  Run({"Y", "Y"});
+  EXPECT_TRUE(Shows("E-mail the 2 employers with an e-mail address instead (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Send the 2 messages now (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << seen;
+  // Only Acme by post.
+  EXPECT_EQ(ReadText(merge), "Ann Archer\\Acme Corp\\\\1 Main St\\Springfield, IL 62701\\\r\n");
+  EXPECT_NE(ReadText(labels).find("Acme Corp"), std::string::npos);
+  EXPECT_EQ(ReadText(labels).find("Globex"), std::string::npos);
+
+  const std::vector<fs::path> received = server.Received();
+  ASSERT_EQ(received.size(), 2u);
+  ReadBackMessage cafe = testing_support::ReadMessage(received[0]);
+  EXPECT_TRUE(cafe.defects.empty()) << cafe.defects.front();
+  EXPECT_EQ(cafe.from, (std::vector<std::pair<std::string, std::string>>{{"Renée Dupont", "renee@example.org"}}));
+  EXPECT_EQ(cafe.to, (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", CafeAddress}}));
+  EXPECT_EQ(cafe.headers["Subject"], "Application to Jürgen Groß at Café Ωmega");
+  EXPECT_EQ(cafe.body,
+            "Dear Jürgen Groß,\n\nI would like to work at Café Ωmega and am writing to ask whether you\n"
+            "have an opening for someone like me.\n\nYours sincerely,\nRenée Dupont\n");
+  ASSERT_EQ(cafe.attachments.size(), 1u);
+  EXPECT_EQ(cafe.attachments[0].fileName, "cv.pdf");
+  EXPECT_TRUE(cafe.attachments[0].bytes == Cv());
+  EXPECT_EQ(server.RecipientsOf(received[1]), (std::vector<std::string>{GlobexAddress}));
+
+  EXPECT_TRUE(Folder("outbox").empty());
+  EXPECT_EQ(Folder("sent").size(), 2u);
+  const std::vector<std::string> rows = LogRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].starts_with("2026-12-31,2,Acme Corp,")) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with(",mailed application,,,,,")) << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("2026-12-31,1,Café Ωmega,")) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + GlobexAddress + ",,,")) << rows[2];
+  for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}}) EXPECT_EQ(History(n), "311226") << n;
+}
+
+TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
+  {
+    MailServer refusing({{CafeAddress}, false});
+    ASSERT_TRUE(refusing.Started());
+    Settings(refusing.SendCommand());
+    Run({"Y", "Y", ""});
+    EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << seen;
+    EXPECT_EQ(refusing.Received().size(), 1u);
+  }
+  EXPECT_EQ(Folder("outbox").size(), 1u);
+  EXPECT_EQ(Folder("sent").size(), 1u);
+  std::vector<std::string> rows = LogRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + GlobexAddress + ",,,")) << rows[1];
+  EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
+
+  // The next run offers it first; the run goes on as ever after it, and
+  // writes no second message for Café Ωmega on the same day.
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand());
+  console.screen.Clear();
+  term.TypeLine("Y");
+  term.TypeLine("");
+  Run({"Y", "Y"});
+  EXPECT_TRUE(Shows("1 message from an earlier run was not sent: send it now (Y,N)? Y")) << seen;
+  EXPECT_TRUE(Shows("Sending 1 of 1: Caf\x82 \xEAmega")) << seen;
+  // Today's message for Caf\x82 \xEAmega is the one sent: no question of a new one for it.
+  EXPECT_TRUE(Shows("E-mail the 2 employers")) << seen;
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(server.RecipientsOf(server.Received()[0]), (std::vector<std::string>{CafeAddress}));
+  EXPECT_TRUE(Folder("outbox").empty());
+  EXPECT_EQ(Folder("sent").size(), 2u);
+  rows = LogRows();
+  ASSERT_EQ(rows.size(), 3u) << ReadText(dir.path() / "worklog.csv");
+  EXPECT_TRUE(rows[2].starts_with("2026-12-31,1,Café Ωmega,")) << rows[2];
+  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[2];
+  EXPECT_EQ(History(1), "311226");
+}
+
+TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSent) {
+  Settings("none");
+  Run({"Y"});
+  EXPECT_FALSE(Shows("Send the")) << seen;
+  EXPECT_EQ(Folder("outbox").size(), 2u);
+  const std::vector<std::string> rows = LogRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1].ends_with(",\"e-mail written, not sent\",," + CafeAddress + ",,,")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",\"e-mail written, not sent\",," + GlobexAddress + ",,,")) << rows[2];
+  EXPECT_EQ(History(3), "311226");
+}
+
+TEST_F(EmailRunTest, NoToTheQuestionSendsEveryoneByPost) {
+  Settings("none");
+  Run({"N"});
+  std::istringstream merged(ReadText(merge));
+  int lines = 0;
+  for (std::string line; std::getline(merged, line);) ++lines;
+  EXPECT_EQ(lines, 3);
+  EXPECT_TRUE(Folder("outbox").empty());
+  for (const std::string& row : LogRows()) EXPECT_NE(row.find(",mailed application,"), std::string::npos) << row;
+}
+
+TEST_F(EmailRunTest, ACvThatIsNoPdfIsRefusedAndTheQuestionAskedAgain) {
+  Settings("none");
+  WriteText(dir.path() / "cv.pdf", "PK\x03\x04 not a PDF");
+  Run({"Y", "N"});
+  EXPECT_TRUE(Shows("is not a PDF")) << seen;
+  EXPECT_FALSE(fs::exists(dir.path() / "outbox"));
+  std::istringstream merged(ReadText(merge));
+  int lines = 0;
+  for (std::string line; std::getline(merged, line);) ++lines;
+  EXPECT_EQ(lines, 3);
+}
+
+TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEmployers) {
+  MailServer silent({{}, true});
+  ASSERT_TRUE(silent.Started());
+  Settings(silent.SendCommand());
+  files.SetTimeLimits(2000, 1000);
+  Run({"Y", "Y", ""});
+  EXPECT_TRUE(Shows("  Not sent: the mail command did not answer within 1 second")) << seen;
+  EXPECT_TRUE(Shows("2 messages stay in the outbox, to be sent by a later run")) << seen;
+  EXPECT_EQ(Folder("outbox").size(), 2u);
+  const std::vector<std::string> rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].starts_with("2026-12-31,2,Acme Corp,")) << rows[0];
+  EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
+}
+
+}  // namespace
+}  // namespace app
