@@ -48,6 +48,8 @@
 
 #include "app/Applications.h"
 #include "app/EmailRun.h"
+#include "app/LabelPdf.h"
+#include "app/Letter.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -57,8 +59,10 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "records/Settings.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "session/UserSettings.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -300,7 +304,12 @@ bool ExtractionRun(Program& program) {
   // What the recording of the applications says, when not all went well.
   std::vector<std::string> recording;
   try {
-    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    LabelSheetMemory sheets;
+    if (IsPdfName(deviceName)) {
+      sheets.remembered = session::ReadUserSettings(program).labelSheet;
+      sheets.refused = refused;
+    }
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets);
     if (!labels) {
       // Given up at the sheet questions: both files as they were.
       files.Discard(run.labelDevice);
@@ -308,6 +317,11 @@ bool ExtractionRun(Program& program) {
       return false;
     }
     run.outputs.push_back(std::move(labels));
+    // The sheet chosen is where the sheet menu starts next time.
+    if (!sheets.chosen.empty() && sheets.chosen != sheets.remembered) {
+      records::RememberSetting(files, program.store.dataPrefix, "label_sheet", sheets.chosen,
+                               ExampleSettings);
+    }
     run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 

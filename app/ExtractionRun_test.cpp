@@ -872,9 +872,10 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
       {0, "Avery 5160", 31, {""}, 1, false, 2},
       {0, "Avery 5160", 3, {"29"}, 29, false, 2},
       {1, "Avery 5161", 20, {"0", "21", "x", "1"}, 1, false, 1},
-      {2, "Avery L7160", 5, {"t", "18"}, 18, true, 3},
+      {2, "Avery L7160", 5, {"t", "18"}, 18, true, 2},
       {3, "Avery L7163", 15, {"14"}, 14, false, 2},
-      {4, "Continuous", 3, {"T", ""}, 1, true, 4},
+      // Continuous stock: no first-label question.
+      {4, "Continuous", 3, {}, 1, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.count) + " labels");
@@ -901,16 +902,22 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
       EXPECT_NEAR(page.width, sheet.pageWidth, 0.01);
       EXPECT_NEAR(page.height, sheet.pageHeight, 0.01);
     }
-    const int firstLabelPage = c.testPage ? 1 : 0;
+    const int firstLabelPage = 0;
+    // The test sheet is a file of its own beside the labels: one page, the
+    // number of each position inside its frame.
+    const std::filesystem::path test = s.dir.path() / "labels-test.pdf";
+    EXPECT_EQ(std::filesystem::exists(test), c.testPage);
     if (c.testPage) {
+      const std::vector<testing_support::PdfPage> testPages = testing_support::ReadPdfPages(test);
+      ASSERT_EQ(testPages.size(), 1u);
       int found = 0;
       for (int position = 1; position <= LabelsPerSheet(sheet); ++position) {
         bool inside = true;
-        EXPECT_EQ(WordsIn(pages[0], LabelPosition(sheet, position), found, inside),
+        EXPECT_EQ(WordsIn(testPages[0], LabelPosition(sheet, position), found, inside),
                   std::to_string(position));
         EXPECT_TRUE(inside) << position;
       }
-      EXPECT_EQ(found, static_cast<int>(pages[0].words.size()));
+      EXPECT_EQ(found, static_cast<int>(testPages[0].words.size()));
     }
     std::vector<int> found(pages.size(), 0);
     for (int index = 0; index < c.count; ++index) {
@@ -997,12 +1004,15 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
     testing_support::WriteText(pdf, "the labels of last week");
     testing_support::WriteText(s.merge, "the letters of last week");
-    const std::vector<std::string> names = s.Names();
+    std::vector<std::string> names = s.Names();
     s.AnswerPdf(pdf, 0, {""});
     EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
     EXPECT_EQ(s.program.errors.lastErrorCode, 63);
     EXPECT_EQ(ReadText(pdf), "the labels of last week");
     EXPECT_EQ(s.Merge(), "the letters of last week");
+    // Nothing else but the settings, which keep the sheet chosen.
+    names.push_back("marrowick.conf");
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(s.Names(), names);
   }
   {
@@ -1087,10 +1097,14 @@ TEST(ExtractionRun, TheSheetQuestions) {
   for (const char* row : {"First label on the sheet (1-20)? 99",
                           "Type a number from 1 to 20, or T for a test sheet.",
                           "First label on the sheet (1-20)? t",
-                          "A test sheet comes first: a frame and the number of every label.",
                           "First label on the sheet (1-20)? 20"}) {
     EXPECT_EQ(rowsSeen.count(row), 1u) << row;
   }
+  // T wrote the test sheet beside the labels, and said where.
+  EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "labels-test.pdf"));
+  EXPECT_TRUE(std::any_of(rowsSeen.begin(), rowsSeen.end(), [](const std::string& row) {
+    return row.starts_with("The test sheet is in ");
+  }));
   EXPECT_EQ(rowsSeen.count("Is this device Epson Compatible (Y,N)?"), 0u);
   EXPECT_EQ(s.term.tones, 1);
 }

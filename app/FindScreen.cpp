@@ -26,6 +26,7 @@
 
 #include "console/Keys.h"
 #include "console/LineEditor.h"
+#include "records/ExtractionCodes.h"
 #include "records/EmployerSearch.h"
 
 namespace app {
@@ -79,7 +80,12 @@ std::string EntryRow(const records::SearchEntry& entry, records::ContactDate tod
   row += ' ';
   row += entry.code;
   row += ' ';
-  row += RightAligned(entry.week, WeekWidth);
+  // Contractors and agencies have no week: theirs is a leftover number.
+  if (records::HasWeek(entry.code)) {
+    row += RightAligned(entry.week, WeekWidth);
+  } else {
+    row += std::string(WeekWidth, ' ');
+  }
   row += ' ';
   row += Column(entry.personnel, PersonnelWidth);
   row += ' ';

@@ -10,6 +10,8 @@
 #include "app/MergeCsv.h"
 #include "app/MergeFile.h"
 #include "platform/PaperSize.h"
+#include "session/OutputNames.h"
+#include "text/Transcode.h"
 #include "text/AsciiCase.h"
 
 namespace app {
@@ -106,6 +108,29 @@ class LabelSheetsOutput : public FileOutput {
   LabelPdf pdf_;
 };
 
+// Writes the test sheet of `sheet` to its own file beside the labels'
+// `labelsName`, whole or not at all, and gives the lines of the screen that
+// say what became of it.
+std::vector<std::string> WriteTestSheetBeside(platform::FileTable& files, const std::string& labelsName,
+                                              std::vector<std::string> refused, const LabelSheet& sheet) {
+  const std::string name = TestSheetName(labelsName);
+  const std::string shown = text::SystemTextToCp437(name);
+  refused.push_back(labelsName);
+  if (session::IsSameFileAsAny(name, platform::OpenMode::Output, refused)) {
+    return {"No test sheet: " + shown + " is one of your own files."};
+  }
+  const int number = files.FreeNumber();
+  if (!files.Open(number, name, platform::OpenMode::Output)) {
+    return {"No test sheet: " + shown + " could not be written."};
+  }
+  files.KeepOnlyWhenClosed(number);
+  if (!WriteTestSheet(files, number, sheet) || !files.Close(number)) {
+    return {"No test sheet: " + shown + " could not be written."};
+  }
+  return {"The test sheet is in " + shown + ".",
+          "Print it on plain paper and hold it against a sheet of labels."};
+}
+
 }  // namespace
 
 platform::OpenMode LabelOpenMode(const std::string& name) {
@@ -122,12 +147,18 @@ std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int numbe
 }
 
 std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
-                                           int number, const std::string& name) {
+                                           int number, const std::string& name,
+                                           LabelSheetMemory& memory) {
   if (IsPdfName(name)) {
     // Complete or nothing: should the run end part way, the old file stays.
     files.KeepOnlyWhenClosed(number);
-    const std::optional<LabelSheetChoice> choice = AskLabelSheet(console, platform::SystemPaper());
+    const auto testSheet = [&](const LabelSheet& sheet) {
+      return WriteTestSheetBeside(files, name, memory.refused, sheet);
+    };
+    const std::optional<LabelSheetChoice> choice =
+        AskLabelSheet(console, StartingSheet(memory.remembered, platform::SystemPaper()), testSheet);
     if (!choice) return nullptr;
+    memory.chosen = std::string(choice->sheet->name);
     return std::make_unique<LabelSheetsOutput>(files, number, *choice);
   }
   const bool epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";

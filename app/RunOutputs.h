@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/Console.h"
 #include "platform/Clock.h"
@@ -63,13 +64,27 @@ std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int numbe
                                            const std::string& name,
                                            const platform::CalendarDate& date);
 
+// What the sheet questions of PDF labels start from, and what they chose.
+struct LabelSheetMemory {
+  // The name of the sheet chosen last time ("" for the paper's default).
+  std::string remembered;
+  // Names the test sheet's file may not take: the data files and the run's
+  // other outputs.
+  std::vector<std::string> refused;
+  // Set to the name of the sheet chosen.
+  std::string chosen;
+};
+
 // The labels' output on file `number` of `files`, open as `name`: PDF label
-// sheets for "*.pdf" (the sheet questions are asked now, the file kept only
-// when it is closed), the label stream otherwise (the Epson question is
-// asked now and, on Y, the Epson setup written). Written through the file
-// table's buffer. Nothing when the user gave the run up at the sheet
-// questions (Esc): the caller then discards the run's files.
+// sheets for "*.pdf" (the sheet questions are asked now, starting on the
+// sheet `memory` remembers; a test sheet asked for is written at once to
+// TestSheetName(name); the labels' file is kept only when it is closed),
+// the label stream otherwise (the Epson question is asked now and, on Y,
+// the Epson setup written). Written through the file table's buffer.
+// Nothing when the user gave the run up at the sheet questions (Esc): the
+// caller then discards the run's files.
 std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
-                                           int number, const std::string& name);
+                                           int number, const std::string& name,
+                                           LabelSheetMemory& memory);
 
 }  // namespace app

@@ -500,7 +500,8 @@ std::string ExportText(const std::vector<StoredEmployer>& employers, const platf
     const records::EmployerRecord& record = employer.record;
     text += std::to_string(employer.number);
     add(std::string(1, record.code));
-    add(std::to_string(record.week));
+    // Contractors and agencies have no week: theirs is a leftover number.
+    add(records::HasWeek(record.code) ? std::to_string(record.week) : std::string());
     add(record.personnel);
     add(record.company);
     add(record.location);

@@ -583,7 +583,7 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
   record.note = records::FitField("call back", 70);
   EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}, {1, 8, 2027}),
             "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
-            "7,C,9,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
+            "7,C,,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
             "\"Springfield, IL 62701\",\"2027-01-07;2026-12-31\",call back\r\n"
             "9,L,4,Bo,Bolt,,,,,\r\n");
 }

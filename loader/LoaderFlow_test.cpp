@@ -237,7 +237,15 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   for (int n : {1, 2, 4, 5}) {
     std::span<const uint8_t, records::RecordLength> slice(written.data() + k * records::RecordLength,
                                                           records::RecordLength);
-    EXPECT_EQ(records::DecodeEmployer(slice), records[n - 1]) << n;
+    records::EmployerRecord expected = records[n - 1];
+    const records::EmployerRecord loaded = records::DecodeEmployer(slice);
+    // A contractor's or agency's week means nothing and is not exported: it
+    // is loaded as Add would give it.
+    if (!records::HasWeek(expected.code)) {
+      EXPECT_EQ(loaded.week, Schedule.cycleWeek) << n;
+      expected.week = loaded.week;
+    }
+    EXPECT_EQ(loaded, expected) << n;
     ++k;
   }
 }
