@@ -59,15 +59,16 @@ struct FirstFailure {
 
 }  // namespace
 
-std::vector<std::string> RecordApplications(Program& program, const std::vector<Application>& sent) {
+RecordingOutcome RecordApplications(Program& program, const std::vector<Application>& sent) {
   if (sent.empty()) return {};
+  RecordingOutcome outcome;
+  std::vector<std::string>& lines = outcome.lines;
   const platform::CalendarDate today = program.console.clock.Today();
   const std::string slot = records::HistorySlotOf(today);
   FirstFailure failure(program.files);
   const bool dayFirst = DayFirst(program);
   failure.code = 0;  // settings that cannot be read are read as empty
 
-  std::vector<std::string> lines;
   const WorkLogWrite log =
       AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program), IsoDate(today), sent, dayFirst);
   if (log.cutPartialRow) lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
@@ -75,20 +76,23 @@ std::vector<std::string> RecordApplications(Program& program, const std::vector<
     lines.push_back(text::SystemTextToCp437(LogPath(program)) + " ends in a line of more than 64 KiB:");
     lines.push_back("the applications of this run were not added to it. Mend its end.");
     lines.push_back("The letters and labels were made. " + Applications(sent.size()) + " not recorded.");
-    return lines;
+    outcome.recorded = false;
+    return outcome;
   }
   if (log.result == WorkLogWrite::Result::Unreadable) {
     lines.push_back("worklog.csv was saved in another form; its rows of today cannot be read");
     lines.push_back("The letters and labels were made. " + Applications(sent.size()) +
                     " not recorded, rather than twice.");
-    return lines;
+    outcome.recorded = false;
+    return outcome;
   }
   if (log.result == WorkLogWrite::Result::Failed) {
     const std::string reason = ReasonOf(failure.code);
     lines.push_back("The letters and labels were made. " + Applications(sent.size()) + " not recorded: " +
                     reason + ". " + (failure.code == platform::Error::DiskFull ? "Free some space" : "Put that right") +
                     " and run the week again today; it records them without sending anything twice.");
-    return lines;
+    outcome.recorded = false;
+    return outcome;
   }
   // The histories, once the log holds the day.
   std::vector<records::NumberedBytes> changed;
@@ -102,7 +106,7 @@ std::vector<std::string> RecordApplications(Program& program, const std::vector<
     lines.push_back("The letters and labels were made and logged in worklog.csv, but the histories could not be");
     lines.push_back("written: " + ReasonOf(failure.code) + ". The next start writes them.");
   }
-  return lines;
+  return outcome;
 }
 
 std::vector<std::string> ReconcileToday(Program& program) {

@@ -26,9 +26,14 @@ namespace app {
 // written back (records::WriteEmployers: one journal entry, neighbours in
 // the file in one write, flushed). Failures do not end the program: the
 // error handler is not asked, and the lines returned say what was made and
-// what was not recorded, and why (empty when all was recorded). A log
+// what was not recorded, and why (none when all was recorded). A log
 // saved in another form is not appended to and nothing is recorded.
-std::vector<std::string> RecordApplications(Program& program, const std::vector<Application>& sent);
+struct RecordingOutcome {
+  // False when nothing was recorded (the log could not be written or read).
+  bool recorded = true;
+  std::vector<std::string> lines;
+};
+RecordingOutcome RecordApplications(Program& program, const std::vector<Application>& sent);
 
 // At set-up, after the data files are set up: brings today's histories and
 // the log's rows of today to agreement, finishing what a stop in the

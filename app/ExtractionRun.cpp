@@ -50,6 +50,7 @@
 #include "app/EmailRun.h"
 #include "app/LabelPdf.h"
 #include "app/Letter.h"
+#include "app/LetterPdf.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -63,6 +64,7 @@
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
 #include "session/UserSettings.h"
+#include "text/LineWrap.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -91,6 +93,12 @@ struct Run {
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers written to every output without failure.
   std::vector<Application> sent;
+  // The run makes the letters (the merge file is their PDF), of these.
+  bool letters = false;
+  LetterSources letterSources;
+  // The employers of a run with letters that have no address to post to:
+  // they get a letter but no label, and are logged as "no address".
+  int withoutAddress = 0;
   // Today, for the status rule.
   records::ContactDate today = 0;
   // The contact details of the week's employers, by record number, with
@@ -188,6 +196,46 @@ void WriteWrapped(console::Screen& screen, std::string_view text) {
   screen.WriteLine(text);
 }
 
+// The names the settings give to files of the user's own (the letter
+// template, the CV), which no output may be.
+void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
+  const records::Settings settings = records::ReadSettingsFile(program.files, program.store.dataPrefix).settings;
+  for (const std::string* named : {&settings.letter, &settings.cv}) {
+    if (!named->empty()) refused.push_back(FileNamedInSettings(program.store.dataPrefix, *named));
+  }
+}
+
+// The screen that ends a run with letters: what each output made, the
+// employers without an address, and how many applications were logged
+// (`count`; none of the run's outputs unless `logged`).
+void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_t count) {
+  std::string made;
+  for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (!made.empty()) made += ", ";
+    made += output->Made();
+  }
+  made += "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
+  console::Screen& screen = program.console.screen;
+  screen.SetColour(console::PlainColours);
+  screen.Clear();
+  screen.WriteLine("The run is over.");
+  screen.LineEnd();
+  const std::string lines = text::WrapLines(made, 79);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    screen.WriteLine(text::SystemTextToCp437(lines.substr(at, end - at)));
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  if (run.withoutAddress > 0) {
+    screen.WriteLine(run.withoutAddress == 1 ? "1 employer has no address: no label"
+                                             : std::to_string(run.withoutAddress) +
+                                                   " employers have no address: no label");
+  }
+  if (!logged) screen.WriteLine("Nothing was logged: the run did not end whole.");
+  screen.LineEnd();
+  console::AskAnyLine(program.console, "press RETURN/ENTER to continue");
+}
+
 // One entry of an opened index file: the record, if it belongs in this file
 // now and was not extracted before in this run, is shown, merged and
 // labelled. Other entries (a deleted record, a slot reused by another
@@ -224,11 +272,14 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   const auto found = run.contacts.find(entry);
   const records::ContactDetails& contact =
       found != run.contacts.end() && found->second.owner == owner ? found->second.details : none;
+  const bool noAddress = run.letters && !HasPostalAddress(program.current);
+  run.withoutAddress += noAddress;
   bool written = true;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (noAddress && output->NeedsAddress()) continue;
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current, contact, MailedApplication});
+  if (written) run.sent.push_back({entry, program.current, contact, noAddress ? NoPostalAddress : MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -280,15 +331,23 @@ bool ExtractionRun(Program& program) {
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  RefuseSettingsFiles(program, refused);
   for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
+  // Letters need their template, checked before anything is written.
+  auto lettersReady = [&program, &run](const std::string& name) {
+    run.letters = IsLettersName(name);
+    return !run.letters || ReadyLetters(program, run.letterSources.settings, run.letterSources.letter);
+  };
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
-                     mergeName)) {
+                     mergeName, {}, lettersReady)) {
     return false;
   }
   console.screen.LineEnd();
-  run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
+  run.letterSources.date = LetterDate(today, run.letterSources.settings.dateFormat);
+  run.outputs.push_back(
+      MakeMergeOutput(files, run.mergeFile, mergeName, today, run.letters ? &run.letterSources : nullptr));
 
   refused.push_back(mergeName);
   std::string deviceName;
@@ -303,6 +362,8 @@ bool ExtractionRun(Program& program) {
 
   // What the recording of the applications says, when not all went well.
   std::vector<std::string> recording;
+  bool logged = false;
+  std::size_t loggedCount = 0;
   try {
     LabelSheetMemory sheets;
     if (IsPdfName(deviceName)) {
@@ -341,12 +402,19 @@ bool ExtractionRun(Program& program) {
     // Only what reached its merge file and was printed is recorded as sent;
     // the messages are recorded as they went (app/EmailRun.h).
     std::vector<Application> recorded;
-    if (whole && files.UnprintedKept().empty()) recorded = std::move(run.sent);
+    logged = whole && files.UnprintedKept().empty();
+    if (logged) recorded = std::move(run.sent);
     if (run.email) {
       std::vector<Application> mailed = run.email->Finish();
       recorded.insert(recorded.end(), mailed.begin(), mailed.end());
     }
-    recording = RecordApplications(program, recorded);
+    loggedCount = recorded.size();
+    const RecordingOutcome outcome = RecordApplications(program, recorded);
+    recording = outcome.lines;
+    if (!outcome.recorded) {
+      logged = false;
+      loggedCount = 0;
+    }
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -363,6 +431,7 @@ bool ExtractionRun(Program& program) {
     for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 

@@ -139,6 +139,7 @@ LabelPdf::LabelPdf(platform::FileTable& files, int number, const LabelSheetChoic
 
 void LabelPdf::Add(const records::EmployerRecord& record) {
   held_.push_back(LabelTexts(record));
+  ++labels_;
   if (firstPosition_ + static_cast<int>(held_.size()) > LabelsPerSheet(sheet_)) EndSheet();
 }
 
@@ -156,6 +157,7 @@ void LabelPdf::EndSheet() {
     }
   }
   pages_.EndPage();
+  ++sheets_;
   held_.clear();
   firstPosition_ = 1;
 }

@@ -67,12 +67,19 @@ class LabelPdf {
   // then let go without replacing the old one.
   bool Finish();
 
+  // The labels set so far, and the sheets they stand on (a test sheet not counted).
+  int Labels() const { return labels_; }
+  int Sheets() const { return sheets_; }
+  const LabelSheet& Sheet() const { return sheet_; }
+
  private:
   // Draws the labels held for the current sheet and ends its page.
   void EndSheet();
 
   platform::PdfPages pages_;
   const LabelSheet& sheet_;
+  int labels_ = 0;
+  int sheets_ = 0;
   platform::FileTable& files_;
   int number_;
   int firstPosition_;

@@ -4,9 +4,11 @@
 #include "app/RunOutputs.h"
 
 #include <string_view>
+#include <utility>
 
 #include "app/LabelPdf.h"
 #include "app/LabelStream.h"
+#include "app/LetterPdf.h"
 #include "app/MergeCsv.h"
 #include "app/MergeFile.h"
 #include "platform/PaperSize.h"
@@ -20,10 +22,23 @@ namespace {
 
 constexpr std::string_view EpsonQuestion = "Is this device Epson Compatible (Y,N)";
 
+// "1 label", "2 labels".
+std::string Count(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// A file's name without its folders, as the closing screen shows it.
+std::string ShortName(const std::string& name) {
+  if (name.starts_with("lp:")) return name;
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == name.size() ? name : name.substr(slash + 1);
+}
+
 // An output of whole writes on one file of the table.
 class FileOutput : public RunOutput {
  public:
-  FileOutput(platform::FileTable& files, int number) : files_(files), number_(number) {
+  FileOutput(platform::FileTable& files, int number, std::string name)
+      : files_(files), number_(number), name_(ShortName(name)) {
     files_.Buffer(number_);
   }
 
@@ -34,18 +49,24 @@ class FileOutput : public RunOutput {
 
   platform::FileTable& files_;
   const int number_;
+  const std::string name_;
+  int written_ = 0;
 };
 
 // The merge lines.
 class MergeLinesOutput : public FileOutput {
  public:
-  using FileOutput::FileOutput;
+  MergeLinesOutput(platform::FileTable& files, int number, std::string name)
+      : FileOutput(files, number, std::move(name)) {}
 
   bool Write(int16_t, const records::EmployerRecord& record) override {
     line_.clear();
     AppendMergeLine(line_, record);
+    ++written_;
     return WriteBytes(line_);
   }
+
+  std::string Made() const override { return Count(written_, "merge line", "merge lines") + " in " + name_; }
 
  private:
   std::string line_;
@@ -54,18 +75,22 @@ class MergeLinesOutput : public FileOutput {
 // The merge file as CSV: its header first, then a row each.
 class CsvMergeOutput : public FileOutput {
  public:
-  CsvMergeOutput(platform::FileTable& files, int number, const platform::CalendarDate& date)
-      : FileOutput(files, number), date_(date) {
+  CsvMergeOutput(platform::FileTable& files, int number, std::string name, const platform::CalendarDate& date)
+      : FileOutput(files, number, std::move(name)), date_(date) {
     WriteBytes(CsvHeader());
   }
 
   bool Write(int16_t number, const records::EmployerRecord& record) override {
+    ++written_;
     return WriteBytes(CsvRow(record, number, date_));
   }
   bool Write(int16_t number, const records::EmployerRecord& record,
              const records::ContactDetails& contact) override {
+    ++written_;
     return WriteBytes(CsvRow(record, number, date_, contact));
   }
+
+  std::string Made() const override { return Count(written_, "row", "rows") + " in " + name_; }
 
  private:
   platform::CalendarDate date_;
@@ -74,16 +99,20 @@ class CsvMergeOutput : public FileOutput {
 // The label stream: a label each in one write, after the Epson setup.
 class LabelStreamOutput : public FileOutput {
  public:
-  LabelStreamOutput(platform::FileTable& files, int number, bool epsonMode)
-      : FileOutput(files, number), epsonMode_(epsonMode) {
+  LabelStreamOutput(platform::FileTable& files, int number, std::string name, bool epsonMode)
+      : FileOutput(files, number, std::move(name)), epsonMode_(epsonMode) {
     if (epsonMode_) WriteBytes(EpsonSetup);
   }
 
   bool Write(int16_t, const records::EmployerRecord& record) override {
     label_.clear();
     AppendLabel(label_, record, epsonMode_);
+    ++written_;
     return WriteBytes(label_);
   }
+
+  std::string Made() const override { return Count(written_, "label", "labels") + " to " + name_; }
+  bool NeedsAddress() const override { return true; }
 
  private:
   bool epsonMode_;
@@ -93,8 +122,8 @@ class LabelStreamOutput : public FileOutput {
 // The labels on PDF sheets.
 class LabelSheetsOutput : public FileOutput {
  public:
-  LabelSheetsOutput(platform::FileTable& files, int number, const LabelSheetChoice& choice)
-      : FileOutput(files, number), pdf_(files, number, choice) {}
+  LabelSheetsOutput(platform::FileTable& files, int number, std::string name, const LabelSheetChoice& choice)
+      : FileOutput(files, number, std::move(name)), pdf_(files, number, choice) {}
 
   // A PDF's writes go out page by page; its failures are the document's.
   bool Write(int16_t, const records::EmployerRecord& record) override {
@@ -104,8 +133,45 @@ class LabelSheetsOutput : public FileOutput {
 
   bool Finish() override { return pdf_.Finish(); }
 
+  std::string Made() const override {
+    return Count(pdf_.Labels(), "label", "labels") + " on " + Count(pdf_.Sheets(), "sheet", "sheets") + " of " +
+           std::string(pdf_.Sheet().name) + " in " + name_;
+  }
+  bool NeedsAddress() const override { return true; }
+
  private:
   LabelPdf pdf_;
+};
+
+// The letters, a PDF of one letter per employer.
+class LettersOutput : public FileOutput {
+ public:
+  LettersOutput(platform::FileTable& files, int number, std::string name, const LetterSources& sources)
+      : FileOutput(files, number, std::move(name)),
+        sources_(sources),
+        pdf_(files, number, platform::SystemPaper(), sources_.letter, sources_.settings, sources_.date) {}
+
+  // A PDF's writes go out page by page; its failures are the document's.
+  bool Write(int16_t, const records::EmployerRecord& record) override {
+    pdf_.Add(record);
+    return true;
+  }
+  bool Write(int16_t, const records::EmployerRecord& record, const records::ContactDetails& contact) override {
+    pdf_.Add(record, LetterContact(contact));
+    return true;
+  }
+
+  bool Finish() override { return pdf_.Finish(); }
+
+  std::string Made() const override {
+    return Count(pdf_.Letters(), "letter", "letters") + " in " + name_ + " (" +
+           Count(pdf_.Pages(), "page", "pages") + ")";
+  }
+
+ private:
+  // A copy of its own, which the document refers to.
+  const LetterSources sources_;
+  LetterPdf pdf_;
 };
 
 // Writes the test sheet of `sheet` to its own file beside the labels'
@@ -137,13 +203,19 @@ platform::OpenMode LabelOpenMode(const std::string& name) {
   return IsPdfName(name) ? platform::OpenMode::Output : platform::OpenMode::Device;
 }
 
+bool IsLettersName(const std::string& name) { return IsPdfName(name); }
+
 std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int number,
                                            const std::string& name,
-                                           const platform::CalendarDate& date) {
+                                           const platform::CalendarDate& date,
+                                           const LetterSources* letters) {
   // Should the run end part way, the old merge file stays.
   files.KeepOnlyWhenClosed(number);
-  if (IsCsvName(name)) return std::make_unique<CsvMergeOutput>(files, number, date);
-  return std::make_unique<MergeLinesOutput>(files, number);
+  if (letters != nullptr && IsLettersName(name)) {
+    return std::make_unique<LettersOutput>(files, number, name, *letters);
+  }
+  if (IsCsvName(name)) return std::make_unique<CsvMergeOutput>(files, number, name, date);
+  return std::make_unique<MergeLinesOutput>(files, number, name);
 }
 
 std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
@@ -159,10 +231,10 @@ std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::
         AskLabelSheet(console, StartingSheet(memory.remembered, platform::SystemPaper()), testSheet);
     if (!choice) return nullptr;
     memory.chosen = std::string(choice->sheet->name);
-    return std::make_unique<LabelSheetsOutput>(files, number, *choice);
+    return std::make_unique<LabelSheetsOutput>(files, number, name, *choice);
   }
   const bool epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
-  return std::make_unique<LabelStreamOutput>(files, number, epsonMode);
+  return std::make_unique<LabelStreamOutput>(files, number, name, epsonMode);
 }
 
 }  // namespace app

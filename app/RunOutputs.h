@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The outputs of the weekly run behind one interface. Each is chosen once,
 // from the name the user typed, and owns the rules of its file:
-//   merge file   the merge lines (app/MergeFile.h), or CSV for "*.csv"
-//                (app/MergeCsv.h); complete or nothing: the old file stays
+//   merge file   the merge lines (app/MergeFile.h), CSV for "*.csv"
+//                (app/MergeCsv.h), or the letters themselves for "*.pdf"
+//                (app/LetterPdf.h); complete or nothing: the old file stays
 //                until the run ends whole;
 //   labels       the label stream (app/LabelStream.h) written in place to
 //                the file, device or print queue, or PDF label sheets for
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Letter.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -50,6 +52,24 @@ class RunOutput {
   // a print queue prints. A file that is no longer open (let go after a
   // failure) is passed over. False when the closing failed.
   virtual bool Close() = 0;
+
+  // What the output made, for the run's closing screen: "16 letters in
+  // letters.pdf (16 pages)".
+  virtual std::string Made() const = 0;
+
+  // Whether the output is for the post and of no use for an employer
+  // without an address (a label): in a run that makes letters, such an
+  // employer is not written to it.
+  virtual bool NeedsAddress() const { return false; }
+};
+
+// What the letters are made of: the template (read and checked when their
+// name was typed), the user's settings and the day of the run as the
+// letters write it.
+struct LetterSources {
+  LetterTemplate letter;
+  records::Settings settings;
+  std::string date;
 };
 
 // How a label device is opened: a name ending in ".pdf" is a file of label
@@ -57,12 +77,17 @@ class RunOutput {
 platform::OpenMode LabelOpenMode(const std::string& name);
 
 // The merge file's output on file `number` of `files`, open as `name`
-// (Output): CSV for "*.csv" (its header written now), the merge lines
-// otherwise; `date` is the day of the run. The file is kept only when it is
-// closed and written through the file table's buffer.
+// (Output): the letters for "*.pdf" (on the system's paper, made of
+// `letters`, which must then be given), CSV for "*.csv" (its header written
+// now), the merge lines otherwise; `date` is the day of the run. The file is
+// kept only when it is closed and written through the file table's buffer.
 std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int number,
                                            const std::string& name,
-                                           const platform::CalendarDate& date);
+                                           const platform::CalendarDate& date,
+                                           const LetterSources* letters = nullptr);
+
+// Whether the merge file named `name` is the letters.
+bool IsLettersName(const std::string& name);
 
 // What the sheet questions of PDF labels start from, and what they chose.
 struct LabelSheetMemory {
