@@ -220,6 +220,8 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
 
 std::vector<std::string> CsvCells(std::string_view row) { return CellsOf(row, ','); }
 
+std::vector<std::string> WorkLogColumns() { return CsvCells(Columns); }
+
 WorkLogRowKey WorkLogKey(const Application& application) { return KeyOf(application); }
 
 bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application) {

@@ -144,6 +144,9 @@ struct WorkLogWrite {
   bool cutPartialRow = false;
 };
 
+// The names of the columns the log's rows are written with, in order.
+std::vector<std::string> WorkLogColumns();
+
 // Appends a row dated `isoDate` for each application not yet logged that
 // day (its record number and company in no row of that day, anywhere in
 // the log's last 64 MiB; see ReadWorkLogOfDay) to the log at `path` (made with its header when absent or

@@ -14,6 +14,7 @@
 #include "app/ModeCycle.h"
 #include "app/Program.h"
 #include "app/ProgramEnding.h"
+#include "app/ReportCommand.h"
 #include "app/StartUp.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
@@ -29,7 +30,12 @@ namespace {
 // modes. Every other end unwinds out of it (session::ProgramEnd).
 void RunFerlint(app::Program& program) {
   app::StartChoice choice = app::StartUp(program);
-  if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
+  for (;;) {
+    if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
+    // A folder never set up would only fail at set-up: Create is offered.
+    if (choice != app::StartChoice::SetUp || !app::IsNewDataDirectory(program)) break;
+    choice = app::OfferCreation(program);
+  }
   if (choice == app::StartChoice::Load) {
     // Returns only when the loader could not start, its message shown: the
     // program ends as at any other failure, not as after Quit.
@@ -45,6 +51,11 @@ void RunFerlint(app::Program& program) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The report for scripts needs no terminal (and writes UTF-8 whatever the locale).
+  if (app::AsksForReport(arguments)) {
+    platform::SystemClock clock;
+    return app::RunReportCommand(arguments, clock);
+  }
   if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
     return *status;
   }
