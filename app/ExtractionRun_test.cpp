@@ -1463,5 +1463,25 @@ TEST(ExtractionRun, LettersOnAFullDiskLeaveTheOldFile) {
   EXPECT_FALSE(s.LogExists());
 }
 
+TEST(ExtractionRun, ARunWithLettersThatFindsNobodySaysWhenTheNextAreDue) {
+  // The first of the next weeks whose cycle week is not this run's (3).
+  int nextWeek = 0;
+  for (const char* day : {"06-22-1987", "06-29-1987"}) {
+    nextWeek = calendar::ComputeSchedule(day).cycleWeek;
+    if (nextWeek != 3) break;
+  }
+  LetterSession s({Employer(Example, 'L', static_cast<int16_t>(nextWeek)), Employer(Other, 'L', static_cast<int16_t>(nextWeek))},
+                  ShortLetter);
+  s.AnswerLetters();
+  ExtractionRun(s.program);
+  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_GT(s.RowStartingWith("The run is over."), 0);
+  EXPECT_EQ(s.RowsShowing("Nobody is due this week; the next employers are due in week " + std::to_string(nextWeek) +
+                          " (2 employers)"),
+            1);
+  EXPECT_FALSE(s.LogExists());
+  EXPECT_EQ(s.files.OpenCount(), 1);
+}
+
 }  // namespace
 }  // namespace app
