@@ -495,6 +495,12 @@ bool ExtractionRun(Program& program) {
     session::CloseAfterEnd(files);
     ReportUnprintedLabels(program);
     throw;
+  } catch (const console::LeaveRequested&) {
+    // Ctrl+C and Y part way (at the Epson question or a printer's prompt):
+    // nothing of this run is put in place, printed or recorded.
+    files.Discard(run.labelDevice);
+    files.Discard(run.mergeFile);
+    throw;
   }
   if (!files.UnprintedKept().empty()) {
     ReportUnprintedLabels(program);
