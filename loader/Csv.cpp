@@ -101,8 +101,16 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
     // A few stray bytes in a file of UTF-8 text refuse their rows; they do
     // not make the good rows Windows-1252.
     const text::Utf8Tally tally = text::TallyUtf8(body);
-    input.encoding =
-        tally.sequences > tally.strayBytes ? InputEncoding::Utf8 : InputEncoding::Windows1252;
+    // A Mac spreadsheet's "CSV (Macintosh)": CR line ends only, and letters
+    // where its bytes above 127 are read as Mac Roman.
+    const bool macLines = body.find('\r') != std::string_view::npos && body.find('\n') == std::string_view::npos;
+    if (tally.sequences > tally.strayBytes) {
+      input.encoding = InputEncoding::Utf8;
+    } else if (macLines && text::ReadsAsMacRomanLetters(body)) {
+      input.encoding = InputEncoding::MacRoman;
+    } else {
+      input.encoding = InputEncoding::Windows1252;
+    }
   }
   return input;
 }
@@ -111,7 +119,8 @@ InputEncoding NextEncoding(InputEncoding encoding) {
   switch (encoding) {
     case InputEncoding::Utf8: return InputEncoding::Windows1252;
     case InputEncoding::Windows1252: return InputEncoding::Cp437;
-    case InputEncoding::Cp437: return InputEncoding::Utf8;
+    case InputEncoding::Cp437: return InputEncoding::MacRoman;
+    case InputEncoding::MacRoman: return InputEncoding::Utf8;
   }
   return InputEncoding::Utf8;
 }
@@ -122,6 +131,7 @@ std::string EncodingName(InputEncoding encoding, bool utf16) {
     case InputEncoding::Utf8: return "UTF-8";
     case InputEncoding::Windows1252: return "Windows-1252";
     case InputEncoding::Cp437: return "code page 437";
+    case InputEncoding::MacRoman: return "Mac Roman";
   }
   return "";
 }

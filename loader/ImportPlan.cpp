@@ -81,6 +81,9 @@ const KnownName* FindKnownName(std::string_view name) {
 
 constexpr std::string_view ReasonName = "reason";
 
+// How many of the texts cut the summary names.
+constexpr std::size_t CutExamples = 3;
+
 // The most rows (blank ones too) a file may have: far more than the 32,767
 // employers the data file holds.
 constexpr int MaxRows = 1000000;
@@ -140,13 +143,13 @@ std::string Joined(const std::string& a, std::string_view between, const std::st
 }
 
 // Builds the employer of one data row, or returns the reason it is refused.
-// `cut` counts the texts cut to their field width. A country equal to
+// `cut` gets the column of each text cut to its field width. A country equal to
 // `ownCountry` (code page 437) is left out of the address.
 std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& header,
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
                                          std::string_view ownCountry,
-                                         records::EmployerRecord& record, int& cut,
+                                         records::EmployerRecord& record, std::vector<Column>& cut,
                                          int& changed) {
   if (!row.closed) return "a quoted field is not closed before the end of the file";
   for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
@@ -242,7 +245,7 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
 
   const auto fill = [&](std::string& field, Column column, int width) {
     const std::string& from = text(column);
-    if (from.size() > static_cast<std::size_t>(width)) ++cut;
+    if (from.size() > static_cast<std::size_t>(width)) cut.push_back(column);
     if (valueChanged[at(column)]) ++changed;
     field = records::FitField(from, static_cast<std::size_t>(width));
   };
@@ -435,7 +438,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       }
     }
     records::EmployerRecord record;
-    int cut = 0;
+    std::vector<Column> cut;
     int changed = 0;
     std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(), input.encoding,
                                                       schedule, ownCountry, record, cut, changed);
@@ -451,7 +454,12 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       plan.refused.push_back({row->number, *reason, row->fields});
       continue;
     }
-    plan.cutTexts += cut;
+    plan.cutTexts += static_cast<int>(cut.size());
+    for (Column column : cut) {
+      if (plan.cutExamples.size() < CutExamples) {
+        plan.cutExamples.push_back("row " + std::to_string(row->number) + " " + std::string(ColumnName(column)));
+      }
+    }
     plan.changedTexts += changed;
     seen.emplace(DuplicateKey(record), "row " + std::to_string(row->number));
     plan.employers.push_back({row->number, record});
@@ -478,8 +486,11 @@ std::string RefusedRowsText(const ImportPlan& plan) {
       case InputEncoding::Utf8: reason = text::Cp437ToUtf8(row.reason); break;
       case InputEncoding::Cp437: reason = row.reason; break;
       case InputEncoding::Windows1252:
+      case InputEncoding::MacRoman:
         for (char c : row.reason) {
-          const int byte = text::UnicodeToWindows1252(text::Cp437ToUnicode(static_cast<uint8_t>(c)));
+          const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
+          const int byte = plan.encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
+                                                                    : text::UnicodeToWindows1252(character);
           reason += byte < 0 ? '?' : static_cast<char>(byte);
         }
         break;

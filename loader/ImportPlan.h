@@ -140,6 +140,8 @@ struct ImportPlan {
   std::vector<RefusedRow> refused;
   // How many texts were longer than their field and were cut.
   int cutTexts = 0;
+  // The first texts cut, as "row 4 company" (code page 437).
+  std::vector<std::string> cutExamples;
   // How many texts of the employers had characters replaced by stand-ins.
   int changedTexts = 0;
   // Rows whose fields are all blank, passed over.

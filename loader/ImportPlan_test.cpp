@@ -173,6 +173,15 @@ TEST(PlanImport, PostcodeOrderAndCountry) {
   }
 }
 
+TEST(PlanImport, TheFirstTextsCutAreNamed) {
+  const std::string longText(50, 'x');
+  ImportPlan plan = Plan("company,note,address\n" + longText + ",short,\nAcme,short," + longText +
+                         "\nBolt," + std::string(80, 'n') + "," + longText + "\n");
+  ASSERT_EQ(plan.employers.size(), 3u);
+  EXPECT_EQ(plan.cutTexts, 4);
+  EXPECT_EQ(plan.cutExamples, Fields({"row 2 company", "row 3 address", "row 4 address"}));
+}
+
 TEST(MapHeader, PartsBesideTheWholeAreIgnored) {
   CsvRow header;
   header.fields = Fields({"Personnel", "First Name", "City", "city state zip", "ZIP", "Fax"});

@@ -278,13 +278,20 @@ class Loader {
     if (!message_.empty()) PromptLine(PromptTop + 3, message_);
     message_.clear();
     screen_.Locate(PromptTop + 1, PromptLeft);
-    const std::string typed = console::AskLine(console_, "file name");
+    // A refused answer is told on the message's own row, over nothing else.
+    const std::optional<std::string> answer = console::AskLineOnce(console_, "file name");
+    if (!answer) {
+      message_ = "Redo from start: put a name that holds a comma in double quotes.";
+      return Step::AskFile;
+    }
+    const std::string& typed = *answer;
     if (typed.empty()) return Step::Leave;
     if (typed.front() == '>') return Export(typed.substr(1));
 
-    // The keyboard gives code page 437; the system's names are UTF-8.
+    // The keyboard gives code page 437; the system's names are UTF-8, and
+    // "~/" is the home directory, as in the run's questions.
     shownName_ = typed;
-    inputPath_ = text::Cp437ToUtf8(typed);
+    inputPath_ = session::SystemFileName(typed);
     std::vector<uint8_t> contents;
     const platform::ErrorCode failure = ReadQuietly(session_, inputPath_, contents, InputSizeLimit);
     if (failure != 0) {
@@ -364,7 +371,11 @@ class Loader {
     lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
                     "    Separator: " + std::string(SeparatorName(plan_.separator)));
     if (plan_.cutTexts > 0) {
-      lines.push_back("Texts cut to the width of their field: " + std::to_string(plan_.cutTexts));
+      std::string cut = "Texts cut to the width of their field: " + std::to_string(plan_.cutTexts) + " (";
+      for (const std::string& example : plan_.cutExamples) cut += example + ", ";
+      cut.resize(cut.size() - 2);
+      cut += plan_.cutTexts > static_cast<int>(plan_.cutExamples.size()) ? ", ...)" : ")";
+      lines.push_back(cut);
     }
     if (plan_.changedTexts > 0) {
       lines.push_back("Texts with characters changed to fit code page 437: " +

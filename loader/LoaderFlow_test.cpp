@@ -5,6 +5,8 @@
 #include "loader/LoaderFlow.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -330,6 +332,26 @@ TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
 
+// A name the file question refuses is said on the message's row, the
+// question asked afresh above it; "~/" is the home directory.
+TEST_F(LoaderSession, TheFileQuestionRefusesInItsOwnRowAndKnowsTheHomeDirectory) {
+  SetUpFiles({}, {});
+  Input(Jobs);
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::setenv("HOME", dir.path().c_str(), 1);
+  terminal.TypeLine("jobs, old.csv");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(PromptRow(19), "file name?");
+  EXPECT_EQ(PromptRow(20), "");
+  EXPECT_EQ(PromptRow(21), "Redo from start: put a name that holds a comma in double quotes.");
+  terminal.TypeLine("~/jobs.csv");
+  RunUntilTheKeysEnd();
+  ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(ScreenRow(3), "2 employers to add, 1 row refused");
+  EXPECT_EQ(PromptRow(21), "~/jobs.csv.refused.csv");
+}
+
 TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   SetUpFiles({}, {});
   const std::string input = Input(Jobs);
@@ -544,8 +566,9 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   terminal.TypeLine(input);
   terminal.TypeLine("e");
   terminal.TypeLine("e");
+  terminal.TypeLine("e");
   RunUntilTheKeysEnd();
-  // Windows-1252, then code page 437, then UTF-8.
+  // Windows-1252, then code page 437, then Mac Roman, then UTF-8.
   EXPECT_EQ(ScreenRow(3), "0 employers to add, 1 row refused");
   EXPECT_EQ(ScreenRow(5), "Encoding: UTF-8    Separator: comma");
   EXPECT_EQ(ScreenRow(7), "row 2: personnel: byte E9 is not UTF-8");
@@ -555,11 +578,21 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   RunUntilTheKeysEnd();
   EXPECT_EQ(ScreenRow(5), "Encoding: code page 437    Separator: comma");
   EXPECT_EQ(ScreenRow(8), "Jos\xE9 P\xE9rez                 Caf\xE9");
+  EXPECT_EQ(PromptRow(23), "E reads the file as Mac Roman instead.");
+
+  terminal.TypeLine(input);
+  terminal.TypeLine("e");
+  terminal.TypeLine("e");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(5), "Encoding: Mac Roman    Separator: comma");
+  // E9 is E grave there, which code page 437 lacks: its plain form E.
+  EXPECT_EQ(ScreenRow(9), "JosE PErez                 CafE");
   EXPECT_EQ(PromptRow(23), "E reads the file as UTF-8 instead.");
 
   // From UTF-8, where nothing is left to add, E is one key.
   terminal.TypeLine(input);
   terminal.TypeLine("E");
+  terminal.TypeLine("e");
   terminal.TypeLine("e");
   terminal.Keys({'E'});
   terminal.TypeLine("y");
