@@ -163,6 +163,9 @@ bool EmailRun::Take(int16_t number, const records::EmployerRecord& record) {
 
 std::vector<Application> EmailRun::Finish() {
   const std::vector<OutboxMessage> written = output_.Close();
+  // The questions and the sending are written below the last card, in the
+  // plain colours of the run's questions.
+  program_.console.screen.SetColour(console::PlainColours);
   // What was put in place is what Close returns, in the order written.
   std::vector<Application> applications(applications_.begin(),
                                         applications_.begin() + static_cast<std::ptrdiff_t>(std::min(
@@ -265,6 +268,7 @@ bool ContentFromTemplate(Program& program, records::Settings& settings, MailCont
 }  // namespace
 
 std::unique_ptr<EmailRun> AskForEmail(Program& program) {
+  program.console.screen.SetColour(console::PlainColours);
   records::Settings settings = session::ReadUserSettings(program);
   if (settings.email.empty()) return nullptr;
   AddressedEmployers addressed = DueWithEmail(program);

@@ -266,5 +266,18 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
 }
 
+TEST_F(EmailRunTest, TheMailFoldersAreNeverAnOutput) {
+  Settings("none");
+  fs::create_directories(dir.path() / "outbox" / "new");
+  fs::create_directories(dir.path() / "sent");
+  term.TypeLine((dir.path() / "outbox" / "new" / "merge.txt").string());
+  term.TypeLine((dir.path() / "sent").string());
+  Run({"N"});
+  EXPECT_TRUE(Shows("Path/File access error")) << seen;
+  EXPECT_TRUE(fs::is_empty(dir.path() / "outbox" / "new"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "sent"));
+  EXPECT_TRUE(fs::exists(merge));
+}
+
 }  // namespace
 }  // namespace app

@@ -48,6 +48,9 @@
 
 #include "app/Applications.h"
 #include "app/EmailRun.h"
+#include "app/LabelPdf.h"
+#include "app/Letter.h"
+#include "app/LetterPdf.h"
 #include "app/RunOutputs.h"
 #include "console/Console.h"
 #include "platform/FileKind.h"
@@ -57,8 +60,11 @@
 #include "records/EmployerFile.h"
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
+#include "records/Settings.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
+#include "session/UserSettings.h"
+#include "text/LineWrap.h"
 #include "text/Transcode.h"
 
 namespace app {
@@ -87,6 +93,12 @@ struct Run {
   std::vector<bool> extracted = std::vector<bool>(32768, false);
   // The employers written to every output without failure.
   std::vector<Application> sent;
+  // The run makes the letters (the merge file is their PDF), of these.
+  bool letters = false;
+  LetterSources letterSources;
+  // The employers of a run with letters that have no address to post to:
+  // they get a letter but no label, and are logged as "no address".
+  int withoutAddress = 0;
   // Today, for the status rule.
   records::ContactDate today = 0;
   // The contact details of the week's employers, by record number, with
@@ -171,6 +183,46 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
+// The names the settings give to files of the user's own (the letter
+// template, the CV), which no output may be.
+void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
+  const records::Settings settings = records::ReadSettingsFile(program.files, program.store.dataPrefix).settings;
+  for (const std::string* named : {&settings.letter, &settings.cv}) {
+    if (!named->empty()) refused.push_back(FileNamedInSettings(program.store.dataPrefix, *named));
+  }
+}
+
+// The screen that ends a run with letters: what each output made, the
+// employers without an address, and how many applications were logged
+// (`count`; none of the run's outputs unless `logged`).
+void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_t count) {
+  std::string made;
+  for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (!made.empty()) made += ", ";
+    made += output->Made();
+  }
+  made += "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
+  console::Screen& screen = program.console.screen;
+  screen.SetColour(console::PlainColours);
+  screen.Clear();
+  screen.WriteLine("The run is over.");
+  screen.LineEnd();
+  const std::string lines = text::WrapLines(made, 79);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    screen.WriteLine(text::SystemTextToCp437(lines.substr(at, end - at)));
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  if (run.withoutAddress > 0) {
+    screen.WriteLine(run.withoutAddress == 1 ? "1 employer has no address: no label"
+                                             : std::to_string(run.withoutAddress) +
+                                                   " employers have no address: no label");
+  }
+  if (!logged) screen.WriteLine("Nothing was logged: the run did not end whole.");
+  screen.LineEnd();
+  console::AskAnyLine(program.console, "press RETURN/ENTER to continue");
+}
+
 // One entry of an opened index file: the record, if it belongs in this file
 // now and was not extracted before in this run, is shown, merged and
 // labelled. Other entries (a deleted record, a slot reused by another
@@ -207,11 +259,14 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
   const auto found = run.contacts.find(entry);
   const records::ContactDetails& contact =
       found != run.contacts.end() && found->second.owner == owner ? found->second.details : none;
+  const bool noAddress = run.letters && !HasPostalAddress(program.current);
+  run.withoutAddress += noAddress;
   bool written = true;
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
+    if (noAddress && output->NeedsAddress()) continue;
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current, contact, MailedApplication});
+  if (written) run.sent.push_back({entry, program.current, contact, noAddress ? NoPostalAddress : MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
@@ -263,15 +318,23 @@ bool ExtractionRun(Program& program) {
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
+  RefuseSettingsFiles(program, refused);
   for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
   run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
+  // Letters need their template, checked before anything is written.
+  auto lettersReady = [&program, &run](const std::string& name) {
+    run.letters = IsLettersName(name);
+    return !run.letters || ReadyLetters(program, run.letterSources.settings, run.letterSources.letter);
+  };
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
-                     mergeName)) {
+                     mergeName, {}, lettersReady)) {
     return false;
   }
   console.screen.LineEnd();
-  run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, console.clock.Today()));
+  run.letterSources.date = LetterDate(today, run.letterSources.settings.dateFormat);
+  run.outputs.push_back(
+      MakeMergeOutput(files, run.mergeFile, mergeName, today, run.letters ? &run.letterSources : nullptr));
 
   refused.push_back(mergeName);
   std::string deviceName;
@@ -284,8 +347,15 @@ bool ExtractionRun(Program& program) {
   }
   console.screen.LineEnd();
 
+  bool logged = false;
+  std::size_t loggedCount = 0;
   try {
-    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName);
+    LabelSheetMemory sheets;
+    if (IsPdfName(deviceName)) {
+      sheets.remembered = session::ReadUserSettings(program).labelSheet;
+      sheets.refused = refused;
+    }
+    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets);
     if (!labels) {
       // Given up at the sheet questions: both files as they were.
       files.Discard(run.labelDevice);
@@ -293,6 +363,11 @@ bool ExtractionRun(Program& program) {
       return false;
     }
     run.outputs.push_back(std::move(labels));
+    // The sheet chosen is where the sheet menu starts next time.
+    if (!sheets.chosen.empty() && sheets.chosen != sheets.remembered) {
+      records::RememberSetting(files, program.store.dataPrefix, "label_sheet", sheets.chosen,
+                               ExampleSettings);
+    }
     run.email = AskForEmail(program);
     ReadContactsOfTheWeek(program, run);
 
@@ -312,11 +387,13 @@ bool ExtractionRun(Program& program) {
     // Only what reached its merge file and was printed is recorded as sent;
     // the messages are recorded as they went (app/EmailRun.h).
     std::vector<Application> recorded;
-    if (whole && files.UnprintedKept().empty()) recorded = std::move(run.sent);
+    logged = whole && files.UnprintedKept().empty();
+    if (logged) recorded = std::move(run.sent);
     if (run.email) {
       std::vector<Application> mailed = run.email->Finish();
       recorded.insert(recorded.end(), mailed.begin(), mailed.end());
     }
+    loggedCount = recorded.size();
     RecordApplications(program, recorded);
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
@@ -328,6 +405,7 @@ bool ExtractionRun(Program& program) {
     ReportUnprintedLabels(program);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
+  if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 

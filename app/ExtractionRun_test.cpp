@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,6 +36,7 @@
 #include "app/WorkLog.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "platform/PaperSize.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/History.h"
@@ -872,9 +875,10 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
       {0, "Avery 5160", 31, {""}, 1, false, 2},
       {0, "Avery 5160", 3, {"29"}, 29, false, 2},
       {1, "Avery 5161", 20, {"0", "21", "x", "1"}, 1, false, 1},
-      {2, "Avery L7160", 5, {"t", "18"}, 18, true, 3},
+      {2, "Avery L7160", 5, {"t", "18"}, 18, true, 2},
       {3, "Avery L7163", 15, {"14"}, 14, false, 2},
-      {4, "Continuous", 3, {"T", ""}, 1, true, 4},
+      // Continuous stock: no first-label question.
+      {4, "Continuous", 3, {}, 1, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.count) + " labels");
@@ -901,16 +905,22 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
       EXPECT_NEAR(page.width, sheet.pageWidth, 0.01);
       EXPECT_NEAR(page.height, sheet.pageHeight, 0.01);
     }
-    const int firstLabelPage = c.testPage ? 1 : 0;
+    const int firstLabelPage = 0;
+    // The test sheet is a file of its own beside the labels: one page, the
+    // number of each position inside its frame.
+    const std::filesystem::path test = s.dir.path() / "labels-test.pdf";
+    EXPECT_EQ(std::filesystem::exists(test), c.testPage);
     if (c.testPage) {
+      const std::vector<testing_support::PdfPage> testPages = testing_support::ReadPdfPages(test);
+      ASSERT_EQ(testPages.size(), 1u);
       int found = 0;
       for (int position = 1; position <= LabelsPerSheet(sheet); ++position) {
         bool inside = true;
-        EXPECT_EQ(WordsIn(pages[0], LabelPosition(sheet, position), found, inside),
+        EXPECT_EQ(WordsIn(testPages[0], LabelPosition(sheet, position), found, inside),
                   std::to_string(position));
         EXPECT_TRUE(inside) << position;
       }
-      EXPECT_EQ(found, static_cast<int>(pages[0].words.size()));
+      EXPECT_EQ(found, static_cast<int>(testPages[0].words.size()));
     }
     std::vector<int> found(pages.size(), 0);
     for (int index = 0; index < c.count; ++index) {
@@ -997,12 +1007,15 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
     testing_support::WriteText(pdf, "the labels of last week");
     testing_support::WriteText(s.merge, "the letters of last week");
-    const std::vector<std::string> names = s.Names();
+    std::vector<std::string> names = s.Names();
     s.AnswerPdf(pdf, 0, {""});
     EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
     EXPECT_EQ(s.program.errors.lastErrorCode, 63);
     EXPECT_EQ(ReadText(pdf), "the labels of last week");
     EXPECT_EQ(s.Merge(), "the letters of last week");
+    // Nothing else but the settings, which keep the sheet chosen.
+    names.push_back("marrowick.conf");
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(s.Names(), names);
   }
   {
@@ -1024,26 +1037,32 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
   }
 }
 
-TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
-  Session s({Employer(Example)});
-  s.WriteIndex("local. 3", {1});
-  const std::filesystem::path disk = s.dir.path() / "small";
-  std::filesystem::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    std::filesystem::path where;
-    ~Unmount() { ::umount2(where.c_str(), MNT_DETACH); }
-  } unmount{disk};
-  testing_support::WriteText(disk / "labels.pdf", "last week");
-  // The rest of the disk is taken.
-  {
-    std::ofstream filler(disk / "filler", std::ios::binary);
+// A small tmpfs mounted at `where` for one test, holding `oldFile` ("last
+// week") and a filler that takes the rest of it.
+struct FullDisk {
+  FullDisk(std::filesystem::path at, const std::string& oldFile) : where(std::move(at)) {
+    std::filesystem::create_directory(where);
+    mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=16k") == 0;
+    if (!mounted) return;
+    testing_support::WriteText(where / oldFile, "last week");
+    std::ofstream filler(where / "filler", std::ios::binary);
     const std::string block(1024, 'x');
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
+  ~FullDisk() {
+    if (mounted) ::umount2(where.c_str(), MNT_DETACH);
+  }
+  std::filesystem::path where;
+  bool mounted = false;
+};
+
+TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  FullDisk full(s.dir.path() / "small", "labels.pdf");
+  if (!full.mounted) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  const std::filesystem::path& disk = full.where;
   s.AnswerPdf(disk / "labels.pdf", 0, {""});
   EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   EXPECT_EQ(s.program.errors.lastErrorCode, 61);
@@ -1087,10 +1106,14 @@ TEST(ExtractionRun, TheSheetQuestions) {
   for (const char* row : {"First label on the sheet (1-20)? 99",
                           "Type a number from 1 to 20, or T for a test sheet.",
                           "First label on the sheet (1-20)? t",
-                          "A test sheet comes first: a frame and the number of every label.",
                           "First label on the sheet (1-20)? 20"}) {
     EXPECT_EQ(rowsSeen.count(row), 1u) << row;
   }
+  // T wrote the test sheet beside the labels, and said where.
+  EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "labels-test.pdf"));
+  EXPECT_TRUE(std::any_of(rowsSeen.begin(), rowsSeen.end(), [](const std::string& row) {
+    return row.starts_with("The test sheet is in ");
+  }));
   EXPECT_EQ(rowsSeen.count("Is this device Epson Compatible (Y,N)?"), 0u);
   EXPECT_EQ(s.term.tones, 1);
 }
@@ -1225,6 +1248,189 @@ TEST(ExtractionRun, ContractorsAndAgenciesInTheFirstWeekOfTheirQuarters) {
     for (int n : c.extracted) merge += MergeLine(Employer(n == 1 ? contractor : agency));
     EXPECT_EQ(s.Merge(), merge);
   }
+}
+
+
+// --- Letters as a PDF ------------------------------------------------------
+
+// The words of a page, top to bottom and left to right, joined by blanks.
+std::string PageWords(const testing_support::PdfPage& page) {
+  bool inside = true;
+  int found = 0;
+  return WordsIn(page, LabelBox{0.0, 0.0, page.width, page.height}, found, inside);
+}
+
+const std::string LetterSettings = "name = Jo Bloggs\nstreet = 1 High St\ncity = Townsville TV1 2AB\n";
+const std::string ShortLetter =
+    "Subject: Application to {{company}}\n"
+    "\n"
+    "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}\n"
+    "\n"
+    "I write to {{company}} on {{date}}.\n"
+    "\n"
+    "Yours faithfully,\n";
+
+// A run of letters and labels: the settings and `letter` in the data
+// directory, the letters to "letters.pdf", labels as PDF on the first sheet.
+struct LetterSession : Session {
+  LetterSession(const std::vector<EmployerRecord>& stored, const std::string& letter) : Session(stored) {
+    testing_support::WriteText(dir.path() / "marrowick.conf", LetterSettings);
+    testing_support::WriteText(dir.path() / "letter.txt", letter);
+  }
+  // The answers up to the first label; then a key for the closing screen.
+  void AnswerLetters() {
+    term.TypeLine(letters.string());
+    term.TypeLine(labelsPdf.string());
+    for (int i = 0; i < 5; ++i) term.Keys({console::KeyUp});
+    term.Keys({console::KeyReturn});
+    term.TypeLine("");
+    term.TypeLine("");
+  }
+  std::filesystem::path letters = dir.path() / "letters.pdf";
+  std::filesystem::path labelsPdf = dir.path() / "labels.pdf";
+};
+
+TEST(ExtractionRun, LettersAndLabelsInOneRun) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
+  const EmployerRecord renee =
+      Employer({"Ms Ren\x82" "e O'Brien", "Stra\xE1" "e & Co", "", "12 Main St", "Springfield, IL 62701", ""});
+  const EmployerRecord byHand = Employer({"", "Globex", "", "", "", "by hand"});
+  LetterSession s({renee, byHand, Employer(Other)}, ShortLetter);
+  s.WriteIndex("local. 3", {1, 2, 3});
+  s.AnswerLetters();
+  ExtractionRun(s.program);
+  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_EQ(s.files.OpenCount(), 1);
+
+  // One page a letter, each with its employer's block and its own body.
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(s.letters);
+  ASSERT_EQ(pages.size(), 3u);
+  const std::string sender = "Jo Bloggs 1 High St Townsville TV1 2AB 15 June 1987 ";
+  EXPECT_EQ(PageWords(pages[0]),
+            sender + "Ms Ren\xC3\xA9" "e O'Brien Stra\xC3\x9F" "e & Co 12 Main St Springfield, IL 62701 "
+            "Application to Stra\xC3\x9F" "e & Co Dear Ms Ren\xC3\xA9" "e O'Brien, I write to Stra\xC3\x9F"
+            "e & Co on 15 June 1987. Yours faithfully, Jo Bloggs");
+  EXPECT_EQ(PageWords(pages[1]), sender + "Globex Application to Globex Dear Sir or Madam, I write to Globex on "
+                                          "15 June 1987. Yours faithfully, Jo Bloggs");
+  EXPECT_EQ(PageWords(pages[2]), sender + "Hiring Manager Globex Suite 9 1 Elm Rd Shelbyville, IL 62565 "
+                                          "Application to Globex Dear Hiring Manager, I write to Globex on "
+                                          "15 June 1987. Yours faithfully, Jo Bloggs");
+  const platform::Paper paper = platform::SystemPaper();
+  for (const auto& page : pages) {
+    EXPECT_NEAR(page.width, paper == platform::Paper::A4 ? 595.276 : 612.0, 0.01);
+    EXPECT_NEAR(page.height, paper == platform::Paper::A4 ? 841.89 : 792.0, 0.01);
+  }
+  // Every face is embedded.
+  const std::string fonts = testing_support::PdfFonts(s.letters);
+  std::size_t fontLines = 0;
+  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos; at = fonts.find("DejaVu", at + 1)) {
+    const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+    EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+    ++fontLines;
+  }
+  EXPECT_GE(fontLines, 2u) << fonts;
+
+  // The employer without an address gets a letter but no label.
+  const std::vector<testing_support::PdfPage> sheets = testing_support::ReadPdfPages(s.labelsPdf);
+  ASSERT_EQ(sheets.size(), 1u);
+  int found = 0;
+  bool inside = true;
+  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 1), found, inside), LabelWords(renee));
+  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 2), found, inside), LabelWords(Employer(Other)));
+  EXPECT_EQ(found, static_cast<int>(sheets[0].words.size()));
+
+  // The letters replace the merge data; all three are logged, one as "no address".
+  EXPECT_FALSE(std::filesystem::exists(s.merge));
+  const std::string log = s.Log();
+  EXPECT_NE(log.find(",1,Stra\xC3\x9F" "e & Co,Ms Ren\xC3\xA9" "e O'Brien,,12 Main St,\"Springfield, IL 62701\",L,3,"
+                     "mailed application,,"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find(",2,Globex,,,,,L,3,no address,by hand,"), std::string::npos) << log;
+  EXPECT_NE(log.find(",3,Globex,Hiring Manager,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",L,3,mailed application,"),
+            std::string::npos) << log;
+  EXPECT_EQ(s.Stored(2).history.substr(0, 8), s.Stored(1).history.substr(0, 8));
+
+  // The closing screen says what was made.
+  const int row = s.RowStartingWith("The run is over.");
+  ASSERT_GT(row, 0);
+  // Its sentence is broken between words to fit the screen.
+  EXPECT_EQ(s.RowsShowing("3 letters in letters.pdf (3 pages), 2 labels on 1 sheet of Avery 5160 in"), 1);
+  EXPECT_EQ(s.RowsShowing("labels.pdf; 3 applications logged"), 1);
+  EXPECT_EQ(s.RowsShowing("1 employer has no address: no label"), 1);
+}
+
+TEST(ExtractionRun, ParagraphsOfALetterAreWrappedAndJustifiedInsideTheMargins) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
+  std::string body;
+  for (int paragraph = 1; paragraph <= 3; ++paragraph) {
+    for (int word = 1; word <= 60; ++word) body += "word" + std::to_string(paragraph) + "x" + std::to_string(word) + " ";
+    body.back() = '\n';
+  }
+  LetterSession s({Employer(Example)}, "Subject: Three paragraphs\n\n" + body);
+  s.WriteIndex("local. 3", {1});
+  s.AnswerLetters();
+  ExtractionRun(s.program);
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(s.letters);
+  ASSERT_EQ(pages.size(), 1u);
+  const double left = 72.0, right = pages[0].width - 72.0;
+  // The words of the body by line: their line's top, left to right.
+  std::map<int, std::vector<testing_support::PdfWord>> lines;
+  int bodyWords = 0;
+  for (const auto& word : pages[0].words) {
+    EXPECT_GE(word.xMin, left - 0.5) << word.text;
+    EXPECT_LE(word.xMax, right + 0.5) << word.text;
+    if (!word.text.starts_with("word")) continue;
+    ++bodyWords;
+    lines[static_cast<int>(std::lround(word.yMin))].push_back(word);
+  }
+  EXPECT_EQ(bodyWords, 180);
+  // Each paragraph takes several lines; every line but a paragraph's last
+  // reaches the right margin.
+  std::map<char, int> linesOf;
+  for (auto& [top, words] : lines) {
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    const char paragraph = words.front().text[4];
+    ++linesOf[paragraph];
+    EXPECT_NEAR(words.front().xMin, left, 0.5);
+    const bool last = words.back().text.ends_with("x60");
+    if (!last) EXPECT_NEAR(words.back().xMax, right, 0.5) << words.back().text;
+    if (last) EXPECT_LT(words.back().xMax, right - 5.0);
+  }
+  for (char paragraph : {'1', '2', '3'}) EXPECT_GE(linesOf[paragraph], 3) << paragraph;
+}
+
+TEST(ExtractionRun, ARefusedTemplateWritesNothing) {
+  LetterSession s({Employer(Example)}, "Subject: x\n\nDear {{nmae}},\n");
+  s.WriteIndex("local. 3", {1});
+  testing_support::WriteText(s.letters, "last week's letters");
+  const std::vector<std::string> names = s.Names();
+  // The name is asked again; an empty answer gives up.
+  s.term.TypeLine(s.letters.string());
+  s.term.TypeLine("");
+  ExtractionRun(s.program);
+  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_EQ(s.RowsShowing("letter.txt line 3: unknown field {{nmae}}"), 1);
+  // The label device was never asked for.
+  EXPECT_EQ(s.RowStartingWith("Enter the device name"), 0);
+  EXPECT_EQ(ReadText(s.letters), "last week's letters");
+  EXPECT_EQ(s.Names(), names);
+  EXPECT_EQ(s.files.OpenCount(), 1);
+}
+
+TEST(ExtractionRun, LettersOnAFullDiskLeaveTheOldFile) {
+  LetterSession s({Employer(Example), Employer(Other)}, ShortLetter);
+  s.WriteIndex("local. 3", {1, 2});
+  FullDisk full(s.dir.path() / "small", "letters.pdf");
+  if (!full.mounted) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  const std::filesystem::path& disk = full.where;
+  s.letters = disk / "letters.pdf";
+  s.AnswerLetters();
+  EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
+  EXPECT_EQ(s.program.errors.lastErrorCode, 61);
+  EXPECT_EQ(s.RowsShowing("disk full. UNRECOVERABLE ERROR"), 1);
+  EXPECT_EQ(ReadText(disk / "letters.pdf"), "last week");
+  EXPECT_FALSE(std::filesystem::exists(disk / "letters.pdf.new"));
+  EXPECT_FALSE(s.LogExists());
 }
 
 }  // namespace

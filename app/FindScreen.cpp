@@ -6,7 +6,8 @@
 //   row 3       the column headings (15 on 0)
 //   rows 4..24  the matching employers, one a row, columns 1..79: record
 //               number, code, week, personnel, company, city line, each cut
-//               to its column; the selected row in the menu bar's colours
+//               to its column, and the status ("stop", or "pause" until the
+//               day the pause ends); the selected row in the menu bar's colours
 //               (0 on 7), the others 7 on 0
 //   row 25      the keys, and how many employers match
 //
@@ -14,7 +15,9 @@
 // PgUp and PgDn move the selection; Enter takes the selected employer (with
 // none listed it sounds the refusal tone); Esc leaves; every other key goes
 // to the line editor, and a change of the text searches again from the
-// first entry. The records are read once, when the screen opens.
+// first entry. The records are read once, when the screen opens. The typed
+// text is looked for in the five address fields and in the e-mail address,
+// phone and position.
 #include "app/FindScreen.h"
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 
 #include "console/Keys.h"
 #include "console/LineEditor.h"
+#include "records/ExtractionCodes.h"
 #include "records/EmployerSearch.h"
 
 namespace app {
@@ -37,7 +41,7 @@ constexpr int KeysRow = 25;
 constexpr int RowWidth = 79;
 constexpr std::string_view FieldLabel = "Find by name: ";
 constexpr std::string_view Heading =
-    "  No. C   Week Personnel            Company                City";
+    "  No. C   Week Personnel            Company                City          Status";
 constexpr std::string_view KeysText = "Up/Down/PgUp/PgDn choose  Enter take  Esc back";
 constexpr std::string_view NoMatchText = "No employer matches.";
 
@@ -46,7 +50,8 @@ constexpr int NumberWidth = 5;
 constexpr int WeekWidth = 6;
 constexpr int PersonnelWidth = 20;
 constexpr int CompanyWidth = 22;
-constexpr int CityWidth = 20;
+constexpr int CityWidth = 13;
+constexpr int StatusWidth = 6;
 
 std::string RightAligned(long long value, int width) {
   std::string digits = std::to_string(value);
@@ -62,19 +67,33 @@ std::string Column(const std::string& text, int width) {
   return cut;
 }
 
+// What the status column shows: nothing for an employer the run writes to.
+std::string StatusText(const records::SearchEntry& entry, records::ContactDate today) {
+  if (entry.status == records::ContactStatus::Stop) return "stop";
+  if (records::IsPassedOver(entry.status, entry.pauseUntil, today)) return "pause";
+  return "";
+}
+
 // One row of the list, RowWidth characters.
-std::string EntryRow(const records::SearchEntry& entry) {
+std::string EntryRow(const records::SearchEntry& entry, records::ContactDate today) {
   std::string row = RightAligned(entry.number, NumberWidth);
   row += ' ';
   row += entry.code;
   row += ' ';
-  row += RightAligned(entry.week, WeekWidth);
+  // Contractors and agencies have no week: theirs is a leftover number.
+  if (records::HasWeek(entry.code)) {
+    row += RightAligned(entry.week, WeekWidth);
+  } else {
+    row += std::string(WeekWidth, ' ');
+  }
   row += ' ';
   row += Column(entry.personnel, PersonnelWidth);
   row += ' ';
   row += Column(entry.company, CompanyWidth);
   row += ' ';
   row += Column(entry.cityStateZip, CityWidth);
+  row += ' ';
+  row += Column(StatusText(entry, today), StatusWidth);
   return Column(row, RowWidth);
 }
 
@@ -85,6 +104,8 @@ class Find {
         entries_(records::ReadSearchList(store)),
         typed_(records::AddressWidth, ' '),
         edit_(typed_, FieldRow, FieldColumn) {
+    const platform::CalendarDate today = console.clock.Today();
+    today_ = today.year * 10000 + today.month * 100 + today.day;
     Search();
   }
 
@@ -138,7 +159,7 @@ class Find {
       if (index < scroll_.count) {
         screen.SetColour(index == scroll_.selected ? console::InverseColours : console::PlainColours);
         const auto& entry = entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(index)])];
-        screen.Write(EntryRow(entry));
+        screen.Write(EntryRow(entry, today_));
       } else {
         screen.SetColour(console::PlainColours);
         screen.Write(Column(i == 0 && scroll_.count == 0 ? std::string(NoMatchText) : "", RowWidth));
@@ -161,6 +182,7 @@ class Find {
   console::LineEditState edit_;
   std::vector<int> found_;
   ListScroll scroll_;
+  records::ContactDate today_ = 0;
 };
 
 }  // namespace

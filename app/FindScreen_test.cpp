@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/ContactDetails.h"
 #include "console/Keys.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
@@ -103,6 +104,59 @@ struct FindScreenTest : ::testing::Test {
   std::string NumberAt(int row) const { return console.screen.Text(row, 1, 5); }
 };
 
+// The e-mail address, phone and position are looked in too, and the status
+// column says which employers the run passes over. Details left by another
+// employer of the slot are neither found nor shown.
+TEST_F(FindScreenTest, ContactDetailsAreFoundAndTheStatusShown) {
+  clock.date = {1, 10, 2027};
+  Store(5);
+  const struct {
+    int n;
+    std::string email, phone, position;
+    records::ContactStatus status;
+    records::ContactDate pauseUntil;
+  } details[] = {
+      {1, "jobs@initech.example", "", "", records::ContactStatus::Active, 0},
+      {2, "", "555-0142", "welder", records::ContactStatus::Stop, 0},
+      {3, "", "", "Night Welder", records::ContactStatus::Pause, 20270111},
+      {4, "", "", "welder", records::ContactStatus::Pause, 20270110},
+  };
+  for (const auto& d : details) {
+    records::EmployerRecord record;
+    ASSERT_TRUE(records::ReadEmployer(store, static_cast<int16_t>(d.n), record));
+    records::ContactDetails c;
+    c.email = d.email;
+    c.phone = d.phone;
+    c.position = d.position;
+    c.status = d.status;
+    c.pauseUntil = d.pauseUntil;
+    ASSERT_TRUE(records::WriteContact(store, static_cast<int16_t>(d.n), record, c));
+  }
+  // 5's slot holds details of an employer that is no longer there.
+  records::ContactDetails stray;
+  stray.position = "welder";
+  ASSERT_TRUE(records::WriteContact(store, 5, records::EmployerRecord{}, stray));
+
+  const struct {
+    std::string typed;
+    std::vector<std::string> rows;  // number and status of each row
+  } cases[] = {
+      {"initech", {"    1       "}},
+      {"555-0142", {"    2 stop  "}},
+      {"WELDER", {"    2 stop  ", "    3 pause ", "    4       "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    term.Type(c.typed);
+    EXPECT_EQ(Run(), -1);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const std::string row = Row(4 + static_cast<int>(i));
+      EXPECT_EQ(row.substr(0, 5) + " " + row.substr(73, 6), c.rows[i]);
+    }
+    EXPECT_EQ(Row(4 + static_cast<int>(c.rows.size())), std::string(80, ' '));
+  }
+}
+
 TEST_F(FindScreenTest, ListsEveryEmployerFirstAndTheMatchesAsTheTextIsTyped) {
   Store(30, {{7, "Acme Corp"}, {12, "Big  ACME"}, {20, "Acme Gone"}}, {20});
   term.Type("acme");
@@ -114,7 +168,8 @@ TEST_F(FindScreenTest, ListsEveryEmployerFirstAndTheMatchesAsTheTextIsTyped) {
   EXPECT_EQ(Row(3).find("Company"), Row(4).find("Acme Corp"));
   EXPECT_EQ(Row(3).find("City"), Row(4).find("Dayton"));
   EXPECT_EQ(Row(4),
-            "    7 D      8 Person 7             Acme Corp              Dayton OH 45407      ");
+            "    7 D      8 Person 7             Acme Corp              Dayton OH 454        ");
+  EXPECT_EQ(Row(3).find("Status"), 73u);
   EXPECT_EQ(NumberAt(5), "   12");
   EXPECT_EQ(Row(6), std::string(80, ' '));
   EXPECT_EQ(Row(25).substr(0, 46), "Up/Down/PgUp/PgDn choose  Enter take  Esc back");

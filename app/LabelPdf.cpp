@@ -4,6 +4,7 @@
 // columns.
 #include "app/LabelPdf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -60,11 +61,43 @@ bool IsPdfName(std::string_view name) {
   return !name.starts_with("lp:") && text::EndsWithNoCase(name, ".pdf");
 }
 
-std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, platform::Paper paper) {
+int StartingSheet(std::string_view name, platform::Paper paper) {
+  const auto sheets = LabelSheets();
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    if (!name.empty() && sheets[i].name == name) return static_cast<int>(i);
+  }
+  return DefaultSheet(paper);
+}
+
+std::string TestSheetName(std::string_view labelsName) {
+  std::string_view stem = labelsName;
+  if (text::EndsWithNoCase(stem, ".pdf")) stem.remove_suffix(4);
+  return std::string(stem) + "-test.pdf";
+}
+
+bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sheet) {
+  platform::PdfPages pages(files, number, sheet.pageWidth, sheet.pageHeight);
+  for (int position = 1; position <= LabelsPerSheet(sheet); ++position) {
+    const LabelBox box = LabelPosition(sheet, position);
+    pages.Frame(box.x, box.y, box.width, box.height);
+    const std::string numberText = std::to_string(position);
+    const double width = pages.Width(numberText, true) * TestNumberSize;
+    const double height = (pages.Ascent() - pages.Descent()) * TestNumberSize;
+    pages.Text(box.x + (box.width - width) / 2.0, box.y + (box.height + height) / 2.0,
+               TestNumberSize, numberText, true);
+  }
+  pages.EndPage();
+  const bool whole = pages.Finish();
+  if (!whole) files.Discard(number);
+  return whole;
+}
+
+std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
+                                               const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet) {
   const auto sheets = LabelSheets();
   console::MenuItems items;
   for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i) items[i] = MenuText(sheets[i]);
-  const int16_t chosen = console::MenuBar(console, items, DefaultSheet(paper) + 1, SheetHeading,
+  const int16_t chosen = console::MenuBar(console, items, startIndex + 1, SheetHeading,
                                           {.onEsc = 0, .handBack = console::KeyEsc, .hint = {}});
   if (chosen == 0) return std::nullopt;
   LabelSheetChoice choice;
@@ -76,6 +109,8 @@ std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, platfor
   screen.WriteLine(MenuText(*choice.sheet));
   screen.LineEnd();
   const int highest = LabelsPerSheet(*choice.sheet);
+  // Continuous stock has no place on a sheet to choose.
+  if (highest == 1) return choice;
   const std::string question = "First label on the sheet (1-" + std::to_string(highest) + ")";
   for (;;) {
     const std::optional<std::string> answer = console::AskLineOrEsc(console, question);
@@ -84,8 +119,7 @@ std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, platfor
       case FirstAnswer::Position:
         return choice;
       case FirstAnswer::TestPage:
-        choice.testPage = true;
-        screen.WriteLine("A test sheet comes first: a frame and the number of every label.");
+        for (const std::string& line : testSheet(*choice.sheet)) screen.WriteLine(line);
         break;
       case FirstAnswer::Refused:
         console::RefusalTone(console);
@@ -101,32 +135,35 @@ LabelPdf::LabelPdf(platform::FileTable& files, int number, const LabelSheetChoic
       sheet_(*choice.sheet),
       files_(files),
       number_(number),
-      nextPosition_(choice.firstPosition) {
-  if (!choice.testPage) return;
-  for (int position = 1; position <= LabelsPerSheet(sheet_); ++position) {
-    const LabelBox box = LabelPosition(sheet_, position);
-    pages_.Frame(box.x, box.y, box.width, box.height);
-    const std::string numberText = std::to_string(position);
-    const double width = pages_.Width(numberText, true) * TestNumberSize;
-    const double height = (pages_.Ascent() - pages_.Descent()) * TestNumberSize;
-    pages_.Text(box.x + (box.width - width) / 2.0, box.y + (box.height + height) / 2.0,
-                TestNumberSize, numberText, true);
-  }
-  pages_.EndPage();
-}
+      firstPosition_(choice.firstPosition) {}
 
 void LabelPdf::Add(const records::EmployerRecord& record) {
-  if (nextPosition_ > LabelsPerSheet(sheet_)) {
-    pages_.EndPage();
-    nextPosition_ = 1;
+  held_.push_back(LabelTexts(record));
+  ++labels_;
+  if (firstPosition_ + static_cast<int>(held_.size()) > LabelsPerSheet(sheet_)) EndSheet();
+}
+
+void LabelPdf::EndSheet() {
+  // One size for the whole sheet: the largest in which every label fits.
+  double size = MaxTextSize;
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    const LabelBox box = LabelPosition(sheet_, firstPosition_ + static_cast<int>(i));
+    size = std::min(size, LabelTextSize(held_[i], box, pages_));
   }
-  const LabelBox box = LabelPosition(sheet_, nextPosition_++);
-  for (const PlacedLine& line : LayOutLabel(LabelTexts(record), box, pages_)) {
-    pages_.Text(line.x, line.baseline, line.size, line.utf8, line.bold, line.squeeze);
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    const LabelBox box = LabelPosition(sheet_, firstPosition_ + static_cast<int>(i));
+    for (const PlacedLine& line : LayOutLabel(held_[i], box, pages_, size)) {
+      pages_.Text(line.x, line.baseline, line.size, line.utf8, line.bold, line.squeeze);
+    }
   }
+  pages_.EndPage();
+  ++sheets_;
+  held_.clear();
+  firstPosition_ = 1;
 }
 
 bool LabelPdf::Finish() {
+  if (!held_.empty()) EndSheet();
   const bool whole = pages_.Finish();
   // A document that could not be made whole never replaces the old file.
   if (!whole) files_.Discard(number_);

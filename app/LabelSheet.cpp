@@ -79,29 +79,35 @@ std::vector<LabelText> LabelTexts(const records::EmployerRecord& record) {
   return lines;
 }
 
-std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const LabelBox& box,
-                                    const platform::TextMeasure& measure) {
-  std::vector<PlacedLine> placed;
-  if (lines.empty()) return placed;
+double LabelTextSize(const std::vector<LabelText>& lines, const LabelBox& box,
+                     const platform::TextMeasure& measure) {
+  if (lines.empty()) return MaxTextSize;
   const double roomAcross = box.width - 2.0 * MarginAcross;
   const double roomDown = box.height - 2.0 * MarginDown;
   const double lineHeight = measure.Ascent() + measure.Descent();
-
-  std::vector<double> widths;
   double widest = 0.0;
-  for (const LabelText& line : lines) {
-    widths.push_back(measure.Width(line.utf8, line.bold));
-    widest = std::max(widest, widths.back());
-  }
+  for (const LabelText& line : lines) widest = std::max(widest, measure.Width(line.utf8, line.bold));
   double size = MaxTextSize;
   if (widest > 0.0) size = std::min(size, roomAcross / widest);
   size = std::min(size, roomDown / (lineHeight * static_cast<double>(lines.size())));
-  size = std::max(MinTextSize, std::floor(size * 10.0) / 10.0);
+  return std::max(MinTextSize, std::floor(size * 10.0) / 10.0);
+}
 
+std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const LabelBox& box,
+                                    const platform::TextMeasure& measure) {
+  return LayOutLabel(lines, box, measure, LabelTextSize(lines, box, measure));
+}
+
+std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const LabelBox& box,
+                                    const platform::TextMeasure& measure, double size) {
+  std::vector<PlacedLine> placed;
+  if (lines.empty()) return placed;
+  const double roomAcross = box.width - 2.0 * MarginAcross;
+  const double lineHeight = measure.Ascent() + measure.Descent();
   const double block = lineHeight * size * static_cast<double>(lines.size());
   const double top = box.y + (box.height - block) / 2.0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const double width = widths[i] * size;
+    const double width = measure.Width(lines[i].utf8, lines[i].bold) * size;
     const double squeeze = width > roomAcross ? roomAcross / width : 1.0;
     placed.push_back({lines[i].utf8, lines[i].bold,
                       box.x + (box.width - width * squeeze) / 2.0,

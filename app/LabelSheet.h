@@ -89,4 +89,14 @@ constexpr double MarginDown = 4.5;
 std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const LabelBox& box,
                                     const platform::TextMeasure& measure);
 
+// The size LayOutLabel gives `lines` in `box`.
+double LabelTextSize(const std::vector<LabelText>& lines, const LabelBox& box,
+                     const platform::TextMeasure& measure);
+
+// Lays out `lines` in `box` as LayOutLabel does, but in `size` points (at
+// most the size LabelTextSize gives them): a sheet sets all its labels in
+// the size of the one that needs the smallest.
+std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const LabelBox& box,
+                                    const platform::TextMeasure& measure, double size);
+
 }  // namespace app

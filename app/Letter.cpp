@@ -115,6 +115,11 @@ bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::
   return letter.body.Parse(std::string_view(text).substr(bodyStart), FieldNames, error, bodyLine);
 }
 
+EmployerContact LetterContact(const records::ContactDetails& details) {
+  return {text::Cp437ToUtf8(details.position), text::Cp437ToUtf8(details.email), text::Cp437ToUtf8(details.phone),
+          text::Cp437ToUtf8(details.web)};
+}
+
 std::string LetterDate(const platform::CalendarDate& date, const std::string& dateFormat) {
   if (!dateFormat.empty()) {
     std::string written = platform::FormatCalendarDate(date, dateFormat);
@@ -140,12 +145,15 @@ FilledLetter FillLetter(const LetterTemplate& letter, std::span<const std::strin
   return {letter.subject.Fill(values), letter.body.Fill(values)};
 }
 
-std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings) {
-  const std::string& named = settings.letter;
-  if (named.empty()) return dataPrefix + std::string(DefaultLetterName);
-  if (named.front() == '/') return named;
-  if (named.front() == '~') return platform::ExpandHome(named);
+std::string FileNamedInSettings(const std::string& dataPrefix, const std::string& named) {
+  if (named.starts_with('/')) return named;
+  if (named.starts_with('~')) return platform::ExpandHome(named);
   return dataPrefix + named;
+}
+
+std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings) {
+  if (settings.letter.empty()) return dataPrefix + std::string(DefaultLetterName);
+  return FileNamedInSettings(dataPrefix, settings.letter);
 }
 
 bool ReadyLetters(Program& program, records::Settings& settings, LetterTemplate& letter) {

@@ -21,6 +21,7 @@
 
 #include "app/Program.h"
 #include "platform/Clock.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 #include "records/Settings.h"
 #include "text/Template.h"
@@ -50,6 +51,9 @@ struct EmployerContact {
   std::string web;
 };
 
+// The letter's view of an employer's contact details (code page 437 there).
+EmployerContact LetterContact(const records::ContactDetails& details);
+
 // The day of the run as the letters write it: the settings' `date_format`
 // (strftime conversions) or, when that is empty or gives nothing,
 // "31 December 2026".
@@ -69,9 +73,13 @@ struct FilledLetter {
 };
 FilledLetter FillLetter(const LetterTemplate& letter, std::span<const std::string> values);
 
-// The letter template's file: the setting `letter` (a name without a
-// directory stands beside the settings, "~" is the home directory), by
-// default "letter.txt" in the data directory.
+// A file the settings name (`letter`, `cv`) as the system takes it: a name
+// that does not start with "/" stands in the data directory, "~" at its
+// start is the home directory.
+std::string FileNamedInSettings(const std::string& dataPrefix, const std::string& named);
+
+// The letter template's file: the setting `letter` (FileNamedInSettings),
+// by default "letter.txt" in the data directory.
 std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings);
 
 // The letter template written when there is none yet: a short cover letter

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
 #include "text/CsvCell.h"
 #include "text/NameEnding.h"
@@ -51,7 +52,8 @@ std::string CsvRow(const records::EmployerRecord& record, int16_t number,
   row += ',';
   row += TextField(std::string_view(&record.code, 1));
   row += ',';
-  row += std::to_string(record.week);
+  // Contractors and agencies have no week: theirs is a leftover number.
+  if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
   row += IsoDate(date);
   for (const std::string* field : {&contact.email, &contact.phone, &contact.web, &contact.position}) {

@@ -83,5 +83,18 @@ TEST(MergeCsv, AllBlankFieldsAndTheDate) {
   EXPECT_EQ(CsvRow(record, 1, {12, 31, 1999}), ",,,,,,1,L,0,1999-12-31,,,,\r\n");
 }
 
+// Contractors and agencies have no week: the number their record keeps is a
+// leftover and is not shown.
+TEST(MergeCsv, NoWeekForContractorsAndAgencies) {
+  records::EmployerRecord record;
+  record.week = 4;
+  for (char code : {'C', 'A'}) {
+    record.code = code;
+    EXPECT_EQ(CsvRow(record, 2, {1, 5, 2027}), std::string(",,,,,,2,") + code + ",,2027-01-05,,,,\r\n");
+  }
+  record.code = 'D';
+  EXPECT_EQ(CsvRow(record, 2, {1, 5, 2027}), ",,,,,,2,D,4,2027-01-05,,,,\r\n");
+}
+
 }  // namespace
 }  // namespace app

@@ -20,9 +20,12 @@
 #include "app/CreationMenu.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
+#include "app/FollowUpList.h"
 #include "console/Console.h"
 #include "console/Keys.h"
 #include "console/MenuBar.h"
+#include "records/ContactDetails.h"
+#include "records/ContactPage.h"
 #include "records/EmployerFile.h"
 #include "records/EntryForm.h"
 #include "records/IndexFiles.h"
@@ -138,11 +141,16 @@ class Cycle {
     }
     records::NewEmployer(program_.current, program_.schedule);
     program_.currentNumber = n;
-    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current);
+    // A slot taken again starts with no details: whatever its entry held
+    // belongs to the employer deleted from it.
+    records::ContactDetails details;
+    records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current,
+                       records::FormUse::NewRecord, &details);
     if (program_.currentNumber == 0) return Mode::AddQuestion;
     if (records::WriteEmployer(store, n, program_.current)) {
       records::TakeRecordNumber(store);
       records::AppendIndexEntry(program_.files, program_.store.dataPrefix, n, program_.current);
+      records::WriteContact(store, n, program_.current, details);
     }
     return Mode::AddWait;
   }
@@ -155,6 +163,7 @@ class Cycle {
     if (!refusalShown_) console::ClearPromptArea(console_);
     refusalShown_ = false;
     console_.screen.Locate(QuestionRow, console::PromptLeft);
+    hint_ = RecordQuestionHint(FindHint, DueFollowUpCount(program_.store, records::TodayOf(console_)));
     const int16_t n = console::AskNumber(console_, question, FindByName());
     if (n == 0) return 0;
     const records::EmployerStore& store = program_.store;
@@ -172,14 +181,16 @@ class Cycle {
   // F2 or Ctrl+F at a record number question: the find screen, whose
   // choice answers the question. Esc answers 0 (none), as the question
   // offers.
+  // F5 while follow-ups are due: their list, whose choice answers too.
   console::HandBack FindByName() {
-    return {{console::KeyF2, console::KeyCtrlF}, FindHint,
-            [this]() -> std::optional<int16_t> {
-              const int16_t n = FindEmployer(console_, program_.store);
+    std::vector<console::KeyCode> keys = {console::KeyF2, console::KeyCtrlF};
+    if (hint_ != FindHint) keys.push_back(FollowUpKey);
+    return {keys, hint_, {}, 0, [this](console::KeyCode key) -> std::optional<int16_t> {
+              const int16_t n = key == FollowUpKey ? FollowUpList(console_, program_.store)
+                                                   : FindEmployer(console_, program_.store);
               if (n == 0) return std::nullopt;
               return n;
-            },
-            0};
+            }};
   }
 
   void Refuse(const std::string& message) {
@@ -201,8 +212,18 @@ class Cycle {
     program_.currentNumber = n;
     const char code = program_.current.code;
     const int16_t week = program_.current.week;
+    const uint32_t owner = records::OwnerCheck(program_.current);
+    const records::ContactDetails before =
+        records::ReadContact(program_.store, n, program_.current).value_or(records::ContactDetails{});
+    records::ContactDetails details = before;
     records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current,
-                       records::FormUse::ChangeRecord);
+                       records::FormUse::ChangeRecord, &details);
+    // The details go first, under the record as it is to be: a stop before
+    // the record is written leaves the details as they were for the record
+    // as it was.
+    if (program_.currentNumber >= 1 && (details != before || records::OwnerCheck(program_.current) != owner)) {
+      records::WriteContact(program_.store, n, program_.current, details);
+    }
     if (program_.currentNumber >= 1 && records::WriteEmployer(program_.store, n, program_.current) &&
         (program_.current.code != code || program_.current.week != week)) {
       // Filed at once under its new code or week; its old entry no longer counts.
@@ -235,6 +256,14 @@ class Cycle {
     screen.Locate(QuestionRow + 1, console::PromptLeft);
     screen.Write(ConfirmSecondLine);
     const console::KeyCode key = console::GetKey(console_);
+    if (key == records::DetailsKey) {
+      // The record's contact page, to look at before deleting it.
+      records::ContactDetails details = records::ReadContact(program_.store, program_.currentNumber, program_.current)
+                                            .value_or(records::ContactDetails{});
+      records::ContactPage(console_, program_.currentNumber, details, false, key, records::TodayOf(console_));
+      records::RecordCard(console_, program_.currentNumber, program_.current);
+      return Mode::Confirmation;
+    }
     if (key == console::KeyReturn || key == 'Y' || key == 'y') {
       records::MarkDeleted(program_.store, program_.currentNumber, program_.current);
       return Mode::DeleteWait;
@@ -301,6 +330,8 @@ class Cycle {
   console::Console& console_;
   // True while a refusal message stands below a question to be asked again.
   bool refusalShown_ = false;
+  // Row 25 of the record questions: the find key, and the follow-ups due.
+  std::string hint_;
   // True from a weekly run that was given up to the main menu after it.
   bool runGivenUp_ = false;
 };

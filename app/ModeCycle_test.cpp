@@ -19,6 +19,8 @@
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "console/Keys.h"
+#include "records/ContactDetails.h"
+#include "records/ContactPage.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
@@ -563,6 +565,78 @@ TEST(ModeCycleReuse, ANewDistantEmployerInAReusedSlotComesUpOnlyInItsOwnWeek) {
 }
 
 // --- Delete ------------------------------------------------------------------
+
+// --- Contact details ---------------------------------------------------------
+
+// Details typed on the second page of the form in Add are kept with the
+// record; an Edit that changes the company keeps them for the employer as
+// it is now; Delete clears them, so the next Add in the slot starts empty.
+TEST(ModeCycleContacts, AddEditDeleteAndTheSlotReused) {
+  Session s;
+  const console::KeyCode F3 = records::DetailsKey, F4 = records::ResultKey;
+  // Add: code and week kept, Personnel typed, F3 in Company: the e-mail
+  // address, the phone, then F3 back to the card; F4 there: a result of
+  // today, "interview", a note.
+  s.term.TypeLine("Y");
+  s.term.Keys({console::KeyReturn, console::KeyReturn});
+  s.term.TypeLine("Ann Archer");
+  s.term.Type("Acme");
+  s.term.Keys({F3});
+  s.term.TypeLine("jobs@acme.example");
+  s.term.Type("555-0100");
+  s.term.Keys({F3, F4, console::KeyReturn});
+  s.term.TypeLine("i");
+  s.term.TypeLine("second round");
+  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
+  s.term.Keys({'y', console::KeyReturn});
+  s.term.TypeLine("N");
+  // Edit 1: the company renamed; the details follow the employer.
+  s.term.TypeLine("1");
+  s.term.Keys({console::KeyReturn});
+  s.term.Keys({console::KeyCtrlY});
+  s.term.TypeLine("Acme Tools");
+  for (int field = 0; field < 4; ++field) s.term.Keys({console::KeyReturn});
+  s.term.Keys({'y', console::KeyEsc});
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+
+  EmployerRecord stored = s.StoredRecord(1);
+  EXPECT_EQ(records::WithoutTrailingBlanks(stored.company), "Acme Tools");
+  std::optional<records::ContactDetails> details = records::ReadContact(s.program.store, 1, stored);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->email, "jobs@acme.example");
+  EXPECT_EQ(details->phone, "555-0100");
+  ASSERT_EQ(details->results.size(), 1u);
+  EXPECT_EQ(details->results[0], (records::ContactResult{19870615, records::ResultKind::Interview, "second round"}));
+
+  // A new start: Delete 1 (its page looked at first), then Add takes slot
+  // 1 for another employer, whose page is empty.
+  SetUpFiles(s.program);
+  s.term.TypeLine("N");
+  s.term.TypeLine("0");
+  s.term.TypeLine("1");
+  s.term.Keys({F3, 'x', 'y', console::KeyReturn});
+  s.term.TypeLine("0");
+  s.ExtractionAnswers();
+  s.MenuChoice('1');
+  s.term.TypeLine("Y");
+  s.term.Keys({console::KeyReturn, console::KeyReturn, F3});
+  s.term.Keys({F3});
+  s.term.TypeLine("Bo Berg");
+  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
+  s.term.Keys({'y', console::KeyEsc});
+  s.MenuChoice('5');
+  ModeCycle(s.program);
+  stored = s.StoredRecord(1);
+  EXPECT_EQ(records::WithoutTrailingBlanks(stored.personnel), "Bo Berg");
+  EXPECT_FALSE(records::ReadContact(s.program.store, 1, stored));
+  // The slot was cleared by the Delete: the employer as it was finds
+  // nothing either.
+  EmployerRecord before = stored;
+  before.personnel = records::FitField("Ann Archer", records::AddressWidth);
+  before.company = records::FitField("Acme Tools", records::AddressWidth);
+  EXPECT_FALSE(records::ReadContact(s.program.store, 1, before));
+}
 
 TEST(ModeCycleDelete, ConfirmationKeys) {
   struct Case {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The outputs of the weekly run behind one interface. Each is chosen once,
 // from the name the user typed, and owns the rules of its file:
-//   merge file   the merge lines (app/MergeFile.h), or CSV for "*.csv"
-//                (app/MergeCsv.h); complete or nothing: the old file stays
+//   merge file   the merge lines (app/MergeFile.h), CSV for "*.csv"
+//                (app/MergeCsv.h), or the letters themselves for "*.pdf"
+//                (app/LetterPdf.h); complete or nothing: the old file stays
 //                until the run ends whole;
 //   labels       the label stream (app/LabelStream.h) written in place to
 //                the file, device or print queue, or PDF label sheets for
@@ -16,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Letter.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -49,6 +52,24 @@ class RunOutput {
   // a print queue prints. A file that is no longer open (let go after a
   // failure) is passed over. False when the closing failed.
   virtual bool Close() = 0;
+
+  // What the output made, for the run's closing screen: "16 letters in
+  // letters.pdf (16 pages)".
+  virtual std::string Made() const = 0;
+
+  // Whether the output is for the post and of no use for an employer
+  // without an address (a label): in a run that makes letters, such an
+  // employer is not written to it.
+  virtual bool NeedsAddress() const { return false; }
+};
+
+// What the letters are made of: the template (read and checked when their
+// name was typed), the user's settings and the day of the run as the
+// letters write it.
+struct LetterSources {
+  LetterTemplate letter;
+  records::Settings settings;
+  std::string date;
 };
 
 // How a label device is opened: a name ending in ".pdf" is a file of label
@@ -56,20 +77,39 @@ class RunOutput {
 platform::OpenMode LabelOpenMode(const std::string& name);
 
 // The merge file's output on file `number` of `files`, open as `name`
-// (Output): CSV for "*.csv" (its header written now), the merge lines
-// otherwise; `date` is the day of the run. The file is kept only when it is
-// closed and written through the file table's buffer.
+// (Output): the letters for "*.pdf" (on the system's paper, made of
+// `letters`, which must then be given), CSV for "*.csv" (its header written
+// now), the merge lines otherwise; `date` is the day of the run. The file is
+// kept only when it is closed and written through the file table's buffer.
 std::unique_ptr<RunOutput> MakeMergeOutput(platform::FileTable& files, int number,
                                            const std::string& name,
-                                           const platform::CalendarDate& date);
+                                           const platform::CalendarDate& date,
+                                           const LetterSources* letters = nullptr);
+
+// Whether the merge file named `name` is the letters.
+bool IsLettersName(const std::string& name);
+
+// What the sheet questions of PDF labels start from, and what they chose.
+struct LabelSheetMemory {
+  // The name of the sheet chosen last time ("" for the paper's default).
+  std::string remembered;
+  // Names the test sheet's file may not take: the data files and the run's
+  // other outputs.
+  std::vector<std::string> refused;
+  // Set to the name of the sheet chosen.
+  std::string chosen;
+};
 
 // The labels' output on file `number` of `files`, open as `name`: PDF label
-// sheets for "*.pdf" (the sheet questions are asked now, the file kept only
-// when it is closed), the label stream otherwise (the Epson question is
-// asked now and, on Y, the Epson setup written). Written through the file
-// table's buffer. Nothing when the user gave the run up at the sheet
-// questions (Esc): the caller then discards the run's files.
+// sheets for "*.pdf" (the sheet questions are asked now, starting on the
+// sheet `memory` remembers; a test sheet asked for is written at once to
+// TestSheetName(name); the labels' file is kept only when it is closed),
+// the label stream otherwise (the Epson question is asked now and, on Y,
+// the Epson setup written). Written through the file table's buffer.
+// Nothing when the user gave the run up at the sheet questions (Esc): the
+// caller then discards the run's files.
 std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::FileTable& files,
-                                           int number, const std::string& name);
+                                           int number, const std::string& name,
+                                           LabelSheetMemory& memory);
 
 }  // namespace app

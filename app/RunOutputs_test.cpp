@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/LabelPdf.h"
+#include "app/LabelSheet.h"
 #include "app/LabelStream.h"
 #include "app/MergeCsv.h"
 #include "app/MergeFile.h"
@@ -114,7 +117,9 @@ TEST(RunOutputs, TheLabelStreamAsksForEpsonModeOnce) {
     Outputs o;
     o.Open("labels.prn", platform::OpenMode::Device);
     o.term.TypeLine(c.answer);
-    std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.prn");
+    LabelSheetMemory sheets;
+    std::unique_ptr<RunOutput> labels =
+        MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.prn", sheets);
     EXPECT_TRUE(o.term.keys.empty());
     o.WriteBoth(*labels);
     EXPECT_TRUE(labels->Close());
@@ -132,7 +137,8 @@ TEST(RunOutputs, PdfLabelSheetsReplaceTheOldFileOnlyWhenClosed) {
   // The sheet the menu bar starts on, the first position on it; no Epson question.
   o.term.Keys({console::KeyReturn});
   o.term.TypeLine("");
-  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.PDF");
+  LabelSheetMemory sheets;
+  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.PDF", sheets);
   EXPECT_TRUE(o.term.keys.empty());
   o.WriteBoth(*labels);
   EXPECT_EQ(ReadText(o.path), "old");
@@ -143,6 +149,57 @@ TEST(RunOutputs, PdfLabelSheetsReplaceTheOldFileOnlyWhenClosed) {
   for (const testing_support::PdfWord& word : pages[0].words) words += word.text + " ";
   EXPECT_NE(words.find("Ann Lee Acme Corp 12 Main St Springfield, IL 62701"), std::string::npos) << words;
   EXPECT_NE(words.find("Caf\xC3\xA9 Bleu 12 Main St Shelbyville"), std::string::npos) << words;
+}
+
+// Every label of a sheet is set in one size, the largest in which all of
+// them fit: a label with a long company makes its neighbour's type small
+// too.
+TEST(RunOutputs, EveryLabelOfASheetInOneSize) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
+  Outputs o;
+  o.Open("labels.pdf", platform::OpenMode::Output);
+  LabelSheetMemory sheets;
+  sheets.remembered = "Avery 5160";
+  o.term.Keys({console::KeyReturn});
+  o.term.TypeLine("");
+  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
+  EXPECT_EQ(sheets.chosen, "Avery 5160");
+  records::EmployerRecord wide = Ann;
+  wide.company = std::string(42, 'W');
+  EXPECT_TRUE(labels->Write(1, Bob));
+  EXPECT_TRUE(labels->Write(2, wide));
+  ASSERT_TRUE(labels->Finish());
+  ASSERT_TRUE(labels->Close());
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(o.path);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_GE(pages[0].words.size(), 4u);
+  double lowest = 1e9, highest = 0.0;
+  for (const testing_support::PdfWord& word : pages[0].words) {
+    lowest = std::min(lowest, word.yMax - word.yMin);
+    highest = std::max(highest, word.yMax - word.yMin);
+  }
+  EXPECT_LT(highest / lowest, 1.02) << "words from " << lowest << " to " << highest << " points high";
+  // Set alone, the short label would have had larger type.
+  EXPECT_LT(highest, 11.0);
+}
+
+// The sheet menu starts on the sheet remembered, the paper's default when
+// none (or no sheet of that name) is; continuous stock asks no first label.
+TEST(RunOutputs, TheSheetMenuStartsOnTheSheetRemembered) {
+  EXPECT_EQ(StartingSheet("Avery L7163", platform::Paper::Letter), 3);
+  EXPECT_EQ(StartingSheet("", platform::Paper::Letter), DefaultSheet(platform::Paper::Letter));
+  EXPECT_EQ(StartingSheet("Avery 9999", platform::Paper::A4), DefaultSheet(platform::Paper::A4));
+  EXPECT_EQ(TestSheetName("/home/ann/labels.PDF"), "/home/ann/labels-test.pdf");
+
+  Outputs o;
+  o.Open("labels.pdf", platform::OpenMode::Output);
+  LabelSheetMemory sheets;
+  sheets.remembered = "Continuous";
+  o.term.Keys({console::KeyReturn});
+  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
+  EXPECT_TRUE(o.term.keys.empty());
+  EXPECT_EQ(sheets.chosen, "Continuous");
+  EXPECT_EQ(o.console.screen.Text(3).find("First label"), std::string::npos);
 }
 
 TEST(RunOutputs, OnlyAPdfNameIsOpenedAsAWholeFile) {

@@ -18,7 +18,8 @@
 //     week    the cycle week (L) or week of the quarter (D); empty for C, A
 //     method  "mailed application" (by post), "e-mailed application" (the
 //             message was handed to the mail command), "e-mail written, not
-//             sent" (the message was left in the outbox)
+//             sent" (the message was left in the outbox), "no address" (a
+//             letter without an address to post it to)
 //     email .. position
 //             the employer's contact details (records/ContactDetails.h),
 //             empty when it has none; for an e-mail, the address it went
@@ -51,6 +52,7 @@ namespace app {
 inline constexpr std::string_view MailedApplication = "mailed application";
 inline constexpr std::string_view EmailedApplication = "e-mailed application";
 inline constexpr std::string_view EmailWrittenNotSent = "e-mail written, not sent";
+inline constexpr std::string_view NoPostalAddress = "no address";
 
 // One application: the record number, the record as it was sent, the
 // employer's contact details (empty when it has none; for an e-mail, the

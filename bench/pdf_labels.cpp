@@ -56,7 +56,7 @@ int main() {
       platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
       files.Open(1, pdf.string(), platform::OpenMode::Output);
       {
-        app::LabelPdf labels(files, 1, {&sheet, 1, false});
+        app::LabelPdf labels(files, 1, {&sheet, 1});
         for (const auto& record : records) labels.Add(record);
         labels.Finish();
       }

@@ -298,7 +298,9 @@ int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const Ha
     std::optional<std::string> line = ReadTypedLine(console, handBack, handedBack);
     if (!line) {
       const std::optional<int16_t> chosen =
-          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc : handBack->run();
+          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc
+          : handBack->runKey                      ? handBack->runKey(handedBack)
+                                                  : handBack->run();
       console.screen.Restore(asked);
       if (!chosen) continue;
       console.screen.Write(prompt);

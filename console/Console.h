@@ -134,6 +134,8 @@ struct HandBack {
   // When set, Esc answers the question with this number at once (shown as
   // typed), whatever was typed before it.
   std::optional<int16_t> onEsc;
+  // When set, runs in place of `run`, told which of `keys` was pressed.
+  std::function<std::optional<int16_t>(KeyCode)> runKey;
 };
 
 // AskNumber with keys handed back: a number from `handBack.run` answers the

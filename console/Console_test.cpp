@@ -283,7 +283,7 @@ struct HandBackTest : ConsoleTest {
                       screen.Write("a screen of its own");
                       return chosen;
                     },
-                    std::nullopt};
+                    std::nullopt, {}};
 
   // Row 25 of a frame, as text.
   static std::string Row25(const platform::Frame& frame) {

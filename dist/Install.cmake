@@ -103,8 +103,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The PDF labels draw in DejaVu Sans with cairo, which no library link names:
 # the font is only a file, and cairo is loaded when a PDF is first made; so
-# is GMime when the first e-mail message is made (the other libraries come
-# from shlibdeps).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcairo2 (>= 1.10.0), libgmime-3.0-0 (>= 3.2.0)")
+# is Pango when the first letters are laid out, and GMime when the first
+# e-mail message is made (the other libraries come from shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcairo2 (>= 1.10.0), libpangocairo-1.0-0 (>= 1.44), libgmime-3.0-0 (>= 3.2.0)")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MARROWICK_MAINTAINER})
 include(CPack)

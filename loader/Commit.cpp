@@ -40,8 +40,43 @@ bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmploy
     if (employer.record.code == records::DeletedMark) continue;
     stored.push_back(std::move(employer));
   }
+  // Their contact details, with one read of "contacts.dat".
+  std::vector<int16_t> numbers;
+  std::vector<records::EmployerRecord> records;
+  for (const StoredEmployer& employer : stored) {
+    if (records::HeadFor(store.contacts, employer.number, records::OwnerCheck(employer.record)) == nullptr) continue;
+    numbers.push_back(employer.number);
+    records.push_back(employer.record);
+  }
+  if (!numbers.empty()) {
+    std::vector<std::optional<records::ContactDetails>> details = records::ReadContacts(store, numbers, records);
+    std::size_t k = 0;
+    for (StoredEmployer& employer : stored) {
+      if (k < numbers.size() && employer.number == numbers[k]) {
+        if (details[k]) employer.details = std::move(*details[k]);
+        ++k;
+      }
+    }
+  }
   return true;
 }
+
+namespace {
+
+// Writes the contact details of the employers of plan entries first..last
+// (written under `numbers`), with one change of "contacts.dat".
+void WriteContactsOf(records::EmployerStore& store, const ImportPlan& plan, const std::vector<int16_t>& numbers,
+                     std::size_t first, std::size_t last) {
+  std::vector<records::ContactChange> changes;
+  for (std::size_t k = first; k < last; ++k) {
+    const LoadedEmployer& employer = plan.employers[k];
+    if (employer.details.Empty()) continue;
+    changes.push_back({numbers[k], records::OwnerCheck(employer.record), employer.details});
+  }
+  if (!changes.empty()) records::WriteContacts(store, changes);
+}
+
+}  // namespace
 
 int FreeRecordNumbers(const records::EmployerStore& store) {
   return static_cast<int>(store.deletedList.size()) +
@@ -94,9 +129,12 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
       records::AddToPendingIndex(session.pending, numbers[k], record);
       if (outcome.numbers.size() % CommitBatch == 0) {
         records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
+        WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - CommitBatch, outcome.numbers.size());
       }
     }
     records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
+    WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - outcome.numbers.size() % CommitBatch,
+                    outcome.numbers.size());
     records::CloseEmployerFile(store);
   } catch (const session::ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are

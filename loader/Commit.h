@@ -7,7 +7,9 @@
 // then writes in an order that a stop at any moment leaves sound: first
 // "deleted.rec" without the reused numbers (replaced as a whole), then the
 // records in batches, each batch's index entries right after it (set-up
-// files the records of a batch whose entries a stop cut off).
+// files the records of a batch whose entries a stop cut off), then the
+// batch's contact details with one whole change of "contacts.dat" (a stop
+// before it leaves those employers without details, nothing torn).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,8 @@
 
 namespace loader {
 
-// Reads the employers of the open "employer.dat" that are not deleted: a
+// Reads the employers of the open "employer.dat" that are not deleted, with
+// their contact details: a
 // record is deleted when it carries the DeletedMark (a number on the deleted
 // list whose record does not is a live employer). Returns false when a
 // record could not be read (the error handler has reported it); reading

@@ -71,6 +71,18 @@ constexpr KnownName KnownNames[] = {
     {"address1street", Column::Address}, {"address1extendedaddress", Column::Location},
     {"address1city", Column::City},      {"address1region", Column::State},
     {"address1postalcode", Column::Zip}, {"address1country", Column::Country},
+    // The contact details.
+    {"email", Column::Email},            {"emailaddress", Column::Email},
+    {"businessemail", Column::Email},    {"phone", Column::Phone},
+    {"telephone", Column::Phone},        {"businessphone", Column::Phone},
+    {"phonenumber", Column::Phone},      {"mobile", Column::Phone},
+    {"web", Column::Web},                {"website", Column::Web},
+    {"webpage", Column::Web},            {"url", Column::Web},
+    {"homepage", Column::Web},           {"position", Column::Position},
+    {"jobtitle", Column::Position},      {"title", Column::Position},
+    {"positionsought", Column::Position}, {"source", Column::Source},
+    {"status", Column::Status},          {"followup", Column::FollowUp},
+    {"followupnote", Column::FollowUpNote}, {"result", Column::Result},
 };
 
 const KnownName* FindKnownName(std::string_view name) {
@@ -142,6 +154,67 @@ std::string Joined(const std::string& a, std::string_view between, const std::st
   return a + std::string(between) + b;
 }
 
+// The contact details of a row from its texts (`text` gives a column's),
+// or the reason the row is refused. `cut` gets the column of each text cut
+// to its width.
+template <typename Text>
+std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetails& details,
+                                        std::vector<Column>& cut) {
+  const auto fill = [&](std::string& field, Column column, std::size_t width) {
+    field = text(column);
+    if (field.size() > width) {
+      cut.push_back(column);
+      field.resize(width);
+    }
+  };
+  fill(details.email, Column::Email, records::EmailWidth + 1);
+  if (std::string problem = records::EmailProblem(details.email); !problem.empty()) {
+    return "email \"" + Shown(details.email) + "\": " + problem;
+  }
+  fill(details.phone, Column::Phone, records::PhoneWidth);
+  details.web = records::WithWebScheme(text(Column::Web));
+  fill(details.position, Column::Position, records::PositionWidth);
+  fill(details.source, Column::Source, records::SourceWidth);
+  fill(details.followUpNote, Column::FollowUpNote, records::FollowUpNoteWidth);
+  std::string status = text::AsciiUpper(std::string(text(Column::Status)));
+  if (status.empty() || status == "ACTIVE") {
+    details.status = records::ContactStatus::Active;
+  } else if (status == "STOP") {
+    details.status = records::ContactStatus::Stop;
+  } else if (const std::optional<records::ContactDate> until = status.rfind("PAUSE ", 0) == 0
+                                                                   ? records::DateFromIso(status.substr(6))
+                                                                   : std::nullopt) {
+    details.status = records::ContactStatus::Pause;
+    details.pauseUntil = *until;
+  } else {
+    return "status \"" + Shown(text(Column::Status)) + "\" is not active, stop or pause YYYY-MM-DD";
+  }
+  if (const std::string& followUp = text(Column::FollowUp); !followUp.empty()) {
+    const std::optional<records::ContactDate> date = records::DateFromIso(followUp);
+    if (!date) return "follow_up \"" + Shown(followUp) + "\" is not a date YYYY-MM-DD";
+    details.followUp = *date;
+  }
+  // The export's result: "YYYY-MM-DD result: text".
+  if (const std::string& result = text(Column::Result); !result.empty()) {
+    const std::size_t colon = result.find(':');
+    const std::optional<records::ContactDate> date = records::DateFromIso(result.substr(0, 10));
+    const std::optional<records::ResultKind> kind =
+        colon == std::string::npos || colon < 11 ? std::nullopt
+                                                 : records::ResultFromName(result.substr(11, colon - 11));
+    if (!date || !kind || result.size() < 11 || result[10] != ' ') {
+      return "result \"" + Shown(result) + "\" is not YYYY-MM-DD result: text";
+    }
+    std::string note = result.substr(colon + 1);
+    if (!note.empty() && note.front() == ' ') note.erase(0, 1);
+    if (note.size() > records::ResultTextWidth) {
+      cut.push_back(Column::Result);
+      note.resize(records::ResultTextWidth);
+    }
+    details.results = {{*date, *kind, note}};
+  }
+  return std::nullopt;
+}
+
 // Builds the employer of one data row, or returns the reason it is refused.
 // `cut` gets the column of each text cut to its field width. A country equal to
 // `ownCountry` (code page 437) is left out of the address.
@@ -149,8 +222,8 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
                                          std::string_view ownCountry,
-                                         records::EmployerRecord& record, std::vector<Column>& cut,
-                                         int& changed) {
+                                         records::EmployerRecord& record, records::ContactDetails& details,
+                                         std::vector<Column>& cut, int& changed) {
   if (!row.closed) return "a quoted field is not closed before the end of the file";
   for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
     if (!IsBlankField(row.fields[k])) return "more fields than the first row names";
@@ -261,7 +334,7 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
     if (!history) return "history: " + why;
     record.history = *history;
   }
-  return std::nullopt;
+  return ContactOfRow(text, details, cut);
 }
 
 }  // namespace
@@ -304,6 +377,15 @@ std::string_view ColumnName(Column column) {
     case Column::FirstName: return "first name";
     case Column::LastName: return "last name";
     case Column::Country: return "country";
+    case Column::Email: return "email";
+    case Column::Phone: return "phone";
+    case Column::Web: return "web";
+    case Column::Position: return "position";
+    case Column::Source: return "source";
+    case Column::Status: return "status";
+    case Column::FollowUp: return "follow_up";
+    case Column::FollowUpNote: return "follow_up_note";
+    case Column::Result: return "result";
   }
   return "";
 }
@@ -438,10 +520,11 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       }
     }
     records::EmployerRecord record;
+    records::ContactDetails details;
     std::vector<Column> cut;
     int changed = 0;
     std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(), input.encoding,
-                                                      schedule, ownCountry, record, cut, changed);
+                                                      schedule, ownCountry, record, details, cut, changed);
     if (!reason) {
       auto found = seen.find(DuplicateKey(record));
       if (found != seen.end()) {
@@ -462,7 +545,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     }
     plan.changedTexts += changed;
     seen.emplace(DuplicateKey(record), "row " + std::to_string(row->number));
-    plan.employers.push_back({row->number, record});
+    plan.employers.push_back({row->number, record, details});
   }
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
     if (unnamedUsed[k]) plan.ignoredColumns.push_back("column " + std::to_string(k + 1) + " (no name)");
@@ -502,7 +585,8 @@ std::string RefusedRowsText(const ImportPlan& plan) {
 
 std::string ExportText(const std::vector<StoredEmployer>& employers, const platform::CalendarDate& today) {
   std::string text(ByteOrderMark);
-  text += "record,code,week,personnel,company,location,address,city,history,note\r\n";
+  text += "record,code,week,personnel,company,location,address,city,history,note,"
+          "email,phone,web,position,source,status,follow_up,follow_up_note,result\r\n";
   const auto add = [&](const std::string& field) {
     text += ',';
     text::AppendCsvCell(text, text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)), text::CsvGuard::Formula);
@@ -511,7 +595,8 @@ std::string ExportText(const std::vector<StoredEmployer>& employers, const platf
     const records::EmployerRecord& record = employer.record;
     text += std::to_string(employer.number);
     add(std::string(1, record.code));
-    add(std::to_string(record.week));
+    // Contractors and agencies have no week: theirs is a leftover number.
+    add(records::HasWeek(record.code) ? std::to_string(record.week) : std::string());
     add(record.personnel);
     add(record.company);
     add(record.location);
@@ -519,6 +604,21 @@ std::string ExportText(const std::vector<StoredEmployer>& employers, const platf
     add(record.cityStateZip);
     add(records::HistoryExportText(record.history, today));
     add(record.note);
+    const records::ContactDetails& d = employer.details;
+    add(d.email);
+    add(d.phone);
+    add(d.web);
+    add(d.position);
+    add(d.source);
+    add(d.status == records::ContactStatus::Stop    ? "stop"
+        : d.status == records::ContactStatus::Pause ? "pause " + records::DateIso(d.pauseUntil)
+                                                    : "active");
+    add(records::DateIso(d.followUp));
+    add(d.followUpNote);
+    add(d.results.empty() ? std::string()
+                          : records::DateIso(d.results.front().date) + " " +
+                                std::string(records::ResultName(d.results.front().kind)) + ": " +
+                                d.results.front().text);
     text += "\r\n";
   }
   return text;

@@ -10,7 +10,13 @@
 // KnownNames in ImportPlan.cpp):
 // first and last name make the personnel when there is no personnel column;
 // city, state and zip make the city line "City, ST ZIP" when there is no
-// city state zip column. Other columns are ignored.
+// city state zip column. The contact details (records/ContactDetails.h)
+// come from the columns email (also e-mail, e-mail address, email address,
+// business e-mail), phone (telephone, business phone, phone number, mobile),
+// web (website, web page, url, homepage), position (job title, title,
+// position sought), source, status ("active", "stop" or "pause YYYY-MM-DD"),
+// follow up (YYYY-MM-DD), follow up note and result (the export's newest
+// result, "YYYY-MM-DD result: text"). Other columns are ignored.
 //
 // Each row becomes one new employer as Add makes it: code "L" when none is
 // given, the week of the code's default (cycleWeek for L, weekOfQuarter for
@@ -21,7 +27,9 @@
 // stand-in where there is one (text/Transcode.h), history blank unless
 // given. A row is refused, with its row number (as a spreadsheet numbers
 // it) and reason, for a code or
-// week the form would refuse, a character without a code page 437 form or
+// week the form would refuse, an e-mail address that is no name@domain, a
+// status or date of the forms above that is malformed, a character without
+// a code page 437 form or
 // stand-in, no personnel and no company, the same personnel, company and
 // address (letter case and runs of blanks not counting) as an employer
 // already in the file or an earlier row, more fields than the first row
@@ -37,12 +45,14 @@
 //
 // The export: every employer that is not deleted, in record number order,
 // in the columns record, code, week, personnel, company, location, address,
-// city, history, note; UTF-8 with the byte-order mark, comma separated, rows
+// city, history, note, email, phone, web, position, source, status,
+// follow_up, follow_up_note, result (the newest result); UTF-8 with the byte-order mark, comma separated, rows
 // ended by CR LF, texts without their trailing blanks, each cell by
 // text::CsvCell with the formula guard (which the loader takes off again:
 // a leading apostrophe before =, +, - or @ is not read). Loaded back it gives
 // the same employers (the record column is not loaded: numbers are given
-// as Add gives them).
+// as Add gives them) with the same contact details, status and follow-up,
+// and the newest result of each.
 #pragma once
 
 #include <array>
@@ -55,6 +65,7 @@
 
 #include "calendar/Calendar.h"
 #include "loader/Csv.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace loader {
@@ -68,9 +79,11 @@ char DetectSeparator(std::string_view body);
 // contact lists split the personnel and the city line into.
 enum class Column {
   Personnel, Company, Location, Address, CityStateZip, Note, Code, Week, History,
-  City, State, Zip, FirstName, LastName, Country
+  City, State, Zip, FirstName, LastName, Country,
+  // The contact details of records/ContactDetails.h.
+  Email, Phone, Web, Position, Source, Status, FollowUp, FollowUpNote, Result
 };
-constexpr int ColumnCount = 15;
+constexpr int ColumnCount = 24;
 
 // The name of a column as the reasons and the screens write it.
 std::string_view ColumnName(Column column);
@@ -105,6 +118,8 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
 struct StoredEmployer {
   int16_t number = 0;
   records::EmployerRecord record;
+  // Its contact details (records/ContactDetails.h), for the export.
+  records::ContactDetails details;
 };
 
 // One row that becomes an employer.
@@ -112,6 +127,7 @@ struct LoadedEmployer {
   // The row's number as a spreadsheet shows it (CsvRow::number).
   int line = 0;
   records::EmployerRecord record;
+  records::ContactDetails details;
 };
 
 // One row that is not loaded.

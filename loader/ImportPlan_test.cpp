@@ -61,17 +61,52 @@ TEST(ReadInputText, Utf16WithItsByteOrderMarkIsReadAsText) {
   }
 }
 
+// ---------------------------------------------------------------- contact details
+
+// The contact columns under the names contact lists give them; a row whose
+// e-mail address, status or date is malformed is refused with the reason.
+TEST(PlanImport, ContactDetailsAndTheirRefusals) {
+  const ImportPlan plan = Plan(
+      "Company,E-mail Address,Business Phone,Website,Job Title,Source,Status,Follow up,Follow up note\r\n"
+      "Acme,jobs@acme.example,555-0100,acme.example/jobs,machinist,fair,pause 2027-02-01,2027-01-15,call\r\n"
+      "Bolt,,,,,,STOP,,\r\n"
+      "Crane,jobs@crane,,,,,,,\r\n"
+      "Dart,,,,,,paused,,\r\n"
+      "Elm,,,,,,pause 2027-02-30,,\r\n"
+      "Fir,,,,,,,01/15/2027,\r\n");
+  ASSERT_EQ(plan.employers.size(), 2u);
+  const records::ContactDetails& acme = plan.employers[0].details;
+  EXPECT_EQ(acme.email, "jobs@acme.example");
+  EXPECT_EQ(acme.phone, "555-0100");
+  EXPECT_EQ(acme.web, "https://acme.example/jobs");
+  EXPECT_EQ(acme.position, "machinist");
+  EXPECT_EQ(acme.source, "fair");
+  EXPECT_EQ(acme.status, records::ContactStatus::Pause);
+  EXPECT_EQ(acme.pauseUntil, 20270201);
+  EXPECT_EQ(acme.followUp, 20270115);
+  EXPECT_EQ(acme.followUpNote, "call");
+  EXPECT_EQ(plan.employers[1].details.status, records::ContactStatus::Stop);
+  ASSERT_EQ(plan.refused.size(), 4u);
+  EXPECT_EQ(plan.refused[0].reason,
+            "email \"jobs@crane\": the domain of an e-mail address is written like example.com");
+  EXPECT_EQ(plan.refused[1].reason, "status \"paused\" is not active, stop or pause YYYY-MM-DD");
+  EXPECT_EQ(plan.refused[2].reason, "status \"pause 2027-02-30\" is not active, stop or pause YYYY-MM-DD");
+  EXPECT_EQ(plan.refused[3].reason, "follow_up \"01/15/2027\" is not a date YYYY-MM-DD");
+  EXPECT_TRUE(plan.ignoredColumns.empty());
+}
+
 // ---------------------------------------------------------------- header
 
 TEST(MapHeader, NamesInAnyOrderAndLetterCase) {
   CsvRow header;
-  header.fields = Fields({"Week", " COMPANY ", "Phone", "City, State Zip", "personnel", "", "Note",
-                          "E-Mail", "CODE", "Address", "location"});
+  header.fields = Fields({"Week", " COMPANY ", "Fax", "City, State Zip", "personnel", "", "Note",
+                          "Pager", "CODE", "Address", "location", "E-Mail Address", "Job Title"});
   HeaderMap map = MapHeader(header, InputEncoding::Utf8);
   EXPECT_EQ(map.problem, "");
-  const int expected[ColumnCount] = {4, 1, 10, 9, 3, 6, 8, 0, -1, -1, -1, -1, -1, -1, -1};
+  const int expected[ColumnCount] = {4,  1,  10, 9,  3,  6,  8,  0,  -1, -1, -1, -1,
+                                     -1, -1, -1, 11, -1, -1, 12, -1, -1, -1, -1, -1};
   for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(map.position[c], expected[c]) << c;
-  EXPECT_EQ(map.ignored, Fields({"Phone", "E-Mail"}));
+  EXPECT_EQ(map.ignored, Fields({"Fax", "Pager"}));
   EXPECT_EQ(map.reasonPosition, -1);
 
   struct Case {
@@ -372,7 +407,7 @@ TEST(PlanImport, RowsAndFieldsHaveTheirBounds) {
 }
 
 TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
-  std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St")}};
+  std::vector<StoredEmployer> stored = {{3, Employer("Ann", "Acme", "12 Main St"), {}}};
   ImportPlan plan = Plan(
       "personnel,company,address,note\n"
       "Ann,Acme,12 Main St,same as record 3\n"
@@ -416,12 +451,12 @@ TEST(PlanImport, TextsAreCutToTheirFieldsAndCodePage437InputIsKept) {
 }
 
 TEST(PlanImport, BlankRowsUnknownColumnsAndFaultsOfTheWholeFile) {
-  ImportPlan plan = Plan("\r\n,,\r\nCompany,Phone,,\r\nAcme,555,,\r\n,,,\r\nBolt,,,kept\r\n\r\n");
+  ImportPlan plan = Plan("\r\n,,\r\nCompany,Fax,,\r\nAcme,555,,\r\n,,,\r\nBolt,,,kept\r\n\r\n");
   EXPECT_EQ(plan.problem, "");
   EXPECT_EQ(plan.employers.size(), 2u);
   EXPECT_EQ(plan.employers[0].line, 4);
   EXPECT_EQ(plan.blankRows, 2);
-  EXPECT_EQ(plan.ignoredColumns, Fields({"Phone", "column 4 (no name)"}));
+  EXPECT_EQ(plan.ignoredColumns, Fields({"Fax", "column 4 (no name)"}));
 
   EXPECT_EQ(Plan("").problem, "The file holds no rows.");
   EXPECT_EQ(Plan("\r\n,\r\n").problem, "The file holds no rows.");
@@ -590,11 +625,12 @@ TEST(ExportText, EveryColumnQuotedWhereNeeded) {
   record.cityStateZip = records::FitField("Springfield, IL 62701", 42);
   record.history = records::FitField("070127311226", 60);
   record.note = records::FitField("call back", 70);
-  EXPECT_EQ(ExportText({{7, record}, {9, Employer("Bo", "Bolt")}}, {1, 8, 2027}),
-            "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
-            "7,C,9,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
-            "\"Springfield, IL 62701\",\"2027-01-07;2026-12-31\",call back\r\n"
-            "9,L,4,Bo,Bolt,,,,,\r\n");
+  EXPECT_EQ(ExportText({{7, record, {}}, {9, Employer("Bo", "Bolt"), {}}}, {1, 8, 2027}),
+            "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note,"
+            "email,phone,web,position,source,status,follow_up,follow_up_note,result\r\n"
+            "7,C,,\"Ann \"\"Red\"\" Lee\",\"Caf\xC3\xA9, M\xC3\xBCller\",Suite 4,1 Elm,"
+            "\"Springfield, IL 62701\",\"2027-01-07;2026-12-31\",call back,,,,,,active,,,\r\n"
+            "9,L,4,Bo,Bolt,,,,,,,,,,,active,,,\r\n");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
 #include "loader/LoaderTesting.h"
+#include "records/ContactDetails.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
@@ -206,12 +208,35 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   records[3].history = records::FitField("150687      010387", 60);
   SetUpFiles({3}, records);
   OpenFiles();
+  // Contact details of every kind on two employers.
+  records::ContactDetails full;
+  full.email = "ann.lee@cafe.example";
+  full.phone = "+1 555-0100";
+  full.web = "https://cafe.example/jobs?a=1,b=2";
+  full.position = "=night cook";
+  full.source = "a friend, \"Bo\"";
+  full.status = records::ContactStatus::Pause;
+  full.pauseUntil = 20270301;
+  full.followUp = 20270115;
+  full.followUpNote = "call back after the interview";
+  full.results = {{20270110, records::ResultKind::DoNotContact, "not before March: \"no\""}};
+  records::ContactDetails stopped;
+  stopped.status = records::ContactStatus::Stop;
+  ASSERT_TRUE(records::WriteContact(session.store, 1, records[0], full));
+  ASSERT_TRUE(records::WriteContact(session.store, 4, records[3], stopped));
+  ASSERT_TRUE(ReadStoredEmployers(session.store, stored));
   const std::string exportPath = dir.Prefix() + "employers.csv";
   ASSERT_TRUE(WriteExport(session, exportPath, stored));
   const std::string exported = ReadText(exportPath);
   EXPECT_EQ(exported, ExportText(stored, clock.date));
   EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFrecord,code,week,personnel,company,location,"
-                                   "address,city,history,note\r\n1,L,2,"));
+                                   "address,city,history,note,email,phone,web,position,source,status,"
+                                   "follow_up,follow_up_note,result\r\n1,L,2,"));
+  EXPECT_NE(exported.find(",ann.lee@cafe.example,'+1 555-0100,\"https://cafe.example/jobs?a=1,b=2\","
+                          "'=night cook,\"a friend, \"\"Bo\"\"\",pause 2027-03-01,2027-01-15,"
+                          "call back after the interview,"
+                          "\"2027-01-10 do not contact: not before March: \"\"no\"\"\"\r\n"),
+            std::string::npos);
 
   // Into the same directory: every row is already there.
   ImportPlan same = PlanImport(exported, Schedule, stored, FreeRecordNumbers(session.store));
@@ -239,9 +264,24 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   for (int n : {1, 2, 4, 5}) {
     std::span<const uint8_t, records::RecordLength> slice(written.data() + k * records::RecordLength,
                                                           records::RecordLength);
-    EXPECT_EQ(records::DecodeEmployer(slice), records[n - 1]) << n;
+    records::EmployerRecord expected = records[n - 1];
+    const records::EmployerRecord loaded = records::DecodeEmployer(slice);
+    // A contractor's or agency's week means nothing and is not exported: it
+    // is loaded as Add would give it.
+    if (!records::HasWeek(expected.code)) {
+      EXPECT_EQ(loaded.week, Schedule.cycleWeek) << n;
+      expected.week = loaded.week;
+    }
+    EXPECT_EQ(loaded, expected) << n;
     ++k;
   }
+  // The details came back with them, in the slots of their new numbers.
+  other.store.contacts = {};
+  ASSERT_TRUE(records::SetUpDataFiles(other.store));
+  EXPECT_EQ(records::ReadContact(other.store, 1, records[0]), full);
+  EXPECT_FALSE(records::ReadContact(other.store, 2, records[1]));
+  EXPECT_EQ(records::ReadContact(other.store, 3, records[3]), stopped);
+  EXPECT_FALSE(records::ReadContact(other.store, 4, records[4]));
 }
 
 // The refused rows replace only their own file: a link planted where the
@@ -296,7 +336,7 @@ struct LoaderSession : DataDirectory {
 };
 
 const std::string Jobs =
-    "Company,Personnel,Code,Week,Phone\r\n"
+    "Company,Personnel,Code,Week,Fax\r\n"
     "Acme,Ann,L,3,555\r\n"
     "Bolt,Bo,X,,556\r\n"
     "Crane,Cy,D,,557\r\n";
@@ -327,7 +367,7 @@ TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
   EXPECT_EQ(Bytes("distant. 2"), (std::vector<uint8_t>{3, 0}));
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), " 0 \r\n");
   EXPECT_EQ(ReadText(input + ".refused.csv"),
-            "reason,Company,Personnel,Code,Week,Phone\r\n"
+            "reason,Company,Personnel,Code,Week,Fax\r\n"
             "\"code \"\"X\"\" is not one of L, D, C, A\",Bolt,Bo,X,,556\r\n");
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
@@ -359,7 +399,7 @@ TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   EXPECT_THROW(LoadData(session), console::TerminalGone);
   EXPECT_EQ(ScreenRow(3), "2 employers to add, 1 row refused");
   EXPECT_EQ(ScreenRow(4), "from " + input);
-  EXPECT_EQ(ScreenRow(5), "Columns ignored: Phone");
+  EXPECT_EQ(ScreenRow(5), "Columns ignored: Fax");
   EXPECT_EQ(ScreenRow(6), "Encoding: UTF-8    Separator: comma");
   // The first employers as they will be stored.
   EXPECT_EQ(ScreenRow(8), "As stored: personnel       company                    city line");
@@ -667,9 +707,10 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
   SetUpFiles({2}, {Employer("Ann", "Acme"), Deleted(), Employer("Bo", "Bolt")});
   const std::string out = dir.Prefix() + "saved.csv";
   const std::string saved =
-      "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note\r\n"
-      "1,L,4,Ann,Acme,,,,,\r\n"
-      "3,L,4,Bo,Bolt,,,,,\r\n";
+      "\xEF\xBB\xBFrecord,code,week,personnel,company,location,address,city,history,note,"
+      "email,phone,web,position,source,status,follow_up,follow_up_note,result\r\n"
+      "1,L,4,Ann,Acme,,,,,,,,,,,active,,,\r\n"
+      "3,L,4,Bo,Bolt,,,,,,,,,,,active,,,\r\n";
   terminal.TypeLine(">" + out);
   RunUntilTheKeysEnd();
   EXPECT_EQ(PromptRow(21), "2 employers saved to " + out);

@@ -72,6 +72,8 @@ void BindTerminalKeys(KeyDecoder& decoder) {
   }
 }
 
+volatile std::sig_atomic_t windowChanged = 0;
+
 KeyReader::KeyReader(const KeyDecoder& decoder, int inputFd, const volatile std::sig_atomic_t& stop)
     : decoder_(decoder), inputFd_(inputFd), stop_(stop) {
   wtimeout(stdscr, PollMilliseconds);
@@ -89,6 +91,10 @@ Input KeyReader::Next() {
       return input;
     }
     if (stop_) return {InputEvent::Gone, NoMoreKeys};
+    if (windowChanged) {
+      windowChanged = 0;
+      return {InputEvent::Resize, NoMoreKeys};
+    }
     // The rest of a character of several bytes comes in the same burst.
     const bool waiting = bytes_.Waiting();
     int c = waiting ? ReadWithin(EscapeDelayMilliseconds) : wgetch(stdscr);

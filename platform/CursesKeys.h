@@ -35,6 +35,12 @@ struct Input {
   char32_t character = 0;     // the typed character of a StandInKey
 };
 
+// Raised by the program's own handler of SIGWINCH (curses leaves the
+// signal alone when a handler is in place before it starts): the reader
+// then reports InputEvent::Resize, and the terminal decides the size curses
+// is given.
+extern volatile std::sig_atomic_t windowChanged;
+
 // Reads keys from the current curses screen's stdscr. Expects keypad mode;
 // sets stdscr's read timeout to PollMilliseconds so that `stop` (set by a
 // signal handler) is noticed while waiting. Curses delivers key codes and

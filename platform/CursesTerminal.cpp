@@ -51,12 +51,20 @@
 //    40-47 / 100-107 (; 5) m per colour change and ESC [ 0 m at each row end.
 // Signals: SIGHUP, SIGTERM and SIGINT only raise a flag (installed before
 // curses starts, so curses keeps its hands off them); the key reader polls
-// it every KeyReader::PollMilliseconds. curses' own SIGWINCH and SIGTSTP
-// handling stays in force.
+// it every KeyReader::PollMilliseconds. SIGWINCH too raises a flag of the
+// program's own: the new size is read from the terminal and given to curses
+// here, a size of more than MaxWindowCells rows or columns (which curses
+// cannot draw: it crashed beyond 32,767) taken as 80 x 25. curses' SIGTSTP
+// handling stays in force. A crash inside a library (SIGSEGV, SIGBUS,
+// SIGABRT) gives the terminal back first, with what was prepared for it at
+// the start (the terminal's mode of before, the bytes that leave the
+// alternate screen, show the cursor and reset the colours), and then takes
+// the signal's default action.
 #include "platform/CursesTerminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +77,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ColourPairs.h"
 #include "platform/CursesDrawing.h"
@@ -94,7 +103,66 @@ std::terminate_handler previousTerminate = nullptr;
 
 constexpr int StopSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
+// The largest count of rows or columns given to curses.
+constexpr int MaxWindowCells = 1000;
+
 extern "C" void NoteStopSignal(int) { stopRequested = 1; }
+extern "C" void NoteWindowChange(int) { windowChanged = 1; }
+
+// What a crash signal's handler gives the terminal back with: prepared
+// while curses starts, used from the handler with write and tcsetattr only.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+termios modeBefore{};
+bool modeKnown = false;
+char crashBytes[512];
+std::size_t crashLength = 0;
+
+extern "C" void RestoreOnCrash(int signal) {
+  if (cursesActive) {
+    cursesActive = false;
+    std::size_t done = 0;
+    while (done < crashLength) {
+      const ssize_t n = ::write(STDOUT_FILENO, crashBytes + done, crashLength - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (modeKnown) ::tcsetattr(STDIN_FILENO, TCSANOW, &modeBefore);
+  }
+  // The default action, at once or when the handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+}
+
+// Adds a terminfo string to the bytes a crash writes.
+void AddCrashBytes(const char* capability) {
+  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t length = std::strlen(capability);
+  if (crashLength + length > sizeof crashBytes) return;
+  std::memcpy(crashBytes + crashLength, capability, length);
+  crashLength += length;
+}
+
+// Catches the crash signals on a stack of their own (a crash may be a
+// stack overflow) and prepares their bytes.
+void InstallCrashRestore() {
+  crashLength = 0;
+  // sgr0, op, cnorm, rmkx, rmcup: plain colours, the cursor shown, the
+  // keypad and the screen as they were.
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) AddCrashBytes(tigetstr(name));
+  static std::vector<char> stack(64 * 1024);
+  stack_t alternate {};
+  alternate.ss_sp = stack.data();
+  alternate.ss_size = stack.size();
+  ::sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_handler = RestoreOnCrash;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK;
+  for (int signal : CrashSignals) ::sigaction(signal, &action, nullptr);
+}
 
 void RestoreIfActive() {
   if (cursesActive) {
@@ -162,6 +230,8 @@ class CursesTerminal final : public Terminal {
   // own colours, so pair 0 cannot follow the typing.
   bool Larger() const { return LINES > ScreenRows || COLS > ScreenColumns; }
   void AskForSizeOnce();
+  // Gives curses the terminal's size after a window change (see the top).
+  void TakeWindowSize();
   void Draw(const Frame& frame);
   void FollowCursorColours(const Frame& frame);
   void DrawCell(int row, int column, const Cell& cell);
@@ -196,6 +266,7 @@ class CursesTerminal final : public Terminal {
   std::optional<Frame> shown_;  // what the standard window holds
   Frame latest_;                // the frame last asked for
   struct sigaction savedActions_[std::size(StopSignals)] = {};
+  struct sigaction savedWindowAction_ = {};
 };
 
 void CursesTerminal::InstallSignals() {
@@ -207,12 +278,16 @@ void CursesTerminal::InstallSignals() {
   for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
     sigaction(StopSignals[i], &action, &savedActions_[i]);
   }
+  windowChanged = 0;
+  action.sa_handler = NoteWindowChange;
+  sigaction(SIGWINCH, &action, &savedWindowAction_);
 }
 
 void CursesTerminal::RestoreSignals() {
   for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
     sigaction(StopSignals[i], &savedActions_[i], nullptr);
   }
+  sigaction(SIGWINCH, &savedWindowAction_, nullptr);
 }
 
 bool CursesTerminal::Start() {
@@ -228,6 +303,7 @@ bool CursesTerminal::Start() {
   linuxConsole_ = type != nullptr && std::strncmp(type, "linux", 5) == 0;
 
   InstallSignals();
+  modeKnown = ::tcgetattr(STDIN_FILENO, &modeBefore) == 0;
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     RestoreSignals();
@@ -237,6 +313,7 @@ bool CursesTerminal::Start() {
   started_ = true;
   cursesActive = true;
   InstallSafetyOnce();
+  InstallCrashRestore();
 
   set_escdelay(EscapeDelayMilliseconds);
   raw();
@@ -420,6 +497,15 @@ void CursesTerminal::AskForFullSize() {
   sizeGranted_ = after;
 }
 
+void CursesTerminal::TakeWindowSize() {
+  std::optional<WindowSize> size = CurrentWindowSize(STDOUT_FILENO);
+  if (!size) return;
+  // A size curses cannot hold is drawn as the screen's own, at the
+  // terminal's top left.
+  if (size->rows > MaxWindowCells || size->columns > MaxWindowCells) size = WindowSize{ScreenRows, ScreenColumns};
+  if (size->rows != LINES || size->columns != COLS) resize_term(size->rows, size->columns);
+}
+
 void CursesTerminal::AskForSizeOnce() {
   if (sizeAsked_) return;
   sizeAsked_ = true;
@@ -455,6 +541,7 @@ KeyValue CursesTerminal::ReadKey() {
       case InputEvent::Gone:
         return NoMoreKeys;
       case InputEvent::Resize:
+        TakeWindowSize();
         if (Fits()) {
           Repaint();
         } else {

@@ -8,16 +8,25 @@
 // surface embeds as a subset. Measurements are taken unhinted at 1000
 // points and scaled down.
 //
+// The letters' paragraphs are Pango layouts shown through pangocairo on the
+// same surface, in "DejaVu Serif" (fontconfig supplies fallback faces for
+// characters it lacks); each line of a layout is placed on its own, so
+// that a paragraph may go on on the next page.
+//
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
 // would cost a couple of milliseconds of every start of both programs, for
-// a feature most runs never use. Where it cannot be loaded, the document is
-// "Advanced feature unavailable" (73) and nothing is written.
+// a feature most runs never use. pangocairo (with Pango, HarfBuzz, GLib) is
+// loaded the same way when the first document of paragraphs is started; it
+// finds cairo already loaded under its name. Where either cannot be loaded,
+// the document is "Advanced feature unavailable" (73) and nothing is
+// written.
 #include "platform/PdfPages.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <pango/pangocairo.h>
 
 #include <string>
 
@@ -30,6 +39,8 @@ constexpr std::size_t WritePiece = 256 * 1024;
 constexpr double HairLine = 0.5;
 constexpr const char* Family = "DejaVu Sans";
 constexpr const char* CairoLibrary = "libcairo.so.2";
+constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
+constexpr const char* ParagraphFamily = "DejaVu Serif";
 
 // Every cairo function used here, each under its own name in CairoCalls.
 #define MARROWICK_CAIRO_CALLS(X)                                                                  \
@@ -68,6 +79,43 @@ const CairoCalls* LoadedCairo() {
 }
 #undef MARROWICK_CAIRO_CALLS
 
+// Every Pango (and GLib object) function used here, each under its own name
+// in PangoCalls.
+#define MARROWICK_PANGO_CALLS(X)                                                                    \
+  X(pango_cairo_create_layout) X(pango_cairo_show_layout_line) X(pango_layout_set_font_description) \
+  X(pango_layout_set_width) X(pango_layout_set_wrap) X(pango_layout_set_alignment)                  \
+  X(pango_layout_set_justify) X(pango_layout_set_text) X(pango_layout_get_iter)                     \
+  X(pango_layout_iter_get_line_extents) X(pango_layout_iter_get_baseline)                           \
+  X(pango_layout_iter_get_line_readonly) X(pango_layout_iter_next_line) X(pango_layout_iter_free)   \
+  X(pango_font_description_new) X(pango_font_description_set_family)                                \
+  X(pango_font_description_set_weight) X(pango_font_description_set_absolute_size)                  \
+  X(pango_font_description_free) X(g_object_unref)
+
+struct PangoCalls {
+#define MARROWICK_PANGO_MEMBER(name) decltype(&::name) name = nullptr;
+  MARROWICK_PANGO_CALLS(MARROWICK_PANGO_MEMBER)
+#undef MARROWICK_PANGO_MEMBER
+};
+
+// The layout library's calls, loaded on the first use (cairo first);
+// nullptr when it or any of them could not be found.
+const PangoCalls* LoadedPango() {
+  static const PangoCalls* const loaded = []() -> const PangoCalls* {
+    void* library = ::dlopen(PangoCairoLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static PangoCalls calls;
+    bool found = true;
+#define MARROWICK_PANGO_LOAD(name)                                               \
+  calls.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+  found = found && calls.name != nullptr;
+    MARROWICK_PANGO_CALLS(MARROWICK_PANGO_LOAD)
+#undef MARROWICK_PANGO_LOAD
+    return found ? &calls : nullptr;
+  }();
+  return loaded;
+}
+#undef MARROWICK_PANGO_CALLS
+
 }  // namespace
 
 struct PdfPages::Cairo {
@@ -86,6 +134,12 @@ struct PdfPages::Cairo {
   bool discarding = false;
   // The bytes made and not yet written.
   std::string collected;
+  // The paragraphs' layout and its faces: a description each of the
+  // regular and the bold face, at the size last used.
+  const PangoCalls* pango = nullptr;
+  PangoLayout* layout = nullptr;
+  PangoFontDescription* paragraphFaces[2] = {nullptr, nullptr};
+  double paragraphSize[2] = {0.0, 0.0};
 };
 
 namespace {
@@ -103,14 +157,16 @@ void SelectFace(const CairoCalls& api, cairo_t* context, cairo_font_face_t* face
 
 }  // namespace
 
-PdfPages::PdfPages(FileTable& files, int number, double width, double height)
+PdfPages::PdfPages(FileTable& files, int number, double width, double height, bool paragraphs)
     : files_(files), number_(number) {
   const CairoCalls* loaded = LoadedCairo();
-  if (loaded == nullptr) {
+  const PangoCalls* pango = loaded != nullptr && paragraphs ? LoadedPango() : nullptr;
+  if (loaded == nullptr || (paragraphs && pango == nullptr)) {
     files_.Fail(Error::AdvancedFeatureUnavailable);
     return;
   }
   cairo_ = std::make_unique<Cairo>(*loaded);
+  cairo_->pango = pango;
   const CairoCalls& api = cairo_->api;
   cairo_->surface = api.cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
   cairo_->context = api.cairo_create(cairo_->surface);
@@ -130,12 +186,26 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height)
   cairo_->ascent = extents.ascent / MeasureSize;
   cairo_->descent = extents.descent / MeasureSize;
   api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
+  if (pango != nullptr) {
+    cairo_->layout = pango->pango_cairo_create_layout(cairo_->context);
+    pango->pango_layout_set_wrap(cairo_->layout, PANGO_WRAP_WORD_CHAR);
+    for (int bold = 0; bold < 2; ++bold) {
+      PangoFontDescription* face = pango->pango_font_description_new();
+      pango->pango_font_description_set_family(face, ParagraphFamily);
+      pango->pango_font_description_set_weight(face, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+      cairo_->paragraphFaces[bold] = face;
+    }
+  }
 }
 
 PdfPages::~PdfPages() {
   if (!cairo_) return;
   const CairoCalls& api = cairo_->api;
   cairo_->discarding = true;
+  if (const PangoCalls* pango = cairo_->pango) {
+    pango->g_object_unref(cairo_->layout);
+    for (PangoFontDescription* face : cairo_->paragraphFaces) pango->pango_font_description_free(face);
+  }
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
   api.cairo_scaled_font_destroy(cairo_->boldMeasure);
   api.cairo_destroy(cairo_->context);
@@ -179,6 +249,48 @@ void PdfPages::Text(double x, double baseline, double size, std::string_view utf
   api.cairo_restore(context);
 }
 
+double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                           std::string_view utf8, bool bold, TextAlign align) {
+  if (!cairo_ || cairo_->pango == nullptr) return y;
+  const PangoCalls& pango = *cairo_->pango;
+  PangoLayout* layout = cairo_->layout;
+  const int face = bold ? 1 : 0;
+  if (cairo_->paragraphSize[face] != size) {
+    pango.pango_font_description_set_absolute_size(cairo_->paragraphFaces[face], size * PANGO_SCALE);
+    cairo_->paragraphSize[face] = size;
+  }
+  pango.pango_layout_set_font_description(layout, cairo_->paragraphFaces[face]);
+  pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
+  pango.pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+
+  // Where the layout's top stands on the page, and the layout's height
+  // already placed on pages before (a line is placed at y + top - cut).
+  double origin = y;
+  double cut = 0.0;
+  double end = y;
+  cairo_t* context = cairo_->context;
+  PangoLayoutIter* line = pango.pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical{};
+    pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
+    const double top = static_cast<double>(logical.y) / PANGO_SCALE;
+    const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+    if (origin + bottom - cut > band.bottom && origin + top - cut > band.top) {
+      EndPage();
+      origin = band.top;
+      cut = top;
+    }
+    const double baseline = static_cast<double>(pango.pango_layout_iter_get_baseline(line)) / PANGO_SCALE;
+    cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE, origin + baseline - cut);
+    pango.pango_cairo_show_layout_line(context, pango.pango_layout_iter_get_line_readonly(line));
+    end = origin + bottom - cut;
+  } while (pango.pango_layout_iter_next_line(line));
+  pango.pango_layout_iter_free(line);
+  return end;
+}
+
 void PdfPages::Frame(double x, double y, double width, double height) {
   if (!cairo_) return;
   const CairoCalls& api = cairo_->api;
@@ -193,6 +305,7 @@ void PdfPages::Frame(double x, double y, double width, double height) {
 void PdfPages::EndPage() {
   if (!cairo_) return;
   cairo_->api.cairo_show_page(cairo_->context);
+  ++pagesEnded_;
   WriteCollected(WritePiece);
 }
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// A PDF document drawn page by page, for the label sheets: text in one
-// sans-serif face (regular or bold) and thin frames, measured in points
-// (1/72 inch) from the top left corner of the page. The PDF's bytes go out
+// A PDF document drawn page by page, for the label sheets and the letters:
+// text in one sans-serif face (regular or bold) and thin frames, and for the
+// letters paragraphs laid out in a serif face (broken into lines, aligned,
+// justified, with fallback faces for characters the face lacks), measured
+// in points (1/72 inch) from the top left corner of the page. The PDF's bytes go out
 // through the file table as they are made, to a file opened there (an Output
 // file, so that the document is put in place whole or not at all); the face
 // is embedded in the document. A failure of a write is the file table's: it
 // goes to the failure handler when a page or the document ends, and nothing
-// more is written to the file. Where the PDF library cannot be loaded, the
-// start of a document reports "Advanced feature unavailable" (73), nothing is
-// drawn or written, and Finish is false.
+// more is written to the file. Where the PDF library (or, for a document of
+// paragraphs, the layout library) cannot be loaded, the start of a document
+// reports "Advanced feature unavailable" (73), nothing is drawn or written,
+// and Finish is false.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +32,20 @@ class TextMeasure {
   virtual double Descent() const = 0;
 };
 
+// How the lines of a paragraph stand between its margins.
+enum class TextAlign { Left, Right, Justify };
+
+// The part of every page that paragraphs may fill: from `top` down to `bottom`.
+struct PageBand {
+  double top = 0.0;
+  double bottom = 0.0;
+};
+
 class PdfPages : public TextMeasure {
  public:
   // Starts a document whose pages are `width` x `height` points, written to
-  // file `number` of `files`.
-  PdfPages(FileTable& files, int number, double width, double height);
+  // file `number` of `files`; with `paragraphs`, one that lays out Paragraphs.
+  PdfPages(FileTable& files, int number, double width, double height, bool paragraphs = false);
   ~PdfPages() override;
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
@@ -46,10 +58,20 @@ class PdfPages : public TextMeasure {
   // points, squeezed across to `squeeze` (1 is the face's own width).
   void Text(double x, double baseline, double size, std::string_view utf8, bool bold,
             double squeeze = 1.0);
+  // Lays out `utf8` (each of its lines a paragraph; an empty line stands
+  // empty) in the serif face at `size` points, broken into lines `width`
+  // wide from `x`, the first line's top at `y`. A line that would reach
+  // below band.bottom goes to a new page, at band.top. Returns where the
+  // last line ends below (on the page then at hand). Needs a document made
+  // with `paragraphs`.
+  double Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                    std::string_view utf8, bool bold, TextAlign align);
   // Draws the outline of a rectangle with a hairline.
   void Frame(double x, double y, double width, double height);
   // Ends the page; the next drawing starts a new one.
   void EndPage();
+  // The pages ended so far.
+  int PagesEnded() const { return pagesEnded_; }
   // Ends the document and writes the rest of it. True when every byte went
   // out.
   bool Finish();
@@ -65,6 +87,7 @@ class PdfPages : public TextMeasure {
   FileTable& files_;
   int number_;
   bool writeFailed_ = false;
+  int pagesEnded_ = 0;
   std::unique_ptr<Cairo> cairo_;
 };
 

@@ -33,12 +33,22 @@ SearchEntry MakeSearchEntry(int16_t number, const EmployerRecord& record) {
   entry.personnel = record.personnel;
   entry.company = record.company;
   entry.cityStateZip = record.cityStateZip;
+  entry.owner = OwnerCheck(record);
   for (const std::string* field : {&record.personnel, &record.company, &record.location,
                                    &record.address, &record.cityStateZip}) {
     text::AppendSearchFold(entry.folded, *field);
     entry.folded += '\0';
   }
   return entry;
+}
+
+void AddContactToEntry(SearchEntry& entry, const ContactDetails& details) {
+  for (const std::string* field : {&details.email, &details.phone, &details.position}) {
+    text::AppendSearchFold(entry.folded, *field);
+    entry.folded += '\0';
+  }
+  entry.status = details.status;
+  entry.pauseUntil = details.pauseUntil;
 }
 
 std::vector<SearchEntry> ReadSearchList(EmployerStore& store) {
@@ -61,6 +71,21 @@ std::vector<SearchEntry> ReadSearchList(EmployerStore& store) {
       const auto number = static_cast<int16_t>(first + i);
       EmployerRecord record;
       if (ReadEmployer(store, number, record)) Keep(entries, store, number, record);
+    }
+  }
+  // The details of the listed employers whose slots hold any.
+  std::vector<int16_t> numbers;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (HeadFor(store.contacts, entries[i].number, entries[i].owner) == nullptr) continue;
+    numbers.push_back(entries[i].number);
+    at.push_back(i);
+  }
+  if (!numbers.empty()) {
+    std::vector<std::optional<OwnedContact>> contacts = ReadCurrentContacts(store, numbers);
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      SearchEntry& entry = entries[at[k]];
+      if (contacts[k] && contacts[k]->owner == entry.owner) AddContactToEntry(entry, contacts[k]->details);
     }
   }
   return entries;

@@ -3,7 +3,8 @@
 // not deleted, read once, with the texts a find shows and the search form
 // (text/SearchFold.h) of the texts it looks in. A search keeps, in record
 // order, the entries whose personnel, company, location, address or city
-// line holds the search form of the typed text; an empty text keeps all.
+// line, or whose e-mail address, phone or position (records/ContactDetails.h),
+// holds the search form of the typed text; an empty text keeps all.
 #pragma once
 
 #include <cstdint>
@@ -23,17 +24,26 @@ struct SearchEntry {
   std::string personnel;
   std::string company;
   std::string cityStateZip;
-  // The search forms of the five address fields, each followed by byte 0
-  // (which no search form holds, so no match runs across two fields).
+  // The search forms of the five address fields, then of the e-mail
+  // address, phone and position, each followed by byte 0 (which no search
+  // form holds, so no match runs across two fields).
   std::string folded;
+  // The owner check of the record (ContactDetails.h).
+  uint32_t owner = 0;
+  // The employer's status, and the day a pause ends.
+  ContactStatus status = ContactStatus::Active;
+  ContactDate pauseUntil = 0;
 };
+
+// Adds what a find looks in and shows of an employer's contact details.
+void AddContactToEntry(SearchEntry& entry, const ContactDetails& details);
 
 // The entry of record `number`.
 SearchEntry MakeSearchEntry(int16_t number, const EmployerRecord& record);
 
 // Reads records 1..recordCount of the open "employer.dat" in large pieces
 // and keeps those that are not deleted (neither marked nor on the deleted
-// list). A piece that cannot be read is read again record by record; a
+// list), with their contact details (one read of "contacts.dat"). A piece that cannot be read is read again record by record; a
 // record whose read fails (the handler chose to go on) is left out.
 std::vector<SearchEntry> ReadSearchList(EmployerStore& store);
 

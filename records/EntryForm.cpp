@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "console/LineEditor.h"
+#include "records/ContactPage.h"
 #include "records/ExtractionCodes.h"
 #include "records/RecordCard.h"
 #include "text/AsciiCase.h"
@@ -133,6 +134,7 @@ struct Form {
   int16_t& number;
   EmployerRecord& record;
   FormUse use;
+  ContactDetails* details;
   // The week edit starts from the record's own week (when it fits the code)
   // rather than from the default: set on the way up from Personnel.
   bool weekFromRecord = false;
@@ -144,12 +146,24 @@ void PromptLine(Screen& screen, int row, std::string_view text) {
   screen.WriteLine(text);
 }
 
-FormState CardStep(Form& form) {
+// The card with the key help. (The card's rows stay as they are with a
+// contact page too: its keys are told in the manual and the README.)
+void DrawCard(Form& form) {
   Screen& screen = form.console.screen;
   RecordCard(form.console, form.number, form.record);
   screen.Locate(1, 1);
   screen.SetColour(console::KeyHelpColours);
   for (const std::string& line : KeyHelp) screen.WriteLine(line);
+}
+
+// F3 or F4 from the form: the contact page, then the card again.
+void OpenContactPage(Form& form, console::KeyCode key) {
+  ContactPage(form.console, form.number, *form.details, true, key, TodayOf(form.console));
+  DrawCard(form);
+}
+
+FormState CardStep(Form& form) {
+  DrawCard(form);
   const std::string blank(AddressWidth, ' ');
   if (form.record.personnel == blank && form.record.company == blank) return FormState::Code;
   return FormState::Personnel;
@@ -264,7 +278,18 @@ FormState FieldStepOf(Form& form, const FieldStep& step) {
   screen.Locate(step.row, step.column);
   std::string edit = form.record.*step.field;
   EditResult result = console::EditedReturn;
-  console::LineEditor(form.console, edit, result);
+  if (form.details == nullptr) {
+    console::LineEditor(form.console, edit, result);
+  } else {
+    static constexpr std::array<console::KeyCode, 2> pageKeys = {DetailsKey, ResultKey};
+    const console::KeyCode key = EditLineHandingBack(form.console, edit, pageKeys);
+    form.record.*step.field = FitField(edit, step.width);
+    if (key == DetailsKey || key == ResultKey) {
+      OpenContactPage(form, key);
+      return step.state;
+    }
+    result = console::EditResultOf(key);
+  }
   form.record.*step.field = FitField(edit, step.width);
   if (step.state == FormState::Personnel && result == console::EditedUp &&
       form.use == FormUse::ChangeRecord) {
@@ -282,7 +307,12 @@ FormState FinalQuestionStep(Form& form) {
   PromptLine(screen, 19, "press {y} or {Return/Enter}, if not press {n} or {Esc}. Else you");
   screen.Locate(20, console::PromptLeft);
   screen.Write(std::string("use the {") + Up + "} {" + Down + "} to edit the record");
-  switch (console::GetKey(form.console)) {
+  const console::KeyCode key = console::GetKey(form.console);
+  if (form.details != nullptr && (key == DetailsKey || key == ResultKey)) {
+    OpenContactPage(form, key);
+    return FormState::FinalQuestion;
+  }
+  switch (key) {
     case console::KeyUp:
       return FormState::Note;
     case console::KeyDown:
@@ -332,8 +362,8 @@ FormState Step(Form& form, FormState state) {
 }  // namespace
 
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
-               int16_t& number, EmployerRecord& record, FormUse use) {
-  Form form{console, schedule, number, record, use};
+               int16_t& number, EmployerRecord& record, FormUse use, ContactDetails* details) {
+  Form form{console, schedule, number, record, use, details};
   FormState state = FormState::Card;
   while (state != FormState::Returned) state = Step(form, state);
 }

@@ -10,6 +10,7 @@
 
 #include "calendar/Calendar.h"
 #include "console/Console.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 
 namespace records {
@@ -24,7 +25,15 @@ enum class FormUse { NewRecord, ChangeRecord };
 // returns once the final question is answered: accepted leaves `number`,
 // rejected sets it to 0. Fails in no way of its own: wrong codes and weeks
 // are refused on the screen and asked again.
+//
+// With `details`, the form has a second page, the contact page
+// (records/ContactPage.h): F3 in any field or at the final question opens
+// it on the e-mail address, F4 on a new result, and leaving it comes back to
+// the card where the form was. Changes
+// there are made to `details` (the caller keeps them only when the record
+// is accepted).
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
-               int16_t& number, EmployerRecord& record, FormUse use = FormUse::NewRecord);
+               int16_t& number, EmployerRecord& record, FormUse use = FormUse::NewRecord,
+               ContactDetails* details = nullptr);
 
 }  // namespace records

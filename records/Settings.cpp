@@ -214,23 +214,57 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
 
 std::string SettingsFileName(const std::string& dataPrefix) { return dataPrefix + std::string(SettingsName); }
 
-SettingsFile ReadSettingsFile(platform::FileTable& files, const std::string& dataPrefix) {
+namespace {
+
+enum class SettingsText { Read, Missing, Unreadable };
+
+// The bytes of the settings file of `dataPrefix` in `text` (empty unless
+// Read). Failures other than a missing file go to the table's handler.
+SettingsText ReadSettingsText(platform::FileTable& files, const std::string& dataPrefix, std::string& text) {
   std::vector<uint8_t> contents;
+  bool read = false;
+  bool missing = false;
   {
     // A file that is not there is no failure: the settings are all empty.
     const platform::FailureHandler* previous = nullptr;
-    platform::ScopedFailureHandler missingIsEmpty(files, [&previous](platform::ErrorCode code) {
-      if (code == platform::Error::FileNotFound) return platform::ErrorAction::ContinueNext;
+    platform::ScopedFailureHandler missingIsEmpty(files, [&previous, &missing](platform::ErrorCode code) {
+      if (code == platform::Error::FileNotFound) {
+        missing = true;
+        return platform::ErrorAction::ContinueNext;
+      }
       return *previous ? (*previous)(code) : platform::ErrorAction::ContinueNext;
     });
     previous = &missingIsEmpty.Previous();
     const int number = files.FreeNumber();
     if (files.Open(number, SettingsFileName(dataPrefix), platform::OpenMode::Input)) {
-      if (!files.ReadAll(number, contents)) contents.clear();
+      read = files.ReadAll(number, contents);
       files.Close(number);
     }
   }
-  return ParseSettings(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()));
+  text.assign(reinterpret_cast<const char*>(contents.data()), read ? contents.size() : 0);
+  if (read) return SettingsText::Read;
+  return missing ? SettingsText::Missing : SettingsText::Unreadable;
+}
+
+}  // namespace
+
+SettingsFile ReadSettingsFile(platform::FileTable& files, const std::string& dataPrefix) {
+  std::string text;
+  ReadSettingsText(files, dataPrefix, text);
+  return ParseSettings(text);
+}
+
+bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, std::string_view key,
+                     std::string_view value, std::string_view textWhenMissing) {
+  std::string text;
+  switch (ReadSettingsText(files, dataPrefix, text)) {
+    case SettingsText::Read: break;
+    case SettingsText::Missing: text = textWhenMissing; break;
+    // A file that exists but could not be read is not replaced.
+    case SettingsText::Unreadable: return false;
+  }
+  const std::string changed = WithSetting(text, key, value);
+  return changed == text || WriteSettingsFile(files, dataPrefix, changed);
 }
 
 bool WriteSettingsFile(platform::FileTable& files, const std::string& dataPrefix,

@@ -103,4 +103,12 @@ SettingsFile ReadSettingsFile(platform::FileTable& files, const std::string& dat
 bool WriteSettingsFile(platform::FileTable& files, const std::string& dataPrefix,
                        std::string_view text);
 
+// Sets `key` to `value` in the settings file of `dataPrefix` and writes it
+// whole when that changes it (WithSetting: the user's other lines and
+// comments stay). Where there is no settings file yet, `textWhenMissing`
+// is the text it is set in. False when the file could not be read or
+// written; the old file then stays.
+bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, std::string_view key,
+                     std::string_view value, std::string_view textWhenMissing);
+
 }  // namespace records

@@ -46,7 +46,7 @@ TEST(CsvWriters, OneCellRuleWithTheFormulaGuardWhereASpreadsheetReads) {
   } writers[] = {
       {"work log", app::WorkLogHeader() + app::WorkLogRow("2027-01-07", {4, record, {}, app::MailedApplication}), true},
       {"merge CSV", app::CsvHeader() + app::CsvRow(record, 4, {1, 7, 2027}), false},
-      {"export", loader::ExportText({{4, record}}, {1, 7, 2027}), true},
+      {"export", loader::ExportText({{4, record, {}}}, {1, 7, 2027}), true},
   };
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.name);
@@ -65,7 +65,7 @@ TEST(CsvWriters, OneCellRuleWithTheFormulaGuardWhereASpreadsheetReads) {
 
 TEST(CsvWriters, TheExportLoadsBackWithoutItsFormulaGuard) {
   const records::EmployerRecord record = Awkward();
-  const loader::ImportPlan plan = loader::PlanImport(loader::ExportText({{4, record}}, {1, 7, 2027}), {}, {}, 10);
+  const loader::ImportPlan plan = loader::PlanImport(loader::ExportText({{4, record, {}}}, {1, 7, 2027}), {}, {}, 10);
   ASSERT_EQ(plan.employers.size(), 1u) << (plan.refused.empty() ? plan.problem : plan.refused[0].reason);
   const records::EmployerRecord& loaded = plan.employers[0].record;
   EXPECT_EQ(loaded.address, record.address);

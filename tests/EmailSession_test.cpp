@@ -86,6 +86,16 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Send the 2 messages now (Y,N)?")) << s.ScreenText();
   const std::string send = s.ScreenText();
+  {
+    // The question stands in the plain colours below the last card.
+    const ShownScreen shown = s.Shown();
+    int row = 0;
+    for (int r = 1; r <= 25 && row == 0; ++r) {
+      if (shown.Row(r).rfind("Send the 2 messages now (Y,N)?", 0) == 0) row = r;
+    }
+    ASSERT_NE(row, 0) << send;
+    EXPECT_TRUE(shown.Coloured(row, 1, 30, 7, 0)) << shown.ColoursAlong(row, 1, 80);
+  }
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Sending 2 of 2: Globex", std::chrono::milliseconds(20000))) << s.ScreenText();
   const std::string sending = s.ScreenText();

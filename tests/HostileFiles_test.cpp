@@ -5,10 +5,11 @@
 // set-up, and links planted by another user (one made for the test) in a
 // shared folder, named as the run's outputs, with the system's own rule for
 // such links switched on and off for the test; a work-search log whose end
-// is damaged.
+// is damaged; a window change to an absurd size, and a crash signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ProgramSession.h"
@@ -53,6 +55,27 @@ void StandardFiles(const fs::path& dir) {
   WriteText(dir / "deleted.rec", DeletedRecText({}));
   WriteIndex(dir / LocalIndexName(CycleWeek), {1});
   WriteText(dir / "worklog.csv", ExpectedLogHeader());
+}
+
+// From the main menu: Quit, and the program ends with status 0.
+void Quit(ProgramSession& s) {
+  ASSERT_TRUE(s.WaitFor(MainMenu)) << s.ScreenText();
+  s.Type("5");
+  s.Keys({"Enter"});
+  const std::optional<int> status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << s.ScreenText();
+  EXPECT_EQ(*status, 0);
+}
+
+// The run's three questions answered with files of `folder`, then Quit.
+void RunIntoAndQuit(ProgramSession& s, const fs::path& folder) {
+  ASSERT_TRUE(s.WaitFor("you want written ?")) << s.ScreenText();
+  s.Line((folder / "merge.txt").string());
+  ASSERT_TRUE(s.WaitFor("extracted labels to?")) << s.ScreenText();
+  s.Line((folder / "labels.prn").string());
+  ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?")) << s.ScreenText();
+  s.Line("n");
+  Quit(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,6 +160,75 @@ INSTANTIATE_TEST_SUITE_P(SetUp, UnusableDataFile, ::testing::ValuesIn(UnusableCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A terminal of absurd size, and a crash.
+
+// Sets the window size of the program's terminal as a remote client's
+// window-change request or anyone who can write to the pty may: the system
+// sends the program SIGWINCH. False when it could not be set.
+bool SetWindowSize(pid_t program, unsigned short rows, unsigned short columns) {
+  std::error_code error;
+  const fs::path tty = fs::read_symlink("/proc/" + std::to_string(program) + "/fd/0", error);
+  if (error) return false;
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct winsize size {};
+  size.ws_row = rows;
+  size.ws_col = columns;
+  const bool set = ::ioctl(fd, TIOCSWINSZ, &size) == 0;
+  ::close(fd);
+  return set;
+}
+
+// A window change to 40,000 x 80 in the middle of a question: the program
+// draws its 80 x 25 screen and goes on taking keys; back at 80 x 25 it is
+// painted again, and it ends normally.
+TEST(TerminalSize, AWindowOfFortyThousandRowsIsDrawnAsTheScreen) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  TempDir data;
+  TempDir work;
+  StandardFiles(data.path());
+  auto s = Start(data, work);
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  const std::optional<pid_t> pid = s->Pid();
+  ASSERT_TRUE(pid.has_value());
+  for (const auto& [rows, columns] : {std::pair<unsigned short, unsigned short>{40000, 80}, {80, 40000},
+                                      {1001, 80}, {25, 80}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    ASSERT_TRUE(SetWindowSize(*pid, rows, columns));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::kill(*pid, 0), 0) << "the program ended";
+  }
+  s->Line("n");
+  EXPECT_TRUE(s->WaitFor("What record do you want to edit 0 for none?")) << s->ScreenText();
+  s->Line("0");
+  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?")) << s->ScreenText();
+  s->Line("0");
+  RunIntoAndQuit(*s, work.path());
+  EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
+}
+
+// A crash signal (as a library's fault or abort raises it) gives the
+// terminal back in its line mode before the program ends by the signal.
+TEST(TerminalSize, ACrashSignalLeavesTheTerminalSane) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  for (int signal : {SIGSEGV, SIGBUS, SIGABRT}) {
+    SCOPED_TRACE(signal);
+    TempDir data;
+    TempDir work;
+    StandardFiles(data.path());
+    auto s = Start(data, work);
+    ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+    const std::optional<pid_t> pid = s->Pid();
+    ASSERT_TRUE(pid.has_value());
+    ASSERT_EQ(::kill(*pid, signal), 0);
+    const std::optional<int> status = s->WaitForExit();
+    ASSERT_TRUE(status.has_value()) << s->ScreenText();
+    EXPECT_EQ(*status, 128 + signal);
+    EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A work-search log whose end is damaged.
 
 // A log ending in 100 MiB without a line end (sparse): the run sends and
@@ -161,12 +253,7 @@ TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   EXPECT_TRUE(s->WaitFor(data.Prefix() + "worklog.csv ends in a line of more than 64 KiB:")) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor("the applications of this run were not added to it. Mend its end.")) << s->ScreenText();
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
-  s->Type("5");
-  s->Keys({"Enter"});
-  const std::optional<int> status = s->WaitForExit();
-  ASSERT_TRUE(status.has_value()) << s->ScreenText();
-  EXPECT_EQ(*status, 0);
+  Quit(*s);
   EXPECT_EQ(fs::file_size(log), size);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(Ann(), Day)}));
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()));
@@ -283,12 +370,7 @@ TEST(PlantedLinks, AnotherUsersLinksInASharedFolderAreRefused) {
     s->Line((victim / "labels.prn").string());
     ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
     s->Line("n");
-    ASSERT_TRUE(s->WaitFor(MainMenu)) << s->ScreenText();
-    s->Type("5");
-    s->Keys({"Enter"});
-    const std::optional<int> status = s->WaitForExit();
-    ASSERT_TRUE(status.has_value()) << s->ScreenText();
-    EXPECT_EQ(*status, 0);
+    Quit(*s);
     EXPECT_EQ(ReadText(victim / "precious"), "precious");
     EXPECT_FALSE(fs::exists(victim / "planted"));
     EXPECT_EQ(ReadText(victim / "merge.txt"), ExpectedMergeLine(Ann()));

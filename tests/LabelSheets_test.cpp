@@ -86,10 +86,32 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
   ASSERT_TRUE(s.WaitFor("First label on the sheet (1-20)?")) << s.ScreenText();
   EXPECT_EQ(s.Shown().Row(1).substr(0, 10), "Avery 5161");
   s.Line("t");
-  ASSERT_TRUE(s.WaitFor("A test sheet comes first"));
+  ASSERT_TRUE(s.WaitFor("The test sheet is in " + (work.path() / "labels-test.pdf").string())) << s.ScreenText();
   s.Line("20");
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Epson"), std::string::npos);
+  // The sheet chosen is kept in the settings.
+  EXPECT_NE(ReadText(data.path() / "marrowick.conf").find("\nlabel_sheet = Avery 5161"), std::string::npos);
+  // The test sheet: one page of numbered frames, in a file of its own.
+  const std::vector<PdfPage> test = ReadPdfPages(work.path() / "labels-test.pdf");
+  ASSERT_EQ(test.size(), 1u);
+  EXPECT_EQ(test[0].words.size(), 20u);
+  EXPECT_NEAR(test[0].width, 612, 0.01);
+  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+
+  // The next run's sheet menu starts on the sheet chosen last.
+  s.Type("4");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("you want written ?")) << s.ScreenText();
+  s.Line((work.path() / "again.csv").string());
+  ASSERT_TRUE(s.WaitFor("extracted labels to?"));
+  s.Line((work.path() / "again.pdf").string());
+  ASSERT_TRUE(s.WaitForAt(3, 1, "Which sheet of labels do you print on?")) << s.ScreenText();
+  EXPECT_TRUE(s.Shown().Coloured(7, 16, 20, Black, LightGrey)) << s.Shown().ColoursAlong(7, 1, 80);
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("First label on the sheet (1-20)?")) << s.ScreenText();
+  s.Line("");
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
   s.Type("5");
   s.Keys({"Enter"});
   ASSERT_EQ(s.WaitForExit(), std::optional<int>(0));
@@ -99,22 +121,20 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
             "Ann Archer,Caf\xC3\xA9 Acme,,12 Elm St,\"Springfield, IL 62701\","
             "\"met at the fair, \"\"call\"\"\",1,L,4,1987-06-15,,,,\r\n"
             "Bo Berg,Berg & Co,Floor 3,4 Ash Ave,\"Salem, OR 97301\",,2,L,4,1987-06-15,,,,\r\n");
-  // The test sheet, the first label in the last position of a sheet, the
-  // second on a sheet of its own.
-  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
-  ASSERT_EQ(pages.size(), 3u);
+  // The first label in the last position of a sheet, the second on a sheet
+  // of its own; no test sheet among them.
+  ASSERT_EQ(pages.size(), 2u);
   EXPECT_NEAR(pages[0].width, 612, 0.01);
   EXPECT_NEAR(pages[0].height, 792, 0.01);
-  ASSERT_EQ(pages[0].words.size(), 20u);
+  ASSERT_FALSE(pages[0].words.empty());
+  EXPECT_EQ(pages[0].words.front().text, "Ann");
+  EXPECT_GT(pages[0].words.front().yMin, 684.0);  // the last row: 684 to 756
+  EXPECT_LT(pages[0].words.back().yMax, 756.0);
+  EXPECT_GT(pages[0].words.front().xMin, 312.75);  // the right column
   ASSERT_FALSE(pages[1].words.empty());
-  EXPECT_EQ(pages[1].words.front().text, "Ann");
-  EXPECT_GT(pages[1].words.front().yMin, 684.0);  // the last row: 684 to 756
-  EXPECT_LT(pages[1].words.back().yMax, 756.0);
-  EXPECT_GT(pages[1].words.front().xMin, 312.75);  // the right column
-  ASSERT_FALSE(pages[2].words.empty());
-  EXPECT_EQ(pages[2].words.front().text, "Bo");
-  EXPECT_LT(pages[2].words.back().yMax, 36.0 + 72.0);
-  EXPECT_LT(pages[2].words.back().xMax, 11.25 + 288.0);  // the left column
+  EXPECT_EQ(pages[1].words.front().text, "Bo");
+  EXPECT_LT(pages[1].words.back().yMax, 36.0 + 72.0);
+  EXPECT_LT(pages[1].words.back().xMax, 11.25 + 288.0);  // the left column
 }
 
 // Where the PDF library cannot be loaded (a broken one first on the
