@@ -188,6 +188,8 @@ std::vector<std::string> CsvCells(std::string_view row) {
   return cells;
 }
 
+std::vector<std::string> WorkLogColumns() { return CsvCells(Columns); }
+
 bool AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
                    std::string_view isoDate, const std::vector<Application>& applications) {
   if (applications.empty()) return true;

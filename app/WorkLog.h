@@ -76,6 +76,9 @@ std::string WorkLogRow(std::string_view isoDate, const Application& application)
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
 
+// The names of the columns the log's rows are written with, in order.
+std::vector<std::string> WorkLogColumns();
+
 // Appends a row dated `isoDate` for each application not yet logged that
 // day to the log at `path` (made with its header when absent or empty), in
 // one write, and flushes it to disk. The file is opened under `fileNumber`.

@@ -14,6 +14,7 @@
 #include "app/ModeCycle.h"
 #include "app/Program.h"
 #include "app/ProgramEnding.h"
+#include "app/ReportCommand.h"
 #include "app/StartUp.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
@@ -45,6 +46,11 @@ void RunFerlint(app::Program& program) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The report for scripts needs no terminal (and writes UTF-8 whatever the locale).
+  if (app::AsksForReport(arguments)) {
+    platform::SystemClock clock;
+    return app::RunReportCommand(arguments, clock);
+  }
   if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
     return *status;
   }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/Files.h"
@@ -47,6 +48,12 @@ struct FileState {
   // Print queue: the print command ran to its end or was given up, so it is
   // never run again for these bytes.
   bool printDone = false;
+  // Print queue: the print command read the whole stream before it was
+  // ended for not answering, so it may have printed it: a retry asks
+  // `printAgain` (with the file the bytes are kept in) before it runs the
+  // command again.
+  bool printTakenWhole = false;
+  std::function<bool(const std::string&)> printAgain;
   // Print queue: where bytes that could not be printed are copied ("" not
   // at all), and the file that received them.
   std::string unprintedName;

@@ -286,9 +286,9 @@ ErrorCode OpenDevice(FileState& file) {
 
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
-ErrorCode Finish(FileState& file) {
+ErrorCode Finish(FileState& file, bool mayAsk) {
   if (ErrorCode code = FlushBuffer(file)) return code;
-  if (!file.printCommand.empty()) return PrintQueued(file);
+  if (!file.printCommand.empty()) return PrintQueued(file, mayAsk);
   if (file.mode == OpenMode::Output) {
     if (file.fd >= 0) {
       if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
@@ -383,6 +383,7 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
     file->deviceMilliseconds = deviceMilliseconds_;
     file->printMilliseconds = printMilliseconds_;
     file->unprintedName = unprintedName_;
+    file->printAgain = printAgain_;
     ErrorCode code = 0;
     switch (mode) {
       case OpenMode::Input: code = OpenInput(*file); break;
@@ -411,8 +412,10 @@ bool FileTable::Close(int number) {
       notPutInPlace = true;
       return 0;
     }
-    const ErrorCode code = Finish(*file);
-    if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
+    const ErrorCode code = Finish(*file, true);
+    // Bytes kept for a print that may yet be asked again count only once
+    // the print is done.
+    if (!file->keptPath.empty() && (file->printDone || !file->printTakenWhole)) unprintedKept_ = file->keptPath;
     if (file->writesLost) notPutInPlace = true;
     return code;
   });
@@ -443,7 +446,7 @@ void FileTable::CloseAll() {
   files_.clear();
   for (auto& file : closing) {
     if (!file->wholeOnly && !(file->mode == OpenMode::Output && file->writeFailed)) {
-      Finish(*file);
+      Finish(*file, false);
       if (!file->keptPath.empty()) unprintedKept_ = file->keptPath;
     }
     Release(*file);

@@ -80,6 +80,16 @@ class FileTable {
   // The file that received the last stream that could not be printed, or "".
   const std::string& UnprintedKept() const { return unprintedKept_; }
 
+  // Asked, with the file its bytes are kept in, when a print command that
+  // did not answer in time had read the whole stream and the user has asked
+  // to try again: true runs the command again (the labels may come out
+  // twice), false counts the print as done. Without it, such a print is
+  // not run again and its bytes stay kept. Applies to queues opened
+  // afterwards.
+  void SetPrintAgainQuestion(std::function<bool(const std::string& kept)> question) {
+    printAgain_ = std::move(question);
+  }
+
   // Marks an open Output file as complete or nothing: only Close puts it in
   // place; CloseAll (the end of the program part way) removes its new file
   // and the old file stays.
@@ -108,8 +118,9 @@ class FileTable {
   // Closes one file: an Output file is put in place, a print queue receives
   // its bytes (the print command runs once: 57 when it fails, its bytes then
   // kept, see SetUnprintedName; 24 when it does not end within the print
-  // limit, and a retry runs it again), a Random file is flushed to disk. 52
-  // when it is not open.
+  // limit, and a retry runs it again when it had not read the whole stream,
+  // else asks SetPrintAgainQuestion's question), a Random file is flushed to
+  // disk. 52 when it is not open.
   bool Close(int number);
 
   // Flushes what was written to a Random file to disk now, as its Close
@@ -183,6 +194,7 @@ class FileTable {
   int printMilliseconds_ = 60000;
   std::string unprintedName_;
   std::string unprintedKept_;
+  std::function<bool(const std::string&)> printAgain_;
   std::vector<std::unique_ptr<OpenFile>> files_;
   // How deep the failure handler is at work.
   int handling_ = 0;

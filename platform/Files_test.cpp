@@ -779,11 +779,16 @@ TEST_F(PrintQueueTest, QueueFailures) {
   EXPECT_FALSE(files.Open(2, "lp:../etc", OpenMode::Device));  // not a queue name: 64
   EXPECT_FALSE(files.Open(2, "lp:a b", OpenMode::Device));
   EXPECT_FALSE(files.Open(2, "lp:-x", OpenMode::Device));
+  EXPECT_FALSE(files.Open(2, "lp:.", OpenMode::Device));
+  EXPECT_FALSE(files.Open(2, "lp:..", OpenMode::Device));
+  EXPECT_FALSE(files.Open(2, "lp:" + std::string(128, 'q'), OpenMode::Device));
   ASSERT_TRUE(files.Open(2, "lp:office", OpenMode::Device));
   ASSERT_TRUE(files.Write(2, "x"));
   EXPECT_FALSE(files.Close(2));  // the print command failed: 57
   EXPECT_FALSE(files.IsOpen(2));
-  EXPECT_EQ(codes, (std::vector<ErrorCode>{68, 64, 64, 64, 57}));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{68, 64, 64, 64, 64, 64, 64, 57}));
+  ASSERT_TRUE(files.Open(2, "lp:" + std::string(127, 'q'), OpenMode::Device));
+  files.Discard(2);
 }
 
 TEST_F(PrintQueueTest, AQueueThePrintSystemDoesNotKnowIsUnavailableAtOnce) {
@@ -844,6 +849,63 @@ TEST_F(PrintQueueTest, APrintCommandThatNeverEndsIsGivenUp) {
   EXPECT_EQ(codes, (std::vector<ErrorCode>{24, 24, 24}));
   EXPECT_EQ(Runs(), 2);
   EXPECT_EQ(ReadText(Path("kept.prn")), "x");
+}
+
+// A print command that read the whole stream and then stopped answering
+// (a spooler that took the job and hung) may have printed it: its bytes are
+// kept, and the retry asks, naming the kept file, before it runs the command
+// again. No: the print counts as done. Yes: it runs again (here to hang
+// once more, and the question comes again). Without a question, the command
+// is not run again and the bytes stay kept.
+TEST_F(PrintQueueTest, APrintThatTookTheWholeStreamIsRunAgainOnlyWhenAsked) {
+  const fs::path script = bin / "lp";
+  WriteText(script, "#!/bin/sh\n/bin/cat > '" + Path("printed") + "'\necho run >> '" + Path("runs") +
+                        "'\nexec /bin/sleep 600\n");
+  fs::permissions(script, fs::perms::owner_all);
+  UseOnlyOurCommands();
+  files.SetTimeLimits(200, 300);
+  action = [](ErrorCode) { return ErrorAction::RetryAfterPrompt; };
+  std::vector<std::string> asked;
+  std::vector<bool> answers;
+  files.SetPrintAgainQuestion([&](const std::string& kept) {
+    asked.push_back(kept);
+    const bool again = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return again;
+  });
+  struct Case {
+    std::vector<bool> answers;
+    int runs;
+  } cases[] = {{{false}, 1}, {{true, false}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runs);
+    fs::remove(Path("runs"));
+    fs::remove(Path("kept.prn"));
+    codes.clear();
+    asked.clear();
+    answers = c.answers;
+    files.SetUnprintedName(Path("kept.prn"));
+    ASSERT_TRUE(files.Open(2, "lp:", OpenMode::Device));
+    ASSERT_TRUE(files.Write(2, "labels"));
+    EXPECT_TRUE(files.Close(2));
+    EXPECT_EQ(codes, std::vector<ErrorCode>(static_cast<std::size_t>(c.runs), 24));
+    EXPECT_EQ(Runs(), c.runs);
+    EXPECT_EQ(asked, std::vector<std::string>(c.answers.size(), Path("kept.prn")));
+    EXPECT_EQ(ReadText(Path("kept.prn")), "labels");
+    EXPECT_EQ(files.UnprintedKept(), "");  // counted as printed, as the user said
+  }
+
+  files.SetPrintAgainQuestion({});
+  fs::remove(Path("runs"));
+  fs::remove(Path("kept.prn"));
+  codes.clear();
+  files.SetUnprintedName(Path("kept.prn"));
+  ASSERT_TRUE(files.Open(2, "lp:", OpenMode::Device));
+  ASSERT_TRUE(files.Write(2, "labels"));
+  files.Close(2);
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_EQ(files.UnprintedKept(), Path("kept.prn"));
+  EXPECT_EQ(ReadText(Path("kept.prn")), "labels");
 }
 
 // Links in a shared folder (sticky and writable by all, as /tmp) are

@@ -3,6 +3,7 @@
 #include "platform/PrintQueue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +22,11 @@ namespace platform {
 namespace {
 
 // A plain print queue name: letters, digits, ".", "_" and "-", not starting
-// with "-" (so it can never be taken for an option of the print command).
+// with "-" (so it can never be taken for an option of the print command),
+// never "." or ".." (names of folders to the print system's files), at most
+// 127 characters, as the print system's own names are.
 bool IsQueueName(const std::string& name) {
-  if (name.empty() || name.front() == '-') return false;
+  if (name.empty() || name.front() == '-' || name.size() > 127 || name == "." || name == "..") return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '.' || c == '_' || c == '-';
@@ -101,8 +104,20 @@ ErrorCode OpenPrintQueue(FileState& file) {
   return 0;
 }
 
-ErrorCode PrintQueued(FileState& file) {
+ErrorCode PrintQueued(FileState& file, bool mayAsk) {
   if (file.printDone) return 0;
+  if (file.printTakenWhole) {
+    // Printed perhaps: again only when the user says so.
+    const bool asked = mayAsk && file.printAgain;
+    if (!asked || !file.printAgain(file.keptPath)) {
+      file.printDone = true;
+      // Unasked, the bytes stay kept (and the print not done); answered no,
+      // the print counts as done, the copy left where the question named it.
+      if (asked) file.keptPath.clear();
+      return 0;
+    }
+    file.printTakenWhole = false;
+  }
   if (::lseek(file.fd, 0, SEEK_SET) < 0) return MapSystemError(errno);
   std::vector<std::string> words = {file.printCommand, "-o", "raw"};
   if (!file.queue.empty()) {
@@ -114,7 +129,17 @@ ErrorCode PrintQueued(FileState& file) {
     file.printDone = true;
     return 0;
   }
-  if (printed == ETIMEDOUT && !stopRequested) return Error::DeviceTimeout;
+  if (printed == ETIMEDOUT && !stopRequested) {
+    // The command's input shares its offset with ours: at the end, the
+    // command had read the whole stream.
+    struct stat info {};
+    const off_t reached = ::lseek(file.fd, 0, SEEK_CUR);
+    if (::fstat(file.fd, &info) == 0 && reached >= info.st_size) {
+      file.printTakenWhole = true;
+      if (file.keptPath.empty()) KeepUnprinted(file);
+    }
+    return Error::DeviceTimeout;
+  }
   file.printDone = true;
   KeepUnprinted(file);
   if (printed == ETIMEDOUT) return Error::DeviceTimeout;

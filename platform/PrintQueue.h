@@ -19,7 +19,11 @@ ErrorCode OpenPrintQueue(FileState& file);
 // Hands the collected bytes of a print queue to the print command, once:
 // a command that does not answer within the print limit is ended and 24 lets
 // the user try again; one that fails (57), or is given up because the
-// program is asked to end, is not run again and its bytes are kept.
-ErrorCode PrintQueued(FileState& file);
+// program is asked to end, is not run again and its bytes are kept. A
+// command ended for not answering after it had read the whole stream may
+// have printed it: its bytes are kept, and the retry runs it again only when
+// file.printAgain (asked with the kept file; only when `mayAsk`) says so;
+// otherwise the print counts as done, its bytes left in the kept file.
+ErrorCode PrintQueued(FileState& file, bool mayAsk);
 
 }  // namespace platform

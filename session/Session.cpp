@@ -2,6 +2,8 @@
 #include "session/Session.h"
 
 #include "records/DataDirectory.h"
+#include "text/AsciiCase.h"
+#include "text/Transcode.h"
 
 #include <algorithm>
 
@@ -18,10 +20,20 @@ Session::Session(console::Console& console, platform::FileTable& files,
   commandText = records::CommandTextOf(this->arguments);
   // Nothing written stays in a buffer while the user is waited for.
   console.beforeWait = [this] { this->files.FlushBuffers(); };
+  files.SetPrintAgainQuestion([this](const std::string& kept) { return AskPrintAgain(kept); });
 }
 
 Session::~Session() {
   console.beforeWait = {};
+  files.SetPrintAgainQuestion({});
+}
+
+bool Session::AskPrintAgain(const std::string& kept) {
+  console::Screen& screen = console.screen;
+  screen.WriteLine("The print command took all the labels before it stopped answering:");
+  screen.WriteLine("they may have been printed already. They are kept in");
+  screen.WriteLine(kept.empty() ? std::string("(no file: it could not be made)") : text::SystemTextToCp437(kept));
+  return text::AsciiUpper(console::AskLine(console, "Print them again (Y,N)")) == "Y";
 }
 
 void WriteLines(console::Screen& screen, std::string_view text) {

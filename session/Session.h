@@ -51,6 +51,11 @@ struct Session {
   std::vector<std::string> settingsProblemsShown;
 
  private:
+  // The question of a print that may have been printed already (see
+  // platform::FileTable::SetPrintAgainQuestion): says so, names the file
+  // its labels are kept in, and asks whether to print them again.
+  bool AskPrintAgain(const std::string& kept);
+
   // The error handler as the file table's failure handler for the
   // run's life (made last, so it goes first).
   platform::ScopedFailureHandler handlerInPlace_;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view FerlintUsage =
     "Usage: ferlint [PROGRAM-PATH] [DATA-PREFIX]\n"
+    "       ferlint --report FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [DATA-PREFIX]\n"
     "Keeps a list of employers and sends them applications on a fixed schedule.\n"
     "\n"
     "The arguments are read as one text, joined by single blanks. Everything in\n"
@@ -26,6 +27,10 @@ constexpr std::string_view FerlintUsage =
     "  /usr/libexec/marrowick/ferlint /home/ann/jobs/\n"
     "The installed command \"ferlint [DATA_DIRECTORY]\" does this for you.\n"
     "\n"
+    "  --report FILE  write the work-search report of worklog.csv to FILE and\n"
+    "                 exit (FILE.pdf, FILE.csv, FILE.txt, or - for standard\n"
+    "                 output), of the last complete claim week or of the days\n"
+    "                 from --from to --to; each option is one argument here\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"

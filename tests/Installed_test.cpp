@@ -209,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // A relative XDG_DATA_HOME is not to be used.
                       DataDirectory{"RelativeXdgDataHome", {}, "relative", ".local/share/marrowick"},
                       DataDirectory{"TildeExpanded", {"~/jobs"}, "data", "jobs"},
-                      DataDirectory{"RelativeMadeAbsolute", {"a b/jobs"}, "data", "a b/jobs"}),
+                      DataDirectory{"RelativeMadeAbsolute", {"a b/jobs"}, "data", "a b/jobs"},
+                      // Names kept exactly: a line end at the end, and "-"
+                      // (a folder, not the folder before).
+                      DataDirectory{"TrailingLineEnd", {"jobs\n"}, "data", "jobs\n"},
+                      DataDirectory{"Dash", {"-"}, "data", "-"},
+                      DataDirectory{"DashAndLineEnds", {"--", "-\n\n"}, "data", "-\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Installed, LauncherRefusesWhatItDoesNotTake) {

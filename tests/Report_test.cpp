@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// The work-search report as a command of the real program and of the
+// launcher, on a fixed date: what it writes, its exit statuses and its
+// one-line reasons.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/RealProgram.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Tmux.h"
+#include "text/CsvText.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+const std::string Launcher = std::string(FERLINT_BINARY_DIR) + "/bin/ferlint";
+
+// Thursday 31 December 2026: the last complete claim week is 20-26 December.
+constexpr Date Today{2026, 12, 31};
+
+const std::string Log =
+    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
+    "2026-12-14,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,\r\n"
+    "2026-12-21,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,\r\n"
+    "2026-12-22,2,Bolt Co,Bob Brown,,1 Main St,\"Salem, OR 97301\",L,2,mailed application,\r\n"
+    "2026-12-29,3,Cog Inc,Cy,,,,C,,mailed application,\r\n";
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& program = "") {
+  Launch launch;
+  launch.date = Today;
+  launch.arguments = arguments;
+  launch.program = program;
+  const fs::path in = dir.path() / "in", out = dir.path() / "out", err = dir.path() / "err";
+  WriteText(in, "");
+  const int status = std::system(("(" + ShellCommand(launch) + ") <" + ShellQuote(in.string()) + " >" + ShellQuote(out.string()) + " 2>" +
+                                  ShellQuote(err.string()))
+                                     .c_str());
+  Ran ran;
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ran.out = ReadText(out);
+  ran.err = ReadText(err);
+  return ran;
+}
+
+class ReportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FixedDateAvailable()) GTEST_SKIP() << "libfaketime is not installed";
+    fs::create_directory(data.path() / "jobs");
+    WriteText(data.path() / "jobs" / "worklog.csv", Log);
+    prefix = (data.path() / "jobs").string() + "/";
+  }
+  TempDir data;
+  std::string prefix;
+};
+
+TEST_F(ReportCommand, WritesTheLastCompleteWeekOrTheDaysAskedFor) {
+  const Ran text = RunReport(data, {"--report", "-", prefix});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_TRUE(text.out.starts_with("Work-search report: 2026-12-20 to 2026-12-26\n")) << text.out;
+  EXPECT_NE(text.out.find("  2026-12-21 | Acme Tools |"), std::string::npos);
+  EXPECT_NE(text.out.find("  2 contacts: 1 new, 1 repeat\n"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("Cog Inc"), std::string::npos);
+
+  // A name with a blank, the days from --from to today.
+  const fs::path csvFile = data.path() / "my report.csv";
+  const Ran csv = RunReport(data, {"--report", csvFile.string(), "--from", "2026-12-14", prefix});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out + csv.err, "");
+  std::string utf16;
+  const std::string bytes = ReadText(csvFile);
+  const std::vector<text::CsvRow> rows = text::SplitCsv(text::ReadInputText(bytes, utf16).body);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[4].fields[2], "Cog Inc");
+
+  // Through the launcher, with an ordinary directory name.
+  const Ran launched = RunReport(data, {"--report", "-", "--to", "2026-12-16", (data.path() / "jobs").string()}, Launcher);
+  EXPECT_EQ(launched.status, 0) << launched.err;
+  EXPECT_TRUE(launched.out.starts_with("Work-search report: 2026-12-13 to 2026-12-16\n")) << launched.out;
+}
+
+TEST_F(ReportCommand, TheSettingsNameTheRuleTheMinimumAndTheWeek) {
+  WriteText(data.path() / "jobs" / "marrowick.conf",
+            "# mine\nname = Ann Archer\nweek_starts = monday\nweek_minimum = 2\nrepeat_rule = not_consecutive\n"
+            "no such key = 1\n");
+  const Ran ran = RunReport(data, {"--report", "-", prefix});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_TRUE(ran.out.starts_with("Work-search report of Ann Archer: 2026-12-21 to 2026-12-27\n"
+                                  "Claim weeks Monday to Sunday. Repeat rule: not_consecutive: not the same "
+                                  "employer in two consecutive weeks.\n"
+                                  "Contacts a week at least: 2. * marks a contact the rule may not count.\n"))
+      << ran.out;
+  EXPECT_NE(ran.out.find("\n* 2026-12-21 | Acme Tools |"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\n  2 contacts: 1 new, 1 repeat; 1 count; minimum 2: 1 short\n"), std::string::npos)
+      << ran.out;
+
+  WriteText(data.path() / "jobs" / "marrowick.conf", "repeat_rule = twice a month\n");
+  const Ran refused = RunReport(data, {"--report", "-", prefix});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "ferlint: marrowick.conf: repeat_rule \"twice a month\" is none of none, new_only, "
+                         "not_consecutive, at_most N in W\n");
+  EXPECT_EQ(refused.out, "");
+}
+
+TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
+  const std::string log = ReadText(data.path() / "jobs" / "worklog.csv");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--report"}, "ferlint: --report needs a value; usage: ferlint --report FILE [--from YYYY-MM-DD] "
+                     "[--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
+      {{"--report", "r.doc", prefix}, "ferlint: the report's name r.doc must end in .pdf, .csv or .txt (or be -)\n"},
+      {{"--report", "r.txt", "--from", "12/1/2026", prefix},
+       "ferlint: --from 12/1/2026 is not a date of the form YYYY-MM-DD\n"},
+      {{"--report", "r.txt", "--from", "2026-12-20", "--to", "2026-12-01", prefix},
+       "ferlint: --from 2026-12-20 is after --to 2026-12-01\n"},
+      {{"--report", "r.txt", "--week", "1", prefix},
+       "ferlint: unknown option --week; usage: ferlint --report FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+       "[DATA_DIRECTORY]\n"},
+      {{"--report", "r.txt", prefix, prefix}, "ferlint: one data directory at most; usage: ferlint --report FILE "
+                                              "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
+      {{"--report", prefix + "worklog.csv", prefix},
+       "ferlint: the report cannot be written over " + prefix + "worklog.csv, a file of the data directory\n"},
+      {{"--report", prefix + "no such folder/r.txt", prefix},
+       "ferlint: cannot write " + prefix + "no such folder/r.txt: Path not found\n"},
+      {{"--report", "r.txt", data.path().string() + "/elsewhere/"},
+       "ferlint: no worklog.csv and no employer.dat in " + data.path().string() + "/elsewhere/\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = RunReport(data, c.arguments);
+    EXPECT_EQ(ran.status, 1) << c.error;
+    EXPECT_EQ(ran.err, c.error);
+    EXPECT_EQ(ran.out, "");
+  }
+  EXPECT_EQ(ReadText(data.path() / "jobs" / "worklog.csv"), log);
+  EXPECT_FALSE(fs::exists(data.path() / "r.txt"));
+
+  const Ran launched = RunReport(data, {"--report", "r.txt", (data.path() / "nowhere").string()}, Launcher);
+  EXPECT_EQ(launched.status, 1);
+  EXPECT_EQ(launched.err, "ferlint: there is no data directory " + (data.path() / "nowhere").string() + "\n");
+}
+
+}  // namespace
