@@ -2,8 +2,11 @@
 #include "app/CreationMenu.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "console/MenuBar.h"
+#include "platform/LockHolder.h"
+#include "platform/PathFacts.h"
 #include "platform/Process.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
@@ -19,6 +22,41 @@ console::MenuItems CreationMenuItems() {
 console::MenuItems MainMenuItems() {
   return {"1. Add data to database", "2. Edit data in database", "3. Delete records from database",
           "4. Quary this weeks applicatants", "5. Quit this weeks job applicants"};
+}
+
+bool IsNewDataDirectory(const Program& program) {
+  const std::string& prefix = program.store.dataPrefix;
+  if (!platform::IsDirectory(prefix.empty() ? "." : prefix)) return false;
+  for (const char* name : {"employer.dat", "deleted.rec"}) {
+    if (platform::ExaminePath(prefix + name).kind != platform::PathKind::Missing) return false;
+  }
+  return true;
+}
+
+StartChoice OfferCreation(Program& program) {
+  console::Screen& screen = program.console.screen;
+  screen.LineEnd();
+  screen.LineEnd();
+  screen.WriteLine("This folder has no employer file yet.");
+  screen.Write("Press C to create one, Esc for the creation menu");
+  for (;;) {
+    const int key = console::WaitKey(program.console);
+    if (key == 'C' || key == 'c') {
+      screen.LineEnd();
+      return StartChoice::CreateThenSetUp;
+    }
+    if (key == console::KeyEsc) return StartChoice::CreationMenu;
+  }
+}
+
+void TellOfAnotherCopy(Program& program) {
+  const std::optional<platform::LockHolder> holder =
+      platform::FlockHolder(program.store.dataPrefix + "employer.dat");
+  if (!holder) return;
+  console::Screen& screen = program.console.screen;
+  screen.WriteLine("Another copy of ferlint has these files open" +
+                   (holder->startedAt.empty() ? std::string() : " (started at " + holder->startedAt + ")") + ".");
+  screen.WriteLine("Only one copy at a time can use them.");
 }
 
 StartChoice CreationMenu(Program& program) {
@@ -52,6 +90,7 @@ void CreateDatabase(Program& program) {
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
+    TellOfAnotherCopy(program);
     session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
@@ -95,6 +134,7 @@ void SetUpFiles(Program& program) {
     // working on would only lose what the user types next, the message left
     // on the screen.
     session::WriteLines(program.console.screen, refused);
+    if (program.errors.lastErrorCode == platform::Error::PermissionDenied) TellOfAnotherCopy(program);
     session::EndProgram(program.files);
   }
   program.filesSetUp = true;

@@ -22,6 +22,15 @@ console::MenuItems MainMenuItems();
 // or R (SetUp); Esc is R.
 StartChoice CreationMenu(Program& program);
 
+// Whether the data directory exists and holds neither "employer.dat" nor
+// "deleted.rec": a folder never set up, where set-up could only fail.
+bool IsNewDataDirectory(const Program& program);
+
+// On a new data directory, before set-up: says so below what the screen
+// shows and waits for C (CreateThenSetUp) or Esc (CreationMenu); other keys
+// are not taken.
+StartChoice OfferCreation(Program& program);
+
 // Writes a fresh DataPrefix + "deleted.rec": the ten bytes " 0 " CR LF twice.
 void CreateDatabase(Program& program);
 
@@ -35,6 +44,11 @@ void RunLoader(Program& program);
 // files open, ready for the cycle of modes. When "employer.dat" cannot be
 // opened the program ends (ProgramEnd) with the handler's message shown.
 void SetUpFiles(Program& program);
+
+// After "Permission denied" for "employer.dat": when another process holds
+// its lock (another copy of the program), says so under the message, with
+// the time that copy was started. Nothing otherwise.
+void TellOfAnotherCopy(Program& program);
 
 // The file name of the loader program.
 std::string LoaderPath(const Program& program);

@@ -50,6 +50,40 @@ struct FileSetUp : ::testing::Test {
   }
 };
 
+// A folder with neither data file is new (Create is offered before set-up);
+// either file, or a folder that does not exist (its own message comes at
+// set-up), is not.
+TEST_F(FileSetUp, ANewDataDirectoryHasNeitherDataFile) {
+  EXPECT_TRUE(IsNewDataDirectory(program));
+  WriteText(dir.path() / "worklog.csv", "");
+  EXPECT_TRUE(IsNewDataDirectory(program)) << "other files do not count";
+  for (const char* name : {"employer.dat", "deleted.rec"}) {
+    SCOPED_TRACE(name);
+    WriteText(dir.path() / name, "");
+    EXPECT_FALSE(IsNewDataDirectory(program));
+    std::filesystem::remove(dir.path() / name);
+  }
+  program.store.dataPrefix = dir.Prefix() + "missing/";
+  EXPECT_FALSE(IsNewDataDirectory(program));
+}
+
+// The offer stands below the screen; C creates, Esc leads to the creation
+// menu, and Return (which would only fail) and other keys are not taken.
+TEST_F(FileSetUp, TheOfferTakesCOrEsc) {
+  for (console::KeyCode key : {console::KeyCode('c'), console::KeyCode('C'), console::KeyEsc}) {
+    SCOPED_TRACE(key);
+    console.screen.Clear();
+    console.screen.Locate(19, 1);
+    console.screen.Write("press {Return} if you wish to continue or");
+    terminal.Keys({console::KeyReturn, 'x', console::KeyF1, key});
+    EXPECT_EQ(OfferCreation(program),
+              key == console::KeyEsc ? StartChoice::CreationMenu : StartChoice::CreateThenSetUp);
+    EXPECT_TRUE(terminal.keys.empty());
+    EXPECT_EQ(RowOf("This folder has no employer file yet."), 21);
+    EXPECT_EQ(RowOf("Press C to create one, Esc for the creation menu"), 22);
+  }
+}
+
 TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
   const std::string records(3 * 343, 'x');
   WriteText(dir.path() / "employer.dat", records);

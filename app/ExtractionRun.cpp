@@ -55,6 +55,7 @@
 #include "console/Console.h"
 #include "platform/FileKind.h"
 #include "platform/Files.h"
+#include "platform/PdfPages.h"
 #include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
@@ -299,6 +300,16 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
   program.files.Close(records::IndexFileNumber);
 }
 
+// Whether the faces of a PDF (with `paragraphs`, a letters PDF) are
+// installed; otherwise says which is missing and how to install it, and the
+// name is asked again: the PDF would show letters outside ASCII as boxes.
+bool PdfFontsInstalled(Program& program, bool paragraphs) {
+  const std::string missing = platform::MissingPdfFont(paragraphs);
+  if (missing.empty()) return true;
+  program.console.screen.WriteLine("the font " + missing + " is not installed: install fonts-dejavu-core");
+  return false;
+}
+
 }  // namespace
 
 const std::string_view NothingWritten = "Nothing was written.";
@@ -325,7 +336,8 @@ bool ExtractionRun(Program& program) {
   // Letters need their template, checked before anything is written.
   auto lettersReady = [&program, &run](const std::string& name) {
     run.letters = IsLettersName(name);
-    return !run.letters || ReadyLetters(program, run.letterSources.settings, run.letterSources.letter);
+    return !run.letters || (PdfFontsInstalled(program, true) &&
+                            ReadyLetters(program, run.letterSources.settings, run.letterSources.letter));
   };
   if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
                      mergeName, {}, lettersReady)) {
@@ -340,8 +352,11 @@ bool ExtractionRun(Program& program) {
   std::string deviceName;
   run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
   files.SetUnprintedName(UnprintedLabelsName(program));
+  const auto labelsReady = [&program](const std::string& name) {
+    return !IsPdfName(name) || PdfFontsInstalled(program, false);
+  };
   if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
-                     deviceName, LabelOpenMode)) {
+                     deviceName, LabelOpenMode, labelsReady)) {
     files.Discard(run.mergeFile);
     return false;
   }

@@ -28,6 +28,7 @@
 #include "console/LineEditor.h"
 #include "records/ExtractionCodes.h"
 #include "records/EmployerSearch.h"
+#include "text/SearchFold.h"
 
 namespace app {
 
@@ -146,8 +147,16 @@ class Find {
     return entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(scroll_.selected)])];
   }
 
+  // A text that holds the one searched before is looked for only among its
+  // matches.
   void Search() {
-    found_ = records::SearchEntries(entries_, typed_);
+    const std::string folded = text::SearchFold(typed_);
+    if (!searchedFold_.empty() && folded.find(searchedFold_) != std::string::npos) {
+      found_ = records::SearchEntriesWithin(entries_, typed_, found_);
+    } else {
+      found_ = records::SearchEntries(entries_, typed_);
+    }
+    searchedFold_ = folded;
     scroll_ = ListScroll{static_cast<int>(found_.size()), FindListRows, 0, 0};
   }
 
@@ -181,6 +190,7 @@ class Find {
   std::string typed_;
   console::LineEditState edit_;
   std::vector<int> found_;
+  std::string searchedFold_;  // the search form of the text found_ holds the matches of
   ListScroll scroll_;
   records::ContactDate today_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "app/WeeksAhead.h"
 #include "app/WorkSearchReport.h"
 #include "calendar/DayNumbers.h"
+#include "records/ContactDetails.h"
 #include "records/IndexFiles.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/RealProgram.h"
@@ -247,6 +248,60 @@ TEST(WeeksAhead, EmployersDueAndWhatTheRuleWouldNotCount) {
     EXPECT_EQ(week.notCounted, notCounted);
   }
   EXPECT_EQ(AheadText(report.ahead[0], settings).substr(0, 11), "2027-01-07 ");
+  records::CloseEmployerFile(store);
+}
+
+TEST(WorkSearchReport, ResultsAndStatusFromTheContactDetails) {
+  testing_support::DataFiles data(
+      {}, {Filed('L', 1, "Acme"), Filed('L', 1, "Bolt"), Filed('L', 1, "Cog"), Filed('L', 1, "Dent")});
+  testing_support::WriteIndex(data.dir.path() / testing_support::LocalIndexName(1), {1, 2, 3, 4});
+  testing_support::WriteText(data.dir.path() / "worklog.csv",
+                             "date,record,company\r\n2026-12-14,1,Acme\r\n2026-12-21,1,ACME\r\n"
+                             "2026-12-21,2,Old Co\r\n");
+  platform::FileTable files;
+  records::EmployerStore store(files, data.dir.Prefix());
+  testing_support::DataFiles::SetUp(store);
+  records::EmployerRecord record;
+  records::ContactDetails acme;
+  records::AddResult(acme, {20261201, records::ResultKind::Acknowledged, ""});
+  records::AddResult(acme, {20261220, records::ResultKind::Interview, "call Monday"});
+  ASSERT_TRUE(records::ReadEmployer(store, 1, record));
+  ASSERT_TRUE(records::WriteContact(store, 1, record, acme));
+  // Record 2 is another employer now than the one the log names.
+  records::ContactDetails bolt;
+  records::AddResult(bolt, {20261222, records::ResultKind::Offer, ""});
+  ASSERT_TRUE(records::ReadEmployer(store, 2, record));
+  ASSERT_TRUE(records::WriteContact(store, 2, record, bolt));
+  records::ContactDetails stopped;
+  stopped.status = records::ContactStatus::Stop;
+  ASSERT_TRUE(records::ReadEmployer(store, 3, record));
+  ASSERT_TRUE(records::WriteContact(store, 3, record, stopped));
+  records::ContactDetails paused;
+  paused.status = records::ContactStatus::Pause;
+  paused.pauseUntil = 20270301;
+  ASSERT_TRUE(records::ReadEmployer(store, 4, record));
+  ASSERT_TRUE(records::WriteContact(store, 4, record, paused));
+
+  const WorkReport report =
+      GatherWorkReport(store, ReportSettings(), {Day(2026, 12, 13), Day(2026, 12, 26)}, Day(2026, 12, 31));
+  ASSERT_EQ(report.weeks.size(), 2u);
+  ASSERT_EQ(report.weeks[0].rows.size(), 1u);
+  EXPECT_EQ(report.weeks[0].rows[0].result, "2026-12-20 interview: call Monday");
+  ASSERT_EQ(report.weeks[1].rows.size(), 2u);
+  EXPECT_EQ(report.weeks[1].rows[0].result, "");
+  EXPECT_EQ(report.weeks[1].rows[1].result, "");
+  // Cycle week 1 sends Acme and Bolt; Dent again once its pause has ended.
+  int stillPaused = 0, back = 0;
+  for (const AheadWeek& week : report.ahead) {
+    const calendar::ScheduleNumbers& schedule = week.planned.schedule;
+    if (schedule.cycleWeek != 1) continue;
+    SCOPED_TRACE(DayText(week.planned.runDay));
+    const bool ended = week.planned.runDay >= Day(2027, 3, 1);
+    EXPECT_EQ(week.due, ended ? 3 : 2);
+    (ended ? back : stillPaused) += 1;
+  }
+  EXPECT_GT(stillPaused, 0);
+  EXPECT_GT(back, 0);
   records::CloseEmployerFile(store);
 }
 

@@ -3,7 +3,15 @@
 // WorkSearchReport.h).
 #include "app/WorkSearchReport.h"
 
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
 #include "app/ReportFormats.h"
+#include "app/RepeatRule.h"
+#include "calendar/DayNumbers.h"
+#include "records/ContactDetails.h"
+#include "text/Cp437.h"
 #include "app/WeeksAhead.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
@@ -40,6 +48,42 @@ std::string ValueForm(std::string_view value) {
 std::string Unusable(std::string_view key, std::string_view value, std::string_view expected) {
   return std::string(records::SettingsName) + ": " + std::string(key) + " \"" + std::string(value) +
          "\" is none of " + std::string(expected);
+}
+
+// A contact's result from the side file of contact details: the newest
+// result recorded for its record on its day or later, while the record is
+// still the employer the log names (a record number is used again after a
+// Delete). The details of each record are read once.
+ResultOf ResultsFrom(records::EmployerStore& store) {
+  if (!store.files.IsOpen(records::EmployerFileNumber) || !records::HasContactBodies(store.contacts)) return {};
+  auto read = std::make_shared<std::unordered_map<int, std::optional<std::pair<std::string, records::ContactDetails>>>>();
+  return [&store, read](const ContactDetails& contact, int32_t day) -> std::string {
+    if (contact.record < 1 || contact.record > store.recordCount) return "";
+    auto found = read->find(contact.record);
+    if (found == read->end()) {
+      std::optional<std::pair<std::string, records::ContactDetails>> entry;
+      records::EmployerRecord record;
+      const auto n = static_cast<int16_t>(contact.record);
+      if (records::ReadEmployer(store, n, record)) {
+        if (std::optional<records::ContactDetails> details = records::ReadContact(store, n, record)) {
+          const std::string_view company = records::WithoutTrailingBlanks(record.company);
+          const std::string& name = company.empty() ? record.personnel : record.company;
+          entry.emplace(EmployerKey(text::Cp437ToUtf8(name)), std::move(*details));
+        }
+      }
+      found = read->emplace(contact.record, std::move(entry)).first;
+    }
+    if (!found->second || found->second->first != EmployerKey(EmployerCell(contact))) return "";
+    const platform::CalendarDate date = calendar::DateOfDay(day);
+    const records::ContactDate from = date.year * 10000 + date.month * 100 + date.day;
+    for (const records::ContactResult& result : found->second->second.results) {
+      if (result.date < from) continue;
+      std::string text = records::DateIso(result.date) + " " + std::string(records::ResultName(result.kind));
+      if (!result.text.empty()) text += ": " + text::Cp437ToUtf8(result.text);
+      return text;
+    }
+    return "";
+  };
 }
 
 }  // namespace
@@ -125,6 +169,7 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
   std::vector<PlannedWeek> ahead;
   std::string aheadProblem;
   if (files.IsOpen(records::EmployerFileNumber)) {
+    if (!store.contacts.loaded) records::LoadContactHeads(store);
     failure = 0;
     failures = 0;
     ahead = PlanWeeksAhead(store, today, WeeksAheadCount);
@@ -134,7 +179,7 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
                      FailureText(failure) + ")";
     }
   }
-  WorkReport report = MakeWorkReport(std::move(log), settings, days, today, ahead, {});
+  WorkReport report = MakeWorkReport(std::move(log), settings, days, today, ahead, ResultsFrom(store));
   if (!aheadProblem.empty()) report.notes.push_back(aheadProblem);
   return report;
 }

@@ -30,7 +30,12 @@ namespace {
 // modes. Every other end unwinds out of it (session::ProgramEnd).
 void RunFerlint(app::Program& program) {
   app::StartChoice choice = app::StartUp(program);
-  if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
+  for (;;) {
+    if (choice == app::StartChoice::CreationMenu) choice = app::CreationMenu(program);
+    // A folder never set up would only fail at set-up: Create is offered.
+    if (choice != app::StartChoice::SetUp || !app::IsNewDataDirectory(program)) break;
+    choice = app::OfferCreation(program);
+  }
   if (choice == app::StartChoice::Load) {
     // Returns only when the loader could not start, its message shown: the
     // program ends as at any other failure, not as after Quit.

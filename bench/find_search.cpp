@@ -41,16 +41,8 @@ using bench::MillisecondsSince;
 constexpr int RecordTotal = 32767;
 constexpr int Runs = 15;
 
-struct Figures {
-  double min = 0;
-  double median = 0;
-  double max = 0;
-};
-
-Figures Summary(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return {times.front(), times[times.size() / 2], times.back()};
-}
+using bench::Figures;
+using bench::Summary;
 
 // Plays scripted keys and takes every frame without showing it.
 class QuietTerminal : public platform::Terminal {

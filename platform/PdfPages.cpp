@@ -26,7 +26,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+
+#include <strings.h>
 
 #include <string>
 
@@ -41,6 +44,7 @@ constexpr const char* Family = "DejaVu Sans";
 constexpr const char* CairoLibrary = "libcairo.so.2";
 constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
+constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 
 // Every cairo function used here, each under its own name in CairoCalls.
 #define MARROWICK_CAIRO_CALLS(X)                                                                  \
@@ -116,7 +120,64 @@ const PangoCalls* LoadedPango() {
 }
 #undef MARROWICK_PANGO_CALLS
 
+// The fontconfig calls that find the face a family name leads to, loaded
+// on the first use; nullptr when the library or any of them is missing.
+struct FontconfigCalls {
+  decltype(&::FcNameParse) parse = nullptr;
+  decltype(&::FcConfigSubstitute) substitute = nullptr;
+  decltype(&::FcDefaultSubstitute) defaults = nullptr;
+  decltype(&::FcFontMatch) match = nullptr;
+  decltype(&::FcPatternGetString) getString = nullptr;
+  decltype(&::FcPatternDestroy) destroy = nullptr;
+};
+
+const FontconfigCalls* LoadedFontconfig() {
+  static const FontconfigCalls* const loaded = []() -> const FontconfigCalls* {
+    void* library = ::dlopen(FontconfigLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static FontconfigCalls calls;
+    calls.parse = reinterpret_cast<decltype(&::FcNameParse)>(::dlsym(library, "FcNameParse"));
+    calls.substitute = reinterpret_cast<decltype(&::FcConfigSubstitute)>(::dlsym(library, "FcConfigSubstitute"));
+    calls.defaults = reinterpret_cast<decltype(&::FcDefaultSubstitute)>(::dlsym(library, "FcDefaultSubstitute"));
+    calls.match = reinterpret_cast<decltype(&::FcFontMatch)>(::dlsym(library, "FcFontMatch"));
+    calls.getString = reinterpret_cast<decltype(&::FcPatternGetString)>(::dlsym(library, "FcPatternGetString"));
+    calls.destroy = reinterpret_cast<decltype(&::FcPatternDestroy)>(::dlsym(library, "FcPatternDestroy"));
+    const bool found = calls.parse && calls.substitute && calls.defaults && calls.match && calls.getString &&
+                       calls.destroy;
+    return found ? &calls : nullptr;
+  }();
+  return loaded;
+}
+
+// Whether fontconfig gives `family` itself for the name, not a stand-in.
+bool FamilyInstalled(const FontconfigCalls& fc, const char* family) {
+  FcPattern* pattern = fc.parse(reinterpret_cast<const FcChar8*>(family));
+  if (pattern == nullptr) return false;
+  fc.substitute(nullptr, pattern, FcMatchPattern);
+  fc.defaults(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = fc.match(nullptr, pattern, &result);
+  bool installed = false;
+  FcChar8* name = nullptr;
+  if (found != nullptr && fc.getString(found, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+    installed = ::strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
+  }
+  if (found != nullptr) fc.destroy(found);
+  fc.destroy(pattern);
+  return installed;
+}
+
 }  // namespace
+
+std::string MissingPdfFont(bool paragraphs) {
+  const FontconfigCalls* fc = LoadedFontconfig();
+  // Without fontconfig the PDF library cannot be loaded either, which the
+  // start of the document reports.
+  if (fc == nullptr) return "";
+  if (!FamilyInstalled(*fc, Family)) return Family;
+  if (paragraphs && !FamilyInstalled(*fc, ParagraphFamily)) return ParagraphFamily;
+  return "";
+}
 
 struct PdfPages::Cairo {
   explicit Cairo(const CairoCalls& api) : api(api) {}

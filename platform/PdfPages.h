@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -40,6 +41,13 @@ struct PageBand {
   double top = 0.0;
   double bottom = 0.0;
 };
+
+// The family of the faces the documents are drawn in ("DejaVu Sans"; with
+// `paragraphs` also "DejaVu Serif") that the system's fonts lack, or ""
+// when both are there: without it, fontconfig would hand over another face,
+// and every letter outside ASCII could come out as an empty box. Asked of
+// fontconfig (loaded on the first use, as the PDF library is).
+std::string MissingPdfFont(bool paragraphs);
 
 class PdfPages : public TextMeasure {
  public:

@@ -300,17 +300,28 @@ bool IsPassedOver(ContactStatus status, ContactDate pauseUntil, ContactDate toda
 }
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
+  // Eight tables, eight bytes a step (the same CRC as a byte at a time).
+  static const std::array<std::array<uint32_t, 256>, 8> table = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     }
     return t;
   }();
   uint32_t crc = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  const uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t low = crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^ table[4][low >> 24] ^
+          table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -319,10 +330,18 @@ uint32_t OwnerCheck(const EmployerRecord& record) {
   const std::string* fields[] = {&record.personnel, &record.company, &record.location, &record.address,
                                  &record.cityStateZip};
   for (int f = 0; f < 5; ++f) {
-    const std::string fitted = FitField(*fields[f], AddressWidth);
-    std::copy(fitted.begin(), fitted.end(), bytes.begin() + f * AddressWidth);
+    const std::string& field = *fields[f];
+    const std::size_t kept = std::min<std::size_t>(field.size(), AddressWidth);
+    std::copy_n(field.begin(), kept, bytes.begin() + f * AddressWidth);
+    std::fill(bytes.begin() + f * AddressWidth + static_cast<std::ptrdiff_t>(kept),
+              bytes.begin() + (f + 1) * AddressWidth, static_cast<uint8_t>(' '));
   }
   return Crc32(bytes);
+}
+
+uint32_t OwnerCheckOfBytes(std::span<const uint8_t, RecordLength> record) {
+  // The five address fields stand one after the other from byte 3.
+  return Crc32(record.subspan(3, 5 * AddressWidth));
 }
 
 const ContactHead* HeadFor(const ContactHeads& heads, int16_t n, uint32_t owner) {
@@ -597,7 +616,6 @@ int DropStrayContacts(EmployerStore& store) {
   std::vector<ContactChange> clears;
   const int count = std::min<int>(store.recordCount, static_cast<int>(heads.slots.size()));
   std::vector<uint8_t> block;
-  EmployerRecord record;
   for (int firstInBlock = 1; firstInBlock <= count; firstInBlock += RecordsPerBlock) {
     const int inBlock = std::min(RecordsPerBlock, count - firstInBlock + 1);
     bool any = false;
@@ -613,11 +631,10 @@ int DropStrayContacts(EmployerStore& store) {
       ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(n) - 1];
       const int newer = NewerCopy(slot);
       if (newer < 0) continue;
-      DecodeEmployerInto(std::span<const uint8_t, RecordLength>(block.data() + std::size_t(k) * RecordLength,
-                                                                RecordLength),
-                         record);
-      const uint32_t owner = OwnerCheck(record);
-      const int copy = record.code == DeletedMark ? -1 : CopyFor(slot, owner);
+      const std::span<const uint8_t, RecordLength> bytes(block.data() + std::size_t(k) * RecordLength,
+                                                         RecordLength);
+      const uint32_t owner = OwnerCheckOfBytes(bytes);
+      const int copy = static_cast<char>(bytes[0]) == DeletedMark ? -1 : CopyFor(slot, owner);
       slot.current = copy;
       if (copy < 0 && !IsEmptyHead(slot.copy[newer])) {
         // Cleared in the name of the record there now, so that the entry

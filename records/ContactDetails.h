@@ -148,6 +148,8 @@ bool IsPassedOver(ContactStatus status, ContactDate pauseUntil, ContactDate toda
 
 // The owner check of a record (see the top of this file).
 uint32_t OwnerCheck(const EmployerRecord& record);
+// The same from the record's 343 bytes as stored.
+uint32_t OwnerCheckOfBytes(std::span<const uint8_t, 343> record);
 // The CRC-32 (polynomial 0xEDB88320, as zip and PNG use) of `bytes`.
 uint32_t Crc32(std::span<const uint8_t> bytes);
 

@@ -91,6 +91,18 @@ std::vector<SearchEntry> ReadSearchList(EmployerStore& store) {
   return entries;
 }
 
+std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries, std::string_view typed,
+                                     const std::vector<int>& within) {
+  const std::string wanted = text::SearchFold(typed);
+  std::vector<int> found;
+  for (int i : within) {
+    if (wanted.empty() || entries[static_cast<std::size_t>(i)].folded.find(wanted) != std::string::npos) {
+      found.push_back(i);
+    }
+  }
+  return found;
+}
+
 std::vector<int> SearchEntries(const std::vector<SearchEntry>& entries, std::string_view typed) {
   const std::string wanted = text::SearchFold(typed);
   std::vector<int> found;

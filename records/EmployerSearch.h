@@ -50,4 +50,10 @@ std::vector<SearchEntry> ReadSearchList(EmployerStore& store);
 // The positions in `entries` of the entries that match `typed`.
 std::vector<int> SearchEntries(const std::vector<SearchEntry>& entries, std::string_view typed);
 
+// The same among the positions `within` only: the matches of a text that
+// the search form of `typed` holds (a text typed further matches only
+// where the shorter one did).
+std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries, std::string_view typed,
+                                     const std::vector<int>& within);
+
 }  // namespace records

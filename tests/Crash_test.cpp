@@ -23,8 +23,16 @@
 //
 // The program runs on a pseudo-terminal driven from here, on 15 June 1987
 // (cycle week 4, week of the quarter 2).
+//
+// The contact details file is killed the same way while a process of the
+// test's own changes the details of every employer over and over, a
+// generation at a time (ContactCrash): every entry must read as one whole
+// generation, the one before the kill or the one it was writing, and the
+// file must show no damage.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +47,9 @@
 #include <thread>
 #include <vector>
 
+#include "records/ContactDetails.h"
+#include "records/DataDirectory.h"
+#include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
 #include "tests/support/Pty.h"
@@ -544,6 +555,113 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   }
   std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled before set-up\n",
               kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft);
+}
+
+// The details of employer `n` in generation `g`: every field, and g % 12
+// results, so that bodies of many lengths follow one another.
+records::ContactDetails Generation(int n, int g) {
+  records::ContactDetails d;
+  const std::string tag = std::to_string(g) + "n" + std::to_string(n);
+  d.email = "g" + tag + "@example.com";
+  d.phone = "555-" + tag;
+  d.web = "https://example.com/" + tag + std::string(static_cast<std::size_t>(g % 90), 'w');
+  d.position = "position " + tag;
+  d.source = "source " + tag;
+  d.status = g % 3 == 0 ? records::ContactStatus::Active
+                        : (g % 3 == 1 ? records::ContactStatus::Stop : records::ContactStatus::Pause);
+  d.pauseUntil = d.status == records::ContactStatus::Pause ? 20270101 + g % 28 : 0;
+  d.followUp = 20270101 + g % 28;
+  d.followUpNote = "note " + tag;
+  for (int r = 0; r < g % 12; ++r) d.results.push_back({20261201 + r, records::ResultKind::Interview, "r" + tag});
+  return d;
+}
+
+// The generation `details` of employer `n` are, or -1.
+int GenerationOf(int n, const records::ContactDetails& details) {
+  const std::string prefix = "g";
+  const std::size_t at = details.email.find('n');
+  if (details.email.rfind(prefix, 0) != 0 || at == std::string::npos) return -1;
+  const int g = std::atoi(details.email.substr(1, at - 1).c_str());
+  return details == Generation(n, g) ? g : -1;
+}
+
+TEST(ContactCrash, KilledWhileChangingDetails) {
+  constexpr int Employers = 60;
+  const int kills = LongMode() ? 200 : 12;
+  TempDir data;
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  std::vector<EmployerRecord> employers;
+  for (int n = 1; n <= Employers; ++n) {
+    employers.push_back(Plain('L', 4, "P " + std::to_string(n), "Co " + std::to_string(n)));
+  }
+  WriteEmployers(data.path() / "employer.dat", employers);
+  unsigned seed = 20270101u;
+  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  int next = 1;  // the generation the next writer starts with
+  std::vector<int> before(Employers, 0);  // each employer's generation now
+  for (int kill = 0; kill < kills; ++kill) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The writer: every generation once for all employers in one change,
+      // then once for each employer on its own.
+      platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+      records::EmployerStore store(files, data.Prefix());
+      if (!records::SetUpDataFiles(store)) ::_exit(2);
+      for (int g = next;; g += 2) {
+        std::vector<records::ContactChange> changes;
+        for (int n = 1; n <= Employers; ++n) {
+          changes.push_back({static_cast<int16_t>(n), records::OwnerCheck(employers[n - 1]), Generation(n, g)});
+        }
+        records::WriteContacts(store, changes);
+        for (int n = 1; n <= Employers; ++n) {
+          records::WriteContact(store, static_cast<int16_t>(n), employers[n - 1], Generation(n, g + 1));
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+
+    std::vector<platform::ErrorCode> codes;
+    platform::FileTable files([&codes](platform::ErrorCode code) {
+      codes.push_back(code);
+      return platform::ErrorAction::ContinueNext;
+    });
+    records::EmployerStore store(files, data.Prefix());
+    ASSERT_TRUE(records::SetUpDataFiles(store));
+    // Each entry is as the kill found it: as before this writer (`before`),
+    // or at one of the writer's generations, all of those within one change
+    // of each other (the change the kill cut, and the one before it).
+    int lowest = -1, highest = -1;
+    for (int n = 1; n <= Employers; ++n) {
+      const std::optional<records::ContactDetails> read =
+          records::ReadContact(store, static_cast<int16_t>(n), employers[n - 1]);
+      const int g = read ? GenerationOf(n, *read) : 0;
+      ASSERT_GE(g, 0) << "employer " << n << " holds details of no generation";
+      int& was = before[static_cast<std::size_t>(n - 1)];
+      if (g < next) {
+        EXPECT_EQ(g, was) << "employer " << n << " went back to an older generation";
+        continue;
+      }
+      was = g;
+      lowest = lowest < 0 ? g : std::min(lowest, g);
+      highest = std::max(highest, g);
+    }
+    EXPECT_TRUE(codes.empty()) << "damage reported after a kill";
+    if (highest >= 0) {
+      EXPECT_LE(highest - lowest, 1);
+    }
+    files.CloseAll();
+    next = std::max(next, highest + 1);
+    if (next % 2 == 0) ++next;
+  }
+  std::printf("[ crash    ] contacts: %d kills while %d employers' details changed, %d generations written, seed %u\n",
+              kills, Employers, next, seed);
 }
 
 }  // namespace

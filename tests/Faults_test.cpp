@@ -592,8 +592,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords,
 
 // ---------------------------------------------------------------------------
 // A second copy of the program on the same data directory: "Permission
-// denied" (70), and it ends without touching the files, whichever way it
-// goes into set-up; the first copy works on.
+// denied" (70) and the sentence that says another copy has the files, and
+// it ends without touching the files, whichever way it goes into set-up;
+// the first copy works on.
 
 class SecondCopies : public Faults, public ::testing::WithParamInterface<const char*> {};
 
@@ -615,6 +616,9 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
   }
   second->Keys({"Enter"});
   EXPECT_TRUE(second->WaitFor(PermissionDenied)) << second->ScreenText();
+  // Said plainly below it, with the time the first copy started.
+  EXPECT_TRUE(second->WaitFor("Another copy of ferlint has these files open (started at ")) << second->ScreenText();
+  EXPECT_TRUE(second->WaitFor("Only one copy at a time can use them.")) << second->ScreenText();
   ExpectEndedAndRestored(*second, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 

@@ -5,7 +5,8 @@
 // set-up, and links planted by another user (one made for the test) in a
 // shared folder, named as the run's outputs, with the system's own rule for
 // such links switched on and off for the test; a work-search log whose end
-// is damaged; a window change to an absurd size, and a crash signal.
+// is damaged; a window change to an absurd size, and a crash signal; PDFs
+// asked for where their fonts are not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -257,6 +258,47 @@ TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   EXPECT_EQ(fs::file_size(log), size);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(Ann(), Day)}));
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()));
+}
+
+// ---------------------------------------------------------------------------
+// PDFs without their fonts.
+
+// The program in a private mount namespace whose font folder is an empty
+// tmpfs: fontconfig finds no DejaVu face. A letters PDF as the merge file
+// and PDF labels are refused, naming the missing font and its package, and
+// asked again; nothing of them is written and the run goes on with plain
+// files.
+TEST(MissingFonts, PdfNamesAreRefusedAndAskedAgain) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  if (::geteuid() != 0 || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  TempDir data;
+  TempDir work;
+  StandardFiles(data.path());
+  const fs::path hide = work.path() / "without-fonts";
+  WriteText(hide, "#!/bin/sh\nexec unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec \"$@\"' hide \"$@\"\n");
+  fs::permissions(hide, fs::perms::owner_all);
+  Launch launch;
+  launch.date = Day;
+  launch.program = hide.string();
+  launch.arguments = {ProgramPath(), ProgramPath(), data.Prefix()};
+  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
+  ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
+  s->Line((work.path() / "letters.pdf").string());
+  EXPECT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core")) << s->ScreenText();
+  s->Line((work.path() / "merge.txt").string());
+  ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
+  s->Line((work.path() / "labels.pdf").string());
+  ASSERT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core")) << s->ScreenText();
+  s->Line((work.path() / "labels.prn").string());
+  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
+  s->Line("n");
+  Quit(*s);
+  EXPECT_FALSE(fs::exists(work.path() / "letters.pdf"));
+  EXPECT_FALSE(fs::exists(work.path() / "labels.pdf"));
+  EXPECT_EQ(ReadText(work.path() / "labels.prn"), ExpectedLabel(Ann(), false));
 }
 
 // ---------------------------------------------------------------------------

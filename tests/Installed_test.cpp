@@ -404,13 +404,21 @@ TEST_F(SmallTerminal, ThatGrowsGoesOnAtOnceAndIsGivenItsSizeBackAtTheEnd) {
   ASSERT_TRUE(s->WaitForAt(24, 1, "press return to continue?")) << s->ScreenText();
   EXPECT_EQ(s->Output().find("please enlarge"), std::string::npos);
   EXPECT_EQ(s->Output().find("This window shows 24"), std::string::npos);
-  // A new directory: Return at both screens, and the program ends on the
-  // missing files.
+  // A new directory: Return at both screens, Create offered and taken, and
+  // Ctrl+C and Y end the program.
   s->Line("");
   ASSERT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
   s->Keys({"Enter"});
-  EXPECT_TRUE(s->WaitForExit().has_value()) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(22, 1, "Press C to create one, Esc for the creation menu")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(21, 1, "This folder has no employer file yet.")) << s->ScreenText();
+  s->Type("c");
+  ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?")) << s->ScreenText();
+  s->Keys({"C-c"});
+  ASSERT_TRUE(s->WaitFor("Leave ferlint? Work is saved as by Quit (Y,N)?")) << s->ScreenText();
+  s->Type("y");
+  EXPECT_EQ(s->WaitForExit(), std::optional<int>(0)) << s->ScreenText();
   EXPECT_TRUE(Wrote("\033[8;24;80t")) << "the size before the request";
+  EXPECT_EQ(ReadText(xdg / "marrowick" / "deleted.rec"), " 0 \r\n");
 }
 
 // Typing in a locale that is not UTF-8: é arrives as two bytes the locale
