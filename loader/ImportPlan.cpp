@@ -337,6 +337,39 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   return ContactOfRow(text, details, cut);
 }
 
+// Files each weekless employer of `plan` under the least filled week of its
+// code (see ImportChoices::spread).
+void SpreadWeeks(ImportPlan& plan, const std::vector<StoredEmployer>& stored,
+                 const calendar::ScheduleNumbers& schedule) {
+  // Employers per week: [0] local weeks 1..5, [1] distant weeks 1..13.
+  std::array<std::array<int, records::DistantWeeks + 1>, 2> filled{};
+  const auto slot = [](char code) { return code == records::LocalCode ? 0 : 1; };
+  const auto count = [&](const records::EmployerRecord& record) {
+    if (!records::HasWeek(record.code)) return;
+    if (record.week >= 1 && record.week <= records::HighestWeek(record.code)) {
+      ++filled[static_cast<std::size_t>(slot(record.code))][static_cast<std::size_t>(record.week)];
+    }
+  };
+  for (const StoredEmployer& employer : stored) count(employer.record);
+  for (const LoadedEmployer& employer : plan.employers) {
+    if (!employer.weekless) count(employer.record);
+  }
+  for (LoadedEmployer& employer : plan.employers) {
+    if (!employer.weekless) continue;
+    records::EmployerRecord& record = employer.record;
+    const int weeks = records::HighestWeek(record.code);
+    const int first = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
+    auto& weekCounts = filled[static_cast<std::size_t>(slot(record.code))];
+    int best = first;
+    for (int k = 0; k < weeks; ++k) {
+      const int week = (first - 1 + k) % weeks + 1;
+      if (weekCounts[static_cast<std::size_t>(week)] < weekCounts[static_cast<std::size_t>(best)]) best = week;
+    }
+    record.week = static_cast<int16_t>(best);
+    ++weekCounts[static_cast<std::size_t>(best)];
+  }
+}
+
 }  // namespace
 
 char DetectSeparator(std::string_view body) {
@@ -546,7 +579,13 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     plan.changedTexts += changed;
     seen.emplace(DuplicateKey(record), "row " + std::to_string(row->number));
     plan.employers.push_back({row->number, record, details});
+    const int weekPosition = map.position[static_cast<std::size_t>(Index(Column::Week))];
+    plan.employers.back().weekless =
+        records::HasWeek(record.code) &&
+        (weekPosition < 0 || static_cast<std::size_t>(weekPosition) >= row->fields.size() ||
+         IsBlankField(row->fields[static_cast<std::size_t>(weekPosition)]));
   }
+  if (choices.spread) SpreadWeeks(plan, stored, schedule);
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
     if (unnamedUsed[k]) plan.ignoredColumns.push_back("column " + std::to_string(k + 1) + " (no name)");
   }

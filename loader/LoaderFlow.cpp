@@ -8,6 +8,7 @@
 #include "loader/LoaderFlow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "console/Console.h"
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
+#include "records/ExtractionCodes.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
@@ -384,6 +386,8 @@ class Loader {
     if (plan_.blankRows > 0) {
       lines.push_back("Blank rows passed over: " + std::to_string(plan_.blankRows));
     }
+    const std::vector<std::string> spread = SpreadLines();
+    lines.insert(lines.end(), spread.begin(), spread.end());
     const int previewRows =
         plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
     const int reasonRows = plan_.refused.empty() ? 0 : 2;
@@ -444,6 +448,7 @@ class Loader {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
       PromptLine(PromptTop + 3, refusedPath);
     }
+    PromptLine(PromptTop + 4, SpreadOffer());
     screen_.Locate(PromptTop, PromptLeft);
     const std::string answer = console::AskLine(
         console_, "Add the " + CountText(plan_.employers.size(), "employer", "employers") +
@@ -456,7 +461,45 @@ class Loader {
       return Plan();
     }
     if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+    if ((first == 's' || first == 'S') && (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
+      choices_.spread = !choices_.spread;
+      return Plan();
+    }
     return Step::Summary;
+  }
+
+  // How many employers of `code` the file gives no week.
+  int Weekless(char code) const {
+    return static_cast<int>(std::count_if(plan_.employers.begin(), plan_.employers.end(), [&](const LoadedEmployer& e) {
+      return e.weekless && e.record.code == code;
+    }));
+  }
+
+  // What the summary says of employers without a week once they are spread:
+  // where they go, and that S undoes it.
+  std::vector<std::string> SpreadLines() const {
+    const int local = Weekless(records::LocalCode);
+    const int distant = Weekless(records::DistantCode);
+    const int weekless = local + distant;
+    if (weekless == 0) return {};
+    const std::string employers = CountText(static_cast<std::size_t>(weekless), "employer", "employers");
+    if (choices_.spread) {
+      return {"Spread: the " + employers + " without a week, local ones over the 5 cycle weeks,",
+              "  distant ones over the 13 of the quarter, least filled first (S undoes it)"};
+    }
+    return {};
+  }
+
+  // The offer of S in the prompt area, before the employers are spread.
+  std::string SpreadOffer() const {
+    const int local = Weekless(records::LocalCode);
+    const int distant = Weekless(records::DistantCode);
+    if (choices_.spread || local + distant == 0) return "";
+    const double perWeek = local / static_cast<double>(records::LocalWeeks) +
+                           distant / static_cast<double>(records::DistantWeeks);
+    const long about = std::max(1L, std::lround(perWeek));
+    return "S spreads the " + std::to_string(local + distant) + " without a week over the next weeks (about " +
+           std::to_string(about) + " a week)";
   }
 
   // Every ignored column, wrapped over the rows from 3 to 23, a screen at a

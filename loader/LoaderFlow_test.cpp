@@ -392,6 +392,29 @@ TEST_F(LoaderSession, TheFileQuestionRefusesInItsOwnRowAndKnowsTheHomeDirectory)
   EXPECT_EQ(PromptRow(21), "~/jobs.csv.refused.csv");
 }
 
+TEST_F(LoaderSession, SSpreadsTheEmployersWithoutAWeek) {
+  SetUpFiles({}, {});
+  const std::string input = Input("company,code\nA,L\nB,L\nC,L\nD,D\n");
+  terminal.TypeLine(input);
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(PromptRow(22), "S spreads the 4 without a week over the next weeks (about 1 a week)");
+  terminal.TypeLine(input);
+  terminal.TypeLine("s");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(6), "Spread: the 4 employers without a week, local ones over the 5 cycle weeks,");
+  EXPECT_EQ(ScreenRow(7), "  distant ones over the 13 of the quarter, least filled first (S undoes it)");
+  EXPECT_EQ(PromptRow(22), "");
+  terminal.TypeLine(input);
+  terminal.TypeLine("s");
+  terminal.TypeLine("y");
+  terminal.Keys({13});
+  LoadData(session);
+  EXPECT_EQ(RecordInFile(1).week, 4);
+  EXPECT_EQ(RecordInFile(2).week, 5);
+  EXPECT_EQ(RecordInFile(3).week, 1);
+  EXPECT_EQ(RecordInFile(4).week, 2);
+}
+
 TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   SetUpFiles({}, {});
   const std::string input = Input(Jobs);
