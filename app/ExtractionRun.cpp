@@ -12,7 +12,7 @@
 // An employer that is stopped, or paused until a day after today
 // (records/ContactDetails.h), is passed over as a deleted record is: no card,
 // merge line, label, history date or log row. The contact details of the
-// week's employers (for the CSV merge file and the log) are read once, after
+// week's employers (for the CSV merge file and the log) are read once, before
 // the questions, with one read of the side file.
 //
 // The merge file and the labels are outputs chosen from their names
@@ -328,6 +328,8 @@ bool ExtractionRun(Program& program) {
   const platform::CalendarDate today = console.clock.Today();
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
+  // Read before the outputs are opened, while a file number is surely free.
+  ReadContactsOfTheWeek(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   RefuseSettingsFiles(program, refused);
   for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
@@ -384,7 +386,6 @@ bool ExtractionRun(Program& program) {
                                ExampleSettings);
     }
     run.email = AskForEmail(program);
-    ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);

@@ -444,9 +444,10 @@ const std::string DeviceAsked = "Enter the device name you wish to type extracte
 const std::string AccessError =
     "Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue";
 
-// A name that cannot be used shows its message and the question is asked
-// again: a usable name then runs as usual; an empty answer ends the run,
-// writing nothing, with the message still on the screen above the question.
+// A name that cannot be used shows its message, and below it a plain
+// sentence that names what it concerns, and the question is asked again: a
+// usable name then runs as usual; an empty answer ends the run, writing
+// nothing, with the message still on the screen above the question.
 TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
   struct Case {
     const char* name;
@@ -491,7 +492,13 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         const std::string& question = c.forLabels ? DeviceAsked : MergeAsked;
         EXPECT_EQ(s.RowsShowing(c.message), 1);
         const int messageRow = s.RowStartingWith(c.message);
-        EXPECT_EQ(s.RowStartingWith(question, messageRow + 1), messageRow + 1);
+        const std::filesystem::path named = s.dir.path() / c.answer;
+        const std::string plain =
+            c.message == AccessError ? named.string() + " is a folder, a pipe or a device, or may not be written."
+                                     : "The folder " + named.parent_path().string() + " does not exist.";
+        EXPECT_EQ(s.console.screen.Text(messageRow + 1, 1, 40), plain.substr(0, 40));
+        const int plainRows = (static_cast<int>(plain.size()) + 79) / 80;
+        EXPECT_EQ(s.RowStartingWith(question, messageRow + 1), messageRow + 1 + plainRows);
         EXPECT_GT(messageRow, s.RowStartingWith(question));
         EXPECT_EQ(s.Merge(), "last week\r\n");
         EXPECT_FALSE(std::filesystem::exists(s.labels));
@@ -573,6 +580,13 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
     ExtractionRun(s.program);
 
     EXPECT_EQ(s.RowsShowing(AccessError), 1);
+    // Said plainly below it: a data file, or the merge file of the run.
+    const bool otherOutput = std::string(c.answer).find("merge") != std::string::npos;
+    EXPECT_EQ(s.RowsShowing(otherOutput ? "That is already an output of this run."
+                                        : "That is one of your data files."),
+              1);
+    EXPECT_EQ(s.RowStartingWith(AccessError) + 1,
+              s.RowStartingWith(otherOutput ? "That is already" : "That is one of your data files."));
     EXPECT_EQ(s.program.errors.lastErrorCode, 75);
     EXPECT_EQ(testing_support::ReadBytes(s.dir.path() / "employer.dat"), employers);
     struct stat after {};

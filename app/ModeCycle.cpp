@@ -20,6 +20,7 @@
 #include "app/CreationMenu.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
+#include "app/ReportScreen.h"
 #include "app/FollowUpList.h"
 #include "console/Console.h"
 #include "console/Keys.h"
@@ -64,7 +65,7 @@ constexpr std::string_view ConfirmSecondLine = "if not press {n} or {Esc}.";
 // What the Edit and Delete questions say of the find screen, on row 25.
 constexpr std::string_view FindHint = "F2 find by name";
 // What the main menu says of the creation menu, on row 25.
-constexpr std::string_view CreationMenuHint = "F9 creation menu (Create, Load)";
+constexpr std::string_view CreationMenuHint = "F9 creation menu (Create, Load)   F6 work-search report";
 
 // Where the questions and messages of Edit and Delete stand.
 constexpr int QuestionRow = 18;
@@ -290,7 +291,11 @@ class Cycle {
     const std::string_view heading = runGivenUp_ ? NothingWritten : std::string_view();
     runGivenUp_ = false;
     switch (console::MenuBar(console_, program_.menuItems, 1, heading,
-                             {.onEsc = 0, .handBack = console::KeyF9, .hint = CreationMenuHint})) {
+                             {.onEsc = 0, .handBack = console::KeyF9, .hint = CreationMenuHint,
+                              .secondHandBack = ReportKey})) {
+      case -1:
+        ReportScreen(program_);
+        return Mode::MainMenu;
       case 0: return Mode::CreationMenu;
       case 1: return Mode::AddQuestion;
       case 2: return Mode::EditQuestion;

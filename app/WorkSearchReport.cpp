@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "app/ReportFormats.h"
+#include "app/ReportPdf.h"
+#include "platform/PaperSize.h"
 #include "app/RepeatRule.h"
 #include "calendar/DayNumbers.h"
 #include "records/ContactDetails.h"
@@ -189,6 +191,7 @@ std::string ReportBytes(const WorkReport& report, ReportForm form) {
 }
 
 bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report, ReportForm form) {
+  if (form == ReportForm::Pdf) return WriteReportPdf(files, number, report, platform::SystemPaper());
   files.KeepOnlyWhenClosed(number);
   if (!files.Write(number, ReportBytes(report, form))) {
     files.Discard(number);

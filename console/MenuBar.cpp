@@ -86,6 +86,8 @@ int16_t MenuBar(Console& console, const MenuItems& items, int first, std::string
       return exits.onEsc;
     } else if (exits.handBack != 0 && key == exits.handBack) {
       return 0;
+    } else if (exits.secondHandBack != 0 && key == exits.secondHandBack) {
+      return -1;
     } else {
       const int value = Capital(key);
       for (int i = 1; i <= n; ++i) {

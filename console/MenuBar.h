@@ -26,11 +26,13 @@ struct MenuExits {
   // Shown from column 1 of row 25 in 7 on 0 (the keys the menu takes
   // beside its items).
   std::string_view hint;
+  // A second such key, which leaves the menu with -1; 0: none.
+  KeyCode secondHandBack = 0;
 };
 
 // Shows the menu over the filled entries at the front of `items` and returns
 // the number (1..n) of the item chosen with Return/Enter (or Esc, as
-// `exits` says), 0 for its hand-back key. The bar starts on item `first`; a
+// `exits` says), 0 for its hand-back key, -1 for the second one. The bar starts on item `first`; a
 // `heading` stands on row 3. Leaves the screen showing the menu, the colour
 // of the last item drawn and the cursor at column 1 of row 2n + 4.
 int16_t MenuBar(Console& console, const MenuItems& items, int first = 1,

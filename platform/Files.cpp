@@ -370,6 +370,12 @@ bool FileTable::IsOpen(int number) const {
 int FileTable::OpenCount() const { return static_cast<int>(files_.size()); }
 
 bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
+  struct Naming {
+    Naming(std::string& name, const std::string& path) : name(name), before(std::exchange(name, path)) {}
+    ~Naming() { name = std::move(before); }
+    std::string& name;
+    std::string before;
+  } naming(failingName_, path);
   return Perform([&]() -> ErrorCode {
     if (number < 1 || number > HighestFileNumber) return Error::BadFileNumber;
     if (IsOpen(number)) return Error::FileAlreadyOpen;

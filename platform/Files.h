@@ -177,6 +177,10 @@ class FileTable {
   // The whole content of an Input file.
   bool ReadAll(int number, std::vector<uint8_t>& contents);
 
+  // While the failure handler is at work on a failure of Open: the name
+  // that was to be opened (so that the message can name it); "" otherwise.
+  const std::string& FailingName() const { return failingName_; }
+
  private:
   struct OpenFile;
   // Runs `operation` until it succeeds or the handler says otherwise.
@@ -198,6 +202,7 @@ class FileTable {
   std::vector<std::unique_ptr<OpenFile>> files_;
   // How deep the failure handler is at work.
   int handling_ = 0;
+  std::string failingName_;
 };
 
 }  // namespace platform

@@ -310,9 +310,7 @@ void PdfPages::Text(double x, double baseline, double size, std::string_view utf
   api.cairo_restore(context);
 }
 
-double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
-                           std::string_view utf8, bool bold, TextAlign align) {
-  if (!cairo_ || cairo_->pango == nullptr) return y;
+void PdfPages::SetUpLayout(double width, double size, std::string_view utf8, bool bold, TextAlign align) {
   const PangoCalls& pango = *cairo_->pango;
   PangoLayout* layout = cairo_->layout;
   const int face = bold ? 1 : 0;
@@ -325,6 +323,29 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
   pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
   pango.pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+}
+
+double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
+  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
+  const PangoCalls& pango = *cairo_->pango;
+  SetUpLayout(width, size, utf8, bold, TextAlign::Left);
+  double height = 0.0;
+  PangoLayoutIter* line = pango.pango_layout_get_iter(cairo_->layout);
+  do {
+    PangoRectangle logical{};
+    pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
+    height = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+  } while (pango.pango_layout_iter_next_line(line));
+  pango.pango_layout_iter_free(line);
+  return height;
+}
+
+double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                           std::string_view utf8, bool bold, TextAlign align) {
+  if (!cairo_ || cairo_->pango == nullptr) return y;
+  const PangoCalls& pango = *cairo_->pango;
+  PangoLayout* layout = cairo_->layout;
+  SetUpLayout(width, size, utf8, bold, align);
 
   // Where the layout's top stands on the page, and the layout's height
   // already placed on pages before (a line is placed at y + top - cut).

@@ -74,6 +74,9 @@ class PdfPages : public TextMeasure {
   // with `paragraphs`.
   double Paragraphs(double x, double y, double width, const PageBand& band, double size,
                     std::string_view utf8, bool bold, TextAlign align);
+  // The height that Paragraphs would fill with `utf8` laid out `width` wide
+  // (left aligned), page breaks aside; 0 without a document of paragraphs.
+  double ParagraphsHeight(double width, double size, std::string_view utf8, bool bold);
   // Draws the outline of a rectangle with a hairline.
   void Frame(double x, double y, double width, double height);
   // Ends the page; the next drawing starts a new one.
@@ -89,6 +92,8 @@ class PdfPages : public TextMeasure {
   struct Cairo;
 
  private:
+  // Gives the layout of paragraphs its face, size, width and text.
+  void SetUpLayout(double width, double size, std::string_view utf8, bool bold, TextAlign align);
   // Writes the bytes made so far when there are `atLeast` of them.
   void WriteCollected(std::size_t atLeast);
 

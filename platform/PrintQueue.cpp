@@ -77,6 +77,8 @@ void KeepUnprinted(FileState& file) {
 
 }  // namespace
 
+bool PrintSystemInstalled() { return !FindOnPath("lp").empty() || !FindOnPath("lpr").empty(); }
+
 ErrorCode OpenPrintQueue(FileState& file) {
   file.queue = file.path.substr(3);
   if (!file.queue.empty() && !IsQueueName(file.queue)) return Error::BadFileName;

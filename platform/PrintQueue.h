@@ -16,6 +16,10 @@ namespace platform {
 // Opens the print queue that file.path names ("lp:" or "lp:NAME").
 ErrorCode OpenPrintQueue(FileState& file);
 
+// Whether a print command (lp, or lpr) is on the PATH: without one no
+// print queue can be used.
+bool PrintSystemInstalled();
+
 // Hands the collected bytes of a print queue to the print command, once:
 // a command that does not answer within the print limit is ended and 24 lets
 // the user try again; one that fails (57), or is given up because the

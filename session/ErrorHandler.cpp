@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/PathFacts.h"
+#include "platform/PrintQueue.h"
 #include "text/NumberText.h"
 
 namespace session {
@@ -112,6 +114,22 @@ std::vector<std::string> ErrorMessageLines(ErrorCode code) {
   return lines;
 }
 
+std::string PlainSentence(ErrorCode code, const std::string& name) {
+  if (name.empty()) return {};
+  switch (code) {
+    case platform::Error::PathNotFound:
+      return "The folder " + platform::ParentOf(name) + " does not exist.";
+    case platform::Error::PathFileAccessError:
+      return name + " is a folder, a pipe or a device, or may not be written.";
+    case platform::Error::DeviceUnavailable:
+      if (name.rfind("lp:", 0) != 0) return "There is no device " + name + ".";
+      if (!platform::PrintSystemInstalled()) return "No print system (CUPS) is installed.";
+      return "The print system has no queue " + name.substr(3) + ".";
+    default:
+      return {};
+  }
+}
+
 ErrorAction ErrorActionFor(ErrorCode code) {
   const ErrorRow* row = RowOf(code);
   return row == nullptr ? ErrorAction::EndProgram : row->action;
@@ -136,6 +154,8 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
     return ErrorAction::RetryAfterPrompt;
   }
   for (const std::string& line : lines) screen.WriteLine(line);
+  const std::string plain = PlainSentence(code, files_.FailingName());
+  if (!plain.empty()) screen.WriteLine(plain);
   if (action == ErrorAction::ContinueNext) return action;
   // EndProgram, or a question that nobody can answer.
   End();

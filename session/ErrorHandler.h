@@ -48,6 +48,13 @@ extern const std::array<std::string_view, 4> ReportAddress;
 // The message lines of a code (the last row of the table for unknown codes).
 std::vector<std::string> ErrorMessageLines(platform::ErrorCode code);
 
+// The plain sentence written below the message of a failure to open
+// `name`, so that the message names what it concerns and says it plainly:
+// 76 names the folder that does not exist, 75 the name that cannot be used,
+// 68 a print queue without a print system or a device that is not there.
+// "" for other codes or without a name.
+std::string PlainSentence(platform::ErrorCode code, const std::string& name);
+
 // The action the table gives a code.
 platform::ErrorAction ErrorActionFor(platform::ErrorCode code);
 

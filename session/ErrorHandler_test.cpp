@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +111,51 @@ TEST_F(ErrorHandlerTest, ContinueWritesAtTheCursorInTheColoursInEffect) {
   EXPECT_EQ(screen.Row(), 21);
   EXPECT_EQ(screen.Column(), 1);
   EXPECT_EQ(handler.lastErrorCode, 53);
+}
+
+// A failing opening gets, below its message, the plain sentence that names
+// what it concerns; a failure without a name (or of another code) none.
+TEST_F(ErrorHandlerTest, AFailedOpeningIsNamedInAPlainSentence) {
+  const std::string missing = dir.Prefix() + "no such folder/merge.txt";
+  screen.Locate(3, 1);
+  EXPECT_FALSE(files.Open(3, missing, platform::OpenMode::Output));
+  EXPECT_EQ(screen.Text(3), Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(4, 1, 60), ("The folder " + dir.Prefix() + "no such folder does not exist.").substr(0, 60));
+  EXPECT_EQ(files.FailingName(), "") << "only while the handler is at work";
+
+  const int row = screen.Row();
+  handler.Handle(platform::Error::PathNotFound);
+  EXPECT_EQ(screen.Row(), row + 1) << "no name, no sentence";
+}
+
+// The sentences of the codes that have one, and where the name decides.
+TEST(PlainSentence, NamesWhatTheFailureConcerns) {
+  struct Case {
+    ErrorCode code;
+    std::string name;
+    std::string sentence;
+  } cases[] = {
+      {76, "/home/ann/letters/merge.txt", "The folder /home/ann/letters does not exist."},
+      {75, "/home/ann/letters", "/home/ann/letters is a folder, a pipe or a device, or may not be written."},
+      {68, "/dev/lp9", "There is no device /dev/lp9."},
+      {76, "", ""},
+      {53, "/home/ann/x", ""},
+      {70, "/home/ann/x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.code));
+    EXPECT_EQ(PlainSentence(c.code, c.name), c.sentence);
+  }
+  // A print queue: no print command on the PATH means no print system.
+  TempDir empty;
+  const char* path = std::getenv("PATH");
+  const std::string saved = path != nullptr ? path : "";
+  ::setenv("PATH", empty.path().c_str(), 1);
+  EXPECT_EQ(PlainSentence(68, "lp:"), "No print system (CUPS) is installed.");
+  testing_support::WriteText(empty.path() / "lp", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(empty.path() / "lp", std::filesystem::perms::owner_all);
+  EXPECT_EQ(PlainSentence(68, "lp:labels"), "The print system has no queue labels.");
+  ::setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(ErrorHandlerTest, TwoFailuresInARowStandOnConsecutiveRows) {

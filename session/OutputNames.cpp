@@ -3,6 +3,7 @@
 #include "session/OutputNames.h"
 
 #include "console/Console.h"
+#include "records/DataDirectory.h"
 #include "platform/PathFacts.h"
 #include "text/Cp437.h"
 
@@ -51,6 +52,12 @@ bool AskOutputFile(Session& session, std::string_view question, int number,
     if (modeFor) mode = modeFor(name);
     if (IsSameFileAsAny(name, mode, refused)) {
       files.Fail(platform::Error::PathFileAccessError);
+      // The message says why in plain words: the refused names are the data
+      // files, or another output of the same run.
+      session.console.screen.WriteLine(
+          IsSameFileAsAny(name, mode, records::DataFileNames(session.store.dataPrefix))
+              ? "That is one of your data files."
+              : "That is already an output of this run.");
       continue;
     }
     if (accept && !accept(name)) continue;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PdfReading.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmux.h"
@@ -114,6 +115,42 @@ TEST_F(ReportCommand, TheSettingsNameTheRuleTheMinimumAndTheWeek) {
   EXPECT_EQ(refused.err, "ferlint: marrowick.conf: repeat_rule \"twice a month\" is none of none, new_only, "
                          "not_consecutive, at_most N in W\n");
   EXPECT_EQ(refused.out, "");
+}
+
+// A week of 90 contacts runs over pages: every page carries the table's
+// header and its number, every contact and the totals are there.
+TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
+  if (!PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string log = Log;
+  for (int k = 1; k <= 90; ++k) {
+    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) + " Ltd,Pat,,1 Road,\"Town, ST\",L,1,"
+           "mailed application,\r\n";
+  }
+  WriteText(data.path() / "jobs" / "worklog.csv", log);
+  WriteText(data.path() / "jobs" / "marrowick.conf", "name = Ann Ærcher\nweek_minimum = 5\n");
+  const fs::path pdf = data.path() / "report.pdf";
+  const Ran ran = RunReport(data, {"--report", pdf.string(), prefix});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out + ran.err, "");
+  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+  ASSERT_GE(pages.size(), 2u);
+  std::string all;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::string words;
+    for (const PdfWord& word : pages[p].words) words += word.text + " ";
+    SCOPED_TRACE(words);
+    EXPECT_GT(pages[p].width, pages[p].height);
+    for (const char* heading : {"Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"}) {
+      EXPECT_NE(words.find(std::string(heading) + " "), std::string::npos) << heading;
+    }
+    EXPECT_NE(words.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())), std::string::npos);
+    all += words;
+  }
+  EXPECT_NE(all.find("Work-search report of Ann Ærcher: 2026-12-20 to 2026-12-26"), std::string::npos);
+  for (int k = 1; k <= 90; ++k) EXPECT_NE(all.find("Firm" + std::to_string(k) + " Ltd"), std::string::npos) << k;
+  EXPECT_NE(all.find("Acme Tools"), std::string::npos);
+  EXPECT_NE(all.find("92 contacts: 91 new, 1 repeat; minimum 5: reached"), std::string::npos);
+  EXPECT_NE(PdfFonts(pdf).find("DejaVu"), std::string::npos);
 }
 
 TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
