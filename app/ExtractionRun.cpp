@@ -184,6 +184,19 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
+// Writes `text` on rows of its own, broken between words before column 80.
+void WriteWrapped(console::Screen& screen, std::string_view text) {
+  constexpr std::size_t Width = 79;
+  while (text.size() > Width) {
+    std::size_t cut = text.rfind(' ', Width);
+    if (cut == std::string_view::npos || cut == 0) cut = Width;
+    screen.WriteLine(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  screen.WriteLine(text);
+}
+
 // The names the settings give to files of the user's own (the letter
 // template, the CV), which no output may be.
 void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
@@ -364,6 +377,8 @@ bool ExtractionRun(Program& program) {
   }
   console.screen.LineEnd();
 
+  // What the recording of the applications says, when not all went well.
+  std::vector<std::string> recording;
   bool logged = false;
   std::size_t loggedCount = 0;
   try {
@@ -410,7 +425,12 @@ bool ExtractionRun(Program& program) {
       recorded.insert(recorded.end(), mailed.begin(), mailed.end());
     }
     loggedCount = recorded.size();
-    RecordApplications(program, recorded);
+    const RecordingOutcome outcome = RecordApplications(program, recorded);
+    recording = outcome.lines;
+    if (!outcome.recorded) {
+      logged = false;
+      loggedCount = 0;
+    }
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
@@ -419,6 +439,12 @@ bool ExtractionRun(Program& program) {
   }
   if (!files.UnprintedKept().empty()) {
     ReportUnprintedLabels(program);
+    console::AskAnyLine(console, "press RETURN/ENTER to continue");
+  }
+  if (!recording.empty()) {
+    // Said below the last card, read before the menu replaces it.
+    if (console.screen.Column() > 1) console.screen.LineEnd();
+    for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
   if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
