@@ -568,11 +568,11 @@ int main(int argc, char** argv) {
       PrintRatio("C", run, c);
       PrintRatio("script", run, py);
       if (floor.empty()) continue;
-      // Floor's own work: each of its times less the median cost of
+      // Floor's own work: each of its times less the least cost of
       // starting a process of it.
       Figures floorWork, floorWorkNoSync;
-      for (double ms : floorSync.samples) floorWork.samples.push_back(ms - floorStart.Median());
-      for (double ms : floorNoSync.samples) floorWorkNoSync.samples.push_back(ms - floorStart.Median());
+      for (double ms : floorSync.samples) floorWork.samples.push_back(ms - floorStart.Min());
+      for (double ms : floorNoSync.samples) floorWorkNoSync.samples.push_back(ms - floorStart.Min());
       if (pipe) {
         std::printf("    %-12s not measured (it flushes its labels, which a pipe refuses)\n", "floor");
       } else {
@@ -581,7 +581,7 @@ int main(int argc, char** argv) {
       }
       std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor nosync", floorNoSync.Min(),
                   floorNoSync.Median());
-      std::printf("    %-12s min %8.2f  median %8.2f  (taken off floor's figures below)\n", "floor start",
+      std::printf("    %-12s min %8.2f  median %8.2f  (its min taken off the figures below)\n", "floor start",
                   floorStart.Min(), floorStart.Median());
       if (!pipe) {
         std::printf("    %-12s min %8.2f  median %8.2f\n", "floor work", floorWork.Min(), floorWork.Median());
