@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/Applications.h"
 #include "console/MenuBar.h"
 #include "platform/LockHolder.h"
 #include "platform/PathFacts.h"
@@ -127,7 +128,8 @@ void SetUpFiles(Program& program) {
   // no index file, deleted slots off the list (and list entries whose slot
   // is in use).
   std::string refused;
-  if (!records::SetUpDataFiles(program.store, &refused)) {
+  std::vector<std::string> notices;
+  if (!records::SetUpDataFiles(program.store, &refused, &notices)) {
     // The error handler has shown why "employer.dat" could not be opened
     // (for example another copy of the program holds it), or a data file is
     // not a regular file: the program ends before writing anything, as
@@ -137,6 +139,13 @@ void SetUpFiles(Program& program) {
     if (program.errors.lastErrorCode == platform::Error::PermissionDenied) TellOfAnotherCopy(program);
     session::EndProgram(program.files);
   }
+  // What was mended is said where the first question follows, on rows of
+  // its own.
+  const std::vector<std::string> agreed = ReconcileToday(program);
+  notices.insert(notices.end(), agreed.begin(), agreed.end());
+  console::Screen& screen = program.console.screen;
+  if (!notices.empty() && screen.Column() > 1) screen.LineEnd();
+  for (const std::string& notice : notices) screen.WriteLine(notice);
   program.filesSetUp = true;
 }
 

@@ -12,7 +12,7 @@
 // An employer that is stopped, or paused until a day after today
 // (records/ContactDetails.h), is passed over as a deleted record is: no card,
 // merge line, label, history date or log row. The contact details of the
-// week's employers (for the CSV merge file and the log) are read once, after
+// week's employers (for the CSV merge file and the log) are read once, before
 // the questions, with one read of the side file.
 //
 // The merge file and the labels are outputs chosen from their names
@@ -38,6 +38,7 @@
 // last record.
 #include "app/ExtractionRun.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,7 @@
 #include "console/Console.h"
 #include "platform/FileKind.h"
 #include "platform/Files.h"
+#include "platform/ScopedFailureHandler.h"
 #include "platform/PdfPages.h"
 #include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
@@ -100,6 +102,8 @@ struct Run {
   // The employers of a run with letters that have no address to post to:
   // they get a letter but no label, and are logged as "no address".
   int withoutAddress = 0;
+  // The employers due this week: extracted, whatever became of them.
+  int due = 0;
   // Today, for the status rule.
   records::ContactDate today = 0;
   // The contact details of the week's employers, by record number, with
@@ -184,6 +188,19 @@ void ReportUnprintedLabels(Program& program) {
   program.console.screen.WriteLine(text::SystemTextToCp437(kept));
 }
 
+// Writes `text` on rows of its own, broken between words before column 80.
+void WriteWrapped(console::Screen& screen, std::string_view text) {
+  constexpr std::size_t Width = 79;
+  while (text.size() > Width) {
+    std::size_t cut = text.rfind(' ', Width);
+    if (cut == std::string_view::npos || cut == 0) cut = Width;
+    screen.WriteLine(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  screen.WriteLine(text);
+}
+
 // The names the settings give to files of the user's own (the letter
 // template, the CV), which no output may be.
 void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
@@ -191,6 +208,52 @@ void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
   for (const std::string* named : {&settings.letter, &settings.cv}) {
     if (!named->empty()) refused.push_back(FileNamedInSettings(program.store.dataPrefix, *named));
   }
+}
+
+// The week the next employers are due in, as the files stand today: its
+// cycle week and how many employers its run would send (0 when none of the
+// next LookAheadWeeks has any).
+struct NextDue {
+  int cycleWeek = 0;
+  int employers = 0;
+};
+constexpr int LookAheadWeeks = 13;
+
+NextDue NextDueWeek(Program& program) {
+  // A forecast: a file that is missing or cannot be read counts nobody.
+  platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
+    return platform::ErrorAction::ContinueNext;
+  });
+  using namespace std::chrono;
+  const platform::CalendarDate today = program.console.clock.Today();
+  const sys_days day{year{today.year} / month{static_cast<unsigned>(today.month)} /
+                     std::chrono::day{static_cast<unsigned>(today.day)}};
+  for (int week = 1; week <= LookAheadWeeks; ++week) {
+    const year_month_day then{day + days{7 * week}};
+    const calendar::ScheduleNumbers schedule = calendar::ComputeSchedule(calendar::MakeDateText(
+        static_cast<int16_t>(static_cast<unsigned>(then.month())), static_cast<int16_t>(static_cast<unsigned>(then.day())),
+        static_cast<int16_t>(static_cast<int>(then.year()))));
+    std::vector<bool> counted(32768, false);
+    int employers = 0;
+    for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(schedule)) {
+      const std::string name = records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
+      if (platform::FileKindOf(name) != platform::FileKind::Regular) continue;
+      if (!program.files.Open(records::IndexFileNumber, name, platform::OpenMode::Input)) continue;
+      records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+        records::EmployerReader reader(program.store, entries);
+        records::EmployerRecord record;
+        for (int16_t n : entries) {
+          if (n < 1 || n > program.store.recordCount || counted[static_cast<std::size_t>(n)]) continue;
+          if (!reader.Read(n, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
+          counted[static_cast<std::size_t>(n)] = true;
+          ++employers;
+        }
+      });
+      program.files.Close(records::IndexFileNumber);
+    }
+    if (employers > 0) return {schedule.cycleWeek, employers};
+  }
+  return {};
 }
 
 // The screen that ends a run with letters: what each output made, the
@@ -208,6 +271,13 @@ void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_
   screen.Clear();
   screen.WriteLine("The run is over.");
   screen.LineEnd();
+  if (run.due == 0) {
+    const NextDue next = NextDueWeek(program);
+    made = next.employers == 0
+               ? "Nobody is due this week, nor in the next " + std::to_string(LookAheadWeeks) + " weeks"
+               : "Nobody is due this week; the next employers are due in week " + std::to_string(next.cycleWeek) +
+                     " (" + std::to_string(next.employers) + (next.employers == 1 ? " employer)" : " employers)");
+  }
   const std::string lines = text::WrapLines(made, 79);
   for (std::size_t at = 0; at < lines.size();) {
     const std::size_t end = lines.find('\n', at);
@@ -245,6 +315,7 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     return;
   }
   run.extracted[static_cast<std::size_t>(entry)] = true;
+  ++run.due;
   if (console::FrameDue(program.console)) {
     run.cardPending = false;
     records::RecordCard(program.console, program.currentNumber, program.current);
@@ -328,6 +399,8 @@ bool ExtractionRun(Program& program) {
   const platform::CalendarDate today = console.clock.Today();
   run.today = today.year * 10000 + today.month * 100 + today.day;
   CardBeforeMessages cardBeforeMessages(program, run);
+  // Read before the outputs are opened, while a file number is surely free.
+  ReadContactsOfTheWeek(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   RefuseSettingsFiles(program, refused);
   for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
@@ -362,6 +435,8 @@ bool ExtractionRun(Program& program) {
   }
   console.screen.LineEnd();
 
+  // What the recording of the applications says, when not all went well.
+  std::vector<std::string> recording;
   bool logged = false;
   std::size_t loggedCount = 0;
   try {
@@ -384,7 +459,6 @@ bool ExtractionRun(Program& program) {
                                ExampleSettings);
     }
     run.email = AskForEmail(program);
-    ReadContactsOfTheWeek(program, run);
 
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
       ExtractWeek(program, run, file);
@@ -409,15 +483,32 @@ bool ExtractionRun(Program& program) {
       recorded.insert(recorded.end(), mailed.begin(), mailed.end());
     }
     loggedCount = recorded.size();
-    RecordApplications(program, recorded);
+    const RecordingOutcome outcome = RecordApplications(program, recorded);
+    recording = outcome.lines;
+    if (!outcome.recorded) {
+      logged = false;
+      loggedCount = 0;
+    }
   } catch (const session::ProgramEnd&) {
     // Closing runs the print command, which may keep the labels unprinted.
     session::CloseAfterEnd(files);
     ReportUnprintedLabels(program);
     throw;
+  } catch (const console::LeaveRequested&) {
+    // Ctrl+C and Y part way (at the Epson question or a printer's prompt):
+    // nothing of this run is put in place, printed or recorded.
+    files.Discard(run.labelDevice);
+    files.Discard(run.mergeFile);
+    throw;
   }
   if (!files.UnprintedKept().empty()) {
     ReportUnprintedLabels(program);
+    console::AskAnyLine(console, "press RETURN/ENTER to continue");
+  }
+  if (!recording.empty()) {
+    // Said below the last card, read before the menu replaces it.
+    if (console.screen.Column() > 1) console.screen.LineEnd();
+    for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
   if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);

@@ -982,6 +982,22 @@ TEST(ExtractionRun, EscAtTheSheetQuestionsGivesTheRunUp) {
   }
 }
 
+// Leaving the program (Ctrl+C and Y) at the Epson question: the run's files
+// are let go, the old merge file stays and nothing is recorded.
+TEST(ExtractionRun, LeavingPartWayKeepsNothingOfTheRun) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  testing_support::WriteText(s.merge, "last week\r\n");
+  s.console.onCtrlC = [] { throw console::LeaveRequested{}; };
+  s.term.TypeLine(s.merge.string());
+  s.term.TypeLine(s.labels.string());
+  s.term.Keys({console::KeyCtrlC});
+  EXPECT_THROW(ExtractionRun(s.program), console::LeaveRequested);
+  EXPECT_EQ(s.files.OpenCount(), 1);
+  EXPECT_EQ(s.Merge(), "last week\r\n");
+  EXPECT_FALSE(s.LogExists());
+}
+
 TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
   Session s({Employer({"Herr M\x81ller", "Caf\x82 Ma\xE1", "", "\x9C" "5 Rue", "", ""}),
@@ -1445,6 +1461,26 @@ TEST(ExtractionRun, LettersOnAFullDiskLeaveTheOldFile) {
   EXPECT_EQ(ReadText(disk / "letters.pdf"), "last week");
   EXPECT_FALSE(std::filesystem::exists(disk / "letters.pdf.new"));
   EXPECT_FALSE(s.LogExists());
+}
+
+TEST(ExtractionRun, ARunWithLettersThatFindsNobodySaysWhenTheNextAreDue) {
+  // The first of the next weeks whose cycle week is not this run's (3).
+  int nextWeek = 0;
+  for (const char* day : {"06-22-1987", "06-29-1987"}) {
+    nextWeek = calendar::ComputeSchedule(day).cycleWeek;
+    if (nextWeek != 3) break;
+  }
+  LetterSession s({Employer(Example, 'L', static_cast<int16_t>(nextWeek)), Employer(Other, 'L', static_cast<int16_t>(nextWeek))},
+                  ShortLetter);
+  s.AnswerLetters();
+  ExtractionRun(s.program);
+  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_GT(s.RowStartingWith("The run is over."), 0);
+  EXPECT_EQ(s.RowsShowing("Nobody is due this week; the next employers are due in week " + std::to_string(nextWeek) +
+                          " (2 employers)"),
+            1);
+  EXPECT_FALSE(s.LogExists());
+  EXPECT_EQ(s.files.OpenCount(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace app {
 
 const std::string_view ShortWindowNote =
     "This window shows 24 of the 25 rows; a window of 25 rows shows everything.";
+const std::string_view LocaleNote =
+    "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not.";
 
 void ShowFirstScreen(Program& program) {
   console::Screen& screen = program.console.screen;
@@ -50,6 +52,12 @@ void ShowFirstScreen(Program& program) {
     screen.Write(ShortWindowNote);
   }
   screen.LineEnd();
+  if (!program.console.terminal.ShowsAllLetters()) {
+    const int row = screen.Row();
+    screen.Locate(program.console.terminal.ShowsAllRows() ? platform::ScreenRows : 2, 1);
+    screen.Write(LocaleNote);
+    screen.Locate(row, 1);
+  }
   console::AskLine(program.console, "press return to continue");
 }
 

@@ -30,6 +30,10 @@ StartChoice StartUp(Program& program);
 // only 24 of the 25 rows.
 extern const std::string_view ShortWindowNote;
 
+// What the first screen says on row 25 (row 2 in a 24-row terminal, where
+// row 25 is not shown) in a locale that cannot show every letter.
+extern const std::string_view LocaleNote;
+
 // The two opening screens (used by StartUp; separate for tests).
 void ShowFirstScreen(Program& program);
 void ShowSecondScreen(Program& program);

@@ -66,6 +66,29 @@ TEST_F(StartUpScreens, FirstScreenInA24RowTerminalSaysThatOnlyThenOn) {
   EXPECT_EQ(screen.Text(25), std::string(80, ' '));
 }
 
+// In a locale that cannot show every letter the first screen says so on
+// row 25, or on its empty row 2 where a 24-row terminal leaves row 25 out;
+// the question stays on row 24.
+TEST_F(StartUpScreens, FirstScreenWarnsOfALocaleThatCannotShowTheLetters) {
+  const int length = static_cast<int>(LocaleNote.size());
+  for (bool allRows : {true, false}) {
+    SCOPED_TRACE(allRows ? "25 rows" : "24 rows");
+    terminal.allLetters = false;
+    terminal.allRows = allRows;
+    terminal.TypeLine("");
+    ShowFirstScreen(program);
+    EXPECT_EQ(screen.Text(allRows ? 25 : 2, 1, length), LocaleNote);
+    EXPECT_EQ(screen.Text(allRows ? 2 : 25), std::string(80, ' '));
+    EXPECT_EQ(screen.Text(24, 1, 26), "press return to continue? ");
+    EXPECT_EQ(screen.Text(1, 25, 38), "Marrowick v2.0");
+  }
+  terminal.allLetters = true;
+  terminal.allRows = true;
+  terminal.TypeLine("");
+  ShowFirstScreen(program);
+  EXPECT_EQ(screen.Text(25), std::string(80, ' '));
+}
+
 TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
   program.schedule = calendar::ComputeSchedule("06-15-1987");
   ShowSecondScreen(program);

@@ -37,6 +37,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,21 +75,89 @@ std::string WorkLogHeader();
 // One row of the log, CR LF.
 std::string WorkLogRow(std::string_view isoDate, const Application& application);
 
+// The record, company and method cells of a row, as they are read back:
+// what makes two rows of a day the same application.
+using WorkLogRowKey = std::tuple<std::string, std::string, std::string>;
+
+// The key of the row of an application.
+WorkLogRowKey WorkLogKey(const Application& application);
+
 // The cells of one CSV row (without its line end), quotes undone.
 std::vector<std::string> CsvCells(std::string_view row);
+
+// What the log says of one day.
+struct WorkLogOfDay {
+  // False when its header is not the log's (in any of the separators read)
+  // or a row's date is in no form that is read: its rows of the day cannot
+  // be known, so nothing may be appended to it.
+  bool readable = true;
+  // Empty: a new log, made with its header.
+  bool isNew = true;
+  // Its separator, from its header: ',' (as written), ';' or tab (as a
+  // spreadsheet may save it).
+  char separator = ',';
+  // The record and company cells of every row dated the day, anywhere in
+  // the log.
+  std::set<WorkLogRowKey> keys;
+  // Where its whole rows end: the length of the log, or the start of a
+  // last row that an append cut short (no line end, fewer cells than the
+  // header).
+  int64_t wholeLength = 0;
+  bool partialRow = false;
+  // Its last row (or header) is whole but has no line end.
+  bool lacksLineEnd = false;
+  // Not readable because its end is damaged: a last line longer than 64
+  // KiB, far more than any row the program writes.
+  bool damaged = false;
+};
+
+// Reads the log's text for the day `isoDate` ("yyyy-mm-dd"). Dates are
+// read as ISO (2026-12-05) or with slashes (12/5/2026 month first, or
+// 5/12/2026 with `dayFirst`; two-digit years of this century). A row whose
+// date cell does not begin with a digit is no row of any day and is passed
+// over. Of the rows of the day the last 32,767 are kept, and only those
+// whose record cell is a record number.
+WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst = false);
+
+// ReadWorkLogOfDay over the log open under `fileNumber` (`length` bytes):
+// its damaged end found from its last 64 KiB alone, and of a log longer
+// than 64 MiB only the header and the rows in its last 64 MiB read.
+// Failures go to the file table's handler (the log is then read as empty).
+WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
+                         bool dayFirst = false);
+
+// Whether a row of the day names the application's record number and
+// company, by any method.
+bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application);
+
+// What an append to the log did.
+struct WorkLogWrite {
+  enum class Result {
+    Done,        // the rows not logged yet were appended (maybe none)
+    Unreadable,  // the log was saved in another form: nothing appended
+    Failed,      // the log could not be read or written: nothing appended
+    Damaged,     // its end is damaged (ReadWorkLogOfDay): nothing appended
+  };
+  Result result = Result::Done;
+  int rowsAdded = 0;
+  // A partial last row (an append cut short) was cut back first.
+  bool cutPartialRow = false;
+};
 
 // The names of the columns the log's rows are written with, in order.
 std::vector<std::string> WorkLogColumns();
 
 // Appends a row dated `isoDate` for each application not yet logged that
-// day to the log at `path` (made with its header when absent or empty), in
-// one write, and flushes it to disk. The file is opened under `fileNumber`.
-// Failures go to the file table's handler; the log then keeps what it held.
-// The rows of the day are looked for in the log's last 64 MiB, at most
-// 32,767 of them (as many as there are records). False, with nothing appended, when the log's end
-// is damaged: a block of 64 KiB without a line end (a row far longer than
-// any the program writes), which must be mended before rows go after it.
-bool AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
-                   std::string_view isoDate, const std::vector<Application>& applications);
+// day (its record number and company in no row of that day, anywhere in
+// the log's last 64 MiB; see ReadWorkLogOfDay) to the log at `path` (made with its header when absent or
+// empty), in the log's own separator, in pieces of at most 64 KiB that end
+// on a row, then flushes it to disk (a new log's folder after it). A
+// partial last row is cut back first; a last row without its line end gets
+// one. The file is opened under `fileNumber`. Failures go to the file
+// table's handler; a log that could not be written whole is cut back to
+// what it held, so that nothing is recorded rather than part.
+WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
+                           std::string_view isoDate, const std::vector<Application>& applications,
+                           bool dayFirst = false);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,77 @@ TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
   EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
 }
 
+// The rows of a day, read as the log may have been saved back by a
+// spreadsheet: another separator, other date forms, anywhere in the log.
+TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
+  struct Case {
+    const char* what;
+    std::string log;
+    bool dayFirst;
+    std::set<WorkLogRowKey> keys;
+    char separator;
+  };
+  // Rows without a method cell are of mailed applications.
+  const std::set<WorkLogRowKey> ann = {{"1", "Acme", "mailed application"}};
+  const std::vector<Case> cases = {
+      {"as written", Header + WorkLogRow("2026-12-05", Sent(1, "Acme")), false, ann, ','},
+      {"semicolons, no byte-order mark",
+       "date;record;company\r\n2026-12-05;1;Acme\r\n2026-12-06;2;\"Globex; Ltd\"\r\n", false, ann, ';'},
+      {"tabs, quoted date", "Date\tRecord\tCompany\n\"2026-12-05\"\t1\tAcme\n", false, ann, '\t'},
+      {"month first", "date,record,company\r\n12/5/2026,1,Acme\r\n5/12/2026,2,Globex\r\n", false, ann, ','},
+      {"day first", "date,record,company\r\n5/12/2026,1,Acme\r\n12/5/2026,2,Globex\r\n", true, ann, ','},
+      {"two-digit year, leading zeros", "date,record,company\r\n12/05/26,1,Acme\r\n", false, ann, ','},
+      {"before a later day (a clock that was ahead)",
+       "date,record,company\r\n2026-12-05,1,Acme\r\n2027-05-20,2,Globex\r\n2026-12-04,3,Initech\r\n", false, ann, ','},
+      {"a quoted line break", "date,record,company,note\r\n2026-12-05,1,Acme,\"two\r\nlines\"\r\n", false, ann, ','},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WorkLogOfDay day = ReadWorkLogOfDay(c.log, "2026-12-05", c.dayFirst);
+    EXPECT_TRUE(day.readable);
+    EXPECT_EQ(day.keys, c.keys);
+    EXPECT_EQ(day.separator, c.separator);
+    EXPECT_FALSE(day.partialRow);
+  }
+  for (const char* unreadable : {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
+                                 "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "a spreadsheet of its own\r\n"}) {
+    SCOPED_TRACE(unreadable);
+    EXPECT_FALSE(ReadWorkLogOfDay(unreadable, "2026-12-05").readable);
+  }
+}
+
+// A last row an append cut short (fewer cells than the header) is not read
+// and is cut back before the next rows; a whole last row without its line
+// end gets one.
+TEST_F(LogFile, APartialLastRowIsCutBackBeforeTheNextRows) {
+  const std::string earlier = Header + WorkLogRow("2026-12-05", Sent(1, "Acme"));
+  const std::string cut = WorkLogRow("2026-12-05", Sent(2, "Globex")).substr(0, 25);
+  WriteText(path, earlier + cut);
+  const WorkLogOfDay day = ReadWorkLogOfDay(earlier + cut, "2026-12-05");
+  EXPECT_TRUE(day.partialRow);
+  EXPECT_EQ(day.wholeLength, static_cast<int64_t>(earlier.size()));
+  const WorkLogWrite write = AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")});
+  EXPECT_TRUE(write.cutPartialRow);
+  EXPECT_EQ(write.rowsAdded, 1);
+  EXPECT_EQ(ReadText(path), earlier + WorkLogRow("2026-12-05", Sent(2, "Globex")));
+  // Once only: the next append finds nothing to cut.
+  EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-06", {Sent(1, "Acme")}).cutPartialRow);
+}
+
+// A log saved back with semicolons gets its rows with semicolons; one whose
+// form cannot be read gets nothing.
+TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
+  WriteText(path, "date;record;company\r\n2026-12-05;1;Acme\r\n");
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")}).rowsAdded, 1);
+  // The city cell holds a comma: quoted, as ever.
+  EXPECT_EQ(ReadText(path), "date;record;company\r\n2026-12-05;1;Acme\r\n"
+                            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed application;;;;;\r\n");
+  const std::string foreign = "date,record\r\n31.12.2026,1\r\n";
+  WriteText(path, foreign);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result, WorkLogWrite::Result::Unreadable);
+  EXPECT_EQ(ReadText(path), foreign);
+}
+
 // A last line of 100 MiB (a sparse file: its hole reads as zero bytes, no
 // line end in it) is a damaged end: found in the first block read, nothing
 // appended, the file as it was. A long line among whole rows, ending in a
@@ -200,13 +272,14 @@ TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
   WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
   const auto whole = std::filesystem::file_size(path);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole + 100 * 1024 * 1024)), 0);
-  EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}));
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}).result, WorkLogWrite::Result::Damaged);
   EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
   EXPECT_EQ(files.OpenCount(), 0);
 
   const std::string text = Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
   WriteText(path, text);
-  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}));
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}).result,
+            WorkLogWrite::Result::Done);
   EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(3, "Bolt")));
 }
 
@@ -220,8 +293,7 @@ TEST_F(LogFile, TheRowsOfTheDayAreReadOverAWindow) {
   }
   WriteText(path, text);
   // "Co 39999" is the last row; "Oldest" lies beyond 32,767 keys.
-  EXPECT_TRUE(AppendWorkLog(files, 3, path, "2026-12-05",
-                            {Sent(7233, "Co 39999"), Sent(1, "Oldest")}));
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(7233, "Co 39999"), Sent(1, "Oldest")}).rowsAdded, 1);
   EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(1, "Oldest")));
 }
 

@@ -73,7 +73,8 @@ app::Application Sent(int16_t number) {
 
 void AppendOne(const fs::path& log) {
   platform::FileTable files;
-  const bool appended = app::AppendWorkLog(files, 3, log.string(), "2026-12-05", {Sent(1)});
+  const bool appended =
+      app::AppendWorkLog(files, 3, log.string(), "2026-12-05", {Sent(1)}).result != app::WorkLogWrite::Result::Damaged;
   std::printf("    %s\n", appended ? "appended" : "refused: the end of the log is damaged");
 }
 

@@ -98,6 +98,8 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
   const std::vector<int16_t> listBefore = store.deletedList;
 
   platform::FailureWatch failures(session.files);
+  // Numbers up to here are slots reused in place.
+  const int16_t slotsBefore = store.recordCount;
   std::vector<int16_t> numbers;
   numbers.reserve(plan.employers.size());
   // Numbers are taken as Add takes them. The set-up of the data files has
@@ -122,14 +124,28 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
       records::CloseEmployerFile(store);
       return outcome;
     }
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-      const records::EmployerRecord& record = plan.employers[k].record;
-      if (!records::WriteEmployer(store, numbers[k], record)) break;
-      outcome.numbers.push_back(numbers[k]);
-      records::AddToPendingIndex(session.pending, numbers[k], record);
-      if (outcome.numbers.size() % CommitBatch == 0) {
-        records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
-        WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - CommitBatch, outcome.numbers.size());
+    // The reused slots (taken first) are written in place, a batch at a
+    // time through the journal (whole against a stop); the new records
+    // after the end one by one, a stop leaving at most a partial last one,
+    // which set-up cuts back.
+    std::vector<records::NumberedBytes> batch;
+    for (std::size_t k = 0; k < numbers.size();) {
+      std::size_t end = k + 1;
+      if (numbers[k] <= slotsBefore) {
+        while (end < numbers.size() && end - k < CommitBatch && numbers[end] <= slotsBefore) ++end;
+        batch.clear();
+        for (std::size_t j = k; j < end; ++j) batch.push_back({numbers[j], records::EncodeEmployer(plan.employers[j].record)});
+        if (!records::WriteEmployers(store, batch)) break;
+      } else if (!records::WriteEmployer(store, numbers[k], plan.employers[k].record)) {
+        break;
+      }
+      for (; k < end; ++k) {
+        outcome.numbers.push_back(numbers[k]);
+        records::AddToPendingIndex(session.pending, numbers[k], plan.employers[k].record);
+        if (outcome.numbers.size() % CommitBatch == 0) {
+          records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
+          WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - CommitBatch, outcome.numbers.size());
+        }
       }
     }
     records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);

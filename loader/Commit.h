@@ -61,8 +61,10 @@ struct CommitOutcome {
 // rid of entries whose slot holds a live record): each takes a number as Add
 // does (NextRecordNumber, TakeRecordNumber: free numbers last in, first out,
 // then recordCount + 1). "deleted.rec" is written first, only when numbers
-// were taken from it; then the records, every CommitBatch of them followed
-// by the appending of their numbers to the index files. Failures go to the
+// were taken from it; then the records (the reused slots in batches of
+// CommitBatch through the journal, the new ones after the end one by one),
+// every CommitBatch of them followed by the appending of their numbers to
+// the index files. Failures go to the
 // error handler: when "deleted.rec" cannot be written nothing else is; when
 // a record cannot be written the ones after it are not, and only the records
 // written get index entries. When the

@@ -225,7 +225,8 @@ class Loader {
     TitleScreen();
     platform::FailureWatch failures(session_.files);
     std::string refused;
-    if (!records::SetUpDataFiles(session_.store, &refused)) {
+    std::vector<std::string> notices;
+    if (!records::SetUpDataFiles(session_.store, &refused, &notices)) {
       if (!refused.empty()) {
         session::WriteLines(screen_, refused);
         screen_.WriteLine("Nothing was loaded.");
@@ -242,7 +243,8 @@ class Loader {
       WaitAtCursor();
       return Step::Leave;
     }
-    if (failures.Failed()) {
+    for (const std::string& notice : notices) screen_.WriteLine(notice);
+    if (failures.Failed() || !notices.empty()) {
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
     }

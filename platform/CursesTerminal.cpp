@@ -222,6 +222,7 @@ class CursesTerminal final : public Terminal {
   void Tone(int hertz, int milliseconds) override;
   void Close(const Frame& lastFrame) override;
   bool ShowsAllRows() override;
+  bool ShowsAllLetters() override { return unicode_; }
 
  private:
   // Large enough to work in: 80 columns and 24 rows or more.

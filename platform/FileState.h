@@ -36,8 +36,11 @@ struct FileState {
   bool buffered = false;
   off_t position = 0;
   WriteBuffer buffer;
-  // Something was written to the file since it was opened.
+  // Something was written to the file since it was last flushed to disk.
   bool written = false;
+  // Append, Random: the opening made the file; its folder is flushed when
+  // the file first is.
+  bool created = false;
   // Buffered writes were let go after a failure: Close reports it.
   bool writesLost = false;
   // Print queue: the print command's path ("" when not a queue), whether it

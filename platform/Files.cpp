@@ -37,6 +37,7 @@
 #include "platform/Files.h"
 #include "platform/FileState.h"
 #include "platform/FileWriting.h"
+#include "platform/Leftovers.h"
 #include "platform/PathFacts.h"
 #include "platform/PrintQueue.h"
 #include "platform/PrinterDevice.h"
@@ -143,10 +144,12 @@ ErrorCode OpenInPlace(FileState& file, const std::string& target, bool fifo) {
 // user a file it chose the content of), nor does it keep set-id bits.
 ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
   const std::string folder = ParentOf(file.path);
-  std::string pattern = (folder == "/" ? "" : folder) + "/.ferlint-XXXXXX";
-  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  // What a killed copy left in this folder goes first.
+  RemoveLeftovers(folder);
+  std::string made;
+  file.fd = MakeHeldTemporary(folder == "/" ? "/" : folder, made);
   if (file.fd < 0) return MapPathError(errno, file.path);
-  file.newPath = pattern;
+  file.newPath = made;
   mode_t permissions = 0;
   if (target.kind == PathKind::Regular) {
     if (target.owner == ::geteuid() && target.group != ::getegid()) {
@@ -223,6 +226,8 @@ ErrorCode OpenDataFile(FileState& file, int access) {
     file.fd = ::open(file.path.c_str(), access | Flags);
     if (file.fd < 0 && errno == ENOENT) {
       file.fd = ::open(file.path.c_str(), access | Flags | O_CREAT | O_EXCL, 0644);
+      // Made by this opening: its folder is flushed with it (Finish).
+      file.created = file.fd >= 0;
       if (file.fd < 0 && errno == EEXIST && attempt < 3) continue;
     }
     if (file.fd < 0) {
@@ -284,6 +289,16 @@ ErrorCode OpenDevice(FileState& file) {
   return 0;
 }
 
+// A file this opening made has its name flushed to disk with its folder,
+// once its bytes are: after a power cut the file is there with what it was
+// flushed with, never a flushed file under a name that is lost.
+ErrorCode FlushNewName(FileState& file) {
+  if (!file.created) return 0;
+  file.created = false;
+  SyncDirectory(ParentOf(file.path));
+  return 0;
+}
+
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
 ErrorCode Finish(FileState& file, bool mayAsk) {
@@ -303,10 +318,11 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
     return 0;
   }
   // A file that was only read (also one opened for writing) needs no flush to disk.
-  if (file.fd >= 0 && file.written && (file.regular || file.mode == OpenMode::Random)) {
+  if (file.fd >= 0 && (file.written || file.created) && (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
+    file.written = false;
   }
-  return 0;
+  return FlushNewName(file);
 }
 
 // Lets go of everything the file still holds; an Output file's new file that
@@ -439,9 +455,32 @@ bool FileTable::FlushToDisk(int number) {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Random) return Error::BadFileMode;
-    if (file->fd < 0 || !file->written) return 0;
+    if (file->fd < 0 || (!file->written && !file->created)) return 0;
     if (int failed = SyncFile(file->fd)) return MapSystemError(failed);
     file->written = false;
+    return FlushNewName(*file);
+  });
+}
+
+bool FileTable::Remove(const std::string& path) {
+  return Perform([&]() -> ErrorCode {
+    if (path.empty() || path.find('\0') != std::string::npos) return Error::BadFileName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return MapPathError(errno, path);
+    return 0;
+  });
+}
+
+bool FileTable::Truncate(int number, int64_t length) {
+  return Perform([&]() -> ErrorCode {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return Error::BadFileNumber;
+    if (file->mode != OpenMode::Random && file->mode != OpenMode::Append) return Error::BadFileMode;
+    if (length < 0) return Error::IllegalFunctionCall;
+    struct stat info {};
+    if (::fstat(file->fd, &info) != 0) return MapSystemError(errno);
+    if (info.st_size <= length) return 0;
+    if (::ftruncate(file->fd, static_cast<off_t>(length)) != 0) return MapSystemError(errno);
+    file->written = true;
     return 0;
   });
 }

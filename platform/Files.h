@@ -43,7 +43,10 @@ enum class OpenMode {
            // under an exclusive lock (70 when another program holds it).
            // Append and Random take only a regular file under the name
            // itself (75 for a link, a directory, a pipe or a device, found
-           // without waiting) and create it exclusively
+           // without waiting) and create it exclusively.
+           // An Append or Random file the opening made has its folder
+           // flushed to disk after the file itself, at its first flush or
+           // its Close, so that its name is as durable as its bytes
   Device,  // a file or device named by the user, written in place: a regular
            // file is created or emptied; a name that resolves to /dev/ or a
            // device file system is never created (68 when missing); a
@@ -127,6 +130,14 @@ class FileTable {
   // would; the file stays open, and a Close with nothing written since
   // needs no flush of its own. 52 when it is not open.
   bool FlushToDisk(int number);
+
+  // Cuts a Random or Append file back to `length` bytes (a file no longer
+  // than that stays as it is). 52 when it is not open, 54 for another mode.
+  bool Truncate(int number, int64_t length);
+
+  // Removes the file `path` (not open here). A file that is not there is
+  // no failure; others are mapped as usual.
+  bool Remove(const std::string& path);
 
   // Closes every open file without reporting anything: what the files hold
   // is written out; an Output file is put in place only when every write to

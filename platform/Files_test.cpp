@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Leftovers.h"
 #include "platform/Stop.h"
 #include "tests/support/DeviceNode.h"
 #include "tests/support/TempDir.h"
@@ -327,6 +329,33 @@ TEST_F(FilesTest, RandomReadsZeroBeyondTheEndAndWritesInPlace) {
   EXPECT_EQ(buffer, (std::array<uint8_t, 8>{9, 0, 1, 2, 3, 0, 0, 0}));
   ASSERT_TRUE(files.Close(1));
   EXPECT_EQ(ReadBytes(Path("employer.dat")), Bytes({9, 0, 1, 2, 3}));
+  EXPECT_TRUE(codes.empty());
+}
+
+// Cutting a file back (a stray byte, a partial record or row) and removing
+// one: only files open to write are cut, never made longer; a file that is
+// not there is removed without a failure.
+TEST_F(FilesTest, TruncateCutsBackAndRemoveTakesAFileAway) {
+  WriteBytes(Path("local. 3"), Bytes({5, 0, 7}));
+  ASSERT_TRUE(files.Open(2, Path("local. 3"), OpenMode::Append));
+  ASSERT_TRUE(files.Truncate(2, 2));
+  ASSERT_TRUE(files.Truncate(2, 10));
+  ASSERT_TRUE(files.Write(2, Bytes({6, 0})));
+  ASSERT_TRUE(files.Close(2));
+  EXPECT_EQ(ReadBytes(Path("local. 3")), Bytes({5, 0, 6, 0}));
+  EXPECT_TRUE(codes.empty());
+
+  ASSERT_TRUE(files.Open(2, Path("local. 3"), OpenMode::Input));
+  EXPECT_FALSE(files.Truncate(2, 0));
+  EXPECT_FALSE(files.Truncate(3, 0));
+  files.Close(2);
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{54, 52}));
+  EXPECT_EQ(ReadBytes(Path("local. 3")), Bytes({5, 0, 6, 0}));
+
+  codes.clear();
+  EXPECT_TRUE(files.Remove(Path("local. 3")));
+  EXPECT_FALSE(fs::exists(Path("local. 3")));
+  EXPECT_TRUE(files.Remove(Path("local. 3")));
   EXPECT_TRUE(codes.empty());
 }
 
@@ -849,6 +878,60 @@ TEST_F(PrintQueueTest, APrintCommandThatNeverEndsIsGivenUp) {
   EXPECT_EQ(codes, (std::vector<ErrorCode>{24, 24, 24}));
   EXPECT_EQ(Runs(), 2);
   EXPECT_EQ(ReadText(Path("kept.prn")), "x");
+}
+
+// The program's temporary files: those a killed copy left are removed, those
+// a running copy holds (its lock) and every other file stay.
+TEST(Leftovers, OnlyTheProgramsOwnThatNobodyHoldsAreRemoved) {
+  TempDir dir;
+  const fs::path left = dir.path() / ".ferlint-a1B2c3";
+  WriteText(left, "part of an export");
+  // One a running copy holds: made as the file table makes them.
+  std::string held;
+  const int fd = MakeHeldTemporary(dir.path().string(), held);
+  ASSERT_GE(fd, 0);
+  // Held through another opening of the file, as by another process.
+  const fs::path otherHeld = dir.path() / ".ferlint-zzzzzz";
+  WriteText(otherHeld, "");
+  const int other = ::open(otherHeld.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  // Not the program's temporary files.
+  WriteText(dir.path() / ".ferlint-toolongname", "");
+  WriteText(dir.path() / "ferlint-abcdef", "");
+  fs::create_directory(dir.path() / ".ferlint-folder");
+  fs::create_symlink(left, dir.path() / ".ferlint-link00");
+
+  EXPECT_EQ(RemoveLeftovers(dir.path().string()), 1);
+  std::vector<std::string> expected = {".ferlint-folder", ".ferlint-link00", ".ferlint-toolongname",
+                                       ".ferlint-zzzzzz", fs::path(held).filename().string(), "ferlint-abcdef"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);
+
+  // Once the copies let go, their files go too.
+  ::close(fd);
+  ::close(other);
+  EXPECT_EQ(RemoveLeftovers(dir.path().string()), 2);
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_FALSE(fs::exists(otherHeld));
+}
+
+// The next file written afresh in a folder clears what a killed copy left
+// there; its own new file is never taken for a leftover.
+TEST(Leftovers, AFileWrittenAfreshClearsItsFolder) {
+  TempDir dir;
+  WriteText(dir.path() / ".ferlint-Qw3rty", "a merge file cut short");
+  FileTable files;
+  ASSERT_TRUE(files.Open(1, (dir.path() / "merge.txt").string(), OpenMode::Output));
+  EXPECT_FALSE(fs::exists(dir.path() / ".ferlint-Qw3rty"));
+  // A second copy writing in the same folder meanwhile leaves the first
+  // one's new file alone.
+  FileTable second;
+  ASSERT_TRUE(second.Open(1, (dir.path() / "labels.prn").string(), OpenMode::Output));
+  ASSERT_TRUE(files.Write(1, std::string_view("line\r\n")));
+  ASSERT_TRUE(files.Close(1));
+  ASSERT_TRUE(second.Close(1));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"labels.prn", "merge.txt"}));
+  EXPECT_EQ(ReadText(dir.path() / "merge.txt"), "line\r\n");
 }
 
 // A print command that read the whole stream and then stopped answering

@@ -11,7 +11,11 @@
 // The letters' paragraphs are Pango layouts shown through pangocairo on the
 // same surface, in "DejaVu Serif" (fontconfig supplies fallback faces for
 // characters it lacks); each line of a layout is placed on its own, so
-// that a paragraph may go on on the next page.
+// that a paragraph may go on on the next page. A paragraph is laid out once
+// for its text and style and its layout kept (up to LaidOutKept of them): the
+// blocks and paragraphs that every letter repeats (the sender, the date, a
+// paragraph without fields) are shaped only once a document, and the
+// first LaidOutKept paragraphs stand for those that come again.
 //
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
@@ -28,10 +32,12 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -44,6 +50,7 @@ constexpr const char* Family = "DejaVu Sans";
 constexpr const char* CairoLibrary = "libcairo.so.2";
 constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
+constexpr std::size_t LaidOutKept = 256;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 
 // Every cairo function used here, each under its own name in CairoCalls.
@@ -195,12 +202,14 @@ struct PdfPages::Cairo {
   bool discarding = false;
   // The bytes made and not yet written.
   std::string collected;
-  // The paragraphs' layout and its faces: a description each of the
-  // regular and the bold face, at the size last used.
+  // The paragraphs' faces (a description each of the regular and the bold
+  // face, at the size last used) and the layouts made, by their style and
+  // text (ParagraphKey).
   const PangoCalls* pango = nullptr;
-  PangoLayout* layout = nullptr;
   PangoFontDescription* paragraphFaces[2] = {nullptr, nullptr};
   double paragraphSize[2] = {0.0, 0.0};
+  std::unordered_map<std::string, PangoLayout*> laidOut;
+  PangoLayout* scratch = nullptr;
 };
 
 namespace {
@@ -248,8 +257,8 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   cairo_->descent = extents.descent / MeasureSize;
   api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
   if (pango != nullptr) {
-    cairo_->layout = pango->pango_cairo_create_layout(cairo_->context);
-    pango->pango_layout_set_wrap(cairo_->layout, PANGO_WRAP_WORD_CHAR);
+    cairo_->scratch = pango->pango_cairo_create_layout(cairo_->context);
+    pango->pango_layout_set_wrap(cairo_->scratch, PANGO_WRAP_WORD_CHAR);
     for (int bold = 0; bold < 2; ++bold) {
       PangoFontDescription* face = pango->pango_font_description_new();
       pango->pango_font_description_set_family(face, ParagraphFamily);
@@ -264,7 +273,8 @@ PdfPages::~PdfPages() {
   const CairoCalls& api = cairo_->api;
   cairo_->discarding = true;
   if (const PangoCalls* pango = cairo_->pango) {
-    pango->g_object_unref(cairo_->layout);
+    for (auto& [key, layout] : cairo_->laidOut) pango->g_object_unref(layout);
+    pango->g_object_unref(cairo_->scratch);
     for (PangoFontDescription* face : cairo_->paragraphFaces) pango->pango_font_description_free(face);
   }
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
@@ -310,33 +320,69 @@ void PdfPages::Text(double x, double baseline, double size, std::string_view utf
   api.cairo_restore(context);
 }
 
-void PdfPages::SetUpLayout(double width, double size, std::string_view utf8, bool bold, TextAlign align) {
-  const PangoCalls& pango = *cairo_->pango;
-  PangoLayout* layout = cairo_->layout;
+namespace {
+
+// The layout of one paragraph (no line break in it) in a style: the one
+// kept for its text and style, a new one kept while fewer than LaidOutKept
+// are, or else the scratch layout, laid out anew.
+PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double width, double size, bool bold,
+                     TextAlign align) {
+  const PangoCalls& pango = *cairo.pango;
   const int face = bold ? 1 : 0;
-  if (cairo_->paragraphSize[face] != size) {
-    pango.pango_font_description_set_absolute_size(cairo_->paragraphFaces[face], size * PANGO_SCALE);
-    cairo_->paragraphSize[face] = size;
+  char style[96];
+  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size, width);
+  std::string key(style);
+  key.append(paragraph);
+  if (const auto found = cairo.laidOut.find(key); found != cairo.laidOut.end()) return found->second;
+  PangoLayout* layout = cairo.scratch;
+  if (cairo.laidOut.size() < LaidOutKept) {
+    layout = pango.pango_cairo_create_layout(cairo.context);
+    pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo.laidOut.emplace(std::move(key), layout);
   }
-  pango.pango_layout_set_font_description(layout, cairo_->paragraphFaces[face]);
+  if (cairo.paragraphSize[face] != size) {
+    pango.pango_font_description_set_absolute_size(cairo.paragraphFaces[face], size * PANGO_SCALE);
+    cairo.paragraphSize[face] = size;
+  }
+  pango.pango_layout_set_font_description(layout, cairo.paragraphFaces[face]);
   pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
   pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
-  pango.pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  pango.pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
+  return layout;
 }
+
+// Calls `line` with each line of the paragraphs of `utf8` (its layout line
+// and logical extents), paragraph after paragraph.
+template <typename LineSink>
+void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size, bool bold,
+                          TextAlign align, LineSink line) {
+  const PangoCalls& pango = *cairo.pango;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    PangoLayout* layout = LaidOut(cairo, utf8.substr(start, end - start), width, size, bold, align);
+    PangoLayoutIter* at = pango.pango_layout_get_iter(layout);
+    do {
+      PangoRectangle logical{};
+      pango.pango_layout_iter_get_line_extents(at, nullptr, &logical);
+      line(pango.pango_layout_iter_get_line_readonly(at), logical, pango.pango_layout_iter_get_baseline(at));
+    } while (pango.pango_layout_iter_next_line(at));
+    pango.pango_layout_iter_free(at);
+    if (end == utf8.size()) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
   if (!cairo_ || cairo_->pango == nullptr) return 0.0;
-  const PangoCalls& pango = *cairo_->pango;
-  SetUpLayout(width, size, utf8, bold, TextAlign::Left);
   double height = 0.0;
-  PangoLayoutIter* line = pango.pango_layout_get_iter(cairo_->layout);
-  do {
-    PangoRectangle logical{};
-    pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
-    height = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-  } while (pango.pango_layout_iter_next_line(line));
-  pango.pango_layout_iter_free(line);
+  ForEachParagraphLine(*cairo_, utf8, width, size, bold, TextAlign::Left,
+                       [&](PangoLayoutLine*, const PangoRectangle& logical, int) {
+                         height += static_cast<double>(logical.height) / PANGO_SCALE;
+                       });
   return height;
 }
 
@@ -344,33 +390,23 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
                            std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   const PangoCalls& pango = *cairo_->pango;
-  PangoLayout* layout = cairo_->layout;
-  SetUpLayout(width, size, utf8, bold, align);
-
-  // Where the layout's top stands on the page, and the layout's height
-  // already placed on pages before (a line is placed at y + top - cut).
-  double origin = y;
-  double cut = 0.0;
-  double end = y;
   cairo_t* context = cairo_->context;
-  PangoLayoutIter* line = pango.pango_layout_get_iter(layout);
-  do {
-    PangoRectangle logical{};
-    pango.pango_layout_iter_get_line_extents(line, nullptr, &logical);
-    const double top = static_cast<double>(logical.y) / PANGO_SCALE;
-    const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-    if (origin + bottom - cut > band.bottom && origin + top - cut > band.top) {
-      EndPage();
-      origin = band.top;
-      cut = top;
-    }
-    const double baseline = static_cast<double>(pango.pango_layout_iter_get_baseline(line)) / PANGO_SCALE;
-    cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE, origin + baseline - cut);
-    pango.pango_cairo_show_layout_line(context, pango.pango_layout_iter_get_line_readonly(line));
-    end = origin + bottom - cut;
-  } while (pango.pango_layout_iter_next_line(line));
-  pango.pango_layout_iter_free(line);
-  return end;
+  // The lines one below the other; one that would reach below the band
+  // starts the next page.
+  ForEachParagraphLine(*cairo_, utf8, width, size, bold, align,
+                       [&](PangoLayoutLine* line, const PangoRectangle& logical, int baseline) {
+                         const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+                         if (y + height > band.bottom && y > band.top) {
+                           EndPage();
+                           y = band.top;
+                         }
+                         const double down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+                         cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE,
+                                                   y + down);
+                         pango.pango_cairo_show_layout_line(context, line);
+                         y += height;
+                       });
+  return y;
 }
 
 void PdfPages::Frame(double x, double y, double width, double height) {

@@ -92,8 +92,6 @@ class PdfPages : public TextMeasure {
   struct Cairo;
 
  private:
-  // Gives the layout of paragraphs its face, size, width and text.
-  void SetUpLayout(double width, double size, std::string_view utf8, bool bold, TextAlign align);
   // Writes the bytes made so far when there are `atLeast` of them.
   void WriteCollected(std::size_t atLeast);
 

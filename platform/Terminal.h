@@ -94,6 +94,11 @@ class Terminal {
   // of 24 rows, which shows 24 of them.
   virtual bool ShowsAllRows() { return true; }
 
+  // Whether the terminal's locale can show every letter of the screen (a
+  // UTF-8 locale); false where letters outside ASCII show as stand-ins and
+  // cannot be typed.
+  virtual bool ShowsAllLetters() { return true; }
+
   // Gives the terminal back to the system (modes restored) and leaves
   // `lastFrame` readable on the normal screen. Safe to call more than once.
   virtual void Close(const Frame& lastFrame) = 0;

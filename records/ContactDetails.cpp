@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "platform/FileKind.h"
 #include "records/EmployerFile.h"
@@ -24,6 +25,8 @@ constexpr uint8_t BodyVersion = 1;
 constexpr uint32_t LongestBody = 1u << 20;
 // Records read from "employer.dat" at a time by the repair.
 constexpr int RecordsPerBlock = 512;
+// Up to this many entries, each body is read on its own.
+constexpr std::size_t SingleReads = 16;
 
 constexpr std::array<std::string_view, ResultKindCount> ResultNames = {
     "no reply", "acknowledged", "interview", "rejected", "offer", "hired", "do not contact"};
@@ -414,20 +417,40 @@ std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std:
       first = std::min(first, slot.copy[other].body);
     }
   }
+  // Many bodies are read as one stretch from the first to the end of the
+  // file; a few (Edit's one) each on its own, its length first.
   std::vector<uint8_t> bodies;
+  std::map<uint32_t, std::vector<uint8_t>> single;
+  const std::size_t wanted = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](int c) { return c >= 0; }));
   if (first != UINT32_MAX && first < heads.endOfFile) {
     platform::FileTable& files = store.files;
     const int number = files.FreeNumber();
     if (files.Open(number, ContactPath(store), platform::OpenMode::Input)) {
       int64_t length = 0;
       if (files.Length(number, length) && length > first) {
-        bodies.resize(static_cast<std::size_t>(length - first));
-        if (!files.ReadAt(number, first, bodies)) bodies.clear();
+        if (wanted > SingleReads) {
+          bodies.resize(static_cast<std::size_t>(length - first));
+          if (!files.ReadAt(number, first, bodies)) bodies.clear();
+        } else {
+          for (std::size_t k = 0; k < numbers.size(); ++k) {
+            if (copies[k] < 0) continue;
+            const ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(numbers[k]) - 1];
+            for (const ContactHead& head : {slot.copy[copies[k]], slot.copy[1 - copies[k]]}) {
+              if (head.body == 0 || head.body >= length || single.count(head.body)) continue;
+              std::array<uint8_t, 4> size{};
+              if (!files.ReadAt(number, head.body, size)) continue;
+              const uint32_t bodyLength = std::min<uint32_t>(Get32(size.data()), LongestBody) + 8;
+              std::vector<uint8_t> body(bodyLength);
+              if (files.ReadAt(number, head.body, body)) single[head.body] = std::move(body);
+            }
+          }
+        }
       }
       files.Close(number);
     }
   }
   auto bodyAt = [&](uint32_t offset, ContactDetails& details) {
+    if (const auto found = single.find(offset); found != single.end()) return DecodeBody(found->second, details);
     if (bodies.empty() || offset < first || offset - first >= bodies.size()) return false;
     return DecodeBody(std::span<const uint8_t>(bodies).subspan(offset - first), details);
   };

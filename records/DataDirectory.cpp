@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include "records/ContactDetails.h"
+#include "platform/Leftovers.h"
+#include "platform/PathFacts.h"
 #include "records/ExtractionCodes.h"
+#include "records/Journal.h"
 #include "records/IndexFiles.h"
 #include "records/Settings.h"
 #include "records/SetUpRepair.h"
@@ -35,6 +38,7 @@ std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
   names.push_back(SettingsFileName(dataPrefix));
   names.push_back(dataPrefix + std::string(DefaultLetterTemplateName));
   names.push_back(dataPrefix + std::string(ContactFileName));
+  names.push_back(dataPrefix + std::string(JournalName));
   return names;
 }
 
@@ -92,6 +96,20 @@ std::string_view KindName(mode_t mode) {
   return "not a regular file";
 }
 
+// Cuts "employer.dat" back to whole records when its last one is partial
+// (a stop in the middle of adding it): what is left of it is no employer.
+void CutPartialRecord(EmployerStore& store, std::vector<std::string>& notices) {
+  int64_t length = 0;
+  if (!store.files.Length(EmployerFileNumber, length)) return;
+  const int64_t partial = length % RecordLength;
+  if (partial == 0) return;
+  if (store.files.Truncate(EmployerFileNumber, length - partial) && store.files.FlushToDisk(EmployerFileNumber)) {
+    notices.push_back("employer.dat ended in part of a record (" + std::to_string(partial) +
+                      " bytes); removed");
+  }
+  SetRecordCount(store);
+}
+
 }  // namespace
 
 std::string UnusableDataFile(const std::string& dataPrefix) {
@@ -113,7 +131,8 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
   return "";
 }
 
-bool SetUpDataFiles(EmployerStore& store, std::string* refused) {
+bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std::string>* notices) {
+  std::vector<std::string> said;
   if (std::string problem = UnusableDataFile(store.dataPrefix); !problem.empty()) {
     if (refused != nullptr) *refused = std::move(problem);
     return false;
@@ -121,9 +140,19 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused) {
   LoadDeletedList(store);
   OpenEmployerFile(store);
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
-  RepairAtSetUp(store);
+  // Under the lock of "employer.dat" no other copy works on the directory:
+  // what a killed one left is put right now.
+  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + "employer.dat"));
+  if (CompleteJournal(store)) {
+    SetRecordCount(store);
+    said.push_back("A change that a stop cut short was finished");
+  }
+  CutPartialRecord(store, said);
+  SetUpRepairs repairs = RepairAtSetUp(store);
+  said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
   LoadContactHeads(store);
   DropStrayContacts(store);
+  if (notices != nullptr) *notices = std::move(said);
   return true;
 }
 

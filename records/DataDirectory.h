@@ -43,8 +43,8 @@ inline constexpr std::string_view WorkLogName = "worklog.csv";
 
 // The program's own files in the data directory, which no output may be:
 // "employer.dat", "deleted.rec", every index file, the work-search log, the
-// settings, the letter template that stands beside them and the contact
-// details ("contacts.dat").
+// settings, the letter template that stands beside them, the contact
+// details ("contacts.dat") and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
 
 // The data directory's two mail folders (Maildir): the messages written and
@@ -70,13 +70,19 @@ std::string UnusableDataFile(const std::string& dataPrefix);
 
 // The set-up of the data files: loads the deleted list, opens
 // "employer.dat" (locked against other copies of the programs) and mends
-// what a stop left (RepairAtSetUp, the stale-entry rule included), then
-// reads the heads of "contacts.dat" and drops the entries that belong to no
-// employer in their record (DropStrayContacts). False,
-// with nothing mended, when "employer.dat" could not be opened: the file
+// what a stop left: the program's temporary files that no running copy
+// holds are removed from the data directory, an unfinished entry of the
+// journal is written (records/Journal.h), a partial last record is cut
+// back, then RepairAtSetUp (the stale-entry rule included); then it reads
+// the heads of "contacts.dat" and drops the entries that belong to no
+// employer in their record (DropStrayContacts). False, with
+// nothing mended, when "employer.dat" could not be opened: the file
 // table's handler has said why. False, with nothing opened nor written,
 // when a data file is unusable: `refused` (when given) receives
-// UnusableDataFile's text.
-bool SetUpDataFiles(EmployerStore& store, std::string* refused = nullptr);
+// UnusableDataFile's text. `notices`, when given, receives one line for
+// each thing mended that the user is told of (a record cut back, a half
+// entry removed, an index file that cannot be written).
+bool SetUpDataFiles(EmployerStore& store, std::string* refused = nullptr,
+                    std::vector<std::string>* notices = nullptr);
 
 }  // namespace records

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/Journal.h"
 #include "text/NumberText.h"
 
 namespace records {
@@ -94,6 +95,11 @@ void OpenEmployerFile(EmployerStore& store) {
   if (!files.Open(EmployerFileNumber, store.dataPrefix + "employer.dat", platform::OpenMode::Random)) {
     return;
   }
+  SetRecordCount(store);
+}
+
+void SetRecordCount(EmployerStore& store) {
+  platform::FileTable& files = store.files;
   int64_t length = 0;
   if (!files.Length(EmployerFileNumber, length)) return;
   int64_t count = (length + RecordLength / 2) / RecordLength;
@@ -145,16 +151,21 @@ bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
   return Read(n, record);
 }
 
-bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record) {
-  if (n < 1) {
-    store.files.Fail(platform::Error::BadRecordNumber);
-    return false;
-  }
-  RecordBytes bytes = EncodeEmployer(record);
-  return store.files.WriteAt(EmployerFileNumber, int64_t{n - 1} * RecordLength, bytes);
+namespace {
+
+constexpr std::string_view EmployerFileName = "employer.dat";
+
+// Whether a write from `offset` on replaces bytes of "employer.dat" (it
+// then goes through the journal) rather than only adding records after its
+// end: a stop in an addition leaves at most a partial last record, which
+// set-up cuts back.
+bool ReplacesBytes(EmployerStore& store, int64_t offset) {
+  int64_t length = 0;
+  return !store.files.Length(EmployerFileNumber, length) || offset < length;
 }
 
-bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records) {
+// WriteEmployers without the journal.
+bool WriteInPlace(EmployerStore& store, std::span<const NumberedBytes> records) {
   bool all = true;
   std::vector<uint8_t> now, changed;
   std::size_t first = 0;
@@ -188,6 +199,34 @@ bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records
     first = last + 1;
   }
   return all;
+}
+
+}  // namespace
+
+bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record) {
+  NumberedBytes one{n, EncodeEmployer(record)};
+  return WriteEmployers(store, std::span<const NumberedBytes>(&one, 1));
+}
+
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records) {
+  std::vector<JournalPiece> pieces;
+  bool replaces = false;
+  for (const NumberedBytes& record : records) {
+    if (record.number < 1) continue;
+    const int64_t offset = int64_t{record.number - 1} * RecordLength;
+    pieces.push_back({std::string(EmployerFileName), offset, {record.bytes.begin(), record.bytes.end()}});
+  }
+  if (!pieces.empty()) {
+    const int64_t lowest = std::min_element(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
+                             return a.offset < b.offset;
+                           })->offset;
+    replaces = ReplacesBytes(store, lowest);
+  }
+  if (!replaces) return WriteInPlace(store, records);
+  return WriteThroughJournal(store.files, store.dataPrefix, pieces, [&store, records] {
+    const bool all = WriteInPlace(store, records);
+    return store.files.FlushToDisk(EmployerFileNumber) && all;
+  });
 }
 
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule) {

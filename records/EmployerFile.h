@@ -47,6 +47,9 @@ struct EmployerStore {
 // absent, locked against a second copy of the program) and sets recordCount.
 void OpenEmployerFile(EmployerStore& store);
 
+// Sets recordCount from the length of the open "employer.dat".
+void SetRecordCount(EmployerStore& store);
+
 // Reads record n; bytes beyond the end of the file read as 0. n below 1 is
 // code 63. Returns false (record untouched) when the read failed.
 bool ReadEmployer(EmployerStore& store, int16_t n, EmployerRecord& record);
@@ -77,6 +80,10 @@ class EmployerReader {
 };
 
 // Writes record n with one positioned write of 343 bytes. n below 1 is 63.
+// A record that replaces bytes of the file goes through the journal
+// (records/Journal.h) and is flushed to disk: whole against a stop at any
+// moment. A new record after the end is written as it is: a stop leaves at
+// most part of it, which set-up cuts back.
 bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record);
 
 // A record's number and the bytes it is to hold.
@@ -90,7 +97,9 @@ struct NumberedBytes {
 // follow one another in the file less than a page apart go out together:
 // what lies between them is read, the records put in, and the whole written
 // back with one positioned write (at most 64 KiB), which a failure takes
-// back whole. A number below 1 is 63. Returns false when any was not written.
+// back whole. When any replaces bytes of the file, all of them go through
+// the journal as one entry and are flushed to disk. A number below 1 is 63.
+// Returns false when any was not written.
 bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records);
 
 // A new record: code "L", week = cycleWeek, every text blank.

@@ -143,10 +143,19 @@ std::string HistorySlotOf(const platform::CalendarDate& date) {
   return TwoDigits(date.day) + TwoDigits(date.month) + TwoDigits(date.year);
 }
 
+bool HistoryHolds(const EmployerRecord& record, std::string_view slot) {
+  const std::string history = FitField(record.history, HistoryWidth);
+  const std::string wanted = FitField(slot, HistorySlotWidth);
+  for (int k = 0; k < HistorySlots; ++k) {
+    if (history.compare(static_cast<std::size_t>(k * HistorySlotWidth), HistorySlotWidth, wanted) == 0) return true;
+  }
+  return false;
+}
+
 bool PutInHistory(EmployerRecord& record, std::string_view slot) {
+  if (HistoryHolds(record, slot)) return false;
   const std::string history = FitField(record.history, HistoryWidth);
   const std::string first = FitField(slot, HistorySlotWidth);
-  if (history.compare(0, HistorySlotWidth, first) == 0) return false;
   record.history = first + history.substr(0, HistoryWidth - HistorySlotWidth);
   return true;
 }

@@ -21,10 +21,14 @@ constexpr int HistorySlots = 10;
 // The slot text of a date: "ddmmyy".
 std::string HistorySlotOf(const platform::CalendarDate& date);
 
+// Whether any slot of the record's history holds `slot`.
+bool HistoryHolds(const EmployerRecord& record, std::string_view slot);
+
 // Puts `slot` into slot 1 of the record's history, the older slots moved
-// one place on and slot 10 dropped. A history whose slot 1 already holds
-// `slot` is left as it is (the same day's second run). Returns whether the
-// history changed.
+// one place on and slot 10 dropped. A history that already holds `slot` in
+// any slot is left as it is (the same day's second run, also after a run
+// dated later by a clock that was ahead): a history never holds a date
+// twice. Returns whether the history changed.
 bool PutInHistory(EmployerRecord& record, std::string_view slot);
 
 // The history as the export writes it, for spreadsheets (which make a bare

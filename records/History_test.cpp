@@ -44,8 +44,11 @@ TEST(PutInHistory, TheNewDateComesFirstAndSlotTenFallsOff) {
       {"full", Numbered(), "051226" + Numbered().substr(0, 54), true},
       {"the same day again", "051226" + Numbered().substr(6), "051226" + Numbered().substr(6), false},
       {"the day before", "041226" + std::string(54, ' '), "051226041226" + std::string(48, ' '), true},
-      {"today further back only", "041226051226" + std::string(48, ' '),
-       "051226041226051226" + std::string(42, ' '), true},
+      // A later date before it (a clock that was ahead): today is not
+      // written twice.
+      {"today further back only", "200527051226" + std::string(48, ' '), "200527051226" + std::string(48, ' '),
+       false},
+      {"today in the last slot", Numbered().substr(0, 54) + "051226", Numbered().substr(0, 54) + "051226", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

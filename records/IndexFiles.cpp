@@ -5,22 +5,33 @@
 
 #include <algorithm>
 
+#include "platform/ScopedFailureHandler.h"
 #include "text/NumberText.h"
 
 namespace records {
 
 namespace {
 
+// Cuts the stray last byte of the index file open under IndexFileNumber
+// (for appending), if it has one: the numbers after it stay whole.
+void CutOpenHalfEntry(platform::FileTable& files) {
+  int64_t length = 0;
+  if (files.Length(IndexFileNumber, length) && length % 2 != 0) files.Truncate(IndexFileNumber, length - 1);
+}
+
 // Appends one list to its file: open, one write of every number, close.
-void AppendList(platform::FileTable& files, const std::string& name, const std::vector<int16_t>& list) {
-  if (list.empty()) return;
+// Returns whether all of it was written.
+bool AppendList(platform::FileTable& files, const std::string& name, const std::vector<int16_t>& list) {
+  if (list.empty()) return true;
   std::vector<uint8_t> bytes(list.size() * 2);
   for (std::size_t i = 0; i < list.size(); ++i) PutInt16(&bytes[2 * i], list[i]);
   // A failed opening that the handler went on from makes the write report
   // the file number that is not open.
-  files.Open(IndexFileNumber, name, platform::OpenMode::Append);
-  files.Write(IndexFileNumber, bytes);
-  files.Close(IndexFileNumber);
+  const bool opened = files.Open(IndexFileNumber, name, platform::OpenMode::Append);
+  if (opened) CutOpenHalfEntry(files);
+  const bool written = files.Write(IndexFileNumber, bytes);
+  const bool closed = files.Close(IndexFileNumber);
+  return opened && written && closed;
 }
 
 }  // namespace
@@ -71,6 +82,28 @@ std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
 void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
                         const std::vector<int16_t>& numbers) {
   AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers);
+}
+
+bool AppendIndexEntriesQuietly(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
+                               const std::vector<int16_t>& numbers) {
+  bool failed = false;
+  platform::ScopedFailureHandler quiet(files, [&failed](platform::ErrorCode) {
+    failed = true;
+    return platform::ErrorAction::ContinueNext;
+  });
+  return AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers) && !failed;
+}
+
+bool CutHalfEntry(platform::FileTable& files, const std::string& name) {
+  bool failed = false;
+  platform::ScopedFailureHandler quiet(files, [&failed](platform::ErrorCode) {
+    failed = true;
+    return platform::ErrorAction::ContinueNext;
+  });
+  if (!files.Open(IndexFileNumber, name, platform::OpenMode::Append)) return false;
+  CutOpenHalfEntry(files);
+  files.Close(IndexFileNumber);
+  return !failed;
 }
 
 void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix, int16_t n,

@@ -5,6 +5,8 @@
 //   "distant. 1" .. "distant. 13"  distant employers of each week of the quarter
 //   "agency", "contract.or"        agencies and contractors
 // Files are only ever appended to; a file exists once a number was appended.
+// A file of odd length (an append cut short) loses its stray last byte
+// before the next append to it: appended numbers always stand whole.
 // A new record's number is appended to its file as soon as the record is
 // written (AppendIndexEntry); the loader collects the numbers of a batch of
 // records in the pending lists and appends them together.
@@ -71,6 +73,17 @@ void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix,
 // Appends the numbers of `numbers` to the index file at `place`, in order.
 void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
                         const std::vector<int16_t>& numbers);
+
+// AppendIndexEntries for the set-up's repair, which goes on whatever
+// happens: nothing is reported (the handler is not asked) and nothing is
+// written when the file cannot be opened. False when any was not written.
+bool AppendIndexEntriesQuietly(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
+                               const std::vector<int16_t>& numbers);
+
+// Cuts the stray last byte of the index file `name` when its length is
+// odd (half a number, left by an append cut short). Reports nothing; false
+// when the file could not be written.
+bool CutHalfEntry(platform::FileTable& files, const std::string& name);
 
 // The number of bytes an index file is read in at a time.
 constexpr int IndexBlockBytes = 65536;

@@ -82,22 +82,46 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
       continue;
     }
     const int position = static_cast<int>(p);
+    int64_t length = 0;
+    files.Length(IndexFileNumber, length);
     ForEachIndexEntry(files, IndexFileNumber, [&](int16_t n) {
       if (n >= 1 && n <= count && placeOf[static_cast<std::size_t>(n)] == position) {
         named[static_cast<std::size_t>(n)] = true;
       }
     });
     files.Close(IndexFileNumber);
+    // A stray last byte (an append cut short) is half a number: it goes
+    // before anything is appended after it.
+    if (length % 2 != 0) {
+      const std::string shown = IndexFileName("", places[p].kind, places[p].week);
+      if (CutHalfEntry(files, name)) {
+        repairs.notices.push_back(shown + " had half an entry at its end; removed");
+      } else {
+        repairs.notices.push_back(shown + " has half an entry at its end and cannot be written");
+        usable[p] = false;
+      }
+    }
   }
   std::vector<std::vector<int16_t>> missing(places.size());
   for (int n = 1; n <= count; ++n) {
     const int position = placeOf[static_cast<std::size_t>(n)];
-    if (position == NoPlace || named[static_cast<std::size_t>(n)] || !usable[static_cast<std::size_t>(position)]) continue;
+    if (position == NoPlace || named[static_cast<std::size_t>(n)]) continue;
     missing[static_cast<std::size_t>(position)].push_back(static_cast<int16_t>(n));
-    ++repairs.unindexedRecords;
   }
   for (std::size_t p = 0; p < places.size(); ++p) {
-    if (!missing[p].empty()) AppendIndexEntries(files, store.dataPrefix, places[p], missing[p]);
+    if (missing[p].empty()) continue;
+    const std::string shown = IndexFileName("", places[p].kind, places[p].week);
+    const std::size_t left = missing[p].size();
+    if (usable[p] && AppendIndexEntriesQuietly(files, store.dataPrefix, places[p], missing[p])) {
+      repairs.unindexedRecords += static_cast<int>(left);
+      continue;
+    }
+    // The set-up goes on: the employers stay unfiled, and are named again
+    // at every start until the file can be written.
+    repairs.unfiledRecords += static_cast<int>(left);
+    repairs.notices.push_back(shown + " cannot be written: " +
+                              (left == 1 ? std::string("1 employer is") : std::to_string(left) + " employers are") +
+                              " not filed under it until it can be");
   }
   return repairs;
 }

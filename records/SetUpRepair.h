@@ -8,6 +8,9 @@
 // "employer.dat" and every index file once and puts both right.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "records/EmployerFile.h"
 
 namespace records {
@@ -21,6 +24,11 @@ struct SetUpRepairs {
   int unlistedDeletedRecords = 0;
   // Live records appended to the index file of their code and week.
   int unindexedRecords = 0;
+  // Live records left out of their index file because it cannot be written.
+  int unfiledRecords = 0;
+  // One line for each thing the user is told of, in the order found: a
+  // half entry cut from an index file, an index file that cannot be written.
+  std::vector<std::string> notices;
 };
 
 // With "employer.dat" open and the deleted list loaded:
@@ -30,8 +38,11 @@ struct SetUpRepairs {
 //  3. every live record (code L, D, C or A with a week its code allows) that
 //     the index file of its own code and week does not name is appended to
 //     that file, in record-number order. An entry in another file (left by a
-//     reused slot or a changed week) does not count. An index file that is
-//     not a regular file is left alone.
+//     reused slot or a changed week) does not count. An index file of odd
+//     length loses its stray last byte first (told in the notices). An
+//     index file that cannot be written, or is not a regular file, is left
+//     as it is; the set-up goes on, and the notices name the file and how
+//     many employers stay unfiled.
 // "employer.dat" is read in blocks and the index files with
 // ForEachIndexEntry, so the whole costs one pass over each file. Failures
 // go to the file table's handler; a record that cannot be read stops the

@@ -89,7 +89,9 @@ TEST_F(SetUpRepairTest, WhatAStopLeftIsPutRight) {
     Indexes before;
     std::vector<int16_t> deletedAfter;
     Indexes after;
-    SetUpRepairs repairs;
+    struct {
+      int staleDeletedEntries, unlistedDeletedRecords, unindexedRecords;
+    } repairs;
   } cases[] = {
       {"nothing to do",
        {WithCode('L', 2), Gone, WithCode('A', 0)}, {2},

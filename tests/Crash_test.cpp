@@ -18,8 +18,10 @@
 //
 // Kills land at every step of the session (the program driven key by key,
 // killed as soon as a step's file operation is done) and at random moments
-// of the session typed ahead at full speed: a few in the normal run, 200
-// with FERLINT_LONG=1 (FERLINT_SEED picks the random sequence).
+// of the session typed ahead at full speed: a few in the normal run, 300
+// with FERLINT_LONG=1 (FERLINT_SEED picks the random sequence). After each
+// restart every live employer's history holds the day exactly when the log
+// has its row of the day.
 //
 // The program runs on a pseudo-terminal driven from here, on 15 June 1987
 // (cycle week 4, week of the quarter 2).
@@ -47,11 +49,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/WorkLog.h"
 #include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
+#include "records/History.h"
 #include "records/IndexFiles.h"
+#include "records/Journal.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
@@ -173,11 +178,12 @@ class CrashTest : public ::testing::Test {
         {"employer.dat", 3, EditedThree(), {}},
         {"employer.dat", 1, Deleted(BaseOne), {}},
         {"merge1.txt", 0, {}, merge({NewOne, EditedThree(), NewTwo})},
-        // What the run sent, recorded once both its files are closed.
+        // What the run sent, recorded once both its files are closed: the
+        // log first, then the histories (one entry of the journal).
+        {"worklog.csv", 0, {}, Bytes(firstLog)},
         {"employer.dat", 2, AppliedOn(NewOne, Day), {}},
         {"employer.dat", 3, AppliedOn(EditedThree(), Day), {}},
         {"employer.dat", 4, AppliedOn(NewTwo, Day), {}},
-        {"worklog.csv", 0, {}, Bytes(firstLog)},
         {"deleted.rec", 0, {}, Bytes(DeletedRecText({1}))},
         // The second run, the same day: record 1 is listed twice but sent
         // once; the others hold today's date already and are logged.
@@ -185,8 +191,8 @@ class CrashTest : public ::testing::Test {
         {LocalIndexName(4), 0, {}, IndexBytes({1, 2, 1})},
         {"employer.dat", 5, Deleted(NewThree), {}},
         {"merge2.txt", 0, {}, merge({NewFour, NewOne, EditedThree(), NewTwo})},
-        {"employer.dat", 1, AppliedOn(NewFour, Day), {}},
         {"worklog.csv", 0, {}, Bytes(firstLog + ExpectedLogRow(Day, 1, NewFour))},
+        {"employer.dat", 1, AppliedOn(NewFour, Day), {}},
         {"deleted.rec", 0, {}, Bytes(DeletedRecText({5}))},
     };
     firstRunSteps_ = 14;
@@ -217,13 +223,30 @@ class CrashTest : public ::testing::Test {
     return files;
   }
 
-  // The data directory as the program left it; a new file not yet put in
-  // place (".ferlint-XXXXXX") is no part of it.
-  Files Observed() const {
-    Files files = DirectorySnapshot(Data());
+  // The data directory as the program left it, as its next set-up sees it:
+  // a new file not yet put in place (".ferlint-XXXXXX") is no part of it;
+  // an entry of the journal not yet done is written where it belongs (what
+  // set-up does first), and a partial last record left by an addition is
+  // cut back.
+  Files Observed() const { return AsSetUpSeesIt(DirectorySnapshot(Data())); }
+
+  static Files AsSetUpSeesIt(Files files) {
     for (auto it = files.begin(); it != files.end();) {
       it = it->first.starts_with(".ferlint-") ? files.erase(it) : std::next(it);
     }
+    if (auto journal = files.find(std::string(records::JournalName)); journal != files.end()) {
+      if (auto pieces = records::PendingJournalEntry(journal->second)) {
+        for (const records::JournalPiece& piece : *pieces) {
+          std::vector<uint8_t>& target = files[piece.file];
+          const auto end = static_cast<std::size_t>(piece.offset) + piece.bytes.size();
+          if (target.size() < end) target.resize(end);
+          std::copy(piece.bytes.begin(), piece.bytes.end(), target.begin() + static_cast<std::ptrdiff_t>(piece.offset));
+        }
+      }
+      files.erase(journal);
+    }
+    std::vector<uint8_t>& employers = files["employer.dat"];
+    employers.resize(employers.size() / records::RecordLength * records::RecordLength);
     return files;
   }
 
@@ -331,6 +354,24 @@ class CrashTest : public ::testing::Test {
           << "deleted.rec lists record " << n << ", which is in use";
     }
     EXPECT_TRUE(fs::exists(Data() / "merge3.txt"));
+    ExpectHistoryAndLogAgree();
+  }
+
+  // Every live employer holds the day in its history exactly when a row of
+  // that day in the log names its record number and company.
+  void ExpectHistoryAndLogAgree() const {
+    const std::string log = fs::exists(Data() / "worklog.csv") ? ReadText(Data() / "worklog.csv") : "";
+    const app::WorkLogOfDay day = app::ReadWorkLogOfDay(log, app::IsoDate({Day.month, Day.day, Day.year}));
+    ASSERT_TRUE(day.readable);
+    EXPECT_FALSE(day.partialRow);
+    const std::string slot = records::HistorySlotOf({Day.month, Day.day, Day.year});
+    const std::vector<EmployerRecord> records = ReadEmployers(Data() / "employer.dat");
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      if (records[k].code == records::DeletedMark) continue;
+      const app::Application application{static_cast<int16_t>(k + 1), records[k]};
+      EXPECT_EQ(records::HistoryHolds(records[k], slot), day.keys.contains(app::WorkLogKey(application)))
+          << "record " << k + 1 << ": the history and the log disagree";
+    }
   }
 
   std::unique_ptr<TempDir> data_;
@@ -399,7 +440,7 @@ TEST_F(CrashTest, KilledAfterEachStep) {
 
 // Killed at random moments of the session typed ahead at full speed.
 TEST_F(CrashTest, KilledAtRandomMoments) {
-  const int kills = LongMode() ? 200 : 5;
+  const int kills = LongMode() ? 300 : 5;
   unsigned seed = 20240601u;
   if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
@@ -458,10 +499,9 @@ bool WaitForOutput(PtyProgram& program, const std::string& text, int millisecond
 // ferlint's set-up has run on it, every employer written is named by the
 // index file of its code and week. A kill inside the write of one record
 // (the system copies a write page by page, and a record can straddle two)
-// leaves the beginning of that record; the file's own rule reads it as a
-// record when it holds at least half of one, and then it is filed like the
-// others. A few kills of 3,000 rows in the normal run; 40 kills of 30,000
-// rows with FERLINT_LONG=1.
+// leaves the beginning of that record, which set-up cuts back (and says
+// so): no partial record counts as an employer. A few kills of 3,000 rows
+// in the normal run; 40 kills of 30,000 rows with FERLINT_LONG=1.
 TEST(LoaderCrash, KilledDuringItsCommit) {
   if (!FixedDateAvailable()) GTEST_SKIP() << "libfaketime or the program is missing";
   const std::string loader = (fs::path(ProgramPath()).parent_path() / "loaddata").string();
@@ -517,6 +557,7 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
   int unscheduledLeft = 0;
+  int partialsCut = 0;
   for (int kill = 0; kill < kills; ++kill) {
     const double at = std::uniform_real_distribution<double>(0.0, commitMicroseconds)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
@@ -538,23 +579,20 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     ASSERT_TRUE(WaitForOutput(*ferlint, "any more to add", 20000));
     ferlint->Signal(SIGTERM);
     ASSERT_TRUE(ferlint->WaitExit(20000));
-    EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), left) << "set-up changed a record";
-    EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
-    // A last record of which half or more was written counts, and is filed.
-    const std::size_t partial = left.size() % records::RecordLength;
-    if (partial >= (records::RecordLength + 1) / 2) {
-      records::RecordBytes bytes{};
-      std::copy(left.end() - static_cast<std::ptrdiff_t>(partial), left.end(), bytes.begin());
-      const std::optional<records::IndexPlace> place = records::IndexPlaceOf(records::DecodeEmployer(bytes));
-      ASSERT_TRUE(place.has_value());
-      const auto n = static_cast<int16_t>(left.size() / records::RecordLength + 1);
-      const std::vector<int16_t> entries =
-          ReadIndex(data.path() / records::IndexFileName("", place->kind, place->week));
-      EXPECT_NE(std::find(entries.begin(), entries.end(), n), entries.end()) << "the partial record is not filed";
+    // Set-up cut a partial last record back to whole records and changed
+    // nothing else.
+    std::vector<uint8_t> whole = left;
+    whole.resize(left.size() / records::RecordLength * records::RecordLength);
+    EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), whole) << "set-up changed a record";
+    if (whole.size() != left.size()) {
+      ++partialsCut;
+      EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"), std::string::npos);
     }
+    EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   }
-  std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled before set-up\n",
-              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft);
+  std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled "
+              "before set-up, %d partial last records cut\n",
+              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
 }
 
 // The details of employer `n` in generation `g`: every field, and g % 12

@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -237,6 +238,135 @@ TEST_F(Faults, FullDiskDuringTheRun) {
   EXPECT_GT(labels.size(), 0u);
   EXPECT_EQ(labels, whole) << "the label file does not hold whole labels only";
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// The disk of the data directory fills up while the log is written: the
+// letters and labels are made, nothing is recorded (no history dated, no
+// row), and the closing message says so and what to do; once there is
+// space again a second run the same day records them, once.
+TEST_F(Faults, AFullDiskWhileTheLogIsWrittenRecordsNothingUntilTheRerun) {
+  SmallDisk disk(data.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  StandardFiles(data.path());
+  disk.Fill();
+  auto s = Start();
+  ToTheEpsonQuestion(*s, work.path() / "merge.txt", work.path() / "labels.prn");
+  s->Line("n");
+  ASSERT_TRUE(s->WaitFor("press RETURN/ENTER to continue?")) << s->ScreenText();
+  // The message, on as many rows as it takes.
+  std::string shown;
+  for (char c : s->ScreenText()) {
+    if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
+  }
+  EXPECT_NE(shown.find("The letters and labels were made. The 2 applications were not recorded: disk full. Free "
+                       "some space and run the week again today; it records them without sending anything twice."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
+  EXPECT_TRUE(!fs::exists(data.path() / "worklog.csv") || fs::file_size(data.path() / "worklog.csv") == 0);
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
+  fs::remove(data.path() / "filler");
+  s->Type("4");
+  s->Keys({"Enter"});
+  FinishFromExtraction(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"),
+            ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) + ExpectedLogRow(Day, 3, Carla()));
+}
+
+// A run dated later (a clock once ahead) before the run of the real day:
+// Ann's history holds today behind the later date, and Carla's row of today
+// stands before the later run's rows. Neither is dated or logged again.
+TEST_F(Faults, ARunAfterOneDatedLaterSendsNothingTwice) {
+  const Date later{1988, 5, 20};
+  const EmployerRecord ann = AppliedOn(AppliedOn(Ann(), Day), later);
+  const EmployerRecord carla = AppliedOn(Carla(), Day);
+  WriteEmployers(data.path() / "employer.dat", {ann, Bob(), carla});
+  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) +
+                                             ExpectedLogRow(Day, 3, Carla()) + ExpectedLogRow(later, 1, Ann()));
+  const Snapshot before = DirectorySnapshot(data.path());
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+}
+
+// A log saved back by a spreadsheet with semicolons and dates as 6/15/1987:
+// the rows of today are read in that form, and the new rows follow it.
+TEST_F(Faults, ALogSavedBackByASpreadsheetKeepsItsForm) {
+  StandardFiles(data.path());
+  const std::string saved = "date;record;company;personnel;location;address;city;code;week;method;note\r\n"
+                            "6/15/1987;1;Acme Tools;Ann Archer;;12 Elm St;Springfield, IL 62701;L;4;mailed application;from the paper\r\n";
+  WriteText(data.path() / "worklog.csv", saved);
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  std::string carlaRow;
+  bool quoted = false;
+  for (char c : ExpectedLogRow(Day, 3, Carla())) {
+    if (c == '"') quoted = !quoted;
+    carlaRow += c == ',' && !quoted ? ';' : c;
+  }
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"), saved + carlaRow);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+}
+
+// What a stop in the run's recording can leave, and an older log: Ann
+// logged today but not dated yet (the histories come after the log), Carla
+// dated today with no row. The start finishes both and says so, before
+// anything else is done.
+TEST_F(Faults, TheStartBringsTodaysHistoriesAndLogToAgreement) {
+  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), AppliedOn(Carla(), Day)});
+  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()));
+  auto s = Start();
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 sent today and logged had no date in their history yet; dated now")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 dated today had no row in worklog.csv yet; logged now")) << s->ScreenText();
+  // The run after it finds both sent and recorded already.
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  EXPECT_EQ(ReadText(data.path() / "worklog.csv"),
+            ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) + ExpectedLogRow(Day, 3, Carla()));
+}
+
+// A run that makes the log: the log is flushed to disk, then the data
+// directory, so that the log's name survives a power cut (seen with
+// strace: the flushes in the order they were made).
+TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  StandardFiles(data.path());
+  const fs::path trace = work.path() / "flushes.txt";
+  Launch launch;
+  launch.date = Day;
+  launch.program = "/usr/bin/strace";
+  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
+                      ProgramPath(), ProgramPath(), data.Prefix()};
+  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  ASSERT_TRUE(fs::exists(data.path() / "worklog.csv"));
+  const std::string flushes = ReadText(trace);
+  const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
+  ASSERT_NE(log, std::string::npos) << flushes;
+  const std::size_t folder = flushes.find("<" + data.path().string() + ">)", log);
+  EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n" << flushes;
 }
 
 // The terminal closed in the middle of a long run to files: the run still
@@ -520,9 +650,10 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, DamagedIndexes,
     ::testing::Values(
-        // A stray last byte is no entry. Carla (3) listed here is not in her
-        // own file and is passed over; her own distant file sends her.
-        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}, {}},
+        // A stray last byte is no entry, and set-up cuts it. Carla (3)
+        // listed here is not in her own file and is passed over; her own
+        // distant file sends her.
+        DamagedIndex{"OddLength", {1, 0, 3, 0, 7}, nullptr, {1, 3}, {1, 0, 3, 0}},
         DamagedIndex{"EntryZero", {1, 0, 0, 0, 3, 0}, BadRecordNumber, {1}, {}},
         DamagedIndex{"NegativeEntry", {1, 0, 0xFB, 0xFF, 3, 0}, BadRecordNumber, {1}, {}},
         // Beyond the end of "employer.dat": passed over like a deleted record.
@@ -534,33 +665,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// An "employer.dat" whose last record is partial: 172 bytes or more count as
-// a record (the next new one comes after it), 171 or fewer do not (the new
-// record is written over them).
+// An "employer.dat" whose last record is partial (a stop in the middle of
+// adding it): set-up cuts it back to whole records and says so, whether
+// half of a record or more is there (which would count as a record) or
+// less; the next new record takes its place.
 
-struct PartialRecord {
-  const char* name;
-  std::size_t extraBytes;
-  int offered;
-  friend void PrintTo(const PartialRecord& c, std::ostream* out) { *out << c.name; }
-};
+class PartialRecords : public Faults, public ::testing::WithParamInterface<std::size_t> {};
 
-class PartialRecords : public Faults, public ::testing::WithParamInterface<PartialRecord> {};
-
-TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
-  const PartialRecord& c = GetParam();
+TEST_P(PartialRecords, AreCutBackAndSaidSo) {
+  const std::size_t extraBytes = GetParam();
   std::vector<uint8_t> bytes;
   for (const EmployerRecord& record : {Ann(), Carla()}) {
     records::RecordBytes encoded = records::EncodeEmployer(record);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  for (std::size_t i = 0; i < c.extraBytes; ++i) bytes.push_back(static_cast<uint8_t>('p'));
+  for (std::size_t i = 0; i < extraBytes; ++i) bytes.push_back(static_cast<uint8_t>('p'));
   WriteBytes(data.path() / "employer.dat", bytes);
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
   WriteIndex(data.path() / DistantIndexName(QuarterWeek), {2});
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  EXPECT_NE(s->ScreenText().find("employer.dat ended in part of a record (" + std::to_string(extraBytes) +
+                                 " bytes); removed"),
+            std::string::npos)
+      << s->ScreenText();
   const NewEntry entry{"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""};
   TypeNewEmployer(*s, entry);
   ASSERT_TRUE(s->WaitFor("Press {Return/Enter} to add another record"));
@@ -568,27 +697,94 @@ TEST_P(PartialRecords, CountAsTheyShouldAndStayWhole) {
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
-  // Ann and Carla, filed under their weeks, were sent by the run too.
+  // Ann and Carla, filed under their weeks, were sent by the run too, and
+  // so was the new employer, record 3.
   std::vector<uint8_t> expected;
-  for (const EmployerRecord& record : {AppliedOn(Ann(), Day), AppliedOn(Carla(), Day)}) {
+  for (const EmployerRecord& record :
+       {AppliedOn(Ann(), Day), AppliedOn(Carla(), Day), AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day)}) {
     records::RecordBytes encoded = records::EncodeEmployer(record);
     expected.insert(expected.end(), encoded.begin(), encoded.end());
   }
-  if (c.offered == 4) {
-    expected.insert(expected.end(), bytes.begin() + 2 * 343, bytes.end());
-    expected.resize(3 * 343, 0);
-  }
-  // The run after it sent the new employer: today's date in its history.
-  records::RecordBytes added = records::EncodeEmployer(AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day));
-  expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), expected);
-  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{1, static_cast<int16_t>(c.offered)}));
+  EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{1, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords,
-                         ::testing::Values(PartialRecord{"OfHalfARecordOrMore", 172, 4},
-                                           PartialRecord{"OfLessThanHalf", 171, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords, ::testing::Values(std::size_t{172}, std::size_t{171}, std::size_t{1}),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+
+// An index file of odd length (an append cut short) holding Ann, with a
+// second employer of that week in no index file: set-up cuts the stray byte
+// (and says so once) before it files her, so every whole entry names a
+// record that belongs there; a second start changes nothing more.
+TEST_F(Faults, AnIndexFileOfOddLengthIsRepairedWithoutHarm) {
+  const EmployerRecord ann2 = Employer('L', CycleWeek, "Ann Two", "Acme Two", "", "", "", "");
+  for (const std::vector<uint8_t>& damaged : {std::vector<uint8_t>{1, 0, 7}, std::vector<uint8_t>{7}}) {
+    SCOPED_TRACE(damaged.size());
+    for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
+    WriteEmployers(data.path() / "employer.dat", {Ann(), ann2});
+    WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+    WriteBytes(data.path() / LocalIndexName(CycleWeek), damaged);
+    const std::vector<int16_t> filed = {1, 2};
+    for (int start = 0; start < 2; ++start) {
+      auto s = Start();
+      ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+      const bool said = s->ScreenText().find("local. 4 had half an entry at its end; removed") != std::string::npos;
+      EXPECT_EQ(said, start == 0) << s->ScreenText();
+      FinishFromAddQuestion(*s);
+      ExpectEndedAndRestored(*s);
+      EXPECT_EQ(ReadBytes(data.path() / LocalIndexName(CycleWeek)).size() % 2, 0u);
+    }
+    // Both were sent by the run, record 2 under its own number.
+    std::vector<int16_t> sorted = ReadIndex(data.path() / LocalIndexName(CycleWeek));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, filed);
+    EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+              (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), AppliedOn(ann2, Day)}));
+  }
+}
+
+// An index file that set-up cannot write (read-only, the program run as a
+// normal user) while a live employer of its week is in no index file: the
+// start names the file and goes on, at every start, and the employer stays
+// unfiled until the file can be written.
+TEST_F(Faults, ARepairThatCannotWriteNamesTheFileAndGoesOn) {
+  StandardFiles(data.path());
+  const EmployerRecord ann2 = Employer('L', CycleWeek, "Ann Two", "Acme Two", "", "", "", "");
+  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), Carla(), ann2});
+  const fs::path index = data.path() / LocalIndexName(CycleWeek);
+  fs::permissions(index, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (::geteuid() == 0) {
+    // Root may write any file: the file is made immutable instead where
+    // that can be done, else the case cannot be made here.
+    if (std::system(("chattr +i '" + index.string() + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root on a file system without chattr";
+    }
+  }
+  struct Unlock {
+    fs::path path;
+    ~Unlock() {
+      if (::geteuid() == 0 && std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) {
+        ADD_FAILURE() << "chattr -i " << path;
+      }
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    }
+  } unlock{index};
+  for (int start = 0; start < 2; ++start) {
+    auto s = Start();
+    ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+    EXPECT_NE(s->ScreenText().find("local. 4 cannot be written: 1 employer is not filed under it until it can be"),
+              std::string::npos)
+        << s->ScreenText();
+    FinishFromAddQuestion(*s);
+    ExpectEndedAndRestored(*s);
+  }
+  EXPECT_EQ(ReadIndex(index), std::vector<int16_t>{1});
+  // The employer left unfiled was not sent; the others were.
+  const std::vector<EmployerRecord> now = ReadEmployers(data.path() / "employer.dat");
+  ASSERT_EQ(now.size(), 4u);
+  EXPECT_EQ(now[3], ann2);
+  EXPECT_EQ(now[0], AppliedOn(Ann(), Day));
+}
 
 // ---------------------------------------------------------------------------
 // A second copy of the program on the same data directory: "Permission

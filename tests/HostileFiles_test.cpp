@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -232,9 +233,10 @@ TEST(TerminalSize, ACrashSignalLeavesTheTerminalSane) {
 // ---------------------------------------------------------------------------
 // A work-search log whose end is damaged.
 
-// A log ending in 100 MiB without a line end (sparse): the run sends and
-// dates the applications, says the log's end is damaged and adds nothing to
-// it, at once, then goes on to the main menu.
+// A log ending in 100 MiB without a line end (sparse): the run sends the
+// applications, says the log's end is damaged and adds nothing to it, at
+// once, then goes on to the main menu. Nothing is recorded: the histories
+// are not dated either, so that history and log never disagree.
 TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
   TempDir data;
@@ -256,7 +258,7 @@ TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   s->Keys({"Enter"});
   Quit(*s);
   EXPECT_EQ(fs::file_size(log), size);
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(Ann(), Day)}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann()}));
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()));
 }
 
@@ -342,32 +344,43 @@ class OtherUser {
   bool made_ = false;
 };
 
-// The machine's rule for links in shared folders set for one test, and put
-// back as it was.
+// The machine's rule for links in shared folders, set for one test and put
+// back as it was. The setting is the whole machine's: a lock file held for
+// the guard's life keeps two test processes (of this or of another build)
+// from taking each other's value for the machine's own.
 class ProtectedLinks {
  public:
-  explicit ProtectedLinks(const std::string& value) {
+  ProtectedLinks() {
+    lock_ = ::open(LockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return;
     std::ifstream in(Setting);
-    std::getline(in, old_);
-    set_ = !old_.empty() && Write(value);
+    std::getline(in, original_);
   }
   ~ProtectedLinks() {
-    if (set_) Write(old_);
+    if (changed_) Write(original_);
+    if (lock_ >= 0) ::close(lock_);
   }
   ProtectedLinks(const ProtectedLinks&) = delete;
   ProtectedLinks& operator=(const ProtectedLinks&) = delete;
-  bool set() const { return set_; }
+  // False when it cannot be set here.
+  bool Set(const std::string& value) {
+    if (original_.empty() || !Write(value)) return false;
+    changed_ = true;
+    return true;
+  }
 
  private:
   static constexpr const char* Setting = "/proc/sys/fs/protected_symlinks";
+  static constexpr const char* LockFile = "/tmp/ferlint-test-protected-symlinks.lock";
   static bool Write(const std::string& value) {
     std::ofstream out(Setting);
     out << value << '\n';
     out.flush();
     return static_cast<bool>(out);
   }
-  std::string old_;
-  bool set_ = false;
+  int lock_ = -1;
+  std::string original_;
+  bool changed_ = false;
 };
 
 // Another user plants links in a shared folder (sticky, writable by all)
@@ -380,10 +393,10 @@ TEST(PlantedLinks, AnotherUsersLinksInASharedFolderAreRefused) {
   if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
   OtherUser other;
   if (!other.made()) GTEST_SKIP() << "cannot make a user for the test (not root, or no useradd)";
+  ProtectedLinks setting;
   for (const char* rule : {"1", "0"}) {
     SCOPED_TRACE(std::string("fs.protected_symlinks = ") + rule);
-    ProtectedLinks setting(rule);
-    if (!setting.set()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    if (!setting.Set(rule)) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
     TempDir data;
     TempDir work;
     StandardFiles(data.path());

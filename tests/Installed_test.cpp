@@ -161,6 +161,9 @@ TEST(Installed, ALocaleThatIsNotUtf8IsWarnedAbout) {
     const std::string warning = "warning: letters outside ASCII need a UTF-8 locale";
     Ran plain = RunIn(work.path(), "env LC_ALL=C " + command);
     EXPECT_NE(plain.err.find(warning), std::string::npos) << plain.err;
+    // The launcher says it in its hint too, where it is read.
+    const std::string inHint = "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not.";
+    EXPECT_EQ(plain.out.find(inHint) != std::string::npos, command == launcher) << plain.out;
     fs::remove_all(work.path() / "xdg");
     Ran utf8 = RunIn(work.path(), "env LC_ALL=C.UTF-8 " + command);
     EXPECT_EQ(utf8.err.find(warning), std::string::npos) << utf8.err;

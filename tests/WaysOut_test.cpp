@@ -225,6 +225,20 @@ TEST_F(WaysOut, TheRunIsGivenUpAtTheSheetQuestions) {
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob()}));
 }
 
+// In a locale that is not UTF-8 the first screen says so on its row 25,
+// where it stays readable (standard error is covered by the screen).
+TEST_F(WaysOut, TheFirstScreenWarnsOfALocaleThatIsNotUtf8) {
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {ProgramPath(), data.Prefix()};
+  launch.environment = {"LC_ALL=C"};
+  ProgramSession s(launch, "xterm-256color", work.path());
+  ASSERT_TRUE(s.WaitForAt(24, 1, "press return to continue?")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForAt(25, 1, "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not."))
+      << s.ScreenText();
+  s.CloseTerminal();
+}
+
 // 80 x 24: the questions of Edit and Delete stand with their row-25 hint in
 // sight (their row 1 is empty), the leaving question too, and the main
 // menu shows its items.

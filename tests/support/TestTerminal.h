@@ -38,6 +38,7 @@ class TestTerminal : public platform::Terminal {
   void Bell() override { ++bells; }
   void Tone(int, int) override { ++tones; }
   bool ShowsAllRows() override { return allRows; }
+  bool ShowsAllLetters() override { return allLetters; }
   void Close(const platform::Frame& frame) override {
     last = frame;
     ++closes;
@@ -82,6 +83,8 @@ class TestTerminal : public platform::Terminal {
   platform::Frame last;
   // False for a terminal of 24 rows.
   bool allRows = true;
+  // False for a locale that is not UTF-8.
+  bool allLetters = true;
   int presents = 0;
   int bells = 0;
   int tones = 0;

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The journal of the data directory, "journal.dat": what makes a write
+// that replaces bytes of a data file in place (a record's Edit, its Delete
+// mark, a new record in a reused slot, the weekly run's histories, the
+// loader's commit, a side file's change) whole against a stop at any
+// moment. The system copies a write page by page, and a kill between two
+// pages would leave a record half new and half old. So the new bytes and
+// their places are first written to the journal and flushed to disk, then
+// written in place and flushed, and then the journal is removed (the
+// entry is done; only where it cannot be removed is its state byte set to
+// done). So the journal is there only while an entry is at work, or after
+// a stop in the middle of one. Set-up completes an entry that is not done
+// (its in place writes may have been cut short; writing the same bytes
+// again is harmless) and drops one that was itself cut short (its in place
+// writes never began). A batch (the run's histories, a block of the
+// loader's records) is one entry, flushed once: the journal and, as it is
+// a new file, its folder.
+//
+// Byte layout (numbers unsigned, low byte first):
+//   offset size
+//        0    8  "FJOURNAL"
+//        8    1  state: 1 the entry is to be written in place; 0 done
+//        9    4  the number of pieces
+//       13    8  the entry's length in bytes, from offset 0 to the end of
+//                its check value
+//       21       the pieces, one after another:
+//                  1  the length n of the file's name (1..255)
+//                  n  the file's name in the data directory ("employer.dat")
+//                  8  the offset of the bytes in that file
+//                  4  the number k of bytes
+//                  k  the bytes
+//                8  check value: FNV-1a (64 bits) of the bytes from offset 9
+//                   to the end of the last piece
+// The state byte lies outside the check, so that marking the entry done is
+// one byte written in place. Bytes after the entry's length (left by a
+// longer entry before it) are no part of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace records {
+
+struct EmployerStore;
+
+// The journal's name in the data directory.
+inline constexpr std::string_view JournalName = "journal.dat";
+
+// One write of an entry: `bytes` at `offset` of the data file `file`
+// (its name in the data directory).
+struct JournalPiece {
+  std::string file;
+  int64_t offset = 0;
+  std::vector<uint8_t> bytes;
+  friend bool operator==(const JournalPiece&, const JournalPiece&) = default;
+};
+
+// The bytes of an entry of `pieces`, its state "to be written".
+std::vector<uint8_t> JournalEntryBytes(std::span<const JournalPiece> pieces);
+
+// The pieces of the journal's entry when it is whole and not marked done;
+// nothing for an empty journal, one marked done, and one cut short or
+// damaged (its check value does not match).
+std::optional<std::vector<JournalPiece>> PendingJournalEntry(std::span<const uint8_t> journal);
+
+// Writes `pieces` to the data files through the journal: the entry written
+// and flushed, then `inPlace` (which writes the same bytes in place and
+// flushes them, failures going to the handler; it returns whether all were
+// written), then the entry marked done. When the journal itself cannot be
+// written (a full disk, a read-only file), nothing is reported for it and
+// `inPlace` runs all the same: the in place writes need no new space, and a
+// full disk must not stop them. An entry whose in place writes failed is
+// left to set-up, which writes it again. Returns what `inPlace` returned.
+template <typename InPlace>
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
+                         std::span<const JournalPiece> pieces, InPlace inPlace);
+
+// Puts `pieces` in the journal, flushed to disk; false (nothing reported)
+// when it could not be written. Used by WriteThroughJournal.
+bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
+                       std::span<const JournalPiece> pieces);
+// Marks the journal's entry done by removing the journal (the folder is not
+// flushed: an entry written again after a power cut writes bytes that are
+// already there).
+void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix);
+
+template <typename InPlace>
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
+                         std::span<const JournalPiece> pieces, InPlace inPlace) {
+  const bool journalled = BeginJournalEntry(files, dataPrefix, pieces);
+  const bool written = inPlace();
+  if (journalled && written) EndJournalEntry(files, dataPrefix);
+  return written;
+}
+
+// At set-up, with "employer.dat" open under the store's lock: writes in
+// place an entry of the journal that is not marked done (the records it
+// names in "employer.dat" through the open file, any other data file opened
+// for the moment), flushes them and marks the entry done. Returns whether
+// there was such an entry. Failures go to the file table's handler.
+bool CompleteJournal(EmployerStore& store);
+
+}  // namespace records
