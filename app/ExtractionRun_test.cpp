@@ -982,6 +982,22 @@ TEST(ExtractionRun, EscAtTheSheetQuestionsGivesTheRunUp) {
   }
 }
 
+// Leaving the program (Ctrl+C and Y) at the Epson question: the run's files
+// are let go, the old merge file stays and nothing is recorded.
+TEST(ExtractionRun, LeavingPartWayKeepsNothingOfTheRun) {
+  Session s({Employer(Example)});
+  s.WriteIndex("local. 3", {1});
+  testing_support::WriteText(s.merge, "last week\r\n");
+  s.console.onCtrlC = [] { throw console::LeaveRequested{}; };
+  s.term.TypeLine(s.merge.string());
+  s.term.TypeLine(s.labels.string());
+  s.term.Keys({console::KeyCtrlC});
+  EXPECT_THROW(ExtractionRun(s.program), console::LeaveRequested);
+  EXPECT_EQ(s.files.OpenCount(), 1);
+  EXPECT_EQ(s.Merge(), "last week\r\n");
+  EXPECT_FALSE(s.LogExists());
+}
+
 TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
   Session s({Employer({"Herr M\x81ller", "Caf\x82 Ma\xE1", "", "\x9C" "5 Rue", "", ""}),
