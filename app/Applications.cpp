@@ -102,7 +102,9 @@ RecordingOutcome RecordApplications(Program& program, const std::vector<Applicat
     record = application.record;
     if (records::PutInHistory(record, slot)) changed.push_back({application.number, records::EncodeEmployer(record)});
   }
-  if (!records::WriteEmployers(program.store, changed) || failure.code != 0) {
+  // Only the histories change: only they go into the journal.
+  const records::ChangedPart histories{records::HistoryOffset, records::HistoryWidth};
+  if (!records::WriteEmployers(program.store, changed, histories) || failure.code != 0) {
     lines.push_back("The letters and labels were made and logged in worklog.csv, but the histories could not be");
     lines.push_back("written: " + ReasonOf(failure.code) + ". The next start writes them.");
   }
@@ -153,7 +155,8 @@ std::vector<std::string> ReconcileToday(Program& program) {
     }
   }
   std::vector<std::string> lines;
-  if (!undated.empty() && records::WriteEmployers(store, undated) && failure.code == 0) {
+  const records::ChangedPart histories{records::HistoryOffset, records::HistoryWidth};
+  if (!undated.empty() && records::WriteEmployers(store, undated, histories) && failure.code == 0) {
     lines.push_back(std::to_string(undated.size()) + " sent today and logged had no date in their history yet; dated now");
   }
   if (!unlogged.empty()) {

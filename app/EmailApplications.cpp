@@ -36,8 +36,8 @@ std::string FieldText(const std::string& field) {
   return text::Cp437ToUtf8(records::WithoutTrailingBlanks(field));
 }
 
-// The whole content of a file, read through the file table (failures
-// reported); false when it could not be read.
+}  // namespace
+
 bool ReadWholeFile(platform::FileTable& files, const std::string& path, std::string& contents) {
   const int number = files.FreeNumber();
   if (!files.Open(number, path, platform::OpenMode::Input)) return false;
@@ -47,8 +47,6 @@ bool ReadWholeFile(platform::FileTable& files, const std::string& path, std::str
   if (read) contents.assign(bytes.begin(), bytes.end());
   return read;
 }
-
-}  // namespace
 
 std::string OutboxTag(int16_t number, const platform::CalendarDate& day) {
   return std::to_string(number) + "-" + std::to_string(DayNumber(day));

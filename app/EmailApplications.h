@@ -57,6 +57,10 @@ struct OutboxMessage {
 std::string OutboxTag(int16_t number, const platform::CalendarDate& day);
 bool ReadOutboxTag(std::string_view message, int16_t& number, int& day);
 
+// The whole content of the file at `path`, read through `files` under a
+// free number (failures reported there); false when it could not be read.
+bool ReadWholeFile(platform::FileTable& files, const std::string& path, std::string& contents);
+
 // Reads the CV file at `path` into `bytes` through the file table (its
 // failures reported there) and says why it cannot be attached, in the
 // screen's words ("" when it can): it must be read whole and begin as a PDF

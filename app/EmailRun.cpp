@@ -8,8 +8,10 @@
 
 #include "app/Applications.h"
 #include "app/Letter.h"
+#include "app/LetterPdf.h"
 #include "console/Console.h"
 #include "platform/MailSubmission.h"
+#include "platform/PaperSize.h"
 #include "platform/PathFacts.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
@@ -196,6 +198,12 @@ std::vector<Application> EmailRun::Finish() {
   return sent;
 }
 
+std::string EmailRun::Made() const {
+  if (sent_ == written_) return std::to_string(sent_) + " e-mailed";
+  if (sent_ == 0) return Counted(written_, "e-mail", "e-mails") + " in outbox/, not sent";
+  return std::to_string(sent_) + " e-mailed, " + std::to_string(written_ - sent_) + " left in outbox/";
+}
+
 AddressedEmployers DueWithEmail(Program& program) {
   AddressedEmployers addressed;
   std::vector<int16_t> numbers;
@@ -246,21 +254,54 @@ bool AskEmailInstead(Program& program, int count) {
 
 namespace {
 
+// The employer's letter as a PDF, made in the outbox's tmp/ through a file
+// table of its own (the run's holds its outputs, "employer.dat" and an
+// index file), its failures going to the run's handler; "" when it could
+// not be made.
+std::string LetterAsPdf(Program& program, const LetterTemplate& letter, const records::Settings& settings,
+                        const std::string& date, const records::EmployerRecord& record,
+                        const EmployerContact& contact) {
+  platform::FileTable scratch([&program](platform::ErrorCode code) { return program.files.Fail(code); });
+  const platform::Maildir outbox(program.files, program.store.dataPrefix + std::string(records::OutboxName));
+  const std::string path = outbox.ScratchPath("letter");
+  constexpr int Number = 1;
+  std::string bytes;
+  if (scratch.Open(Number, path, platform::OpenMode::Output)) {
+    scratch.KeepOnlyWhenClosed(Number);
+    bool made = false;
+    {
+      LetterPdf pdf(scratch, Number, platform::SystemPaper(), letter, settings, date);
+      pdf.Add(record, contact);
+      made = pdf.Finish();
+    }
+    if (made && scratch.Close(Number)) {
+      ReadWholeFile(scratch, path, bytes);
+    } else {
+      scratch.Discard(Number);
+    }
+  }
+  outbox.RemoveScratch(path);
+  return bytes;
+}
+
 // The messages' subject and body from the letter template, filled for
-// each employer. False when the template cannot be used (said on the screen).
+// each employer, and with the setting attach_letter = yes the letter as a
+// PDF. False when the template cannot be used (said on the screen).
 bool ContentFromTemplate(Program& program, records::Settings& settings, MailContentMaker& content) {
   auto letter = std::make_shared<LetterTemplate>();
   if (!ReadyLetters(program, settings, *letter)) return false;
   const std::string date = LetterDate(program.console.clock.Today(), settings.dateFormat);
-  content = [letter, settings, date](int16_t, const records::EmployerRecord& record,
-                                     const records::ContactDetails& details) {
+  const bool attachLetter = text::AsciiUpper(settings.attachLetter) == "YES";
+  content = [&program, letter, settings, date, attachLetter](int16_t, const records::EmployerRecord& record,
+                                                              const records::ContactDetails& details) {
     EmployerContact contact;
     contact.position = text::Cp437ToUtf8(details.position);
     contact.email = text::Cp437ToUtf8(details.email);
     contact.phone = text::Cp437ToUtf8(details.phone);
     contact.web = text::Cp437ToUtf8(details.web);
     const FilledLetter filled = FillLetter(*letter, LetterValues(record, settings, date, contact));
-    return MailContent{filled.subject, filled.body, ""};
+    return MailContent{filled.subject, filled.body,
+                       attachLetter ? LetterAsPdf(program, *letter, settings, date, record, contact) : ""};
   };
   return true;
 }

@@ -100,6 +100,9 @@ class EmailRun {
   // How many messages were written into the outbox, and sent.
   int Written() const { return written_; }
   int Sent() const { return sent_; }
+  // What the closing screen says of them: "12 e-mailed", "12 e-mails in
+  // outbox/, not sent", "10 e-mailed, 2 left in outbox/".
+  std::string Made() const;
 
  private:
   Program& program_;

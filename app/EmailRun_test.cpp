@@ -19,6 +19,7 @@
 #include "records/History.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/MailServer.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -82,9 +83,9 @@ class EmailRunTest : public ::testing::Test {
     details.email = email;
     return details;
   }
-  void Settings(const std::string& send) {
+  void Settings(const std::string& send, const std::string& more = "") {
     WriteText(dir.path() / "marrowick.conf",
-              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n");
+              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n" + more);
   }
   // Runs the extraction with the post answers, then `answers`.
   void Run(const std::vector<std::string>& answers) {
@@ -140,8 +141,10 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   MailServer server;
   ASSERT_TRUE(server.Started());
   Settings(server.SendCommand());
-  Run({"Y", "Y"});
+  Run({"Y", "Y", ""});
   EXPECT_TRUE(Shows("E-mail the 2 employers with an e-mail address instead (Y,N)? Y")) << seen;
+  // The closing screen counts each channel.
+  EXPECT_TRUE(Shows("2 e-mailed, 1 merge line in ")) << seen;
   EXPECT_TRUE(Shows("Send the 2 messages now (Y,N)? Y")) << seen;
   EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << seen;
   // Only Acme by post.
@@ -181,7 +184,8 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
     MailServer refusing({{CafeAddress}, false});
     ASSERT_TRUE(refusing.Started());
     Settings(refusing.SendCommand());
-    Run({"Y", "Y", ""});
+    Run({"Y", "Y", "", ""});
+    EXPECT_TRUE(Shows("1 e-mailed, 1 left in outbox/")) << seen;
     EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << seen;
     EXPECT_EQ(refusing.Received().size(), 1u);
   }
@@ -200,7 +204,7 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   console.screen.Clear();
   term.TypeLine("Y");
   term.TypeLine("");
-  Run({"Y", "Y"});
+  Run({"Y", ""});
   EXPECT_TRUE(Shows("1 message from an earlier run was not sent: send it now (Y,N)? Y")) << seen;
   EXPECT_TRUE(Shows("Sending 1 of 1: Caf\x82 \xEAmega")) << seen;
   // Today's message for Caf\x82 \xEAmega is the one sent: no question of a new one for it.
@@ -218,8 +222,9 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
 
 TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSent) {
   Settings("none");
-  Run({"Y"});
+  Run({"Y", ""});
   EXPECT_FALSE(Shows("Send the")) << seen;
+  EXPECT_TRUE(Shows("2 e-mails in outbox/, not sent")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
@@ -256,7 +261,7 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   ASSERT_TRUE(silent.Started());
   Settings(silent.SendCommand());
   files.SetTimeLimits(2000, 1000);
-  Run({"Y", "Y", ""});
+  Run({"Y", "Y", "", ""});
   EXPECT_TRUE(Shows("  Not sent: the mail command did not answer within 1 second")) << seen;
   EXPECT_TRUE(Shows("2 messages stay in the outbox, to be sent by a later run")) << seen;
   EXPECT_EQ(Folder("outbox").size(), 2u);
@@ -264,6 +269,29 @@ TEST_F(EmailRunTest, ACommandThatNeverAnswersIsEndedAndNothingIsRecordedForItsEm
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rows[0].starts_with("2026-12-31,2,Acme Corp,")) << rows[0];
   EXPECT_EQ(History(1), Cafe.history.substr(0, 6));
+}
+
+TEST_F(EmailRunTest, WithAttachLetterEachMessageCarriesItsLetterAsAPdf) {
+  if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils missing";
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand(), "attach_letter = yes\n");
+  Run({"Y", "Y", ""});
+  ASSERT_EQ(server.Received().size(), 2u);
+  ReadBackMessage globex = testing_support::ReadMessage(server.Received()[1]);
+  ASSERT_EQ(globex.attachments.size(), 2u);
+  EXPECT_EQ(globex.attachments[0].fileName, "cv.pdf");
+  EXPECT_EQ(globex.attachments[1].fileName, "letter.pdf");
+  EXPECT_EQ(globex.attachments[1].contentType, "application/pdf");
+  WriteText(dir.path() / "letter-read.pdf", globex.attachments[1].bytes);
+  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(dir.path() / "letter-read.pdf");
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const testing_support::PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("Globex"), std::string::npos) << words;
+  EXPECT_NE(words.find("Dear Sir or Madam,"), std::string::npos) << words;
+  // Nothing of the making is left in the outbox.
+  EXPECT_TRUE(fs::is_empty(dir.path() / "outbox" / "tmp"));
 }
 
 TEST_F(EmailRunTest, TheMailFoldersAreNeverAnOutput) {

@@ -256,11 +256,12 @@ NextDue NextDueWeek(Program& program) {
   return {};
 }
 
-// The screen that ends a run with letters: what each output made, the
+// The screen that ends a run with letters or e-mail: what each output made, the
 // employers without an address, and how many applications were logged
 // (`count`; none of the run's outputs unless `logged`).
 void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_t count) {
   std::string made;
+  if (run.email && run.email->Written() > 0) made = run.email->Made();
   for (const std::unique_ptr<RunOutput>& output : run.outputs) {
     if (!made.empty()) made += ", ";
     made += output->Made();
@@ -511,7 +512,7 @@ bool ExtractionRun(Program& program) {
     for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
-  if (run.letters) ShowClosingScreen(program, run, logged, loggedCount);
+  if (run.letters || (run.email && run.email->Written() > 0)) ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 

@@ -195,10 +195,16 @@ Measurement PlainLoop(const Database& db) {
   platform::SystemClock clock;
   const platform::CalendarDate today = clock.Today();
   const std::string slot = records::HistorySlotOf(today);
-  for (app::Application& application : sent) {
-    if (records::PutInHistory(application.record, slot)) records::WriteEmployer(store, application.number, application.record);
-  }
+  // The log first, then the histories as one write through the journal,
+  // as the run records them.
   app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", app::IsoDate(today), sent);
+  std::vector<records::NumberedBytes> changed;
+  for (app::Application& application : sent) {
+    if (records::PutInHistory(application.record, slot)) {
+      changed.push_back({application.number, records::EncodeEmployer(application.record)});
+    }
+  }
+  records::WriteEmployers(store, changed, {records::HistoryOffset, records::HistoryWidth});
   records::CloseEmployerFile(store);
   m.milliseconds = MillisecondsSince(start);
   m.ran = true;

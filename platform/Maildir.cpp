@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "platform/FileWriting.h"
+#include "platform/PathFacts.h"
 
 namespace platform {
 
@@ -42,7 +43,12 @@ bool Attempt(FileTable& files, const std::string& path, const std::function<int(
 }
 
 int MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), FolderMode) == 0) return 0;
+  if (::mkdir(path.c_str(), FolderMode) == 0) {
+    // A folder made now has its name flushed with the folder that holds it,
+    // as every file the program makes.
+    SyncDirectory(ParentOf(path));
+    return 0;
+  }
   if (errno != EEXIST) return errno;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return errno;
@@ -187,6 +193,12 @@ std::vector<std::string> Maildir::Deliver() {
   }
   for (; next < staged.size(); ++next) ::unlink((tmp + "/" + staged[next]).c_str());
   return delivered;
+}
+
+std::string Maildir::ScratchPath(std::string_view tag) const { return directory_ + "/tmp/" + UniqueName(tag); }
+
+void Maildir::RemoveScratch(const std::string& path) const {
+  if (path.rfind(directory_ + "/tmp/", 0) == 0) ::unlink(path.c_str());
 }
 
 void Maildir::DiscardStaged() {

@@ -60,6 +60,14 @@ class Maildir {
   // Removes the messages staged since the last Deliver from tmp/.
   void DiscardStaged();
 
+  // A path in tmp/ under a new unique name carrying `tag`, for a file the
+  // caller makes there and removes again (RemoveScratch) while it builds a
+  // message; nothing is made yet. What a stopped caller leaves goes with
+  // the other leftovers of tmp/ (Make).
+  std::string ScratchPath(std::string_view tag) const;
+  // Removes a file that ScratchPath named.
+  void RemoveScratch(const std::string& path) const;
+
   // The messages of the folder, oldest first: "new/NAME" and "cur/NAME".
   std::vector<std::string> Messages() const;
 

@@ -208,13 +208,17 @@ bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record
   return WriteEmployers(store, std::span<const NumberedBytes>(&one, 1));
 }
 
-bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records) {
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed) {
   std::vector<JournalPiece> pieces;
   bool replaces = false;
+  const std::size_t first = std::min<std::size_t>(changed.first, RecordLength);
+  const std::size_t length = std::min<std::size_t>(changed.length, RecordLength - first);
   for (const NumberedBytes& record : records) {
     if (record.number < 1) continue;
     const int64_t offset = int64_t{record.number - 1} * RecordLength;
-    pieces.push_back({std::string(EmployerFileName), offset, {record.bytes.begin(), record.bytes.end()}});
+    const auto from = record.bytes.begin() + static_cast<std::ptrdiff_t>(first);
+    pieces.push_back({std::string(EmployerFileName), offset + static_cast<int64_t>(first),
+                      {from, from + static_cast<std::ptrdiff_t>(length)}});
   }
   if (!pieces.empty()) {
     const int64_t lowest = std::min_element(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {

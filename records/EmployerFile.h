@@ -100,7 +100,14 @@ struct NumberedBytes {
 // back whole. When any replaces bytes of the file, all of them go through
 // the journal as one entry and are flushed to disk. A number below 1 is 63.
 // Returns false when any was not written.
-bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records);
+// `changed`, when given, is the part of each record that differs from what
+// the file holds (the weekly run changes only the history): only that part
+// goes into the journal, the rest being the same bytes old and new.
+struct ChangedPart {
+  std::size_t first = 0;
+  std::size_t length = RecordLength;
+};
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed = {});
 
 // A new record: code "L", week = cycleWeek, every text blank.
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule);

@@ -25,6 +25,8 @@ namespace records {
 constexpr int RecordLength = 343;
 constexpr int AddressWidth = 42;
 constexpr int HistoryWidth = 60;
+// Where the history stands in the record's 343 bytes.
+constexpr int HistoryOffset = 213;
 constexpr int NoteWidth = 70;
 constexpr char DeletedMark = '\\';
 

@@ -103,6 +103,9 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr) {
     std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", question.c_str(), send.c_str(), sending.c_str());
   }
+  ASSERT_TRUE(s.WaitFor("press RETURN/ENTER to continue?", std::chrono::milliseconds(20000))) << s.ScreenText();
+  EXPECT_NE(s.ScreenText().find("2 e-mailed, 1 merge line in "), std::string::npos) << s.ScreenText();
+  s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000))) << s.ScreenText();
   s.Type("5");
   s.Keys({"Enter"});
