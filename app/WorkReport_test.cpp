@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -303,6 +305,21 @@ TEST(WorkSearchReport, ResultsAndStatusFromTheContactDetails) {
   EXPECT_GT(stillPaused, 0);
   EXPECT_GT(back, 0);
   records::CloseEmployerFile(store);
+}
+
+TEST(WorkSearchReport, ALogOfAbsurdSizeIsNotRead) {
+  testing_support::TempDir dir;
+  {
+    std::ofstream log(dir.path() / "worklog.csv", std::ios::binary);
+    log << "date,company\r\n2026-12-21,Acme\r\n";
+  }
+  std::filesystem::resize_file(dir.path() / "worklog.csv", (std::uintmax_t{256} << 20) + 1);
+  platform::FileTable files;
+  records::EmployerStore store(files, dir.Prefix());
+  const WorkReport report =
+      GatherWorkReport(store, ReportSettings(), {Day(2026, 12, 20), Day(2026, 12, 26)}, Day(2026, 12, 31));
+  EXPECT_TRUE(report.weeks.at(0).rows.empty());
+  EXPECT_EQ(report.problem, "worklog.csv is larger than 256 MiB: keep the rows of past years in a file of their own");
 }
 
 }  // namespace

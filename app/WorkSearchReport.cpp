@@ -37,6 +37,9 @@ std::string FailureText(platform::ErrorCode code) {
 
 namespace {
 
+// The largest log that is read.
+constexpr int64_t MostLogBytes = int64_t{256} << 20;
+
 // A value in small letters without blanks at its ends.
 std::string ValueForm(std::string_view value) {
   const std::size_t first = value.find_first_not_of(" \t");
@@ -154,15 +157,23 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
   WorkLogContents log;
   std::vector<uint8_t> bytes;
   const int number = files.FreeNumber();
+  bool tooLarge = false;
   if (files.Open(number, store.dataPrefix + std::string(records::WorkLogName), platform::OpenMode::Input)) {
-    const bool read = files.ReadAll(number, bytes);
+    // A log is read whole; one of absurd size is not (a year of 6,300
+    // applications a week is some 40 MB).
+    int64_t length = 0;
+    tooLarge = files.Length(number, length) && length > MostLogBytes;
+    const bool read = !tooLarge && files.ReadAll(number, bytes);
     files.Close(number);
     if (read) {
       log = ReadWorkLogText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                             settings.dateOrder, days);
     }
   }
-  if (failure != 0) {
+  if (tooLarge) {
+    log.problem = "worklog.csv is larger than " + std::to_string(MostLogBytes >> 20) +
+                  " MiB: keep the rows of past years in a file of their own";
+  } else if (failure != 0) {
     log.problem = failure == platform::Error::FileNotFound ? "there is no worklog.csv yet"
                                                            : "worklog.csv could not be read (" +
                                                                  FailureText(failure) + ")";

@@ -43,8 +43,9 @@ bool ReadReportSettings(const records::Settings& settings, ReportSettings& repor
 constexpr int WeeksAheadCount = 13;
 
 // The report of `days` from the data directory of `store`: the log
-// "worklog.csv" and, where "employer.dat" is open under its number, the
-// weeks ahead. Nothing is reported to the file table's handler: a log that
+// "worklog.csv" (read whole; one over 256 MiB is not read, and the end note
+// says so) and, where "employer.dat" is open under its number, the weeks
+// ahead. Nothing is reported to the file table's handler: a log that
 // is missing or cannot be read, and index files or records that cannot be
 // read, are said in the report's end note.
 WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings, DayRange days,

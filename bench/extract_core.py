@@ -20,7 +20,7 @@ FIELDS = [(3, 42), (45, 42), (87, 42), (129, 42), (171, 42)]
 NOTE = (273, 70)
 HISTORY = 213
 LOG_HEADER = (b"\xef\xbb\xbfdate,record,company,personnel,location,address,city,"
-              b"code,week,method,note,email\r\n")
+              b"code,week,method,note,email,phone,web,position\r\n")
 # Code page 437 as the program shows it: byte 0 a blank, 1..31 and 127 the
 # PC's picture characters.
 PICTURES = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642"
@@ -54,7 +54,7 @@ def log_row(iso, n, rec):
         text = text.translate(PICTURE_OF)
     code = rec[0:1].decode("cp437").translate(PICTURE_OF)
     cells = [iso, str(n)] + [cell(text[a:b]) for a, b in LOG_FIELDS]
-    cells += [cell(code), week, "mailed application", cell(text[270:340]), ""]
+    cells += [cell(code), week, "mailed application", cell(text[270:340]), "", "", "", ""]
     return (",".join(cells) + "\r\n").encode("utf-8")
 
 

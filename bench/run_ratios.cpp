@@ -9,7 +9,14 @@
 //           (merge file before its rename, its directory, a label file, the
 //           log, and employer.dat once at the end);
 //   script  the same core as a plain Python script (bench/extract_core.py,
-//           run by python3; the script times its own core, not its start).
+//           run by python3; the script times its own core, not its start);
+//   floor   the plain C program of the run's durable work kept outside the
+//           repository (FLOOR_C, by default /work/shared/bench/floor.c),
+//           built here with cc -O2 into the data directory and run as a
+//           process of its own, with its five flushes and without them; the
+//           cost of starting it (the same program run with no arguments,
+//           which only refuses) is measured beside it and taken off, since
+//           the run is timed inside this process.
 // The run is ExtractionRun in this process with a terminal that only counts
 // frames (the real clock paces them), timed up to the closing of
 // employer.dat (which has nothing left to flush: the run flushes it after
@@ -21,10 +28,14 @@
 // every employer it sends. Prints min and median milliseconds of each and
 // the ratios of the medians (and minima) of the run to each baseline;
 // every run's merge file, labels, employer.dat and log are checked against
-// the C loop's. The data directory is made under TMPDIR (on a tmpfs the
-// flushes to disk cost nothing). Usage: run_ratios [repeats]
+// the C loop's, and the run's also against floor's (merge file, labels,
+// log, employer.dat). The data directory is made under TMPDIR (on a tmpfs
+// the flushes to disk cost nothing). Usage: run_ratios [repeats] (15 by
+// default)
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +47,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 #include "app/ExtractionRun.h"
 #include "app/Program.h"
@@ -368,6 +381,99 @@ double Script(const Database& db, LabelTarget& labels, Output& out, const Today&
   return ms;
 }
 
+// The plain C floor program, built once from its source outside the
+// repository; empty when there is no source or no compiler.
+std::string BuildFloor(const std::filesystem::path& dir) {
+  const char* given = std::getenv("FLOOR_C");
+  const std::string source = given != nullptr && *given ? given : "/work/shared/bench/floor.c";
+  if (!std::filesystem::exists(source)) {
+    std::printf("floor: no %s, not measured\n", source.c_str());
+    return "";
+  }
+  const std::string binary = (dir / "floor").string();
+  const std::string command = "cc -O2 -o '" + binary + "' '" + source + "'";
+  if (std::system(command.c_str()) != 0) {
+    std::printf("floor: %s failed, not measured\n", command.c_str());
+    return "";
+  }
+  return binary;
+}
+
+// Milliseconds from starting `argv` to its end, or -1 when it failed (an
+// exit status other than `expected`).
+double TimeProcess(const std::vector<std::string>& argv, int expected) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The refusal's usage text goes nowhere: its error output is closed.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (expected != 0) posix_spawn_file_actions_addclose(&actions, 2);
+  pid_t pid = 0;
+  Clock::time_point start = Clock::now();
+  const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int status = 0;
+  if (failed == 0) ::waitpid(pid, &status, 0);
+  const double ms = MillisecondsSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != expected) return -1;
+  return ms;
+}
+
+// One run of the floor program (with its flushes when `sync`).
+double Floor(const std::string& floor, const Database& db, LabelTarget& labels, Output& out,
+             const Today& today, bool sync) {
+  const std::string merge = (db.dir / "merge-floor.txt").string();
+  labels.Begin();
+  const double ms = TimeProcess({floor, db.dir.string(), std::to_string(db.schedule.cycleWeek),
+                                 std::to_string(db.schedule.weekOfQuarter),
+                                 std::to_string(db.schedule.weekOfYear), today.iso, merge, labels.Path(),
+                                 "0", sync ? "1" : "0"},
+                                0);
+  out.labels = labels.End();
+  out.merge = bench::ReadFile(merge);
+  ReadRecords(db, out);
+  return ms;
+}
+
+// The log as floor writes it: the run's log without its four contact
+// columns (email, phone, web, position), which the run leaves empty.
+std::string WithoutContactColumns(const std::string& log) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    for (const char* tail : {",email,phone,web,position", ",,,,"}) {
+      const std::size_t n = std::strlen(tail);
+      if (line.size() >= n && line.compare(line.size() - n, n, tail) == 0) {
+        line.erase(line.size() - n);
+        break;
+      }
+    }
+    out += line;
+    if (end < log.size()) out += "\r\n";
+    at = end + 2;
+  }
+  return out;
+}
+
+// How the run's outputs stand to floor's: "same", or what differs.
+std::string AgainstFloor(const Output& run, const Output& floor) {
+  std::string names;
+  auto check = [&](const char* name, bool same) {
+    if (!same) names += std::string(names.empty() ? "" : ", ") + name;
+  };
+  check("merge file", run.merge == floor.merge);
+  check("labels", run.labels == floor.labels);
+  check("employer.dat", run.employers == floor.employers);
+  const bool logSame = run.log == floor.log;
+  check("log", logSame || WithoutContactColumns(run.log) == floor.log);
+  if (!names.empty()) return "DIFFER: " + names;
+  return logSame ? "same" : "same (the log once its four empty contact columns are taken off)";
+}
+
 struct Figures {
   std::vector<double> samples;
   double Min() const { return samples.empty() ? -1 : *std::min_element(samples.begin(), samples.end()); }
@@ -394,7 +500,7 @@ std::string Differences(const char* side, const Output& out, const Output& c) {
 }
 
 void PrintRatio(const char* name, const Figures& run, const Figures& base) {
-  if (base.Min() <= 0) {
+  if (base.samples.empty() || base.Min() <= 0) {
     std::printf("    run / %-7s  not measured\n", name);
     return;
   }
@@ -405,24 +511,25 @@ void PrintRatio(const char* name, const Figures& run, const Figures& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   bool allSame = true;
   const Today today = TodayOfTheRun();
-  std::printf("weekly run against a plain C loop and a plain script, %d runs each (ms)\n", repeats);
+  std::printf("weekly run against a plain C loop, a plain script and floor, %d runs each (ms)\n", repeats);
   std::printf("each side: merge file, labels, then every employer sent recorded (its history\n"
               "written to employer.dat, a row in the work-search log), with the same flushes\n"
               "to disk (merge file and its directory, label file, log, employer.dat)\n\n");
   for (int total : {1000, 32000}) {
     Database db = bench::BuildDatabase(total);
+    const std::string floor = BuildFloor(db.dir);
     for (bool pipe : {false, true}) {
       LabelTarget runLabels(db, pipe, "labels-run"), cLabels(db, pipe, "labels-c"),
-          pyLabels(db, pipe, "labels-py");
-      Figures run, c, py;
+          pyLabels(db, pipe, "labels-py"), floorLabels(db, pipe, "labels-floor");
+      Figures run, c, py, floorSync, floorNoSync, floorStart;
       bool same = true;
-      std::string differs;
-      // Interleaved so that the machine's state is the same for all three.
+      std::string differs, floorVerdict;
+      // Interleaved so that the machine's state is the same for all of them.
       for (int i = 0; i < repeats; ++i) {
-        Output runOut, cOut, pyOut;
+        Output runOut, cOut, pyOut, floorOut, floorNoSyncOut;
         ResetRecords(db);
         c.samples.push_back(PlainC(db, cLabels, cOut, today));
         ResetRecords(db);
@@ -433,6 +540,24 @@ int main(int argc, char** argv) {
         if (differs.empty()) differs = Differences("run", runOut, cOut);
         if (differs.empty() && script >= 0) differs = Differences("script", pyOut, cOut);
         same = differs.empty();
+        if (floor.empty()) continue;
+        // Floor flushes its label file, which a pipe refuses: with a pipe it
+        // runs without its flushes only.
+        double withFlushes = -1;
+        if (!pipe) {
+          ResetRecords(db);
+          withFlushes = Floor(floor, db, floorLabels, floorOut, today, true);
+        }
+        ResetRecords(db);
+        const double noFlushes = Floor(floor, db, floorLabels, floorNoSyncOut, today, false);
+        const double start = TimeProcess({floor}, 2);
+        if (withFlushes >= 0) floorSync.samples.push_back(withFlushes);
+        if (noFlushes >= 0) floorNoSync.samples.push_back(noFlushes);
+        if (start >= 0) floorStart.samples.push_back(start);
+        const bool failed = pipe ? noFlushes < 0 : withFlushes < 0;
+        const std::string verdict =
+            failed ? "DIFFER: floor failed" : AgainstFloor(runOut, pipe ? floorNoSyncOut : floorOut);
+        if (floorVerdict.empty() || verdict.starts_with("DIFFER")) floorVerdict = verdict;
       }
       allSame = allSame && same;
       std::printf("%5d records, %d due, labels to a %s%s\n", total, db.dueThisWeek,
@@ -442,6 +567,35 @@ int main(int argc, char** argv) {
       std::printf("    %-12s min %8.2f  median %8.2f\n", "script core", py.Min(), py.Median());
       PrintRatio("C", run, c);
       PrintRatio("script", run, py);
+      if (floor.empty()) continue;
+      // Floor's own work: each of its times less the least cost of
+      // starting a process of it.
+      Figures floorWork, floorWorkNoSync;
+      for (double ms : floorSync.samples) floorWork.samples.push_back(ms - floorStart.Min());
+      for (double ms : floorNoSync.samples) floorWorkNoSync.samples.push_back(ms - floorStart.Min());
+      if (pipe) {
+        std::printf("    %-12s not measured (it flushes its labels, which a pipe refuses)\n", "floor");
+      } else {
+        std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor", floorSync.Min(),
+                    floorSync.Median());
+      }
+      std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor nosync", floorNoSync.Min(),
+                  floorNoSync.Median());
+      std::printf("    %-12s min %8.2f  median %8.2f  (its min taken off the figures below)\n", "floor start",
+                  floorStart.Min(), floorStart.Median());
+      if (!pipe) {
+        std::printf("    %-12s min %8.2f  median %8.2f\n", "floor work", floorWork.Min(), floorWork.Median());
+      }
+      std::printf("    %-12s min %8.2f  median %8.2f\n", "  no flushes", floorWorkNoSync.Min(),
+                  floorWorkNoSync.Median());
+      if (!pipe) {
+        PrintRatio("floor", run, floorWork);
+        std::printf("    run / floor as a whole process  median %.2fx\n", run.Median() / floorSync.Median());
+      }
+      PrintRatio("no flush", run, floorWorkNoSync);
+      std::printf("    outputs against floor's (merge file, labels, log, employer.dat): %s\n",
+                  floorVerdict.c_str());
+      allSame = allSame && floorVerdict.starts_with("same");
     }
     std::error_code ignored;
     std::filesystem::remove_all(db.dir, ignored);

@@ -7,7 +7,7 @@
 // (2026-12-31): the settings read, the log read and judged by the repeat
 // rule, the 13 weeks ahead read from the index files and records, the
 // report written to a file:
-//   one week (the last complete claim week) as text and as CSV;
+//   one week (the last complete claim week) as text, as CSV and as PDF;
 //   the whole year as text and as CSV;
 //   the whole year as CSV with the rule at_most 2 in 4 and a minimum.
 // Prints min and median of the runs in milliseconds, the report's size and
@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
   } cases[] = {
       {"one week, text", "week.txt", {}, ""},
       {"one week, CSV", "week.csv", {}, ""},
+      {"one week, PDF", "week.pdf", {}, ""},
       {"the year, text", "year.txt", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, CSV", "year.csv", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, CSV, at_most 2 in 4", "rule.csv", {"--from", "2026-01-01", "--to", "2026-12-31"},

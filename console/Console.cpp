@@ -229,9 +229,17 @@ std::optional<std::string> FormAnswer(std::string_view line) {
   return std::string(rest.substr(0, end));
 }
 
-void Refuse(Console& console, std::initializer_list<std::string_view> lines) {
-  console.screen.LineEnd();
-  for (std::string_view line : lines) console.screen.WriteLine(line);
+// Writes the refusal's lines below the answer, each on its own row from
+// `column` (where the question began), and puts the cursor there on the row
+// after them, for the question again.
+void Refuse(Console& console, std::initializer_list<std::string_view> lines, int column) {
+  Screen& screen = console.screen;
+  screen.LineEnd();
+  for (std::string_view line : lines) {
+    screen.Locate(screen.Row(), column);
+    screen.WriteLine(line);
+  }
+  screen.Locate(screen.Row(), column);
 }
 
 }  // namespace
@@ -240,6 +248,7 @@ namespace {
 
 std::optional<std::string> AskLineHandingBack(Console& console, std::string_view prompt,
                                               const HandBack* handBack) {
+  const int column = console.screen.Column();
   for (;;) {
     console.screen.Write(prompt);
     console.screen.Write("? ");
@@ -248,7 +257,7 @@ std::optional<std::string> AskLineHandingBack(Console& console, std::string_view
     if (!line) return std::nullopt;
     std::optional<std::string> answer = FormAnswer(*line);
     if (answer) return *answer;
-    Refuse(console, {"Redo from start"});
+    Refuse(console, {"Redo from start"}, column);
   }
 }
 
@@ -263,6 +272,13 @@ std::optional<std::string> AskLineOrEsc(Console& console, std::string_view promp
   return AskLineHandingBack(console, prompt, &esc);
 }
 
+std::optional<std::string> AskLineOnce(Console& console, std::string_view prompt) {
+  console.screen.Write(prompt);
+  console.screen.Write("? ");
+  KeyCode unused = 0;
+  return FormAnswer(*ReadTypedLine(console, nullptr, unused));
+}
+
 std::string AskAnyLine(Console& console, std::string_view prompt) {
   console.screen.Write(prompt);
   console.screen.Write("? ");
@@ -273,6 +289,7 @@ std::string AskAnyLine(Console& console, std::string_view prompt) {
 namespace {
 
 int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const HandBack* handBack) {
+  const int column = console.screen.Column();
   for (;;) {
     const Screen asked = console.screen;
     console.screen.Write(prompt);
@@ -296,12 +313,12 @@ int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const Ha
     std::optional<double> value;
     if (answer) value = text::ParseNumberAnswer(*answer);
     if (!value) {
-      Refuse(console, {"Redo from start"});
+      Refuse(console, {"Redo from start"}, column);
       continue;
     }
     double rounded = text::RoundHalfEven(*value);
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-      Refuse(console, {"Overflow", "Redo from start"});
+      Refuse(console, {"Overflow", "Redo from start"}, column);
       continue;
     }
     return static_cast<int16_t>(rounded);

@@ -95,8 +95,15 @@ void ShowPrompt(Console& console, std::string_view text);
 // edits, Return ends it), moves to the next row and returns the answer:
 // leading blanks removed; a double-quoted answer up to the closing quote,
 // otherwise up to the first comma with trailing blanks removed. Anything but
-// blanks after the answer writes "Redo from start" and asks again.
+// blanks after the answer writes "Redo from start" after a line end, on a
+// row of its own from the column where the question began, and asks again
+// on the row below it from that column.
 std::string AskLine(Console& console, std::string_view prompt);
+
+// As AskLine, but an answer that AskLine would refuse is not asked again:
+// nothing is returned, and nothing is written after the answer's line end
+// (the caller says what was wrong where its screen has room for it).
+std::optional<std::string> AskLineOnce(Console& console, std::string_view prompt);
 
 // As AskLine, but Esc gives the question up at once: nothing is returned
 // (and no line end written).
@@ -109,7 +116,7 @@ std::string AskAnyLine(Console& console, std::string_view prompt);
 // As AskLine, the answer read as a decimal number (sign, fraction, exponent
 // with E or D) and rounded halves to even; the empty answer is 0. Not a
 // number: "Redo from start"; outside -32768..32767: "Overflow" and "Redo from
-// start"; then the question again.
+// start"; then the question again (placed as AskLine places them).
 int16_t AskNumber(Console& console, std::string_view prompt);
 
 // Keys that a number question hands back to its caller while the answer is

@@ -143,6 +143,33 @@ TEST_F(ConsoleTest, AskLineRefusesTextAfterTheAnswerAndAsksAgainAtTheCursor) {
   EXPECT_EQ(screen.Column(), 1);
 }
 
+// A question asked in the prompt area (column 5) is asked again there: the
+// refusal and the question again each on a row of their own from column 5,
+// nothing left in columns 1-4.
+TEST_F(ConsoleTest, AQuestionAskedAgainStartsInItsOwnColumn) {
+  screen.Locate(10, 5);
+  terminal.TypeLine("1,2");
+  terminal.TypeLine("99999");
+  terminal.TypeLine("7");
+  EXPECT_EQ(AskNumber(console, "What record"), 7);
+  EXPECT_EQ(screen.Text(10, 1, 20), "    What record? 1,2");
+  EXPECT_EQ(screen.Text(12, 1, 19), "    Redo from start");
+  EXPECT_EQ(screen.Text(13, 1, 22), "    What record? 99999");
+  EXPECT_EQ(screen.Text(15, 1, 12), "    Overflow");
+  EXPECT_EQ(screen.Text(16, 1, 19), "    Redo from start");
+  EXPECT_EQ(screen.Text(17, 1, 18), "    What record? 7");
+}
+
+TEST_F(ConsoleTest, AskLineOnceLeavesTheRefusalToItsCaller) {
+  screen.Locate(19, 5);
+  terminal.TypeLine("a, b");
+  EXPECT_EQ(AskLineOnce(console, "file name"), std::nullopt);
+  EXPECT_EQ(screen.Row(), 20);
+  EXPECT_EQ(screen.Text(20), std::string(80, ' '));
+  terminal.TypeLine("\"a, b\"");
+  EXPECT_EQ(AskLineOnce(console, "file name"), "a, b");
+}
+
 TEST_F(ConsoleTest, AskLineEchoesAndBackspaceEdits) {
   terminal.Type("abd");
   terminal.Keys({KeyBackspace, KeyLeft});

@@ -13,7 +13,8 @@ InputEncoding NextEncoding(InputEncoding encoding) {
   switch (encoding) {
     case InputEncoding::Utf8: return InputEncoding::Windows1252;
     case InputEncoding::Windows1252: return InputEncoding::Cp437;
-    case InputEncoding::Cp437: return InputEncoding::Utf8;
+    case InputEncoding::Cp437: return InputEncoding::MacRoman;
+    case InputEncoding::MacRoman: return InputEncoding::Utf8;
   }
   return InputEncoding::Utf8;
 }
@@ -24,6 +25,7 @@ std::string EncodingName(InputEncoding encoding, bool utf16) {
     case InputEncoding::Utf8: return "UTF-8";
     case InputEncoding::Windows1252: return "Windows-1252";
     case InputEncoding::Cp437: return "code page 437";
+    case InputEncoding::MacRoman: return "Mac Roman";
   }
   return "";
 }

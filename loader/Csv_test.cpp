@@ -71,6 +71,12 @@ TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
        "Caf\xC3\xA9\nM\xC3\xBCller\nJos\xE9\n"},
       {"\xEF\xBB\xBF" "Jos\xE9\n", InputEncoding::Windows1252, true, "Jos\xE9\n"},
       {"a,b\r\n\x1A", InputEncoding::Utf8, false, "a,b\r\n"},
+      // A Mac's "CSV (Macintosh)": CR line ends, letters in Mac Roman (8E is
+      // e acute, 9F u umlaut); not with LF line ends, nor when a byte is no
+      // letter there (A5 is a bullet).
+      {"company\rCaf\x8E M\x9Fller\r", InputEncoding::MacRoman, false, "company\rCaf\x8E M\x9Fller\r"},
+      {"company\r\nCaf\x8E\r\n", InputEncoding::Windows1252, false, "company\r\nCaf\x8E\r\n"},
+      {"company\rCaf\x8E \xA5\r", InputEncoding::Windows1252, false, "company\rCaf\x8E \xA5\r"},
       {"", InputEncoding::Utf8, false, ""},
   };
   for (const Case& c : cases) {

@@ -93,6 +93,9 @@ const KnownName* FindKnownName(std::string_view name) {
 
 constexpr std::string_view ReasonName = "reason";
 
+// How many of the texts cut the summary names.
+constexpr std::size_t CutExamples = 3;
+
 // The most rows (blank ones too) a file may have: far more than the 32,767
 // employers the data file holds.
 constexpr int MaxRows = 1000000;
@@ -152,13 +155,15 @@ std::string Joined(const std::string& a, std::string_view between, const std::st
 }
 
 // The contact details of a row from its texts (`text` gives a column's),
-// or the reason the row is refused. `cut` counts texts cut to their width.
+// or the reason the row is refused. `cut` gets the column of each text cut
+// to its width.
 template <typename Text>
-std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetails& details, int& cut) {
+std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetails& details,
+                                        std::vector<Column>& cut) {
   const auto fill = [&](std::string& field, Column column, std::size_t width) {
     field = text(column);
     if (field.size() > width) {
-      ++cut;
+      cut.push_back(column);
       field.resize(width);
     }
   };
@@ -202,7 +207,7 @@ std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetail
     std::string note = result.substr(colon + 1);
     if (!note.empty() && note.front() == ' ') note.erase(0, 1);
     if (note.size() > records::ResultTextWidth) {
-      ++cut;
+      cut.push_back(Column::Result);
       note.resize(records::ResultTextWidth);
     }
     details.results = {{*date, *kind, note}};
@@ -211,14 +216,14 @@ std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetail
 }
 
 // Builds the employer of one data row, or returns the reason it is refused.
-// `cut` counts the texts cut to their field width. A country equal to
+// `cut` gets the column of each text cut to its field width. A country equal to
 // `ownCountry` (code page 437) is left out of the address.
 std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& header,
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
                                          std::string_view ownCountry,
                                          records::EmployerRecord& record, records::ContactDetails& details,
-                                         int& cut, int& changed) {
+                                         std::vector<Column>& cut, int& changed) {
   if (!row.closed) return "a quoted field is not closed before the end of the file";
   for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
     if (!IsBlankField(row.fields[k])) return "more fields than the first row names";
@@ -313,7 +318,7 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
 
   const auto fill = [&](std::string& field, Column column, int width) {
     const std::string& from = text(column);
-    if (from.size() > static_cast<std::size_t>(width)) ++cut;
+    if (from.size() > static_cast<std::size_t>(width)) cut.push_back(column);
     if (valueChanged[at(column)]) ++changed;
     field = records::FitField(from, static_cast<std::size_t>(width));
   };
@@ -330,6 +335,39 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
     record.history = *history;
   }
   return ContactOfRow(text, details, cut);
+}
+
+// Files each weekless employer of `plan` under the least filled week of its
+// code (see ImportChoices::spread).
+void SpreadWeeks(ImportPlan& plan, const std::vector<StoredEmployer>& stored,
+                 const calendar::ScheduleNumbers& schedule) {
+  // Employers per week: [0] local weeks 1..5, [1] distant weeks 1..13.
+  std::array<std::array<int, records::DistantWeeks + 1>, 2> filled{};
+  const auto slot = [](char code) { return code == records::LocalCode ? 0 : 1; };
+  const auto count = [&](const records::EmployerRecord& record) {
+    if (!records::HasWeek(record.code)) return;
+    if (record.week >= 1 && record.week <= records::HighestWeek(record.code)) {
+      ++filled[static_cast<std::size_t>(slot(record.code))][static_cast<std::size_t>(record.week)];
+    }
+  };
+  for (const StoredEmployer& employer : stored) count(employer.record);
+  for (const LoadedEmployer& employer : plan.employers) {
+    if (!employer.weekless) count(employer.record);
+  }
+  for (LoadedEmployer& employer : plan.employers) {
+    if (!employer.weekless) continue;
+    records::EmployerRecord& record = employer.record;
+    const int weeks = records::HighestWeek(record.code);
+    const int first = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
+    auto& weekCounts = filled[static_cast<std::size_t>(slot(record.code))];
+    int best = first;
+    for (int k = 0; k < weeks; ++k) {
+      const int week = (first - 1 + k) % weeks + 1;
+      if (weekCounts[static_cast<std::size_t>(week)] < weekCounts[static_cast<std::size_t>(best)]) best = week;
+    }
+    record.week = static_cast<int16_t>(best);
+    ++weekCounts[static_cast<std::size_t>(best)];
+  }
 }
 
 }  // namespace
@@ -516,7 +554,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     }
     records::EmployerRecord record;
     records::ContactDetails details;
-    int cut = 0;
+    std::vector<Column> cut;
     int changed = 0;
     std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(), input.encoding,
                                                       schedule, ownCountry, record, details, cut, changed);
@@ -532,11 +570,22 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       plan.refused.push_back({row->number, *reason, row->fields});
       continue;
     }
-    plan.cutTexts += cut;
+    plan.cutTexts += static_cast<int>(cut.size());
+    for (Column column : cut) {
+      if (plan.cutExamples.size() < CutExamples) {
+        plan.cutExamples.push_back("row " + std::to_string(row->number) + " " + std::string(ColumnName(column)));
+      }
+    }
     plan.changedTexts += changed;
     seen.emplace(DuplicateKey(record), "row " + std::to_string(row->number));
     plan.employers.push_back({row->number, record, details});
+    const int weekPosition = map.position[static_cast<std::size_t>(Index(Column::Week))];
+    plan.employers.back().weekless =
+        records::HasWeek(record.code) &&
+        (weekPosition < 0 || static_cast<std::size_t>(weekPosition) >= row->fields.size() ||
+         IsBlankField(row->fields[static_cast<std::size_t>(weekPosition)]));
   }
+  if (choices.spread) SpreadWeeks(plan, stored, schedule);
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
     if (unnamedUsed[k]) plan.ignoredColumns.push_back("column " + std::to_string(k + 1) + " (no name)");
   }
@@ -559,8 +608,11 @@ std::string RefusedRowsText(const ImportPlan& plan) {
       case InputEncoding::Utf8: reason = text::Cp437ToUtf8(row.reason); break;
       case InputEncoding::Cp437: reason = row.reason; break;
       case InputEncoding::Windows1252:
+      case InputEncoding::MacRoman:
         for (char c : row.reason) {
-          const int byte = text::UnicodeToWindows1252(text::Cp437ToUnicode(static_cast<uint8_t>(c)));
+          const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
+          const int byte = plan.encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
+                                                                    : text::UnicodeToWindows1252(character);
           reason += byte < 0 ? '?' : static_cast<char>(byte);
         }
         break;

@@ -128,6 +128,9 @@ struct LoadedEmployer {
   int line = 0;
   records::EmployerRecord record;
   records::ContactDetails details;
+  // A local or distant employer whose row gave no week: filed under the
+  // code's default week, or spread (ImportChoices::spread).
+  bool weekless = false;
 };
 
 // One row that is not loaded.
@@ -156,6 +159,8 @@ struct ImportPlan {
   std::vector<RefusedRow> refused;
   // How many texts were longer than their field and were cut.
   int cutTexts = 0;
+  // The first texts cut, as "row 4 company" (code page 437).
+  std::vector<std::string> cutExamples;
   // How many texts of the employers had characters replaced by stand-ins.
   int changedTexts = 0;
   // Rows whose fields are all blank, passed over.
@@ -172,6 +177,13 @@ struct ImportChoices {
   // whatever the name of the column says, or of another column of that
   // field.
   std::vector<std::pair<int, Column>> assigned;
+  // The employers without a week are spread over the weeks instead of all
+  // being filed under this week: the local ones over the five cycle weeks,
+  // the distant ones over the thirteen weeks of the quarter, each under the
+  // week that holds the fewest employers of its code so far (those already
+  // in the file and those of the import with a week counted), this week
+  // first among weeks as full.
+  bool spread = false;
 };
 
 // Checks a whole file and plans its import: which rows become which

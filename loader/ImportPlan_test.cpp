@@ -208,6 +208,41 @@ TEST(PlanImport, PostcodeOrderAndCountry) {
   }
 }
 
+// Rows without a week are spread when asked: each under the least filled
+// week of its code (the file's employers and the import's with a week
+// counted), this week first among weeks as full; by default this week.
+TEST(PlanImport, RowsWithoutAWeekAreSpreadOverTheLeastFilledWeeks) {
+  const std::vector<StoredEmployer> stored = {{1, Employer("Old", "One", "", 'L', 4)},
+                                              {2, Employer("Old", "Two", "", 'L', 5)}};
+  const std::string csv =
+      "company,code,week\n"
+      "A,L,\nB,L,\nC,,\nD,L,\nE,L,\nF,L,1\nG,D,\nH,D,\nI,C,\n";
+  ImportChoices choices;
+  const ImportPlan plain = PlanImport(csv, Schedule, stored, 100, std::nullopt, choices);
+  choices.spread = true;
+  const ImportPlan spread = PlanImport(csv, Schedule, stored, 100, std::nullopt, choices);
+  ASSERT_EQ(spread.employers.size(), 9u);
+  ASSERT_EQ(Schedule.cycleWeek, 4);
+  ASSERT_EQ(Schedule.weekOfQuarter, 2);
+  const int16_t plainWeeks[] = {4, 4, 4, 4, 4, 1, 2, 2, 4};
+  const int16_t spreadWeeks[] = {2, 3, 4, 5, 1, 1, 2, 3, 4};
+  const bool weekless[] = {true, true, true, true, true, false, true, true, false};
+  for (std::size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(plain.employers[k].record.week, plainWeeks[k]) << k;
+    EXPECT_EQ(spread.employers[k].record.week, spreadWeeks[k]) << k;
+    EXPECT_EQ(spread.employers[k].weekless, weekless[k]) << k;
+  }
+}
+
+TEST(PlanImport, TheFirstTextsCutAreNamed) {
+  const std::string longText(50, 'x');
+  ImportPlan plan = Plan("company,note,address\n" + longText + ",short,\nAcme,short," + longText +
+                         "\nBolt," + std::string(80, 'n') + "," + longText + "\n");
+  ASSERT_EQ(plan.employers.size(), 3u);
+  EXPECT_EQ(plan.cutTexts, 4);
+  EXPECT_EQ(plan.cutExamples, Fields({"row 2 company", "row 3 address", "row 4 address"}));
+}
+
 TEST(MapHeader, PartsBesideTheWholeAreIgnored) {
   CsvRow header;
   header.fields = Fields({"Personnel", "First Name", "City", "city state zip", "ZIP", "Fax"});

@@ -8,6 +8,7 @@
 #include "loader/LoaderFlow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "console/Console.h"
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
+#include "records/ExtractionCodes.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
@@ -280,13 +282,20 @@ class Loader {
     if (!message_.empty()) PromptLine(PromptTop + 3, message_);
     message_.clear();
     screen_.Locate(PromptTop + 1, PromptLeft);
-    const std::string typed = console::AskLine(console_, "file name");
+    // A refused answer is told on the message's own row, over nothing else.
+    const std::optional<std::string> answer = console::AskLineOnce(console_, "file name");
+    if (!answer) {
+      message_ = "Redo from start: put a name that holds a comma in double quotes.";
+      return Step::AskFile;
+    }
+    const std::string& typed = *answer;
     if (typed.empty()) return Step::Leave;
     if (typed.front() == '>') return Export(typed.substr(1));
 
-    // The keyboard gives code page 437; the system's names are UTF-8.
+    // The keyboard gives code page 437; the system's names are UTF-8, and
+    // "~/" is the home directory, as in the run's questions.
     shownName_ = typed;
-    inputPath_ = text::Cp437ToUtf8(typed);
+    inputPath_ = session::SystemFileName(typed);
     std::vector<uint8_t> contents;
     const platform::ErrorCode failure = ReadQuietly(session_, inputPath_, contents, InputSizeLimit);
     if (failure != 0) {
@@ -366,7 +375,11 @@ class Loader {
     lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
                     "    Separator: " + std::string(SeparatorName(plan_.separator)));
     if (plan_.cutTexts > 0) {
-      lines.push_back("Texts cut to the width of their field: " + std::to_string(plan_.cutTexts));
+      std::string cut = "Texts cut to the width of their field: " + std::to_string(plan_.cutTexts) + " (";
+      for (const std::string& example : plan_.cutExamples) cut += example + ", ";
+      cut.resize(cut.size() - 2);
+      cut += plan_.cutTexts > static_cast<int>(plan_.cutExamples.size()) ? ", ...)" : ")";
+      lines.push_back(cut);
     }
     if (plan_.changedTexts > 0) {
       lines.push_back("Texts with characters changed to fit code page 437: " +
@@ -375,6 +388,8 @@ class Loader {
     if (plan_.blankRows > 0) {
       lines.push_back("Blank rows passed over: " + std::to_string(plan_.blankRows));
     }
+    const std::vector<std::string> spread = SpreadLines();
+    lines.insert(lines.end(), spread.begin(), spread.end());
     const int previewRows =
         plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
     const int reasonRows = plan_.refused.empty() ? 0 : 2;
@@ -435,6 +450,7 @@ class Loader {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
       PromptLine(PromptTop + 3, refusedPath);
     }
+    PromptLine(PromptTop + 4, SpreadOffer());
     screen_.Locate(PromptTop, PromptLeft);
     const std::string answer = console::AskLine(
         console_, "Add the " + CountText(plan_.employers.size(), "employer", "employers") +
@@ -447,7 +463,45 @@ class Loader {
       return Plan();
     }
     if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+    if ((first == 's' || first == 'S') && (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
+      choices_.spread = !choices_.spread;
+      return Plan();
+    }
     return Step::Summary;
+  }
+
+  // How many employers of `code` the file gives no week.
+  int Weekless(char code) const {
+    return static_cast<int>(std::count_if(plan_.employers.begin(), plan_.employers.end(), [&](const LoadedEmployer& e) {
+      return e.weekless && e.record.code == code;
+    }));
+  }
+
+  // What the summary says of employers without a week once they are spread:
+  // where they go, and that S undoes it.
+  std::vector<std::string> SpreadLines() const {
+    const int local = Weekless(records::LocalCode);
+    const int distant = Weekless(records::DistantCode);
+    const int weekless = local + distant;
+    if (weekless == 0) return {};
+    const std::string employers = CountText(static_cast<std::size_t>(weekless), "employer", "employers");
+    if (choices_.spread) {
+      return {"Spread: the " + employers + " without a week, local ones over the 5 cycle weeks,",
+              "  distant ones over the 13 of the quarter, least filled first (S undoes it)"};
+    }
+    return {};
+  }
+
+  // The offer of S in the prompt area, before the employers are spread.
+  std::string SpreadOffer() const {
+    const int local = Weekless(records::LocalCode);
+    const int distant = Weekless(records::DistantCode);
+    if (choices_.spread || local + distant == 0) return "";
+    const double perWeek = local / static_cast<double>(records::LocalWeeks) +
+                           distant / static_cast<double>(records::DistantWeeks);
+    const long about = std::max(1L, std::lround(perWeek));
+    return "S spreads the " + std::to_string(local + distant) + " without a week over the next weeks (about " +
+           std::to_string(about) + " a week)";
   }
 
   // Every ignored column, wrapped over the rows from 3 to 23, a screen at a

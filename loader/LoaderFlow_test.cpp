@@ -5,6 +5,8 @@
 #include "loader/LoaderFlow.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -370,6 +372,49 @@ TEST_F(LoaderSession, ImportConfirmedWritesEverythingAndTheRefusedRows) {
   EXPECT_FALSE(files.IsOpen(records::EmployerFileNumber));
 }
 
+// A name the file question refuses is said on the message's row, the
+// question asked afresh above it; "~/" is the home directory.
+TEST_F(LoaderSession, TheFileQuestionRefusesInItsOwnRowAndKnowsTheHomeDirectory) {
+  SetUpFiles({}, {});
+  Input(Jobs);
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::setenv("HOME", dir.path().c_str(), 1);
+  terminal.TypeLine("jobs, old.csv");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(PromptRow(19), "file name?");
+  EXPECT_EQ(PromptRow(20), "");
+  EXPECT_EQ(PromptRow(21), "Redo from start: put a name that holds a comma in double quotes.");
+  terminal.TypeLine("~/jobs.csv");
+  RunUntilTheKeysEnd();
+  ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(ScreenRow(3), "2 employers to add, 1 row refused");
+  EXPECT_EQ(PromptRow(21), "~/jobs.csv.refused.csv");
+}
+
+TEST_F(LoaderSession, SSpreadsTheEmployersWithoutAWeek) {
+  SetUpFiles({}, {});
+  const std::string input = Input("company,code\nA,L\nB,L\nC,L\nD,D\n");
+  terminal.TypeLine(input);
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(PromptRow(22), "S spreads the 4 without a week over the next weeks (about 1 a week)");
+  terminal.TypeLine(input);
+  terminal.TypeLine("s");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(6), "Spread: the 4 employers without a week, local ones over the 5 cycle weeks,");
+  EXPECT_EQ(ScreenRow(7), "  distant ones over the 13 of the quarter, least filled first (S undoes it)");
+  EXPECT_EQ(PromptRow(22), "");
+  terminal.TypeLine(input);
+  terminal.TypeLine("s");
+  terminal.TypeLine("y");
+  terminal.Keys({13});
+  LoadData(session);
+  EXPECT_EQ(RecordInFile(1).week, 4);
+  EXPECT_EQ(RecordInFile(2).week, 5);
+  EXPECT_EQ(RecordInFile(3).week, 1);
+  EXPECT_EQ(RecordInFile(4).week, 2);
+}
+
 TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   SetUpFiles({}, {});
   const std::string input = Input(Jobs);
@@ -584,8 +629,9 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   terminal.TypeLine(input);
   terminal.TypeLine("e");
   terminal.TypeLine("e");
+  terminal.TypeLine("e");
   RunUntilTheKeysEnd();
-  // Windows-1252, then code page 437, then UTF-8.
+  // Windows-1252, then code page 437, then Mac Roman, then UTF-8.
   EXPECT_EQ(ScreenRow(3), "0 employers to add, 1 row refused");
   EXPECT_EQ(ScreenRow(5), "Encoding: UTF-8    Separator: comma");
   EXPECT_EQ(ScreenRow(7), "row 2: personnel: byte E9 is not UTF-8");
@@ -595,11 +641,21 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
   RunUntilTheKeysEnd();
   EXPECT_EQ(ScreenRow(5), "Encoding: code page 437    Separator: comma");
   EXPECT_EQ(ScreenRow(8), "Jos\xE9 P\xE9rez                 Caf\xE9");
+  EXPECT_EQ(PromptRow(23), "E reads the file as Mac Roman instead.");
+
+  terminal.TypeLine(input);
+  terminal.TypeLine("e");
+  terminal.TypeLine("e");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(5), "Encoding: Mac Roman    Separator: comma");
+  // E9 is E grave there, which code page 437 lacks: its plain form E.
+  EXPECT_EQ(ScreenRow(9), "JosE PErez                 CafE");
   EXPECT_EQ(PromptRow(23), "E reads the file as UTF-8 instead.");
 
   // From UTF-8, where nothing is left to add, E is one key.
   terminal.TypeLine(input);
   terminal.TypeLine("E");
+  terminal.TypeLine("e");
   terminal.TypeLine("e");
   terminal.Keys({'E'});
   terminal.TypeLine("y");

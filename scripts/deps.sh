@@ -39,6 +39,9 @@ if [ "$want" = test ]; then
   need python3-aiosmtpd /usr/bin/python3 -c 'import aiosmtpd'
   # hardening-check of the packaged binaries.
   need devscripts command -v hardening-check
+  # The export is opened and saved by LibreOffice Calc (headless) and
+  # loaded back, as a user does with it: tests only.
+  need libreoffice-calc-nogui command -v soffice
 fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then

@@ -34,8 +34,8 @@ constexpr std::string_view FerlintUsage =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "The program needs a terminal of 80 x 25 and a UTF-8 locale for letters\n"
-    "outside ASCII. See ferlint(1).\n";
+    "The program needs a terminal of 80 x 25 (one of 80 x 24 shows 24 of its rows)\n"
+    "and a UTF-8 locale for letters outside ASCII. See ferlint(1).\n";
 
 constexpr std::string_view LoaddataUsage =
     "Usage: loaddata [PROGRAM-PATH] [DATA-PREFIX]\n"

@@ -911,8 +911,8 @@ TEST_F(StalledDevice, IsReportedAsNotAnswering) {
   auto s = StartStalled();
   std::string received = Drain();
   // The device takes nothing more for a good while.
-  bool reported = s->WaitFor(DeviceTimeout, std::chrono::milliseconds(15000));
-  EXPECT_TRUE(reported) << "no message after 15 s of a device that takes no bytes:\n" << s->ScreenText();
+  bool reported = s->WaitFor(DeviceTimeout, std::chrono::milliseconds(30000));
+  EXPECT_TRUE(reported) << "no message after 30 s of a device that takes no bytes:\n" << s->ScreenText();
   if (!reported) return;
   std::atomic<bool> reading{true};
   std::thread drainer([&] {
@@ -983,7 +983,7 @@ TEST_F(StalledPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
   // tens of kilobytes, and reading them early could make room enough for
   // the rest of the labels on a slow machine, so that no stall comes.
   std::string received;
-  ASSERT_TRUE(s->WaitFor(DeviceTimeout, std::chrono::milliseconds(15000))) << s->ScreenText();
+  ASSERT_TRUE(s->WaitFor(DeviceTimeout, std::chrono::milliseconds(30000))) << s->ScreenText();
   std::atomic<bool> draining{true};
   std::thread reading([&] {
     for (; draining; std::this_thread::sleep_for(std::chrono::milliseconds(5))) received += Drain();

@@ -122,6 +122,9 @@ TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   ASSERT_TRUE(s.WaitFor("Encoding: code page 437")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("Jos\xCE\x98 P\xCE\x98rez")) << s.ScreenText();  // theta for byte E9
   s.Line("e");
+  ASSERT_TRUE(s.WaitFor("Encoding: Mac Roman")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("JosE PErez")) << s.ScreenText();  // E grave for byte E9, plain E
+  s.Line("e");
   ASSERT_TRUE(s.WaitFor("Encoding: UTF-8")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("row 2: company: byte 92 is not UTF-8")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("There is nothing to add."));

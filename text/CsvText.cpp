@@ -109,8 +109,16 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
     // A few stray bytes in a file of UTF-8 text refuse their rows; they do
     // not make the good rows Windows-1252.
     const Utf8Tally tally = TallyUtf8(body);
-    input.encoding =
-        tally.sequences > tally.strayBytes ? InputEncoding::Utf8 : InputEncoding::Windows1252;
+    // A Mac spreadsheet's "CSV (Macintosh)": CR line ends only, and letters
+    // where its bytes above 127 are read as Mac Roman.
+    const bool macLines = body.find('\r') != std::string_view::npos && body.find('\n') == std::string_view::npos;
+    if (tally.sequences > tally.strayBytes) {
+      input.encoding = InputEncoding::Utf8;
+    } else if (macLines && ReadsAsMacRomanLetters(body)) {
+      input.encoding = InputEncoding::MacRoman;
+    } else {
+      input.encoding = InputEncoding::Windows1252;
+    }
   }
   return input;
 }

@@ -11,7 +11,9 @@
 // with a UTF-16 byte-order mark; UTF-8 when it is valid UTF-8 throughout
 // (with or without the mark EF BB BF), or when most of its bytes above 127
 // form UTF-8 characters (a UTF-8 file with a few stray bytes: the rows
-// holding them are refused); otherwise Windows-1252. A final Ctrl-Z (byte
+// holding them are refused); Mac Roman for a file with CR line ends only
+// whose bytes above 127 are all letters in Mac Roman (a Mac spreadsheet's
+// "CSV (Macintosh)"); otherwise Windows-1252. A final Ctrl-Z (byte
 // 26, an old end-of-file mark) is dropped.
 #pragma once
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Decoding of UTF-8, UTF-16 and Windows-1252, the stand-ins for characters
+// Decoding of UTF-8, UTF-16, Windows-1252 and Mac Roman, the stand-ins for characters
 // that code page 437 lacks, and the comparison key of names (see
 // Transcode.h).
 #include "text/Transcode.h"
@@ -21,6 +21,26 @@ constexpr std::array<char32_t, 32> Windows1252High = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Mac Roman bytes 80..FF; the rest is ASCII.
+constexpr std::array<char32_t, 128> MacRomanHigh = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
 // Stand-ins of the letters U+00C0..U+017F that code page 437 lacks, in
@@ -195,6 +215,30 @@ int UnicodeToWindows1252(char32_t character) {
   return -1;
 }
 
+char32_t MacRomanToUnicode(uint8_t byte) {
+  if (byte >= 0x80) return MacRomanHigh[byte - 0x80];
+  return byte;
+}
+
+int UnicodeToMacRoman(char32_t character) {
+  if (character < 0x80) return static_cast<int>(character);
+  for (std::size_t k = 0; k < MacRomanHigh.size(); ++k) {
+    if (MacRomanHigh[k] == character) return static_cast<int>(0x80 + k);
+  }
+  return -1;
+}
+
+bool ReadsAsMacRomanLetters(std::string_view bytes) {
+  bool high = false;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) continue;
+    if (!IsLetter(MacRomanToUnicode(byte))) return false;
+    high = true;
+  }
+  return high;
+}
+
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size());
@@ -327,6 +371,9 @@ FieldText FieldToCp437(std::string_view field, InputEncoding encoding, bool keep
       ++i;
     } else if (encoding == InputEncoding::Windows1252) {
       character = text::Windows1252ToUnicode(byte);
+      ++i;
+    } else if (encoding == InputEncoding::MacRoman) {
+      character = text::MacRomanToUnicode(byte);
       ++i;
     } else if (!text::DecodeUtf8(field, i, character)) {
       return refuse(byte, true);

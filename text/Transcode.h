@@ -40,6 +40,18 @@ char32_t Windows1252ToUnicode(uint8_t byte);
 // The Windows-1252 byte of a character, or -1 when it has none.
 int UnicodeToWindows1252(char32_t character);
 
+// The Unicode character of a Mac Roman byte (the classic Mac character set,
+// what spreadsheets on a Mac save as "CSV (Macintosh)"); byte DB is the euro
+// sign.
+char32_t MacRomanToUnicode(uint8_t byte);
+
+// The Mac Roman byte of a character, or -1 when it has none.
+int UnicodeToMacRoman(char32_t character);
+
+// Whether `bytes` holds bytes above 127 and every one of them is a letter
+// when read as Mac Roman.
+bool ReadsAsMacRomanLetters(std::string_view bytes);
+
 // UTF-16 text without its byte-order mark, as UTF-8. An unpaired surrogate
 // and an odd last byte become U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
@@ -65,7 +77,7 @@ Cp437Fit AppendCp437(char32_t character, std::string& out);
 
 // How the bytes of another program's text are read. UTF-16 is made UTF-8
 // before it is read.
-enum class InputEncoding { Utf8, Cp437, Windows1252 };
+enum class InputEncoding { Utf8, Cp437, Windows1252, MacRoman };
 
 // One field in code page 437.
 struct FieldText {

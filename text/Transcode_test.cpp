@@ -92,6 +92,21 @@ TEST(Windows1252, BytesAndCharactersBothWays) {
   EXPECT_EQ(UnicodeToWindows1252(U'\u4E2D'), -1);
 }
 
+TEST(MacRoman, EveryByteHasOneCharacterAndBack) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t character = MacRomanToUnicode(static_cast<uint8_t>(byte));
+    EXPECT_EQ(UnicodeToMacRoman(character), byte) << byte;
+  }
+  // A few that differ from Windows-1252: 8E e acute, A7 sharp s, D5 right
+  // quote, DB the euro sign, E9 E grave.
+  EXPECT_EQ(std::u32string({MacRomanToUnicode(0x8E), MacRomanToUnicode(0xA7), MacRomanToUnicode(0xD5),
+                            MacRomanToUnicode(0xDB), MacRomanToUnicode(0xE9)}),
+            U"\u00E9\u00DF\u2019\u20AC\u00C8");
+  EXPECT_EQ(UnicodeToMacRoman(U'\u4E2D'), -1);
+  FieldText field = FieldToCp437("M\x9Fller \xD2" "Co\xD3", InputEncoding::MacRoman);
+  EXPECT_EQ(field.text, "M\x81ller \"Co\"");
+}
+
 TEST(Utf16ToUtf8, BothByteOrdersPairsAndBrokenText) {
   struct Case {
     std::string bytes;
