@@ -9,6 +9,8 @@
 // (first label: from the left edge, from the top edge).
 #include "app/LabelSheet.h"
 
+#include "platform/PaperSize.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,8 +23,8 @@ namespace {
 
 constexpr double Inch = 72.0;
 constexpr double Mm = 72.0 / 25.4;
-constexpr double LetterWidth = 8.5 * Inch, LetterHeight = 11.0 * Inch;
-constexpr double A4Width = 210.0 * Mm, A4Height = 297.0 * Mm;
+constexpr double LetterWidth = platform::LetterPage.width, LetterHeight = platform::LetterPage.height;
+constexpr double A4Width = platform::A4Page.width, A4Height = platform::A4Page.height;
 
 constexpr std::array<LabelSheet, 5> Sheets{{
     {"Avery 5160", "US Letter", LetterWidth, LetterHeight, 3, 10, 2.625 * Inch, 1.0 * Inch,

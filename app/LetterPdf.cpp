@@ -5,15 +5,14 @@
 
 #include <utility>
 
+#include "platform/PaperSize.h"
 #include "text/Cp437.h"
 
 namespace app {
 
 namespace {
 
-// Page sizes in points, and the margins and sizes of a letter.
-constexpr double A4Width = 595.276, A4Height = 841.890;
-constexpr double LetterWidth = 612.0, LetterHeight = 792.0;
+// The margins and sizes of a letter, in points.
 constexpr double SideMargin = 72.0;
 constexpr double TopMargin = 56.0;
 constexpr double BottomMargin = 56.0;
@@ -44,13 +43,12 @@ bool HasPostalAddress(const records::EmployerRecord& record) {
 
 LetterPdf::LetterPdf(platform::FileTable& files, int number, platform::Paper paper,
                      const LetterTemplate& letter, const records::Settings& settings, std::string date)
-    : pages_(files, number, paper == platform::Paper::A4 ? A4Width : LetterWidth,
-             paper == platform::Paper::A4 ? A4Height : LetterHeight, true),
+    : pages_(files, number, platform::PagePoints(paper).width, platform::PagePoints(paper).height, true),
       letter_(letter),
       settings_(settings),
       date_(std::move(date)),
-      width_(paper == platform::Paper::A4 ? A4Width : LetterWidth),
-      height_(paper == platform::Paper::A4 ? A4Height : LetterHeight),
+      width_(platform::PagePoints(paper).width),
+      height_(platform::PagePoints(paper).height),
       sender_(Block({&settings.name, &settings.street, &settings.city, &settings.email, &settings.phone})),
       files_(files),
       number_(number) {}

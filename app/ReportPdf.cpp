@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ReportFormats.h"
+#include "platform/PaperSize.h"
 #include "platform/PdfPages.h"
 
 namespace app {
@@ -17,8 +18,6 @@ namespace app {
 namespace {
 
 // Points (1/72 inch).
-constexpr double A4Long = 841.89, A4Short = 595.28;
-constexpr double LetterLong = 792.0, LetterShort = 612.0;
 constexpr double Margin = 36.0;
 constexpr double FooterHeight = 18.0;
 constexpr double TitleSize = 14.0;
@@ -149,8 +148,9 @@ class Layout {
 
 bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report, platform::Paper paper) {
   files.KeepOnlyWhenClosed(number);
-  const double width = paper == platform::Paper::A4 ? A4Long : LetterLong;
-  const double height = paper == platform::Paper::A4 ? A4Short : LetterShort;
+  // Landscape: the paper's long side across.
+  const double width = platform::PagePoints(paper).height;
+  const double height = platform::PagePoints(paper).width;
   platform::PdfPages document(files, number, width, height, true);
 
   Layout layout(document, width, height);

@@ -13,6 +13,15 @@ namespace platform {
 
 enum class Paper { A4, Letter };
 
+// A sheet of paper upright, in points (1/72 inch).
+struct PageSize {
+  double width;
+  double height;
+};
+constexpr PageSize A4Page{210.0 * 72.0 / 25.4, 297.0 * 72.0 / 25.4};
+constexpr PageSize LetterPage{8.5 * 72.0, 11.0 * 72.0};
+constexpr PageSize PagePoints(Paper paper) { return paper == Paper::A4 ? A4Page : LetterPage; }
+
 constexpr const char* PaperSizeFile = "/etc/papersize";
 
 // The paper a paper size file names, or false when it names neither A4 nor
