@@ -43,10 +43,10 @@ TEST(SpreadsheetRoundTrip, AnExportSavedByLibreOfficeCalcLoadsBackWithItsHistori
   }
   const std::vector<loader::StoredEmployer> stored = {
       {1, Stored('L', 4, "Se\xA0n O'Brien", "Semi; Colon Inc", "Bahnhofstra\xE1" "e 1", "070127311226",
-                 "=HYPERLINK(\"http://x\")")},
-      {2, Stored('D', 11, "Bo", "Bolt", "1 Elm", "311226", "-5 days")},
-      {3, Stored('C', 4, "Cy", "Crane", "", "150727      010727", "+1 555 0100")},
-      {4, Stored('A', 2, "Di", "Dart", "", "", "")},
+                 "=HYPERLINK(\"http://x\")"), {}},
+      {2, Stored('D', 11, "Bo", "Bolt", "1 Elm", "311226", "-5 days"), {}},
+      {3, Stored('C', 4, "Cy", "Crane", "", "150727      010727", "+1 555 0100"), {}},
+      {4, Stored('A', 2, "Di", "Dart", "", "", ""), {}},
   };
   TempDir work;
   const fs::path exported = work.path() / "employers.csv";
@@ -79,7 +79,9 @@ TEST(SpreadsheetRoundTrip, AnExportSavedByLibreOfficeCalcLoadsBackWithItsHistori
     EXPECT_EQ(loaded.note, original.note);
     EXPECT_EQ(loaded.code, original.code);
     // Contractors and agencies have no week of their own to keep.
-    if (records::HasWeek(original.code)) EXPECT_EQ(loaded.week, original.week);
+    if (records::HasWeek(original.code)) {
+      EXPECT_EQ(loaded.week, original.week);
+    }
   }
 }
 
