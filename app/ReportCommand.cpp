@@ -8,6 +8,7 @@
 #include "app/WorkSearchReport.h"
 #include "calendar/DayNumbers.h"
 #include "platform/PathFacts.h"
+#include "platform/PdfPages.h"
 #include "platform/ScopedFailureHandler.h"
 #include "platform/StandardStreams.h"
 #include "records/DataDirectory.h"
@@ -87,6 +88,11 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   if (!ReadReportRequest(arguments, request, reason)) return Refuse(reason);
   const std::optional<ReportForm> form = ReportFormOf(request.file);
   if (!form) return Refuse("the report's name " + request.file + " must end in .pdf, .csv or .txt (or be -)");
+  if (*form == ReportForm::Pdf) {
+    // Without its faces the PDF would show letters outside ASCII as boxes.
+    const std::string missing = platform::MissingPdfFont(true);
+    if (!missing.empty()) return Refuse("the font " + missing + " is not installed: install fonts-dejavu-core");
+  }
 
   const std::string& prefix = request.dataPrefix;
   const std::string logName = prefix + std::string(records::WorkLogName);

@@ -9,6 +9,7 @@
 #include "app/WorkSearchReport.h"
 #include "calendar/DayNumbers.h"
 #include "console/Console.h"
+#include "platform/PdfPages.h"
 #include "records/DataDirectory.h"
 #include "session/OutputNames.h"
 #include "session/UserSettings.h"
@@ -94,9 +95,18 @@ void ReportScreen(Program& program) {
   const int number = program.files.FreeNumber();
   std::string name;
   const auto named = [&console](const std::string& file) {
-    if (ReportFormOf(file) && file != "-") return true;
-    console.screen.WriteLine("The name must end in .pdf, .csv or .txt");
-    return false;
+    const std::optional<ReportForm> form = ReportFormOf(file);
+    if (!form || file == "-") {
+      console.screen.WriteLine("The name must end in .pdf, .csv or .txt");
+      return false;
+    }
+    // Without its faces the PDF would show letters outside ASCII as boxes.
+    const std::string missing = *form == ReportForm::Pdf ? platform::MissingPdfFont(true) : "";
+    if (!missing.empty()) {
+      console.screen.WriteLine("the font " + missing + " is not installed: install fonts-dejavu-core");
+      return false;
+    }
+    return true;
   };
   if (!session::AskOutputFile(program, FileQuestion, number, platform::OpenMode::Output, refused, name, {}, named)) {
     return;

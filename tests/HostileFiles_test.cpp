@@ -28,6 +28,7 @@
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tmux.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ TEST_P(UnusableDataFile, EndsTheStartNamingTheFile) {
   ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s->ScreenText();
   EXPECT_EQ(*status, 1);
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
-  if (fs::is_symlink(path)) EXPECT_EQ(ReadBytes(work.path() / "kept" / file), original);
+  if (fs::is_symlink(path)) {
+    EXPECT_EQ(ReadBytes(work.path() / "kept" / file), original);
+  }
   fs::remove(path);
   WriteBytes(path, original);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -303,6 +306,32 @@ TEST(MissingFonts, PdfNamesAreRefusedAndAskedAgain) {
   EXPECT_EQ(ReadText(work.path() / "labels.prn"), ExpectedLabel(Ann(), false));
 }
 
+// The work-search report as a PDF without its fonts: the command refuses it
+// with the reason and writes nothing; as text it is written.
+TEST(MissingFonts, APdfReportIsRefused) {
+  if (::geteuid() != 0 || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  TempDir data;
+  TempDir work;
+  StandardFiles(data.path());
+  const std::string hidden = "unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec \"$@\"' hide ";
+  const fs::path pdf = work.path() / "report.pdf";
+  const fs::path txt = work.path() / "report.txt";
+  const std::string refused = RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " +
+                                         ShellQuote(pdf.string()) + " " + ShellQuote(data.Prefix()) +
+                                         " 2>&1; echo \"status $?\"");
+  EXPECT_NE(refused.find("the font DejaVu "), std::string::npos) << refused;
+  EXPECT_NE(refused.find("is not installed: install fonts-dejavu-core"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("status 1"), std::string::npos) << refused;
+  EXPECT_FALSE(fs::exists(pdf));
+  const std::string written = RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " +
+                                         ShellQuote(txt.string()) + " " + ShellQuote(data.Prefix()) +
+                                         " 2>&1; echo \"status $?\"");
+  EXPECT_NE(written.find("status 0"), std::string::npos) << written;
+  EXPECT_TRUE(fs::exists(txt));
+}
+
 // ---------------------------------------------------------------------------
 // Links planted by another user in a shared folder.
 
@@ -320,7 +349,9 @@ class OtherUser {
     }
   }
   ~OtherUser() {
-    if (made_) std::system(("userdel " + name_ + " >/dev/null 2>&1").c_str());
+    if (made_ && std::system(("userdel " + name_ + " >/dev/null 2>&1").c_str()) != 0) {
+      ADD_FAILURE() << "the test's user " << name_ << " could not be removed";
+    }
   }
   OtherUser(const OtherUser&) = delete;
   OtherUser& operator=(const OtherUser&) = delete;
