@@ -186,12 +186,18 @@ class Cycle {
   console::HandBack FindByName() {
     std::vector<console::KeyCode> keys = {console::KeyF2, console::KeyCtrlF};
     if (hint_ != FindHint) keys.push_back(FollowUpKey);
-    return {keys, hint_, {}, 0, [this](console::KeyCode key) -> std::optional<int16_t> {
-              const int16_t n = key == FollowUpKey ? FollowUpList(console_, program_.store)
-                                                   : FindEmployer(console_, program_.store);
-              if (n == 0) return std::nullopt;
-              return n;
-            }};
+    console::HandBack handBack{keys, hint_, {}, 0, [this](console::KeyCode key) -> std::optional<int16_t> {
+                                 const int16_t n = key == FollowUpKey ? FollowUpList(console_, program_.store)
+                                                                      : FindEmployer(console_, program_.store);
+                                 if (n == 0) return std::nullopt;
+                                 return n;
+                               }, {}};
+    // The list may have cleared or moved a follow-up: the count is worked
+    // out afresh each time the question is asked.
+    handBack.hintNow = [this] {
+      return RecordQuestionHint(FindHint, DueFollowUpCount(program_.store, records::TodayOf(console_)));
+    };
+    return handBack;
   }
 
   void Refuse(const std::string& message) {

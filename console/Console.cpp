@@ -123,10 +123,12 @@ constexpr int HintRow = platform::ScreenRows;
 class RowHint {
  public:
   RowHint(Screen& screen, const HandBack* handBack) : screen_(screen), before_(screen) {
-    if (handBack == nullptr || handBack->hint.empty() || WouldReachHintRow()) return;
+    if (handBack == nullptr || WouldReachHintRow()) return;
+    const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
+    if (hint.empty()) return;
     screen_.SetColour(PlainColours);
     screen_.Locate(HintRow, PromptLeft);
-    screen_.Write(handBack->hint.substr(0, platform::ScreenColumns - PromptLeft));
+    screen_.Write(std::string_view(hint).substr(0, platform::ScreenColumns - PromptLeft));
     const Screen withHint = screen_;
     screen_.Restore(before_);
     screen_.CopyRow(withHint, HintRow);
@@ -268,7 +270,7 @@ std::string AskLine(Console& console, std::string_view prompt) {
 }
 
 std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt) {
-  const HandBack esc{{KeyEsc}, {}, {}, std::nullopt};
+  const HandBack esc{{KeyEsc}, {}, {}, std::nullopt, {}, {}};
   return AskLineHandingBack(console, prompt, &esc);
 }
 

@@ -136,6 +136,10 @@ struct HandBack {
   std::optional<int16_t> onEsc;
   // When set, runs in place of `run`, told which of `keys` was pressed.
   std::function<std::optional<int16_t>(KeyCode)> runKey;
+  // When set, gives the hint in place of `hint` each time the question is
+  // asked, so that what a key did (a follow-up cleared) shows when the
+  // question is asked again.
+  std::function<std::string()> hintNow;
 };
 
 // AskNumber with keys handed back: a number from `handBack.run` answers the

@@ -283,7 +283,7 @@ struct HandBackTest : ConsoleTest {
                       screen.Write("a screen of its own");
                       return chosen;
                     },
-                    std::nullopt, {}};
+                    std::nullopt, {}, {}};
 
   // Row 25 of a frame, as text.
   static std::string Row25(const platform::Frame& frame) {
@@ -387,6 +387,25 @@ TEST_F(HandBackTest, TheHintStandsOnRow25OnlyWhileTheAnswerIsTyped) {
   // While asked again the hint was shown again; the last frame before the
   // answer ended holds it, the screen afterwards does not.
   EXPECT_EQ(Row25(terminal.last).substr(4, 15), "F2 find by name");
+}
+
+// A hint given by hintNow is worked out each time the question is asked:
+// what the handed-back key changed shows when the question is asked again.
+TEST_F(HandBackTest, AHintWorkedOutAfreshShowsWhatTheKeyChanged) {
+  Prepare();
+  int due = 2;
+  handBack.hintNow = [&due] { return "F5 " + std::to_string(due) + " due"; };
+  handBack.run = [this, &due]() -> std::optional<int16_t> {
+    shownAtKey.push_back(terminal.last);
+    --due;
+    return std::nullopt;
+  };
+  terminal.Keys({KeyF2});
+  terminal.TypeLine("4");
+  EXPECT_EQ(AskNumber(console, "which", handBack), 4);
+  ASSERT_EQ(shownAtKey.size(), 1u);
+  EXPECT_EQ(Row25(shownAtKey[0]).substr(4, 8), "F5 2 due");
+  EXPECT_EQ(Row25(terminal.last).substr(4, 8), "F5 1 due");
 }
 
 TEST_F(HandBackTest, TheHintGivesWayToAnAnswerThatReachesRow25) {
