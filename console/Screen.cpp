@@ -127,4 +127,9 @@ const platform::Frame& Screen::Frame() {
   return frame_;
 }
 
+void WriteAt(Screen& screen, int row, int column, std::string_view text) {
+  screen.Locate(row, column);
+  screen.Write(text);
+}
+
 }  // namespace console

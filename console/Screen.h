@@ -100,4 +100,8 @@ class Screen {
   int background_ = 0;
 };
 
+// Writes `text` at row `row`, column `column` of `screen`, by the writing
+// rules of Write.
+void WriteAt(Screen& screen, int row, int column, std::string_view text);
+
 }  // namespace console

@@ -23,6 +23,8 @@ namespace records {
 
 namespace {
 
+using console::WriteAt;
+
 using console::Console;
 using console::KeyCode;
 using console::Screen;
@@ -142,11 +144,6 @@ struct Page {
   std::string message;  // a refusal to show on row 23
   std::optional<std::string> retry;  // the text a refused field is edited from
 };
-
-void WriteAt(Screen& screen, int row, int column, std::string_view text) {
-  screen.Locate(row, column);
-  screen.Write(text);
-}
 
 void DrawPage(Page& page) {
   Screen& screen = page.console.screen;

@@ -21,17 +21,14 @@ namespace records {
 
 namespace {
 
+using console::WriteAt;
+
 constexpr std::array<std::string_view, 13> MonthNames = {
     "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr int HistorySlotWidth = 6;
 constexpr int SlotsPerRow = 5;
-
-void WriteAt(console::Screen& screen, int row, int column, std::string_view text) {
-  screen.Locate(row, column);
-  screen.Write(text);
-}
 
 // The name of the month number in a slot's month piece. A value outside the
 // table (for example "13", "99" or "-1") shows as "???", the name of a slot
