@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 #include "text/Transcode.h"
 
@@ -64,11 +65,11 @@ bool ConfirmLeaving(Console& console, std::string_view question) {
   bool leave = false;
   for (;;) {
     const platform::KeyValue key = ReadShown(console);
-    if (key == 'Y' || key == 'y') {
+    if (text::IsYesKey(key)) {
       leave = true;
       break;
     }
-    if (key == 'N' || key == 'n' || key == KeyEsc) break;
+    if (text::IsNoKey(key) || key == KeyEsc) break;
   }
   screen.Restore(before);
   return leave;
