@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 
+#include "platform/Clock.h"
 #include "platform/FileKind.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
@@ -210,9 +211,7 @@ bool ResultOffersStop(ResultKind kind) { return kind == ResultKind::Hired || kin
 
 std::string DateIso(ContactDate date) {
   if (date <= 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
-  return text;
+  return platform::IsoDate({date / 100 % 100, date % 100, date / 10000});
 }
 
 std::optional<ContactDate> DateFromIso(std::string_view text) {

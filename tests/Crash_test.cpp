@@ -361,7 +361,7 @@ class CrashTest : public ::testing::Test {
   // that day in the log names its record number and company.
   void ExpectHistoryAndLogAgree() const {
     const std::string log = fs::exists(Data() / "worklog.csv") ? ReadText(Data() / "worklog.csv") : "";
-    const app::WorkLogOfDay day = app::ReadWorkLogOfDay(log, app::IsoDate({Day.month, Day.day, Day.year}));
+    const app::WorkLogOfDay day = app::ReadWorkLogOfDay(log, platform::IsoDate({Day.month, Day.day, Day.year}));
     ASSERT_TRUE(day.readable);
     EXPECT_FALSE(day.partialRow);
     const std::string slot = records::HistorySlotOf({Day.month, Day.day, Day.year});
