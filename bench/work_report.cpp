@@ -92,7 +92,7 @@ void WriteData(const fs::path& dir) {
   const int weeks = (Rows + PerWeek - 1) / PerWeek;
   int written = 0;
   for (int week = weeks - 1; week >= 0; --week) {
-    const std::string date = app::IsoDate(calendar::DateOfDay(lastRun - 7 * week));
+    const std::string date = platform::IsoDate(calendar::DateOfDay(lastRun - 7 * week));
     const int thisWeek = week == weeks - 1 ? Rows - (weeks - 1) * PerWeek : PerWeek;
     for (int k = 0; k < thisWeek; ++k, ++written) {
       app::Application application;
