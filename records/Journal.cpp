@@ -204,6 +204,21 @@ void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix) 
   files.Discard(number);
 }
 
+void SettleJournal(platform::FileTable& files, const std::string& dataPrefix) {
+  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  const std::string path = dataPrefix + std::string(JournalName);
+  int number = files.FreeNumber();
+  // A journal that is not there has nothing to settle (and is not made).
+  if (!files.Open(number, path, platform::OpenMode::Input)) return;
+  files.Close(number);
+  number = OpenJournal(files, dataPrefix);
+  if (number == 0) return;
+  // Its state byte written again as it is, so that the flush takes it.
+  uint8_t state[1] = {0};
+  if (files.ReadAt(number, StateOffset, state) && files.WriteAt(number, StateOffset, state)) files.FlushToDisk(number);
+  files.Discard(number);
+}
+
 bool CompleteJournal(EmployerStore& store) {
   platform::FileTable& files = store.files;
   const std::string path = store.dataPrefix + std::string(JournalName);

@@ -20,7 +20,8 @@
 // mark that a power cut took back makes the next set-up write that entry
 // again: the same bytes, since nothing else changes those bytes in place
 // (every such change goes through the journal and first writes its own
-// entry over this one).
+// entry over this one; a data file written afresh settles the journal
+// first, see SettleJournal).
 //
 // Byte layout (numbers unsigned, low byte first):
 //   offset size
@@ -131,6 +132,11 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
 // Marks the journal's entry done: its state byte, with no flush (an entry
 // written again after a power cut writes bytes that are already there).
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix);
+// Flushes the journal to disk, so that its done mark is there for good.
+// Called before a data file that an entry may name is written afresh (a new
+// file renamed over it): an entry written again after a power cut would
+// otherwise write its old bytes into the new file. Nothing is reported.
+void SettleJournal(platform::FileTable& files, const std::string& dataPrefix);
 
 template <typename InPlace>
 bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry,
