@@ -126,7 +126,11 @@ class RowHint {
     if (handBack == nullptr || WouldReachHintRow()) return;
     const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
     if (hint.empty()) return;
+    // The hint takes the whole row: what the screen had there (the main
+    // menu's own hint) would otherwise show through around it.
     screen_.SetColour(PlainColours);
+    screen_.Locate(HintRow, 1);
+    screen_.Write(std::string(platform::ScreenColumns, ' '));
     screen_.Locate(HintRow, PromptLeft);
     screen_.Write(std::string_view(hint).substr(0, platform::ScreenColumns - PromptLeft));
     const Screen withHint = screen_;
@@ -269,8 +273,8 @@ std::string AskLine(Console& console, std::string_view prompt) {
   return *AskLineHandingBack(console, prompt, nullptr);
 }
 
-std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt) {
-  const HandBack esc{{KeyEsc}, {}, {}, std::nullopt, {}, {}};
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt, std::string_view hint) {
+  const HandBack esc{{KeyEsc}, hint, {}, std::nullopt, {}, {}};
   return AskLineHandingBack(console, prompt, &esc);
 }
 
