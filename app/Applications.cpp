@@ -70,7 +70,7 @@ RecordingOutcome RecordApplications(Program& program, const std::vector<Applicat
   failure.code = 0;  // settings that cannot be read are read as empty
 
   const WorkLogWrite log =
-      AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program), IsoDate(today), sent, dayFirst);
+      AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program), platform::IsoDate(today), sent, dayFirst);
   if (log.cutPartialRow) lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
   if (log.result == WorkLogWrite::Result::Damaged) {
     lines.push_back(text::SystemTextToCp437(LogPath(program)) + " ends in a line of more than 64 KiB:");
@@ -116,7 +116,7 @@ std::vector<std::string> ReconcileToday(Program& program) {
   records::EmployerStore& store = program.store;
   const platform::CalendarDate today = program.console.clock.Today();
   const std::string slot = records::HistorySlotOf(today);
-  const std::string isoDate = IsoDate(today);
+  const std::string isoDate = platform::IsoDate(today);
   FirstFailure failure(files);
   const bool dayFirst = DayFirst(program);
 

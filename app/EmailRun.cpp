@@ -30,7 +30,7 @@ namespace {
 constexpr int LongestPause = 3600;
 
 bool AnsweredYes(Program& program, const std::string& question) {
-  return text::AsciiUpper(console::AskLine(program.console, question)) == "Y";
+  return text::IsYesLine(console::AskLine(program.console, question));
 }
 
 // "N things" with the one-thing form for 1.

@@ -40,7 +40,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -174,9 +173,7 @@ int FreeNumberBesides(const platform::FileTable& files, std::initializer_list<in
 // Where labels that could not be printed today are kept.
 std::string UnprintedLabelsName(Program& program) {
   const platform::CalendarDate today = program.console.clock.Today();
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
-  return program.store.dataPrefix + "labels-unprinted-" + date + ".prn";
+  return program.store.dataPrefix + "labels-unprinted-" + platform::IsoDate(today) + ".prn";
 }
 
 // Says where the labels that could not be printed were kept, if any were.

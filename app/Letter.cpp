@@ -88,7 +88,7 @@ std::span<const std::string_view> LetterFieldNames() { return FieldNames; }
 
 bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::TemplateError& error) {
   std::string text(source);
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  if (text.starts_with(text::ByteOrderMark)) text.erase(0, text::ByteOrderMark.size());
   // Lines end in LF alone from here on.
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
     text.erase(at, 1);

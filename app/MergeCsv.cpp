@@ -3,19 +3,18 @@
 // extraction run writes with one write.
 #include "app/MergeCsv.h"
 
-#include <cstdio>
 #include <string>
 
 #include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
 #include "text/CsvCell.h"
 #include "text/NameEnding.h"
+#include "text/Transcode.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Header =
     "personnel,company,location,address,city,note,record,code,week,date,email,phone,web,position";
 constexpr std::string_view RowEnd = "\r\n";
@@ -24,18 +23,12 @@ std::string TextField(std::string_view cp437) {
   return CsvField(text::Cp437ToUtf8(records::WithoutTrailingBlanks(cp437)));
 }
 
-std::string IsoDate(const platform::CalendarDate& date) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return buffer;
-}
-
 }  // namespace
 
 bool IsCsvName(std::string_view name) { return text::EndsWithNoCase(name, ".csv"); }
 
 std::string CsvHeader() {
-  return std::string(ByteOrderMark) + std::string(Header) + std::string(RowEnd);
+  return std::string(text::ByteOrderMark) + std::string(Header) + std::string(RowEnd);
 }
 
 std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, text::CsvGuard::None); }
@@ -55,7 +48,7 @@ std::string CsvRow(const records::EmployerRecord& record, int16_t number,
   // Contractors and agencies have no week: theirs is a leftover number.
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
-  row += IsoDate(date);
+  row += platform::IsoDate(date);
   for (const std::string* field : {&contact.email, &contact.phone, &contact.web, &contact.position}) {
     row += ',';
     row += CsvField(text::Cp437ToUtf8(*field));

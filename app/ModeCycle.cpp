@@ -32,6 +32,7 @@
 #include "records/IndexFiles.h"
 #include "records/RecordCard.h"
 #include "session/ErrorHandler.h"
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 
 namespace app {
@@ -118,9 +119,9 @@ class Cycle {
   // record, N goes on to Edit, anything else asks again.
   Mode AddQuestion() {
     std::string answer = console::AskLine(console_, AddQuestionText);
-    char first = answer.empty() ? '\0' : answer.front();
-    if (first == 'n' || first == 'N') return Mode::EditQuestion;
-    if (first == 'y' || first == 'Y') return Mode::NewRecord;
+    const char first = text::FirstLetter(answer);
+    if (text::IsNoKey(first)) return Mode::EditQuestion;
+    if (text::IsYesKey(first)) return Mode::NewRecord;
     return Mode::AddQuestion;
   }
 
@@ -271,11 +272,11 @@ class Cycle {
       records::RecordCard(console_, program_.currentNumber, program_.current);
       return Mode::Confirmation;
     }
-    if (key == console::KeyReturn || key == 'Y' || key == 'y') {
+    if (key == console::KeyReturn || text::IsYesKey(key)) {
       records::MarkDeleted(program_.store, program_.currentNumber, program_.current);
       return Mode::DeleteWait;
     }
-    if (key == console::KeyEsc || key == 'N' || key == 'n') return Mode::DeleteWait;
+    if (key == console::KeyEsc || text::IsNoKey(key)) return Mode::DeleteWait;
     return Mode::Confirmation;
   }
 

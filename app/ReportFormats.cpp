@@ -3,6 +3,7 @@
 #include "app/ReportFormats.h"
 
 #include "text/CsvCell.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -25,7 +26,7 @@ std::size_t RoomFor(const WorkReport& report) { return 4096 + report.details.siz
 std::string ReportCsv(const WorkReport& report) {
   std::string out;
   out.reserve(RoomFor(report));
-  out += "\xEF\xBB\xBF";
+  out += text::ByteOrderMark;
   out += CsvHeader;
   out += "\r\n";
   for (const ReportWeek& week : report.weeks) {

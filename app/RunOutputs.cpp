@@ -233,7 +233,7 @@ std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::
     memory.chosen = std::string(choice->sheet->name);
     return std::make_unique<LabelSheetsOutput>(files, number, name, *choice);
   }
-  const bool epsonMode = text::AsciiUpper(console::AskLine(console, EpsonQuestion)) == "Y";
+  const bool epsonMode = text::IsYesLine(console::AskLine(console, EpsonQuestion));
   return std::make_unique<LabelStreamOutput>(files, number, name, epsonMode);
 }
 

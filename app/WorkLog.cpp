@@ -12,12 +12,12 @@
 #include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
 #include "text/CsvCell.h"
+#include "text/Transcode.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Columns =
     "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
@@ -202,15 +202,7 @@ std::size_t RowEnd(std::string_view text, std::size_t start) {
 
 }  // namespace
 
-std::string IsoDate(const platform::CalendarDate& date) {
-  auto padded = [](int value, std::size_t width) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    return std::string(digits.size() < width ? width - digits.size() : 0, '0') + digits;
-  };
-  return padded(date.year, 4) + "-" + padded(date.month, 2) + "-" + padded(date.day, 2);
-}
-
-std::string WorkLogHeader() { return std::string(ByteOrderMark) + std::string(Columns) + std::string(LineEnd); }
+std::string WorkLogHeader() { return std::string(text::ByteOrderMark) + std::string(Columns) + std::string(LineEnd); }
 
 std::string WorkLogRow(std::string_view isoDate, const Application& application) {
   std::string row, cell;
@@ -250,7 +242,7 @@ WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_
     return found;
   }
   const Day today = DayOfIso(isoDate);
-  std::size_t at = header.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+  std::size_t at = header.starts_with(text::ByteOrderMark) ? text::ByteOrderMark.size() : 0;
   // The header gives the separator: the one that makes its first two
   // cells "date" and "record".
   const std::size_t headerEnd = RowEnd(header, at);

@@ -66,8 +66,6 @@ struct Application {
   std::string_view method = MailedApplication;
 };
 
-// "yyyy-mm-dd".
-std::string IsoDate(const platform::CalendarDate& date);
 
 // The byte-order mark and the header row, CR LF.
 std::string WorkLogHeader();

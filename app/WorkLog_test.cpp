@@ -42,11 +42,6 @@ Application Sent(int16_t number, const std::string& company, char code = 'L', in
   return application;
 }
 
-TEST(IsoDate, FourDigitYearTwoDigitMonthAndDay) {
-  EXPECT_EQ(IsoDate({12, 5, 2026}), "2026-12-05");
-  EXPECT_EQ(IsoDate({1, 31, 1987}), "1987-01-31");
-}
-
 Application WithContact(Application application) {
   application.contact.email = "jobs@initech.example";
   application.contact.phone = "+1 555-0100";

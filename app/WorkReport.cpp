@@ -42,7 +42,7 @@ std::string AgainstMinimum(int counted, const ReportSettings& settings) {
 
 }  // namespace
 
-std::string DayText(int32_t day) { return IsoDate(calendar::DateOfDay(day)); }
+std::string DayText(int32_t day) { return platform::IsoDate(calendar::DateOfDay(day)); }
 
 std::string EmployerCell(const ContactDetails& contact) {
   return contact.company.empty() ? contact.personnel : contact.company;

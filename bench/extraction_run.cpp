@@ -197,7 +197,7 @@ Measurement PlainLoop(const Database& db) {
   const std::string slot = records::HistorySlotOf(today);
   // The log first, then the histories as one write through the journal,
   // as the run records them.
-  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", app::IsoDate(today), sent);
+  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", platform::IsoDate(today), sent);
   std::vector<records::NumberedBytes> changed;
   for (app::Application& application : sent) {
     if (records::PutInHistory(application.record, slot)) {

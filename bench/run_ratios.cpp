@@ -160,10 +160,9 @@ struct Today {
 Today TodayOfTheRun() {
   platform::SystemClock clock;
   const platform::CalendarDate date = clock.Today();
-  char slot[16], iso[16];
+  char slot[16];
   std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
-  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return {slot, iso};
+  return {slot, platform::IsoDate(date)};
 }
 
 double RunInProcess(const Database& db, LabelTarget& labels, Output& out) {

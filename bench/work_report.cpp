@@ -90,7 +90,7 @@ void WriteData(const fs::path& dir) {
   const int weeks = (Rows + PerWeek - 1) / PerWeek;
   int written = 0;
   for (int week = weeks - 1; week >= 0; --week) {
-    const std::string date = app::IsoDate(calendar::DateOfDay(lastRun - 7 * week));
+    const std::string date = platform::IsoDate(calendar::DateOfDay(lastRun - 7 * week));
     for (int k = 0; k < PerWeek && written < Rows; ++k, ++written) {
       app::Application application;
       application.number = static_cast<int16_t>((week * PerWeek + k) % Employers + 1);

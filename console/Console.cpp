@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 #include "text/Transcode.h"
 
@@ -64,11 +65,11 @@ bool ConfirmLeaving(Console& console, std::string_view question) {
   bool leave = false;
   for (;;) {
     const platform::KeyValue key = ReadShown(console);
-    if (key == 'Y' || key == 'y') {
+    if (text::IsYesKey(key)) {
       leave = true;
       break;
     }
-    if (key == 'N' || key == 'n' || key == KeyEsc) break;
+    if (text::IsNoKey(key) || key == KeyEsc) break;
   }
   screen.Restore(before);
   return leave;
@@ -119,60 +120,93 @@ namespace {
 
 constexpr int HintRow = platform::ScreenRows;
 
-// The hint of a question's hand-back keys on row 25, and the row as it was.
-class RowHint {
+// A row that says something while a line is typed (the hint of a
+// question's hand-back keys, how a typed character was stored): written
+// without moving the cursor or changing the colour, and the row put back as
+// it was when the typing ends or before the typed answer reaches it.
+class PassingRow {
  public:
-  RowHint(Screen& screen, const HandBack* handBack) : screen_(screen), before_(screen) {
-    if (handBack == nullptr || WouldReachHintRow()) return;
-    const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
-    if (hint.empty()) return;
-    // The hint takes the whole row: what the screen had there (the main
-    // menu's own hint) would otherwise show through around it.
-    screen_.SetColour(PlainColours);
-    screen_.Locate(HintRow, 1);
-    screen_.Write(std::string(platform::ScreenColumns, ' '));
-    screen_.Locate(HintRow, PromptLeft);
-    screen_.Write(std::string_view(hint).substr(0, platform::ScreenColumns - PromptLeft));
-    const Screen withHint = screen_;
+  explicit PassingRow(Screen& screen) : screen_(screen), before_(screen) {}
+  ~PassingRow() { Remove(); }
+  PassingRow(const PassingRow&) = delete;
+  PassingRow& operator=(const PassingRow&) = delete;
+
+  // Writes `text` on `row` from column 5 in the colours given; with
+  // `wholeRow` the row is blanked first in those colours, so that nothing of
+  // what stood there shows around the text.
+  void Show(int row, std::string_view text, int foreground, int background, bool wholeRow = false) {
+    Remove();
+    before_.Restore(screen_);
+    row_ = row;
+    screen_.SetColour(foreground, background);
+    if (wholeRow) {
+      screen_.Locate(row_, 1);
+      screen_.Write(std::string(platform::ScreenColumns, ' '));
+    }
+    screen_.Locate(row_, PromptLeft);
+    screen_.Write(text.substr(0, static_cast<std::size_t>(platform::ScreenColumns - PromptLeft)));
+    const Screen withText = screen_;
     screen_.Restore(before_);
-    screen_.CopyRow(withHint, HintRow);
+    screen_.CopyRow(withText, row_);
     shown_ = true;
   }
-  ~RowHint() { Remove(); }
-  RowHint(const RowHint&) = delete;
-  RowHint& operator=(const RowHint&) = delete;
+  bool Shown() const { return shown_; }
 
-  // Takes the hint away before the typed answer reaches row 25.
+  // Takes the row back before the next character echoed lands on it (or
+  // scrolls the screen under it).
   void BeforeEcho() {
-    if (WouldReachHintRow()) Remove();
+    if (!shown_) return;
+    const bool wraps = screen_.Column() > platform::ScreenColumns;
+    const bool scrolls = wraps && screen_.Row() == platform::ScreenRows;
+    if (scrolls || (wraps ? screen_.Row() + 1 : screen_.Row()) == row_) Remove();
   }
   void Remove() {
-    if (shown_) screen_.CopyRow(before_, HintRow);
+    if (shown_) screen_.CopyRow(before_, row_);
     shown_ = false;
   }
 
  private:
-  // The next character echoed goes to row 25.
-  bool WouldReachHintRow() const {
-    return screen_.Row() == HintRow ||
-           (screen_.Row() == HintRow - 1 && screen_.Column() > platform::ScreenColumns);
-  }
   Screen& screen_;
-  const Screen before_;
+  Screen before_;
+  int row_ = 0;
   bool shown_ = false;
 };
+
+// Shows the hint of a question's hand-back keys on row 25, unless the
+// question stands so low that the answer would reach it.
+void ShowHint(Screen& screen, PassingRow& row, const HandBack* handBack) {
+  if (handBack == nullptr || screen.Row() == HintRow ||
+      (screen.Row() == HintRow - 1 && screen.Column() > platform::ScreenColumns)) {
+    return;
+  }
+  const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
+  // The hint takes the whole row: the main menu's own hint would otherwise
+  // show through around it.
+  if (!hint.empty()) row.Show(HintRow, hint, PlainColours.foreground, PlainColours.background, true);
+}
+
+// The row that says how a typed character was stored: the prompt area's
+// last row, or the one above it for a question asked on that row or lower.
+int NoticeRow(const Screen& screen) { return screen.Row() < PromptBottom ? PromptBottom : PromptBottom - 1; }
 
 // Reads one typed line, echoing it at the cursor: characters 32..255 are
 // taken (up to LongestAnswer), a character that code page 437 lacks as its
 // plain form, Backspace removes the last one, Esc the whole line, Return
 // ends it; a character without any form sounds the refusal tone; other keys
-// are ignored. Ends with a line end. One of the keys of `handBack` (or Esc
+// are ignored. Ends with a line end. The first character stored in its
+// plain form is named, with that form, on the prompt area's last row while
+// the line is typed (StandInNotice). One of the keys of `handBack` (or Esc
 // where it has an Esc answer) ends the reading at once, without a line end:
 // nothing is returned, the key in `handedBack`.
 std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handBack,
                                          KeyCode& handedBack) {
+  Screen& screen = console.screen;
   std::string line;
-  RowHint hint(console.screen, handBack);
+  PassingRow hint(screen);
+  ShowHint(screen, hint, handBack);
+  PassingRow notice(screen);
+  const int noticeRow = NoticeRow(screen);
+  bool noticeGiven = false;
   for (;;) {
     KeyCode key = GetKey(console);
     if (handBack != nullptr &&
@@ -197,16 +231,24 @@ std::optional<std::string> ReadTypedLine(Console& console, const HandBack* handB
       RefusalTone(console);
     } else {
       // A character, or the plain form of one that code page 437 lacks.
+      if (key == platform::StandInKey && !noticeGiven) {
+        noticeGiven = true;
+        std::string said = StandInNotice(console);
+        said.resize(PromptWidth, ' ');
+        notice.Show(noticeRow, said, screen.Foreground(), screen.Background());
+      }
       for (char c : TypedText(console, key)) {
         if (static_cast<int>(line.size()) >= LongestAnswer) break;
         hint.BeforeEcho();
+        notice.BeforeEcho();
         line += c;
-        console.screen.WriteByte(static_cast<unsigned char>(c));
+        screen.WriteByte(static_cast<unsigned char>(c));
       }
     }
   }
   hint.Remove();
-  console.screen.LineEnd();
+  notice.Remove();
+  screen.LineEnd();
   return line;
 }
 

@@ -212,6 +212,20 @@ struct TypedCase {
   std::string notice;       // the prompt area's last row, trimmed ("" if untouched)
 };
 
+// A row of a frame shown, from the prompt area's left edge to its right.
+std::string FrameText(const platform::Frame& frame, int row) {
+  std::string text;
+  for (int column = PromptLeft; column < PromptLeft + PromptWidth; ++column) {
+    text += static_cast<char>(frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].character);
+  }
+  return text;
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 const TypedCase TypedCases[] = {
     {"Se\xC3\xA1n O\xE2\x80\x99" "Brien", "Se\xA0n O'Brien", 0, "U+2019 stored as '"},
     {"Site office \xE2\x80\x93 Dock 3", "Site office - Dock 3", 0, "U+2013 stored as -"},
@@ -243,12 +257,18 @@ TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
     notice.erase(notice.find_last_not_of(' ') + 1);
     EXPECT_EQ(notice, c.notice) << c.typed;
 
-    // A line question takes the same text.
+    // A line question takes the same text and, while it is typed, says the
+    // same on the prompt area's last row; answered, the row is as it was.
     TestTerminal asked;
     Console question{asked, clock};
+    question.screen.Locate(PromptBottom, PromptLeft);
+    question.screen.Write("kept");
+    question.screen.Locate(PromptTop, PromptLeft);
     asked.TypeUtf8(c.typed);
     asked.Keys({Ret});
     EXPECT_EQ(AskAnyLine(question, "Name"), c.stored) << c.typed;
+    EXPECT_EQ(Trimmed(FrameText(asked.last, PromptBottom)), c.notice.empty() ? "kept" : c.notice) << c.typed;
+    EXPECT_EQ(Trimmed(question.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1)), "kept");
 
     // The loader reads the same text from a file.
     const text::FieldText loaded = text::FieldToCp437(c.typed, text::InputEncoding::Utf8);
@@ -276,6 +296,32 @@ TEST(TypedCharacters, TheNoticeComesOnceAFieldAndAPlainFormFallsOffAFullField) {
   EXPECT_EQ(text, "a'-E");
   EXPECT_EQ(terminal.tones, 1) << "UR fell off the field";
   EXPECT_EQ(console.screen.Text(PromptBottom, PromptLeft, PromptLeft + 17), "U+2019 stored as '");
+}
+
+// A question on the prompt area's last row has the notice above it; an
+// answer long enough to wrap onto the notice's row takes the row back first,
+// so that nothing typed is lost when the notice goes.
+TEST(TypedCharacters, ALineQuestionsNoticeNeverCoversTheAnswer) {
+  FixedClock clock;
+  {
+    TestTerminal terminal;
+    Console console{terminal, clock};
+    console.screen.Locate(PromptBottom, PromptLeft);
+    terminal.TypeUtf8("O\xE2\x80\x99" "Brien");
+    terminal.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(console, "Name"), "O'Brien");
+    EXPECT_EQ(Trimmed(FrameText(terminal.last, PromptBottom - 1)), "U+2019 stored as '");
+    EXPECT_EQ(Trimmed(FrameText(terminal.last, PromptBottom)), "Name? O'Brien");
+  }
+  {
+    TestTerminal terminal;
+    Console console{terminal, clock};
+    console.screen.Locate(PromptBottom - 1, PromptLeft);
+    terminal.TypeUtf8("\xE2\x80\x9C" + std::string(80, 'x'));
+    terminal.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(console, "Name"), "\"" + std::string(80, 'x'));
+    EXPECT_EQ(console.screen.Text(PromptBottom, 1, 11), std::string(11, 'x'));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
 #include "session/UserSettings.h"
+#include "text/AsciiCase.h"
 #include "text/Cp437.h"
 
 namespace loader {
@@ -346,7 +347,7 @@ class Loader {
       PromptLine(PromptTop, Fit("There is a file " + shown, PromptWidth));
       screen_.Locate(PromptTop + 1, PromptLeft);
       const std::string answer = console::AskLine(console_, "Replace it (Y,N)");
-      if (answer.empty() || (answer.front() != 'y' && answer.front() != 'Y')) {
+      if (!text::IsYesKey(text::FirstLetter(answer))) {
         message_ = "Nothing was saved.";
         return Step::AskFile;
       }
@@ -439,7 +440,7 @@ class Loader {
         return Plan();
       }
       if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
-      if (key != 'y' && key != 'Y') return Step::Leave;
+      if (!text::IsYesKey(key)) return Step::Leave;
       console::ClearPromptArea(console_);
       PromptLine(PromptTop, "There is nothing to add.");
       WriteRefusedRowsFile(PromptTop + 1);
@@ -455,9 +456,9 @@ class Loader {
     const std::string answer = console::AskLine(
         console_, "Add the " + CountText(plan_.employers.size(), "employer", "employers") +
                       " to the data files (Y,N)");
-    const char first = answer.empty() ? '\0' : answer.front();
-    if (first == 'y' || first == 'Y') return Step::Commit;
-    if (first == 'n' || first == 'N') return Step::Leave;
+    const char first = text::FirstLetter(answer);
+    if (text::IsYesKey(first)) return Step::Commit;
+    if (text::IsNoKey(first)) return Step::Leave;
     if ((first == 'e' || first == 'E') && !plan_.utf16) {
       chosen_ = NextEncoding(plan_.encoding);
       return Plan();

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <locale.h>
 
@@ -32,6 +33,12 @@ std::string FormatCalendarDate(const CalendarDate& date, const std::string& form
   char text[201];
   const std::size_t length = strftime_l(text, sizeof text, format.c_str(), &tm, plain);
   return std::string(text, length);
+}
+
+std::string IsoDate(const CalendarDate& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
 }
 
 }  // namespace platform

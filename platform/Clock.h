@@ -33,4 +33,8 @@ class SystemClock : public Clock {
 // format gives nothing or more than 200 bytes.
 std::string FormatCalendarDate(const CalendarDate& date, const std::string& format);
 
+// `date` as "yyyy-mm-dd", the form of the dates in the files the program
+// writes for other programs (the merge file, the work log, contacts.dat).
+std::string IsoDate(const CalendarDate& date);
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 
 #include "console/Keys.h"
 #include "console/LineEditor.h"
+#include "text/AsciiCase.h"
 #include "text/NumberText.h"
 
 namespace records {
@@ -367,12 +368,12 @@ PageState StopOfferStep(Page& page) {
   WriteAt(screen, 19, console::PromptLeft, "until you set its status active again. {y} stop, {n} keep it active");
   for (;;) {
     const KeyCode key = console::GetKey(page.console);
-    if (key == 'y' || key == 'Y') {
+    if (text::IsYesKey(key)) {
       page.details.status = ContactStatus::Stop;
       page.details.pauseUntil = 0;
       break;
     }
-    if (key == 'n' || key == 'N' || key == console::KeyEsc || key == console::KeyReturn) break;
+    if (text::IsNoKey(key) || key == console::KeyEsc || key == console::KeyReturn) break;
   }
   DrawPage(page);
   return page.first == ResultKey ? PageState::Left : PageState::Email;

@@ -11,6 +11,7 @@
 #include "records/IndexFiles.h"
 #include "records/Settings.h"
 #include "records/SetUpRepair.h"
+#include "text/AsciiCase.h"
 
 namespace records {
 
@@ -48,29 +49,23 @@ std::vector<std::string> DataFolderNames(const std::string& dataPrefix) {
 
 namespace {
 
-constexpr std::string_view ProgramName = "ferlint";
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+// The program's name as it is looked for: in capitals, in the command text
+// made capitals, so that it is found in any letter case.
+constexpr std::string_view ProgramName = "FERLINT";
 
 }  // namespace
 
 Prefixes CutPrefixes(std::string_view commandText) {
   Prefixes prefixes;
-  std::string lower = Lower(commandText);
+  const std::string upper = text::AsciiUpper(std::string(commandText));
   std::size_t blank = commandText.find(' ');
   // The program's own path is the first word: its last "ferlint" is the
   // program's name, so a directory named after the program earlier in the
   // path does not cut the prefix short. Without the name in the first word,
   // the first place of it anywhere counts.
-  std::string_view firstWord = std::string_view(lower).substr(0, blank);
+  std::string_view firstWord = std::string_view(upper).substr(0, blank);
   std::size_t found = firstWord.rfind(ProgramName);
-  if (found == std::string::npos) found = lower.find(ProgramName);
+  if (found == std::string::npos) found = upper.find(ProgramName);
   if (found != std::string::npos) prefixes.loaderPrefix = std::string(commandText.substr(0, found));
   if (blank != std::string_view::npos) prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
   return prefixes;
@@ -152,6 +147,7 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
   LoadContactHeads(store);
   DropStrayContacts(store);
+  if (ContactsWantCompacting(store.contacts)) CompactContacts(store);
   if (notices != nullptr) *notices = std::move(said);
   return true;
 }

@@ -312,22 +312,11 @@ FormState FinalQuestionStep(Form& form) {
     OpenContactPage(form, key);
     return FormState::FinalQuestion;
   }
-  switch (key) {
-    case console::KeyUp:
-      return FormState::Note;
-    case console::KeyDown:
-      return FormState::Personnel;
-    case console::KeyReturn:
-    case 'Y':
-    case 'y':
-      return FormState::Accepted;
-    case console::KeyEsc:
-    case 'N':
-    case 'n':
-      return FormState::Rejected;
-    default:
-      return FormState::FinalQuestion;
-  }
+  if (key == console::KeyReturn || text::IsYesKey(key)) return FormState::Accepted;
+  if (key == console::KeyEsc || text::IsNoKey(key)) return FormState::Rejected;
+  if (key == console::KeyUp) return FormState::Note;
+  if (key == console::KeyDown) return FormState::Personnel;
+  return FormState::FinalQuestion;
 }
 
 FormState Step(Form& form, FormState state) {

@@ -38,7 +38,6 @@ constexpr std::array<Key, 17> Keys{{
     {"label_sheet", &Settings::labelSheet},
 }};
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Blanks = " \t";
 
 const Key* FindKey(std::string_view name) {
@@ -143,7 +142,7 @@ Line ReadLine(std::string_view line) {
 }
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
-  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  if (text.starts_with(text::ByteOrderMark)) text.remove_prefix(text::ByteOrderMark.size());
   return text;
 }
 

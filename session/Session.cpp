@@ -33,7 +33,7 @@ bool Session::AskPrintAgain(const std::string& kept) {
   screen.WriteLine("The print command took all the labels before it stopped answering:");
   screen.WriteLine("they may have been printed already. They are kept in");
   screen.WriteLine(kept.empty() ? std::string("(no file: it could not be made)") : text::SystemTextToCp437(kept));
-  return text::AsciiUpper(console::AskLine(console, "Print them again (Y,N)")) == "Y";
+  return text::IsYesLine(console::AskLine(console, "Print them again (Y,N)"));
 }
 
 void WriteLines(console::Screen& screen, std::string_view text) {

@@ -25,8 +25,6 @@
 
 namespace text {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
 // The bytes of an input file to be split into rows, and how to read them.
 struct InputText {
   InputEncoding encoding = InputEncoding::Utf8;

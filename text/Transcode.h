@@ -16,6 +16,12 @@
 
 namespace text {
 
+// The UTF-8 byte-order mark: spreadsheets write it at the start of a UTF-8
+// CSV file and look for it there to read the file as UTF-8, so the program
+// writes it in front of its own CSV files and passes over it when it reads
+// a text file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 // Decodes the UTF-8 character at `i` and moves `i` past it. Returns false
 // (i unchanged) for a byte that does not begin a valid character: no
 // overlong forms, no surrogates, nothing above U+10FFFF.
