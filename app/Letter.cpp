@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/PathFacts.h"
+#include "records/DataDirectory.h"
 #include "session/UserSettings.h"
 #include "text/Cp437.h"
 #include "text/Transcode.h"

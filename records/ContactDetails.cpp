@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileKind.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 
