@@ -13,7 +13,10 @@
 //   4. one search per key as the find screen makes it, for each character
 //      of a text typed into it (a text found in the positions, one in the
 //      e-mail addresses, one found nowhere), with the slowest key;
-//   5. the size of the file, and one change of one employer's details.
+//   5. the size of the file, and one change of one employer's details;
+//   6. set-up when every employer's details were changed once more (more
+//      than half of the file unused): the file written afresh, its size
+//      before and after.
 // Prints the figures; nothing is asserted. Usage: contact_details
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +173,27 @@ int main() {
     }
     const Figures c = Summary(times);
     std::printf("one change (body, flush, head, flush): min %.2f  median %.2f ms\n", c.min, c.median);
+    files.CloseAll();
+  }
+  {
+    platform::FileTable files;
+    records::EmployerStore store(files, prefix);
+    records::SetUpDataFiles(store);
+    std::vector<records::ContactChange> changes;
+    for (int n = 1; n <= Employers; ++n) {
+      records::ContactDetails changed = Full(n);
+      changed.phone = "555-1" + std::to_string(n);
+      changes.push_back({static_cast<int16_t>(n), records::OwnerCheck(Employer(n)), changed});
+    }
+    if (!records::WriteContacts(store, changes)) return 1;
+    files.CloseAll();
+    const double before = static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6;
+    records::EmployerStore again(files, prefix);
+    const Clock::time_point start = Clock::now();
+    records::SetUpDataFiles(again);
+    const double took = MillisecondsSince(start);
+    std::printf("set-up writing contacts.dat afresh: %.0f ms (%.1f MB before, %.1f MB after)\n", took, before,
+                static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6);
     files.CloseAll();
   }
   std::filesystem::remove_all(dir);

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileKind.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
@@ -48,6 +49,7 @@ std::array<uint8_t, CopyLength> EncodeHead(const ContactHead& head) {
   bytes[12] = static_cast<uint8_t>(head.status);
   Put32(&bytes[16], static_cast<uint32_t>(head.pauseUntil));
   Put32(&bytes[20], static_cast<uint32_t>(head.followUp));
+  Put32(&bytes[24], head.bodyLength);
   Put32(&bytes[28], Crc32(std::span(bytes).first(28)));
   return bytes;
 }
@@ -63,6 +65,7 @@ CopyState DecodeHead(const uint8_t* bytes, ContactHead& head) {
   head.status = static_cast<ContactStatus>(bytes[12]);
   head.pauseUntil = static_cast<ContactDate>(Get32(bytes + 16));
   head.followUp = static_cast<ContactDate>(Get32(bytes + 20));
+  head.bodyLength = Get32(bytes + 24);
   return head.sequence == 0 ? CopyState::Damaged : CopyState::Valid;
 }
 
@@ -108,6 +111,7 @@ bool DecodeBody(std::span<const uint8_t> bytes, ContactDetails& details) {
   const uint32_t length = Get32(bytes.data());
   if (length > LongestBody || bytes.size() < std::size_t{length} + 8) return false;
   if (Get32(bytes.data() + 4 + length) != Crc32(bytes.first(4 + std::size_t{length}))) return false;
+  details = ContactDetails{};
   std::span<const uint8_t> content = bytes.subspan(4, length);
   std::size_t at = 0;
   auto take = [&](std::size_t n) -> const uint8_t* {
@@ -575,6 +579,7 @@ bool WriteChanges(EmployerStore& store, std::span<const ContactChange> changes, 
       if (!rest.Empty()) {
         head.body = bodyStart + static_cast<uint32_t>(bodies.size());
         const std::vector<uint8_t> body = EncodeBody(change.details);
+        head.bodyLength = static_cast<uint32_t>(body.size());
         bodies.insert(bodies.end(), body.begin(), body.end());
       }
     }
@@ -676,6 +681,208 @@ int DropStrayContacts(EmployerStore& store) {
   }
   if (clears.empty()) return 0;
   return WriteChanges(store, clears, true) ? static_cast<int>(clears.size()) : 0;
+}
+
+ContactFileUse ContactBodiesInUse(const ContactHeads& heads) {
+  ContactFileUse use;
+  if (heads.endOfFile <= BodiesStart) return use;
+  // Where each body any copy names starts, for the bodies of unknown length.
+  std::vector<uint32_t> starts;
+  bool unknown = false;
+  for (const ContactHeads::Slot& slot : heads.slots) {
+    if (slot.current < 0) continue;
+    const ContactHead& head = slot.copy[slot.current];
+    unknown = unknown || (head.body != 0 && head.bodyLength == 0);
+  }
+  if (unknown) {
+    for (const ContactHeads::Slot& slot : heads.slots) {
+      for (int c = 0; c < 2; ++c) {
+        if (slot.valid[c] && slot.copy[c].body != 0) starts.push_back(slot.copy[c].body);
+      }
+    }
+    std::sort(starts.begin(), starts.end());
+  }
+  for (const ContactHeads::Slot& slot : heads.slots) {
+    if (slot.current < 0) continue;
+    const ContactHead& head = slot.copy[slot.current];
+    if (head.body == 0) continue;
+    if (head.bodyLength != 0) {
+      use.used += head.bodyLength;
+      continue;
+    }
+    const auto next = std::upper_bound(starts.begin(), starts.end(), head.body);
+    use.used += (next == starts.end() ? heads.endOfFile : *next) - head.body;
+  }
+  use.unused = std::max<int64_t>(0, int64_t{heads.endOfFile} - BodiesStart - use.used);
+  return use;
+}
+
+bool ContactsWantCompacting(const ContactHeads& heads) {
+  const ContactFileUse use = ContactBodiesInUse(heads);
+  return use.unused >= CompactAtUnusedBytes && use.unused > use.used;
+}
+
+namespace {
+
+// Bytes of "contacts.dat" read at a time while it is written afresh.
+constexpr int64_t CompactionWindow = 1 << 20;
+
+// Gives `take` each body at `starts` (ascending) of the open file `number`
+// of `length` bytes, read a stretch at a time: its whole bytes when they
+// hold a body that reads, an empty span when it is damaged or cut short.
+// False when the file could not be read.
+template <typename Take>
+bool ForEachBody(platform::FileTable& files, int number, int64_t length, std::span<const uint32_t> starts,
+                 Take take) {
+  std::vector<uint8_t> window;
+  int64_t windowAt = 0;
+  auto holds = [&](int64_t from, int64_t size) {
+    return from >= windowAt && from + size <= windowAt + static_cast<int64_t>(window.size());
+  };
+  auto readAt = [&](int64_t from, int64_t size) {
+    window.resize(static_cast<std::size_t>(std::max<int64_t>(0, std::min(size, length - from))));
+    windowAt = from;
+    return files.ReadAt(number, from, window);
+  };
+  ContactDetails details;
+  for (const uint32_t start : starts) {
+    if (start >= length) {
+      take(start, std::span<const uint8_t>());
+      continue;
+    }
+    if (!holds(start, 8) && !readAt(start, CompactionWindow)) return false;
+    if (!holds(start, 8)) {  // cut short by the end of the file
+      take(start, std::span<const uint8_t>());
+      continue;
+    }
+    const uint32_t size = std::min(Get32(window.data() + (start - windowAt)), LongestBody + 1) + 8;
+    if (!holds(start, size) && !readAt(start, std::max<int64_t>(CompactionWindow, size))) return false;
+    std::span<const uint8_t> body = std::span<const uint8_t>(window).subspan(static_cast<std::size_t>(start - windowAt));
+    body = body.first(std::min<std::size_t>(body.size(), size));
+    take(start, DecodeBody(body, details) ? body : std::span<const uint8_t>());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CompactContacts(EmployerStore& store) {
+  ContactHeads& heads = store.contacts;
+  if (heads.endOfFile == 0) return false;  // no file
+  // What is kept of each slot: the head that counts and, when its body
+  // does not read, the older copy of the same employer (as ReadContact).
+  struct Kept {
+    std::size_t slot;
+    ContactHead head;
+    ContactHead older;
+    bool hasOlder = false;
+  };
+  std::vector<Kept> kept;
+  std::vector<uint32_t> starts;
+  for (std::size_t s = 0; s < heads.slots.size(); ++s) {
+    const ContactHeads::Slot& slot = heads.slots[s];
+    if (slot.current < 0 || IsEmptyHead(slot.copy[slot.current])) continue;
+    Kept k{s, slot.copy[slot.current], {}, false};
+    const ContactHead& other = slot.copy[1 - slot.current];
+    k.hasOlder = k.head.body != 0 && slot.valid[1 - slot.current] && other.owner == k.head.owner &&
+                 other.body != 0 && other.body != k.head.body;
+    if (k.hasOlder) k.older = other;
+    if (k.head.body != 0) starts.push_back(k.head.body);
+    if (k.hasOlder) starts.push_back(k.older.body);
+    kept.push_back(k);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+  platform::FileTable& files = store.files;
+  bool failed = false;
+  bool damaged = false;
+  std::vector<ContactHeads::Slot> slots(heads.slots.size());
+  uint32_t endOfFile = BodiesStart;
+  {
+    platform::ScopedFailureHandler quiet(files, [&failed](platform::ErrorCode) {
+      failed = true;
+      return platform::ErrorAction::ContinueNext;
+    });
+    const int from = files.FreeNumber();
+    if (!files.Open(from, ContactPath(store), platform::OpenMode::Input)) return false;
+    int64_t length = 0;
+    // Which bodies read, and how long each is.
+    std::map<uint32_t, uint32_t> whole;
+    if (files.Length(from, length)) {
+      failed = !ForEachBody(files, from, length, starts, [&](uint32_t start, std::span<const uint8_t> body) {
+        if (!body.empty()) whole[start] = static_cast<uint32_t>(body.size());
+      });
+    } else {
+      failed = true;
+    }
+    // The new heads, the bodies in the order they stand in the old file.
+    std::vector<std::pair<uint32_t, uint32_t>> moves;  // old start, new start
+    std::vector<std::pair<uint32_t, std::size_t>> byStart;
+    for (std::size_t i = 0; i < kept.size() && !failed; ++i) {
+      Kept& k = kept[i];
+      if (k.head.body != 0 && !whole.contains(k.head.body)) {
+        damaged = true;
+        if (!k.hasOlder || !whole.contains(k.older.body)) {
+          k.slot = SIZE_MAX;  // nothing of it reads: left out
+          continue;
+        }
+        k.head = k.older;
+      }
+      if (k.head.body != 0) byStart.push_back({k.head.body, i});
+    }
+    std::sort(byStart.begin(), byStart.end());
+    std::vector<uint32_t> moved;
+    for (const auto& [start, i] : byStart) {
+      ContactHead& head = kept[i].head;
+      head.bodyLength = whole.at(start);
+      head.body = endOfFile;
+      endOfFile += head.bodyLength;
+      moved.push_back(start);
+    }
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    if (moved.size() != byStart.size()) failed = true;  // two slots naming one body: not this program's
+    std::vector<uint8_t> headBytes(BodiesStart, 0);
+    std::copy(FileMagic.begin(), FileMagic.end(), headBytes.begin());
+    for (const Kept& k : kept) {
+      if (k.slot == SIZE_MAX) continue;
+      const std::array<uint8_t, CopyLength> bytes = EncodeHead(k.head);
+      std::copy(bytes.begin(), bytes.end(), headBytes.begin() + FileHeadLength + k.slot * SlotLength);
+      ContactHeads::Slot& slot = slots[k.slot];
+      slot.copy[0] = k.head;
+      slot.valid[0] = true;
+      slot.current = 0;
+    }
+    if (!failed) {
+      const int to = files.FreeNumber();
+      if (files.Open(to, ContactPath(store), platform::OpenMode::Output)) {
+        files.KeepOnlyWhenClosed(to);
+        files.Buffer(to);
+        // Written only when every body reads again as it read before.
+        bool written = files.Write(to, headBytes);
+        if (written && !ForEachBody(files, from, length, moved, [&](uint32_t start, std::span<const uint8_t> body) {
+              written = written && body.size() == whole.at(start) && files.Write(to, body);
+            })) {
+          written = false;
+        }
+        failed = !written;
+        if (failed) {
+          files.Discard(to);
+        } else {
+          files.Close(from);
+          failed = !files.Close(to);
+        }
+      } else {
+        failed = true;
+      }
+    }
+    if (files.IsOpen(from)) files.Close(from);
+  }
+  if (damaged) ReportDamage(store);
+  if (failed) return false;
+  heads.slots = std::move(slots);
+  heads.endOfFile = endOfFile;
+  return true;
 }
 
 std::vector<DueFollowUp> DueFollowUps(const ContactHeads& heads, ContactDate today) {

@@ -21,7 +21,8 @@
 //     13  3  zero
 //     16  4  pause until  the date a pause ends
 //     20  4  follow-up    the follow-up's date
-//     24  4  zero
+//     24  4  body length  the body's bytes, 8 + L (0: not known, as in a
+//                         file written before the length was kept)
 //     28  4  check        CRC-32 of bytes 0..27
 //
 //   A body:
@@ -45,6 +46,15 @@
 // or fails its check, so every entry reads either as before or as after.
 // A damaged entry (no valid copy, or a body that fails its check) reads as no
 // details and is reported once, as input past the end of a file (62).
+//
+// Bodies are never changed, so every change leaves the body it replaces
+// behind, unused. When the unused bodies come to more than those in use
+// (and to at least CompactAtUnusedBytes), set-up writes the file afresh:
+// the file head, each slot's copy that counts as its first copy (its second
+// copy zero), then the bodies in use one after the other, the same bytes
+// as before. The new file is written beside the old one and renamed over
+// it once it is whole and flushed (as every file written afresh), so a
+// stop at any moment leaves either the old file or the new one.
 //
 // The owner check is the CRC-32 of the five address fields of the record
 // (personnel, company, location, address, city; 210 bytes): an entry whose
@@ -158,6 +168,7 @@ struct ContactHead {
   ContactStatus status = ContactStatus::Active;
   ContactDate pauseUntil = 0;
   ContactDate followUp = 0;
+  uint32_t bodyLength = 0;  // 0: not known
   friend bool operator==(const ContactHead&, const ContactHead&) = default;
 };
 
@@ -246,6 +257,29 @@ bool ClearContact(EmployerStore& store, int16_t n, const EmployerRecord& record)
 // the record in "employer.dat", is cleared (with one WriteContacts). Returns
 // how many were dropped. Nothing else changes.
 int DropStrayContacts(EmployerStore& store);
+
+// Unused bodies of at least this many bytes, and more of them than of
+// bodies in use, make set-up write the file afresh.
+inline constexpr int64_t CompactAtUnusedBytes = 1 << 20;
+
+// The bytes of the bodies the copies that count use, and of the bodies
+// nothing uses any more (a body of unknown length counted up to the next
+// body any copy names, so the unused ones are never counted too high).
+struct ContactFileUse {
+  int64_t used = 0;
+  int64_t unused = 0;
+};
+ContactFileUse ContactBodiesInUse(const ContactHeads& heads);
+// Whether set-up is to write the file afresh (see the top of this file).
+bool ContactsWantCompacting(const ContactHeads& heads);
+
+// Writes "contacts.dat" afresh with only what counts now (see the top of
+// this file) and holds its new heads. A damaged entry is left out (and
+// reported once, 62). Housekeeping, so a failure (a full disk, a file that
+// may not be written) reports nothing: the old file stays as it was, in
+// use, and the next set-up tries again. Returns whether the new file is in
+// place.
+bool CompactContacts(EmployerStore& store);
 
 // A follow-up that is due.
 struct DueFollowUp {

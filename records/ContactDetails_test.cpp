@@ -5,7 +5,10 @@
 #include "records/ContactDetails.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +123,7 @@ TEST_F(ContactFileTest, LayoutOfHeadsAndBodies) {
   EXPECT_EQ(bytes[static_cast<std::size_t>(head + 12)], 1);
   EXPECT_EQ(Get32(bytes, head + 16), 20270115u);
   EXPECT_EQ(Get32(bytes, head + 20), 20261230u);
+  EXPECT_EQ(Get32(bytes, head + 24), bytes.size() - BodiesAt);  // the body's length
   EXPECT_EQ(Get32(bytes, head + 28),
             Crc32(std::span(bytes).subspan(static_cast<std::size_t>(head), 28)));
   for (int64_t i = SlotAt(5) + 32; i < SlotAt(6); ++i) EXPECT_EQ(bytes[static_cast<std::size_t>(i)], 0);
@@ -331,6 +335,166 @@ TEST_F(ContactFileTest, ManyChangesAtOnceAndFollowUpsDue) {
   EXPECT_EQ(due.front().number, 3);
   EXPECT_EQ(due.back().number, 39);
   EXPECT_EQ(DueFollowUps(store->contacts, 20270101).size(), 27u);
+}
+
+// Details large enough that a few dozen changes leave a mebibyte of bodies
+// behind: every field full and 200 results.
+ContactDetails Large(const std::string& tag) {
+  ContactDetails details = Full(tag);
+  details.email = std::string(230, 'e') + "@" + tag + ".example";
+  details.web = "https://" + tag + ".example/" + std::string(150, 'w');
+  for (int r = 0; r < 200; ++r) {
+    details.results.push_back({20260101 + r % 28, ResultKind::NoReply, std::string(70, 'a' + r % 26)});
+  }
+  return details;
+}
+
+bool HasLeftovers(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(".ferlint-")) return true;
+  }
+  return false;
+}
+
+// Sets bytes 24..27 (the body's length) of every head copy to 0, as a file
+// written before the length was kept has them, with their checks made good.
+void ForgetBodyLengths(std::vector<uint8_t>& bytes) {
+  for (int64_t at = 64; at < BodiesAt && at + 32 <= static_cast<int64_t>(bytes.size()); at += 32) {
+    const auto i = static_cast<std::size_t>(at);
+    if (std::all_of(bytes.begin() + at, bytes.begin() + at + 32, [](uint8_t b) { return b == 0; })) continue;
+    std::fill(bytes.begin() + at + 24, bytes.begin() + at + 28, 0);
+    const uint32_t check = Crc32(std::span(bytes).subspan(i, 28));
+    for (int k = 0; k < 4; ++k) bytes[i + 28 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(check >> (8 * k));
+  }
+}
+
+// The whole state of the details as the programs see it: every employer's
+// details, and record 3's as they stand for the record renamed but not yet
+// written.
+struct ContactFileTestState {
+  std::vector<std::optional<ContactDetails>> read;
+  std::optional<ContactDetails> renamed;
+  friend bool operator==(const ContactFileTestState&, const ContactFileTestState&) = default;
+  // Which entries are set, and a mark of each one, when a comparison fails.
+  friend void PrintTo(const ContactFileTestState& s, std::ostream* out) {
+    for (const std::optional<ContactDetails>& d : s.read) *out << (d ? "[" + d->email.substr(d->email.size() > 20 ? d->email.size() - 20 : 0) + "]" : "[-]");
+    *out << " renamed " << (s.renamed ? s.renamed->email : "-");
+  }
+};
+
+// Bodies no entry uses any more: under the threshold the file stays as it
+// is; past it set-up writes it afresh with only what counts (the newer or
+// the older copy, a status alone, nothing of a cleared slot), every entry
+// reading as before, and the file goes on taking changes.
+TEST_F(ContactFileTest, SetUpWritesTheFileAfreshWhenMostOfItIsUnused) {
+  Build(6);
+  const EmployerRecord renamed = Employer("Company 3 Renamed");
+  auto state = [&] {
+    ContactFileTestState s;
+    for (int n = 1; n <= 6; ++n) s.read.push_back(Read(n));
+    s.renamed = ReadContact(*store, 3, renamed);
+    return s;
+  };
+  Write(1, Large("one"));
+  ContactDetails stopped;
+  stopped.status = ContactStatus::Stop;
+  Write(2, stopped);
+  Write(3, Full("three"));
+  ASSERT_TRUE(WriteContact(*store, 3, renamed, Full("renamed")));  // the record never written
+  Write(4, Full("four"));
+  ASSERT_TRUE(ClearContact(*store, 4, employers[3]));
+  for (int k = 0; k < 20; ++k) Write(5, Large("five" + std::to_string(k)));
+  // 19 large bodies left behind: fewer than a mebibyte.
+  std::vector<uint8_t> before = ReadBytes(File());
+  Restart();
+  const ContactFileTestState small = state();
+  EXPECT_EQ(ReadBytes(File()), before) << "written afresh under the threshold";
+  EXPECT_FALSE(ContactsWantCompacting(store->contacts));
+
+  // Many more changes, all in one write (each leaves its body behind).
+  std::vector<ContactChange> changes;
+  for (int k = 0; k < 60; ++k) changes.push_back({5, OwnerCheck(employers[4]), Large("again" + std::to_string(k))});
+  ASSERT_TRUE(WriteContacts(*store, changes));
+  EXPECT_TRUE(ContactsWantCompacting(store->contacts));
+  ContactFileTestState expected = small;
+  expected.read[4] = Large("again59");
+  EXPECT_EQ(state(), expected);
+  // As a file written before the bodies' lengths were kept.
+  before = ReadBytes(File());
+  ForgetBodyLengths(before);
+  WriteBytes(File(), before);
+  Restart();
+  // Record 3 was never renamed: the copy written for the renamed employer
+  // is no part of the new file.
+  expected.renamed.reset();
+  EXPECT_EQ(state(), expected);
+  const std::vector<uint8_t> after = ReadBytes(File());
+  const ContactFileUse use = ContactBodiesInUse(store->contacts);
+  EXPECT_EQ(use.unused, 0);
+  EXPECT_EQ(after.size(), static_cast<std::size_t>(BodiesAt + use.used));
+  EXPECT_LT(after.size(), before.size() - (1u << 20));
+  for (int n = 1; n <= 6; ++n) {
+    // One copy per slot, the second zero.
+    const auto second = after.begin() + SlotAt(n) + 32;
+    EXPECT_TRUE(std::all_of(second, second + 32, [](uint8_t b) { return b == 0; })) << "slot " << n;
+  }
+  EXPECT_NE(Get32(after, SlotAt(5) + 24), 0u) << "the length kept again";
+  EXPECT_FALSE(HasLeftovers(dir.path()));
+  EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
+  // Read afresh from the new file, and changed again.
+  Restart();
+  EXPECT_EQ(state(), expected);
+  Write(6, Full("six"));
+  Write(3, Full("three again"));  // the record as it is, its older copy
+  expected.read[5] = Full("six");
+  expected.read[2] = Full("three again");
+  Restart();
+  EXPECT_EQ(state(), expected);
+  EXPECT_GT(ReadBytes(File()).size(), after.size());
+  EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
+}
+
+// The new file cannot be written whole (here: larger than the process may
+// write): nothing is reported, the old file stays as it was and in use, and
+// the next set-up that can write it does.
+TEST_F(ContactFileTest, AFailedRewriteLeavesTheOldFileInUse) {
+  Build(3);
+  Write(1, Full("one"));
+  std::vector<ContactChange> changes;
+  for (int k = 0; k < 80; ++k) changes.push_back({2, OwnerCheck(employers[1]), Large("two" + std::to_string(k))});
+  ASSERT_TRUE(WriteContacts(*store, changes));
+  const std::vector<uint8_t> before = ReadBytes(File());
+  {
+    struct Limit {
+      rlimit was{};
+      void (*handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+      Limit() {
+        ::getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = static_cast<rlim_t>(BodiesAt + 4096);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~Limit() {
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, handler);
+      }
+    } limit;
+    Restart();
+    EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(HasLeftovers(dir.path()));
+    EXPECT_EQ(Read(1), Full("one"));
+    EXPECT_EQ(Read(2), Large("two79"));
+  }
+  // Still in use: a change is written to it.
+  Write(3, Full("three"));
+  EXPECT_GT(ReadBytes(File()).size(), before.size());
+  Restart();
+  EXPECT_LT(ReadBytes(File()).size(), before.size());
+  EXPECT_EQ(Read(1), Full("one"));
+  EXPECT_EQ(Read(2), Large("two79"));
+  EXPECT_EQ(Read(3), Full("three"));
+  EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
 }
 
 TEST(ContactChecks, EmailAddresses) {

@@ -147,6 +147,7 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
   LoadContactHeads(store);
   DropStrayContacts(store);
+  if (ContactsWantCompacting(store.contacts)) CompactContacts(store);
   if (notices != nullptr) *notices = std::move(said);
   return true;
 }

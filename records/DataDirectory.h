@@ -89,7 +89,8 @@ std::string UnusableDataFile(const std::string& dataPrefix);
 // journal is written (records/Journal.h), a partial last record is cut
 // back, then RepairAtSetUp (the stale-entry rule included); then it reads
 // the heads of "contacts.dat" and drops the entries that belong to no
-// employer in their record (DropStrayContacts). False, with
+// employer in their record (DropStrayContacts), and writes it afresh when
+// most of it is bodies no entry uses any more (CompactContacts). False, with
 // nothing mended, when "employer.dat" could not be opened: the file
 // table's handler has said why. False, with nothing opened nor written,
 // when a data file is unusable: `refused` (when given) receives

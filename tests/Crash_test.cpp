@@ -28,9 +28,10 @@
 //
 // The contact details file is killed the same way while a process of the
 // test's own changes the details of every employer over and over, a
-// generation at a time (ContactCrash): every entry must read as one whole
-// generation, the one before the kill or the one it was writing, and the
-// file must show no damage.
+// generation at a time and writes the file afresh after each round
+// (ContactCrash): every entry must read as one whole generation, the one
+// before the kill or the one it was writing, the file must show no damage,
+// and an unfinished new file is gone after set-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -638,13 +639,15 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
   std::mt19937 random(seed);
   int next = 1;  // the generation the next writer starts with
   std::vector<int> before(Employers, 0);  // each employer's generation now
+  int inRewrite = 0;  // kills while the file was written afresh
   for (int kill = 0; kill < kills; ++kill) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       // The writer: every generation once for all employers in one change,
-      // then once for each employer on its own.
+      // then once for each employer on its own, then the file written
+      // afresh (as set-up does when most of it is unused).
       platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
       records::EmployerStore store(files, data.Prefix());
       if (!records::SetUpDataFiles(store)) ::_exit(2);
@@ -657,6 +660,7 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
         for (int n = 1; n <= Employers; ++n) {
           records::WriteContact(store, static_cast<int16_t>(n), employers[n - 1], Generation(n, g + 1));
         }
+        records::CompactContacts(store);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
@@ -664,6 +668,15 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+    // A new file not yet put in place: the kill came while it was written.
+    auto leftovers = [&] {
+      int count = 0;
+      for (const auto& entry : fs::directory_iterator(data.path())) {
+        count += entry.path().filename().string().starts_with(".ferlint-") ? 1 : 0;
+      }
+      return count;
+    };
+    if (leftovers() > 0) ++inRewrite;
 
     std::vector<platform::ErrorCode> codes;
     platform::FileTable files([&codes](platform::ErrorCode code) {
@@ -691,6 +704,7 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
       highest = std::max(highest, g);
     }
     EXPECT_TRUE(codes.empty()) << "damage reported after a kill";
+    EXPECT_EQ(leftovers(), 0) << "set-up left the unfinished new file";
     if (highest >= 0) {
       EXPECT_LE(highest - lowest, 1);
     }
@@ -698,8 +712,9 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
     next = std::max(next, highest + 1);
     if (next % 2 == 0) ++next;
   }
-  std::printf("[ crash    ] contacts: %d kills while %d employers' details changed, %d generations written, seed %u\n",
-              kills, Employers, next, seed);
+  std::printf("[ crash    ] contacts: %d kills while %d employers' details changed, %d generations written, "
+              "%d kills while the file was written afresh, seed %u\n",
+              kills, Employers, next, inRewrite, seed);
 }
 
 }  // namespace
