@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A Maildir folder (see Maildir.h) over POSIX calls. Messages are written
 // with exclusive creation (no file or planted link of the name is ever
-// opened), put in place with link() (which never replaces a file) and their
-// tmp/ names unlinked. Staged messages are flushed together with syncfs()
+// opened) and put in place by a rename that never replaces a file
+// (RenameNoReplace). Staged messages are flushed together with syncfs()
 // on the folder's file system before any is linked into new/: one flush for
 // a whole run's messages instead of one a message, and still no message in
 // new/ that is not on the disk whole.
@@ -117,21 +117,6 @@ long long NameSeconds(std::string_view name) {
   return seconds;
 }
 
-// Links `from` to the new name `to`, never replacing a file there, and
-// removes `from`.
-int LinkInPlace(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    const int failed = errno;
-    // A file system without hard links: rename, as no file has that name.
-    if (failed != EPERM && failed != ENOSYS && failed != EOPNOTSUPP) return failed;
-    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
-    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
-    return 0;
-  }
-  ::unlink(from.c_str());
-  return 0;
-}
-
 }  // namespace
 
 Maildir::Maildir(FileTable& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
@@ -186,7 +171,7 @@ std::vector<std::string> Maildir::Deliver() {
     for (; next < staged.size(); ++next) {
       const std::string from = tmp + "/" + staged[next];
       const std::string to = directory_ + "/new/" + staged[next];
-      if (!Attempt(files_, to, [&] { return LinkInPlace(from, to); })) break;
+      if (!Attempt(files_, to, [&] { return RenameNoReplace(from, to); })) break;
       delivered.push_back("new/" + staged[next]);
     }
     SyncDirectory(directory_ + "/new");
@@ -231,7 +216,7 @@ bool Maildir::MoveTo(const std::string& message, Maildir& other) {
   name = name.substr(0, name.find(':')) + std::string(SeenInfo);
   const std::string from = PathOf(message);
   const std::string to = other.directory_ + "/cur/" + name;
-  if (!Attempt(files_, to, [&] { return LinkInPlace(from, to); })) return false;
+  if (!Attempt(files_, to, [&] { return RenameNoReplace(from, to); })) return false;
   SyncDirectory(other.directory_ + "/cur");
   SyncDirectory(directory_ + "/" + message.substr(0, message.find('/')));
   return true;
