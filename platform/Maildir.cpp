@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <ctime>
 #include <functional>
 
@@ -107,14 +108,33 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// The seconds a message's name gives, for the order of the folder.
-long long NameSeconds(std::string_view name) {
-  long long seconds = 0;
-  for (char c : name) {
-    if (c < '0' || c > '9') break;
-    seconds = seconds * 10 + (c - '0');
+// The number in `name` after its first `mark` ("" for the one it begins
+// with), 0 when there is none.
+long long NumberAfter(std::string_view name, std::string_view mark) {
+  std::size_t at = 0;
+  if (!mark.empty()) {
+    at = name.find(mark);
+    if (at == std::string_view::npos) return 0;
+    at += mark.size();
   }
-  return seconds;
+  long long number = 0;
+  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) number = number * 10 + (name[at] - '0');
+  return number;
+}
+
+// When a message was written, for the order of the folder: the seconds,
+// the microseconds and the writer's count its name gives (as numbers: the
+// microseconds are not written with a fixed number of digits).
+struct WrittenAt {
+  long long seconds;
+  long long microseconds;
+  long long count;
+  auto operator<=>(const WrittenAt&) const = default;
+};
+
+WrittenAt WrittenAtOf(std::string_view name) {
+  const std::string_view unique = name.substr(0, name.find(','));
+  return {NumberAfter(unique, ""), NumberAfter(unique, ".M"), NumberAfter(unique, "Q")};
 }
 
 }  // namespace
@@ -200,10 +220,12 @@ std::vector<std::string> Maildir::Messages() const {
   }
   // Oldest first by the time in the name, then by the name itself.
   std::sort(messages.begin(), messages.end(), [](const std::string& a, const std::string& b) {
-    const long long secondsA = NameSeconds(std::string_view(a).substr(4));
-    const long long secondsB = NameSeconds(std::string_view(b).substr(4));
-    if (secondsA != secondsB) return secondsA < secondsB;
-    return a.substr(4) < b.substr(4);
+    const std::string_view nameA = std::string_view(a).substr(4);
+    const std::string_view nameB = std::string_view(b).substr(4);
+    const WrittenAt atA = WrittenAtOf(nameA);
+    const WrittenAt atB = WrittenAtOf(nameB);
+    if (atA != atB) return atA < atB;
+    return nameA < nameB;
   });
   return messages;
 }
