@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/PathFacts.h"
+#include "platform/ScopedFailureHandler.h"
 #include "session/UserSettings.h"
 #include "text/Cp437.h"
 #include "text/Transcode.h"
@@ -68,18 +69,16 @@ void ShowLine(Program& program, const std::string& utf8) {
   program.console.screen.WriteLine(text::SystemTextToCp437(utf8));
 }
 
-// Writes `text` as a new file `path` when nothing is there; true when it was written.
+// Writes `text` as a new file `path` where nothing has that name (not even
+// a link: none is followed); true when it was written. A file that another
+// program made under the name while this one was written is kept, and the
+// user is told.
 bool WriteWhenAbsent(Program& program, const std::string& path, std::string_view text) {
-  if (platform::ExaminePath(path).kind != platform::PathKind::Missing) return false;
-  platform::FileTable& files = program.files;
-  const int number = files.FreeNumber();
-  if (!files.Open(number, path, platform::OpenMode::Output)) return false;
-  files.KeepOnlyWhenClosed(number);
-  if (!files.Write(number, text)) {
-    files.Discard(number);
-    return false;
-  }
-  return files.Close(number);
+  if (platform::NameTaken(path)) return false;
+  platform::QuietFailure madeMeanwhile(program.files, platform::Error::FileAlreadyExists);
+  if (platform::WriteWholeFile(program.files, path, text, true)) return true;
+  if (madeMeanwhile.Came()) ShowLine(program, path + " was made meanwhile by another program: it is kept as it is.");
+  return false;
 }
 
 }  // namespace

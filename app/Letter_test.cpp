@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "records/Settings.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -229,6 +231,55 @@ TEST_F(ReadyLettersTest, ATemplateThatIsRefusedOrMissingSaysWhy) {
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     EXPECT_EQ(t.files.OpenCount(), 0);
   }
+}
+
+// A link of the user's own where a first file would go is left alone, even
+// one that leads nowhere: nothing is made where it points.
+TEST_F(ReadyLettersTest, ALinkWhereAFirstFileWouldGoIsNeverFollowed) {
+  std::filesystem::create_symlink(dir.path() / "away.conf", dir.path() / "marrowick.conf");
+  std::filesystem::create_symlink(dir.path() / "away.txt", dir.path() / "letter.txt");
+  EXPECT_FALSE(Ready());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "away.conf"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "away.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "letter.txt"));
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.find("Your details"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The letters need their template letter.txt."), std::string::npos) << screen;
+}
+
+// The default letter is written on a full disk; while the failure is told,
+// the user's own letter.txt comes to be there: once the disk has room, the
+// user's file is kept, the default one is not put in place, and the user
+// is told.
+TEST_F(ReadyLettersTest, ALetterMadeMeanwhileIsKeptAndTheUserTold) {
+  testing_support::SmallDisk disk(dir.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  testing_support::WriteText(dir.path() / "marrowick.conf", "name = Ann\n");
+  disk.Fill();
+  std::vector<platform::ErrorCode> codes;
+  files.SetFailureHandler([&](platform::ErrorCode code) {
+    codes.push_back(code);
+    if (code != platform::Error::DiskFull) return platform::ErrorAction::ContinueNext;
+    std::filesystem::remove(dir.path() / "filler");
+    testing_support::WriteText(dir.path() / "letter.txt", "Subject: Mine {{company}}\n");
+    return platform::ErrorAction::RetryAfterPrompt;
+  });
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(codes, (std::vector<platform::ErrorCode>{platform::Error::DiskFull}));
+  EXPECT_EQ(testing_support::ReadText(dir.path() / "letter.txt"), "Subject: Mine {{company}}\n");
+  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject, "Mine Acme");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"letter.txt", "marrowick.conf"}));
+  const std::string screen = ScreenText();
+  // The line runs on to the next row of the screen.
+  std::string rows;
+  for (int row = 1; row <= 25; ++row) rows += console.screen.Text(row);
+  EXPECT_NE(rows.find(dir.Prefix() + "letter.txt was made meanwhile by another program: it is kept as it is."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("The letter every employer gets"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct FileState {
   std::string path;
   // Output: the new file that replaces `path` on Close ("" once renamed).
   std::string newPath;
+  // Output: made only where nothing has the name (FileTable::OpenNew); the
+  // new file never replaces anything.
+  bool newOnly = false;
   // Output: a write failed, so the new file must not replace the old one.
   bool writeFailed = false;
   // A regular file: a retried write first cuts it back to where it began.

@@ -6,7 +6,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/Stop.h"
 
@@ -75,6 +78,27 @@ void SyncDirectory(const std::string& directory) {
   if (fd < 0) return;
   SyncFile(fd);
   ::close(fd);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int failed = errno;
+  // Not known to the kernel, or not to this file system.
+  if (failed != EINVAL && failed != ENOSYS && failed != EOPNOTSUPP) return failed;
+  return LinkNoReplace(from, to);
+}
+
+int LinkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    const int failed = errno;
+    if (failed != EPERM && failed != ENOSYS && failed != EOPNOTSUPP) return failed;
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    return 0;
+  }
+  ::unlink(from.c_str());
+  return 0;
 }
 
 }  // namespace platform

@@ -36,4 +36,16 @@ int SyncFile(int fd);
 // Flushes a directory (after a rename in it); failures are passed over.
 void SyncDirectory(const std::string& directory);
 
+// Renames `from` to `to` only when nothing has the name `to` (a file, a
+// folder, a link, even one that leads nowhere): one call of the system
+// (renameat2 with RENAME_NOREPLACE), so a file made under that name a moment
+// before is never replaced. A file system that cannot rename so is given
+// LinkNoReplace. Returns 0 or the errno (EEXIST when `to` is there).
+int RenameNoReplace(const std::string& from, const std::string& to);
+
+// The same with a hard link to `to`, then `from` removed (never replacing
+// either); a file system without hard links has `to` looked for and then
+// `from` renamed to it, the best it allows.
+int LinkNoReplace(const std::string& from, const std::string& to);
+
 }  // namespace platform

@@ -11,7 +11,9 @@
 //           over the target (then the directory is flushed), so a reader
 //           sees the old file or the new one, never a part; a new file whose
 //           writing failed never replaces the old one. A character device or
-//           FIFO is written in place, like a Device;
+//           FIFO is written in place, like a Device. One opened by OpenNew
+//           is made only where nothing has the name (never through a
+//           link) and put in place by a rename that replaces nothing;
 //   Append  O_APPEND, so every Write lands at the true end;
 //   Random  read and write at any position, held under an exclusive flock so
 //           that a second copy of the program cannot work on the same file;
@@ -215,6 +217,26 @@ ErrorCode OpenOutput(FileState& file) {
   return CreateReplacement(file, target);
 }
 
+// Opens an Output file that only comes to be where nothing has the name:
+// the final name is looked at without following a link, the folders of
+// the path resolved as for Output; the new file goes beside it and Close
+// puts it in place with RenameNoReplace.
+ErrorCode OpenNewOutput(FileState& file) {
+  const std::string& path = file.path;
+  if (path.back() == '/') return IsDirectory(path) ? Error::FileAlreadyExists : Error::BadFileName;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return Error::FileAlreadyExists;
+  if (errno != ENOENT) return MapPathError(errno, path);
+  const PathFacts target = ExaminePath(path);
+  if (target.resolved.empty()) return ResolveFailure(target.resolveError);
+  // Made meanwhile.
+  if (target.kind != PathKind::Missing) return Error::FileAlreadyExists;
+  if (InDeviceFolder(target.resolved)) return Error::DeviceUnavailable;
+  file.path = target.resolved;
+  file.newOnly = true;
+  return CreateReplacement(file, target);
+}
+
 // Opens a data file of the program's own (Append, Random) under its very
 // name: a link is never followed and a file that is absent is created
 // exclusively, so neither a link nor a file planted meanwhile is written
@@ -311,7 +333,13 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
       if (::close(fd) != 0 && errno != EINTR) return MapSystemError(errno);
     }
     if (!file.newPath.empty()) {
-      if (::rename(file.newPath.c_str(), file.path.c_str()) != 0) return MapPathError(errno, file.path);
+      if (file.newOnly) {
+        if (int failed = RenameNoReplace(file.newPath, file.path)) {
+          return failed == EEXIST ? Error::FileAlreadyExists : MapPathError(failed, file.path);
+        }
+      } else if (::rename(file.newPath.c_str(), file.path.c_str()) != 0) {
+        return MapPathError(errno, file.path);
+      }
       file.newPath.clear();
       SyncDirectory(ParentOf(file.path));
     }
@@ -386,6 +414,12 @@ bool FileTable::IsOpen(int number) const {
 int FileTable::OpenCount() const { return static_cast<int>(files_.size()); }
 
 bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
+  return OpenAs(number, path, mode, false);
+}
+
+bool FileTable::OpenNew(int number, const std::string& path) { return OpenAs(number, path, OpenMode::Output, true); }
+
+bool FileTable::OpenAs(int number, const std::string& path, OpenMode mode, bool newOnly) {
   struct Naming {
     Naming(std::string& name, const std::string& path) : name(name), before(std::exchange(name, path)) {}
     ~Naming() { name = std::move(before); }
@@ -409,7 +443,7 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
     ErrorCode code = 0;
     switch (mode) {
       case OpenMode::Input: code = OpenInput(*file); break;
-      case OpenMode::Output: code = OpenOutput(*file); break;
+      case OpenMode::Output: code = newOnly ? OpenNewOutput(*file) : OpenOutput(*file); break;
       case OpenMode::Append: code = OpenAppend(*file); break;
       case OpenMode::Random: code = OpenRandom(*file); break;
       case OpenMode::Device: code = OpenDevice(*file); break;
@@ -739,6 +773,17 @@ bool FileTable::ReadAll(int number, std::vector<uint8_t>& contents) {
   });
   if (done) contents = std::move(read);
   return done;
+}
+
+bool WriteWholeFile(FileTable& files, const std::string& path, std::string_view text, bool onlyWhereNone) {
+  const int number = files.FreeNumber();
+  if (!(onlyWhereNone ? files.OpenNew(number, path) : files.Open(number, path, OpenMode::Output))) return false;
+  files.KeepOnlyWhenClosed(number);
+  if (!files.Write(number, text)) {
+    files.Discard(number);
+    return false;
+  }
+  return files.Close(number);
 }
 
 }  // namespace platform

@@ -118,6 +118,14 @@ class FileTable {
   // the mapped system errors.
   bool Open(int number, const std::string& path, OpenMode mode);
 
+  // Opens `path` under `number` as an Output file that only ever comes to
+  // be where nothing has its name: 58 when something is there (a file, a
+  // folder, a link, even one that leads nowhere: a link is never followed),
+  // and its Close puts it in place with a rename that never replaces
+  // anything, so a file made under the name meanwhile is kept (58 then, and
+  // the new file is removed). Otherwise as Output.
+  bool OpenNew(int number, const std::string& path);
+
   // Closes one file: an Output file is put in place, a print queue receives
   // its bytes (the print command runs once: 57 when it fails, its bytes then
   // kept, see SetUnprintedName; 24 when it does not end within the print
@@ -199,6 +207,7 @@ class FileTable {
   template <typename Operation>
   bool Perform(const Operation& operation);
   OpenFile* Find(int number);
+  bool OpenAs(int number, const std::string& path, OpenMode mode, bool newOnly);
   bool WriteTracked(OpenFile& file, std::span<const uint8_t> bytes);
   // WriteAt; `replaced` is null when the old bytes are to be read first.
   bool WriteReplacing(int number, int64_t offset, std::span<const uint8_t> bytes,
@@ -215,5 +224,12 @@ class FileTable {
   int handling_ = 0;
   std::string failingName_;
 };
+
+// Writes `text` as the whole of a file afresh, complete or not at all:
+// `path` opened as Output (what is there is replaced), or with
+// `onlyWhereNone` by OpenNew (nothing is ever replaced). False when it was
+// not put in place; failures go to the table's handler.
+bool WriteWholeFile(FileTable& files, const std::string& path, std::string_view text,
+                    bool onlyWhereNone = false);
 
 }  // namespace platform

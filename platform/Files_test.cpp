@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileWriting.h"
 #include "platform/Leftovers.h"
 #include "platform/Stop.h"
 #include "tests/support/DeviceNode.h"
@@ -1091,6 +1092,80 @@ TEST_F(FilesTest, DataFilesAreRegularFilesUnderTheirOwnNames) {
   EXPECT_FALSE(fs::exists(Path("planted")));
   EXPECT_TRUE(fs::is_regular_file(Path("new-append")));
   EXPECT_TRUE(fs::is_regular_file(Path("new-random")));
+}
+
+// A file opened by OpenNew comes to be only where nothing had the name:
+// whatever is there (a link that leads nowhere included) is left as it is
+// and nothing is made where a link points.
+TEST_F(FilesTest, ANewFileIsMadeOnlyWhereNothingHasTheName) {
+  WriteText(Path("file"), "mine");
+  fs::create_symlink(Path("file"), Path("link"));
+  fs::create_symlink(Path("planted"), Path("dangling"));
+  fs::create_directory(Path("folder"));
+  for (const char* name : {"file", "link", "dangling", "folder"}) {
+    codes.clear();
+    EXPECT_FALSE(files.OpenNew(1, Path(name))) << name;
+    EXPECT_EQ(codes, (std::vector<ErrorCode>{58})) << name;
+    EXPECT_EQ(files.OpenCount(), 0);
+  }
+  codes.clear();
+  ASSERT_TRUE(WriteWholeFile(files, Path("fresh"), "made\n", true));
+  EXPECT_EQ(ReadText(Path("fresh")), "made\n");
+  EXPECT_FALSE(files.OpenNew(1, Path("missing/fresh")));
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{76}));
+  EXPECT_EQ(ReadText(Path("file")), "mine");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("planted"))));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dangling", "file", "folder", "fresh", "link"}));
+}
+
+// What another program makes under the name while the new file is written
+// is kept: the new file never replaces it (58 at Close) and is removed.
+TEST_F(FilesTest, ANewFileNeverReplacesOneMadeMeanwhile) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link made meanwhile" : "a file made meanwhile");
+    codes.clear();
+    fs::remove(Path("letter.txt"));
+    ASSERT_TRUE(files.OpenNew(1, Path("letter.txt")));
+    ASSERT_TRUE(files.Write(1, "the default letter"));
+    if (link) {
+      fs::create_symlink(Path("elsewhere"), Path("letter.txt"));
+    } else {
+      WriteText(Path("letter.txt"), "the user's letter");
+    }
+    EXPECT_FALSE(files.Close(1));
+    EXPECT_EQ(codes, (std::vector<ErrorCode>{58}));
+    if (link) {
+      EXPECT_TRUE(fs::is_symlink(Path("letter.txt")));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(Path("elsewhere"))));
+    } else {
+      EXPECT_EQ(ReadText(Path("letter.txt")), "the user's letter");
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"letter.txt"}));
+  }
+}
+
+// Both ways of renaming without replacing: the one call of the system, and
+// the hard link kept for file systems that do not know it.
+TEST_F(FilesTest, ARenameThatNeverReplaces) {
+  const std::pair<const char*, int (*)(const std::string&, const std::string&)> ways[] = {
+      {"renameat2", RenameNoReplace}, {"link", LinkNoReplace}};
+  for (const auto& [way, rename] : ways) {
+    SCOPED_TRACE(way);
+    const fs::path folder = dir.path() / way;
+    fs::create_directory(folder);
+    const auto in = [&folder](const char* name) { return (folder / name).string(); };
+    WriteText(in("from"), "new");
+    WriteText(in("taken"), "old");
+    fs::create_symlink(in("nowhere"), in("dangling"));
+    EXPECT_EQ(rename(in("from"), in("taken")), EEXIST);
+    EXPECT_EQ(rename(in("from"), in("dangling")), EEXIST);
+    EXPECT_EQ(rename(in("from"), in("free")), 0);
+    EXPECT_EQ(rename(in("absent"), in("other")), ENOENT);
+    EXPECT_EQ(ReadText(in("taken")), "old");
+    EXPECT_EQ(ReadText(in("free")), "new");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(in("nowhere"))));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"dangling", "free", "taken"}));
+  }
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // as GMime objects (message, multipart/mixed, text part, file parts) and
 // written to a memory stream in GMime's default format (LF line ends,
 // headers folded at 78 columns). A file attached to every message is
-// encoded to base64 once, into a stream that each message's part takes as
-// content already in base64, so that GMime copies it instead of encoding
-// the same bytes again for every employer.
+// encoded to base64 once, when it is attached. Each message's part for it
+// holds only a short stand-in of its own (characters no base64 text and no
+// part after it can hold), and the written message has the stand-in
+// replaced by the encoded text: GMime never passes over the file's bytes
+// again (its line-end pass over a part's content costs as much as the rest
+// of the message together), and the message is the one GMime would have
+// written with the whole file in the part.
 //
 // GMime is loaded with dlopen on the first composer; the glib and gobject
 // calls it needs are found through the same handle (the libraries it
@@ -16,6 +20,7 @@
 #include <dlfcn.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace platform {
@@ -90,6 +95,10 @@ struct MailComposer::State {
     std::string fileName;
     std::string type;
     std::string subtype;
+    // The file in base64, lines ended by LF, as GMime writes it.
+    std::string encoded;
+    // What the part holds in its place while the message is written.
+    std::string standIn;
     GMimeDataWrapper* content = nullptr;
   };
   const GMimeCalls& api;
@@ -109,24 +118,29 @@ void SplitType(std::string_view mimeType, std::string& type, std::string& subtyp
   subtype = std::string(mimeType.substr(slash + 1));
 }
 
-// The bytes as content of a part: encoded to base64 now when `encode`.
-GMimeDataWrapper* ContentOf(const GMimeCalls& api, std::string_view bytes, bool encode) {
+// The text as content of a part, already in `encoding`.
+GMimeDataWrapper* ContentOf(const GMimeCalls& api, std::string_view text, GMimeContentEncoding encoding) {
   GMimeStream* memory = api.g_mime_stream_mem_new();
-  if (encode) {
-    GMimeStream* filtered = api.g_mime_stream_filter_new(memory);
-    GMimeFilter* base64 = api.g_mime_filter_basic_new(GMIME_CONTENT_ENCODING_BASE64, TRUE);
-    api.g_mime_stream_filter_add(As<GMimeStreamFilter>(filtered), base64);
-    api.g_object_unref(base64);
-    api.g_mime_stream_write(filtered, bytes.data(), bytes.size());
-    api.g_mime_stream_flush(filtered);
-    api.g_object_unref(filtered);
-  } else {
-    api.g_mime_stream_write(memory, bytes.data(), bytes.size());
-  }
-  GMimeDataWrapper* content = api.g_mime_data_wrapper_new_with_stream(
-      memory, encode ? GMIME_CONTENT_ENCODING_BASE64 : GMIME_CONTENT_ENCODING_DEFAULT);
+  api.g_mime_stream_write(memory, text.data(), text.size());
+  GMimeDataWrapper* content = api.g_mime_data_wrapper_new_with_stream(memory, encoding);
   api.g_object_unref(memory);
   return content;
+}
+
+// The bytes in base64, as GMime's encoder writes them.
+std::string Base64Of(const GMimeCalls& api, std::string_view bytes) {
+  GMimeStream* memory = api.g_mime_stream_mem_new();
+  GMimeStream* filtered = api.g_mime_stream_filter_new(memory);
+  GMimeFilter* base64 = api.g_mime_filter_basic_new(GMIME_CONTENT_ENCODING_BASE64, TRUE);
+  api.g_mime_stream_filter_add(As<GMimeStreamFilter>(filtered), base64);
+  api.g_object_unref(base64);
+  api.g_mime_stream_write(filtered, bytes.data(), bytes.size());
+  api.g_mime_stream_flush(filtered);
+  api.g_object_unref(filtered);
+  const GByteArray* written = api.g_mime_stream_mem_get_byte_array(As<GMimeStreamMem>(memory));
+  std::string encoded(reinterpret_cast<const char*>(written->data), written->len);
+  api.g_object_unref(memory);
+  return encoded;
 }
 
 GMimePart* FilePart(const GMimeCalls& api, const std::string& type, const std::string& subtype,
@@ -159,7 +173,10 @@ void MailComposer::AttachToEvery(const MailAttachment& file) {
   State::Shared shared;
   shared.fileName = file.fileName;
   SplitType(file.mimeType, shared.type, shared.subtype);
-  shared.content = ContentOf(state_->api, file.bytes, true);
+  shared.encoded = Base64Of(state_->api, file.bytes);
+  // "#" is in no base64 text, and the number keeps each file's apart.
+  shared.standIn = "#attached-to-every-" + std::to_string(state_->shared.size()) + "#\n";
+  shared.content = ContentOf(state_->api, shared.standIn, GMIME_CONTENT_ENCODING_BASE64);
   state_->shared.push_back(std::move(shared));
 }
 
@@ -185,7 +202,7 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
   // The body goes in as the UTF-8 it is (the library's own text setting
   // would convert it to the narrowest character set that holds it).
   GMimeTextPart* body = api.g_mime_text_part_new_with_subtype("plain");
-  GMimeDataWrapper* bodyContent = ContentOf(api, text.body, false);
+  GMimeDataWrapper* bodyContent = ContentOf(api, text.body, GMIME_CONTENT_ENCODING_DEFAULT);
   api.g_mime_part_set_content(As<GMimePart>(body), bodyContent);
   api.g_object_unref(bodyContent);
   api.g_mime_text_part_set_charset(body, "utf-8");
@@ -206,7 +223,7 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
       std::string type;
       std::string subtype;
       SplitType(file.mimeType, type, subtype);
-      GMimeDataWrapper* content = ContentOf(api, file.bytes, true);
+      GMimeDataWrapper* content = ContentOf(api, Base64Of(api, file.bytes), GMIME_CONTENT_ENCODING_BASE64);
       GMimePart* part = FilePart(api, type, subtype, file.fileName, content);
       api.g_object_unref(content);
       api.g_mime_multipart_add(mixed, As<GMimeObject>(part));
@@ -220,7 +237,27 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
   GMimeStream* out = api.g_mime_stream_mem_new();
   api.g_mime_object_write_to_stream(As<GMimeObject>(mail), api.g_mime_format_options_get_default(), out);
   const GByteArray* bytes = api.g_mime_stream_mem_get_byte_array(As<GMimeStreamMem>(out));
-  message.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  const std::string_view written(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  // Each stand-in's last place is in its file's part: what comes before
+  // may hold any text, what comes after is base64 or another file's part.
+  std::vector<std::pair<std::size_t, const State::Shared*>> places;
+  std::size_t size = written.size();
+  for (const State::Shared& file : state_->shared) {
+    const std::size_t at = written.rfind(file.standIn);
+    if (at == std::string_view::npos) continue;
+    places.emplace_back(at, &file);
+    size += file.encoded.size() - file.standIn.size();
+  }
+  std::sort(places.begin(), places.end());
+  message.clear();
+  message.reserve(size);
+  std::size_t from = 0;
+  for (const auto& [at, file] : places) {
+    message.append(written.substr(from, at - from));
+    message.append(file->encoded);
+    from = at + file->standIn.size();
+  }
+  message.append(written.substr(from));
   api.g_object_unref(out);
   api.g_object_unref(mail);
   return true;

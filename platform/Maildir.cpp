@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A Maildir folder (see Maildir.h) over POSIX calls. Messages are written
 // with exclusive creation (no file or planted link of the name is ever
-// opened), put in place with link() (which never replaces a file) and their
-// tmp/ names unlinked. Staged messages are flushed together with syncfs()
+// opened) and put in place by a rename that never replaces a file
+// (RenameNoReplace). Staged messages are flushed together with syncfs()
 // on the folder's file system before any is linked into new/: one flush for
 // a whole run's messages instead of one a message, and still no message in
 // new/ that is not on the disk whole.
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <ctime>
 #include <functional>
 
@@ -107,29 +108,33 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// The seconds a message's name gives, for the order of the folder.
-long long NameSeconds(std::string_view name) {
-  long long seconds = 0;
-  for (char c : name) {
-    if (c < '0' || c > '9') break;
-    seconds = seconds * 10 + (c - '0');
+// The number in `name` after its first `mark` ("" for the one it begins
+// with), 0 when there is none.
+long long NumberAfter(std::string_view name, std::string_view mark) {
+  std::size_t at = 0;
+  if (!mark.empty()) {
+    at = name.find(mark);
+    if (at == std::string_view::npos) return 0;
+    at += mark.size();
   }
-  return seconds;
+  long long number = 0;
+  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) number = number * 10 + (name[at] - '0');
+  return number;
 }
 
-// Links `from` to the new name `to`, never replacing a file there, and
-// removes `from`.
-int LinkInPlace(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    const int failed = errno;
-    // A file system without hard links: rename, as no file has that name.
-    if (failed != EPERM && failed != ENOSYS && failed != EOPNOTSUPP) return failed;
-    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
-    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
-    return 0;
-  }
-  ::unlink(from.c_str());
-  return 0;
+// When a message was written, for the order of the folder: the seconds,
+// the microseconds and the writer's count its name gives (as numbers: the
+// microseconds are not written with a fixed number of digits).
+struct WrittenAt {
+  long long seconds;
+  long long microseconds;
+  long long count;
+  auto operator<=>(const WrittenAt&) const = default;
+};
+
+WrittenAt WrittenAtOf(std::string_view name) {
+  const std::string_view unique = name.substr(0, name.find(','));
+  return {NumberAfter(unique, ""), NumberAfter(unique, ".M"), NumberAfter(unique, "Q")};
 }
 
 }  // namespace
@@ -186,7 +191,7 @@ std::vector<std::string> Maildir::Deliver() {
     for (; next < staged.size(); ++next) {
       const std::string from = tmp + "/" + staged[next];
       const std::string to = directory_ + "/new/" + staged[next];
-      if (!Attempt(files_, to, [&] { return LinkInPlace(from, to); })) break;
+      if (!Attempt(files_, to, [&] { return RenameNoReplace(from, to); })) break;
       delivered.push_back("new/" + staged[next]);
     }
     SyncDirectory(directory_ + "/new");
@@ -215,10 +220,12 @@ std::vector<std::string> Maildir::Messages() const {
   }
   // Oldest first by the time in the name, then by the name itself.
   std::sort(messages.begin(), messages.end(), [](const std::string& a, const std::string& b) {
-    const long long secondsA = NameSeconds(std::string_view(a).substr(4));
-    const long long secondsB = NameSeconds(std::string_view(b).substr(4));
-    if (secondsA != secondsB) return secondsA < secondsB;
-    return a.substr(4) < b.substr(4);
+    const std::string_view nameA = std::string_view(a).substr(4);
+    const std::string_view nameB = std::string_view(b).substr(4);
+    const WrittenAt atA = WrittenAtOf(nameA);
+    const WrittenAt atB = WrittenAtOf(nameB);
+    if (atA != atB) return atA < atB;
+    return nameA < nameB;
   });
   return messages;
 }
@@ -231,7 +238,7 @@ bool Maildir::MoveTo(const std::string& message, Maildir& other) {
   name = name.substr(0, name.find(':')) + std::string(SeenInfo);
   const std::string from = PathOf(message);
   const std::string to = other.directory_ + "/cur/" + name;
-  if (!Attempt(files_, to, [&] { return LinkInPlace(from, to); })) return false;
+  if (!Attempt(files_, to, [&] { return RenameNoReplace(from, to); })) return false;
   SyncDirectory(other.directory_ + "/cur");
   SyncDirectory(directory_ + "/" + message.substr(0, message.find('/')));
   return true;

@@ -119,6 +119,20 @@ TEST_F(MaildirTest, AMoveGoesToCurMarkedSeenAndNeverReplaces) {
   EXPECT_EQ(ReadText(outbox.PathOf(delivered[1])), "second");
 }
 
+// Names give the microseconds without leading zeros, so the order is by
+// their numbers, not their letters: 99999 microseconds come before 100000,
+// the count of a writer's messages 9 before 10, seconds before all.
+TEST_F(MaildirTest, MessagesAreOldestFirstByTheNumbersOfTheirNames) {
+  Maildir outbox(files, (dir.path() / "outbox").string());
+  ASSERT_TRUE(outbox.Make());
+  const std::vector<std::string> written = {
+      "new/1798718399.M999999P42Q3.host,E=3-20261231", "new/1798718400.M99999P42Q8.host,E=1-20261231",
+      "cur/1798718400.M100000P42Q9.host,E=2-20261231:2,S", "new/1798718400.M100000P42Q10.host,E=4-20261231",
+      "new/1798718401.M5P7Q1.host"};
+  for (std::size_t i = written.size(); i-- > 0;) WriteText(dir.path() / "outbox" / written[i], "m");
+  EXPECT_EQ(outbox.Messages(), written);
+}
+
 TEST_F(MaildirTest, WhatAStoppedWriterLeftInTmpGoesAfter36Hours) {
   fs::create_directories(dir.path() / "outbox" / "tmp");
   WriteText(dir.path() / "outbox" / "tmp" / "old", "cut short");

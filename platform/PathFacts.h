@@ -46,6 +46,10 @@ bool IsDirectory(const std::string& path);
 // PathFacts for what an unresolvable name gives.
 PathFacts ExaminePath(const std::string& path);
 
+// Whether anything has the name `path` itself: a file, a folder, a link
+// (even one that leads nowhere, which is not followed).
+bool NameTaken(const std::string& path);
+
 // Whether two examined names are one file: the same device and inode when
 // both exist, otherwise the same resolved name.
 bool SameFile(const PathFacts& a, const PathFacts& b);

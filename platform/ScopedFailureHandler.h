@@ -2,7 +2,8 @@
 // A failure handler of the file table for one scope: put in place when the
 // value is made, the handler before it put back when the value goes, however
 // the scope is left (an exception ending the program included). And a watch
-// of one scope's failures built the same way.
+// of one scope's failures built the same way, and one that takes a single
+// code quietly.
 #pragma once
 
 #include <utility>
@@ -44,6 +45,29 @@ class FailureWatch {
 
  private:
   bool failed_ = false;
+  ScopedFailureHandler inPlace_;
+};
+
+// Takes one code quietly during one scope (the operation goes on as after
+// ContinueNext) and notes that it came; every other failure goes to the
+// handler that was in place before. For a failure that is an answer, such
+// as a file that is not there yet.
+class QuietFailure {
+ public:
+  QuietFailure(FileTable& files, ErrorCode code)
+      : inPlace_(files, [this, code](ErrorCode failure) {
+          if (failure == code) {
+            came_ = true;
+            return ErrorAction::ContinueNext;
+          }
+          const FailureHandler& previous = inPlace_.Previous();
+          return previous ? previous(failure) : ErrorAction::ContinueNext;
+        }) {}
+
+  bool Came() const { return came_; }
+
+ private:
+  bool came_ = false;
   ScopedFailureHandler inPlace_;
 };
 

@@ -225,20 +225,13 @@ SettingsText ReadSettingsText(platform::FileTable& files, const std::string& dat
   bool missing = false;
   {
     // A file that is not there is no failure: the settings are all empty.
-    const platform::FailureHandler* previous = nullptr;
-    platform::ScopedFailureHandler missingIsEmpty(files, [&previous, &missing](platform::ErrorCode code) {
-      if (code == platform::Error::FileNotFound) {
-        missing = true;
-        return platform::ErrorAction::ContinueNext;
-      }
-      return *previous ? (*previous)(code) : platform::ErrorAction::ContinueNext;
-    });
-    previous = &missingIsEmpty.Previous();
+    platform::QuietFailure missingIsEmpty(files, platform::Error::FileNotFound);
     const int number = files.FreeNumber();
     if (files.Open(number, SettingsFileName(dataPrefix), platform::OpenMode::Input)) {
       read = files.ReadAll(number, contents);
       files.Close(number);
     }
+    missing = missingIsEmpty.Came();
   }
   text.assign(reinterpret_cast<const char*>(contents.data()), read ? contents.size() : 0);
   if (read) return SettingsText::Read;
@@ -256,26 +249,24 @@ SettingsFile ReadSettingsFile(platform::FileTable& files, const std::string& dat
 bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, std::string_view key,
                      std::string_view value, std::string_view textWhenMissing) {
   std::string text;
-  switch (ReadSettingsText(files, dataPrefix, text)) {
+  const SettingsText found = ReadSettingsText(files, dataPrefix, text);
+  switch (found) {
     case SettingsText::Read: break;
     case SettingsText::Missing: text = textWhenMissing; break;
     // A file that exists but could not be read is not replaced.
     case SettingsText::Unreadable: return false;
   }
   const std::string changed = WithSetting(text, key, value);
-  return changed == text || WriteSettingsFile(files, dataPrefix, changed);
+  if (changed == text) return true;
+  // A file that was not there is made only where none has come meanwhile:
+  // one that another program wrote since it was looked for is kept.
+  if (found == SettingsText::Missing) return platform::WriteWholeFile(files, SettingsFileName(dataPrefix), changed, true);
+  return WriteSettingsFile(files, dataPrefix, changed);
 }
 
 bool WriteSettingsFile(platform::FileTable& files, const std::string& dataPrefix,
                        std::string_view text) {
-  const int number = files.FreeNumber();
-  if (!files.Open(number, SettingsFileName(dataPrefix), platform::OpenMode::Output)) return false;
-  files.KeepOnlyWhenClosed(number);
-  if (!files.Write(number, text)) {
-    files.Discard(number);
-    return false;
-  }
-  return files.Close(number);
+  return platform::WriteWholeFile(files, SettingsFileName(dataPrefix), text);
 }
 
 }  // namespace records

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -150,6 +151,43 @@ TEST(Settings, TheFileIsWrittenWholeAndReadBack) {
   EXPECT_EQ(file.problems[0].line, 2);
   EXPECT_TRUE(count.codes.empty());
   // Only the settings file is in the directory: no new file is left beside it.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// A setting remembered where there is no settings file yet makes one, and
+// only where nothing has come to be: a link that leads nowhere is left as it
+// is (nothing made where it points), and a file another program wrote
+// while this one was made (here during a full disk the user was told of) is
+// kept.
+TEST(Settings, ARememberedSettingNeverReplacesAFileMadeMeanwhile) {
+  {
+    testing_support::TempDir dir;
+    FailureCount count;
+    EXPECT_TRUE(RememberSetting(count.files, dir.Prefix(), "label_sheet", "Avery L7160", "# mine\n"));
+    EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), "# mine\nlabel_sheet = Avery L7160\n");
+    std::filesystem::remove(dir.path() / "marrowick.conf");
+    std::filesystem::create_symlink(dir.path() / "away.conf", dir.path() / "marrowick.conf");
+    EXPECT_FALSE(RememberSetting(count.files, dir.Prefix(), "label_sheet", "Avery L7160", ""));
+    EXPECT_EQ(count.codes, std::vector<platform::ErrorCode>{platform::Error::FileAlreadyExists});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "away.conf"));
+  }
+  testing_support::TempDir dir;
+  testing_support::SmallDisk disk(dir.path());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  disk.Fill();
+  std::vector<platform::ErrorCode> codes;
+  platform::FileTable files([&](platform::ErrorCode code) {
+    codes.push_back(code);
+    if (code != platform::Error::DiskFull) return platform::ErrorAction::ContinueNext;
+    std::filesystem::remove(dir.path() / "filler");
+    testing_support::WriteText(dir.path() / "marrowick.conf", "name = Ann\n");
+    return platform::ErrorAction::RetryAfterPrompt;
+  });
+  EXPECT_FALSE(RememberSetting(files, dir.Prefix(), "label_sheet", "Avery L7160", ""));
+  EXPECT_EQ(codes, (std::vector<platform::ErrorCode>{platform::Error::DiskFull, platform::Error::FileAlreadyExists}));
+  EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), "name = Ann\n");
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
