@@ -485,7 +485,9 @@ TEST_F(CrashTest, KilledAfterEachStep) {
       }
       if (!killed) {
         ASSERT_TRUE(program->WaitExit(20000));
-        ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+        const std::string output = program->Output();
+        ASSERT_TRUE(program->ExitedWith(0))
+            << program->HowEnded() << "; its last output: " << output.substr(output.size() - std::min<std::size_t>(output.size(), 800));
         state = MatchingPrefix(Observed());
         if (state >= static_cast<int>(target)) killed = true;  // the quit itself was the step
       }
