@@ -19,6 +19,8 @@ namespace {
 // terminal, where the menu's row 25 is not shown.
 constexpr std::string_view SheetHeading =
     "Which sheet of labels do you print on? (Esc goes back, writing nothing)";
+// Row 25 of the first-label question, where Esc gives the run up as well.
+constexpr std::string_view FirstLabelHint = "Esc goes back, writing nothing";
 constexpr double TestNumberSize = 14.0;
 
 std::string MenuText(const LabelSheet& sheet) {
@@ -113,7 +115,7 @@ std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int sta
   if (highest == 1) return choice;
   const std::string question = "First label on the sheet (1-" + std::to_string(highest) + ")";
   for (;;) {
-    const std::optional<std::string> answer = console::AskLineOrEsc(console, question);
+    const std::optional<std::string> answer = console::AskLineOrEsc(console, question, FirstLabelHint);
     if (!answer) return std::nullopt;
     switch (ReadFirstAnswer(*answer, highest, choice.firstPosition)) {
       case FirstAnswer::Position:

@@ -131,12 +131,18 @@ class PassingRow {
   PassingRow(const PassingRow&) = delete;
   PassingRow& operator=(const PassingRow&) = delete;
 
-  // Writes `text` on `row` from column 5 in the colours given.
-  void Show(int row, std::string_view text, int foreground, int background) {
+  // Writes `text` on `row` from column 5 in the colours given; with
+  // `wholeRow` the row is blanked first in those colours, so that nothing of
+  // what stood there shows around the text.
+  void Show(int row, std::string_view text, int foreground, int background, bool wholeRow = false) {
     Remove();
     before_.Restore(screen_);
     row_ = row;
     screen_.SetColour(foreground, background);
+    if (wholeRow) {
+      screen_.Locate(row_, 1);
+      screen_.Write(std::string(platform::ScreenColumns, ' '));
+    }
     screen_.Locate(row_, PromptLeft);
     screen_.Write(text.substr(0, static_cast<std::size_t>(platform::ScreenColumns - PromptLeft)));
     const Screen withText = screen_;
@@ -174,7 +180,9 @@ void ShowHint(Screen& screen, PassingRow& row, const HandBack* handBack) {
     return;
   }
   const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
-  if (!hint.empty()) row.Show(HintRow, hint, PlainColours.foreground, PlainColours.background);
+  // The hint takes the whole row: the main menu's own hint would otherwise
+  // show through around it.
+  if (!hint.empty()) row.Show(HintRow, hint, PlainColours.foreground, PlainColours.background, true);
 }
 
 // The row that says how a typed character was stored: the prompt area's
@@ -307,8 +315,8 @@ std::string AskLine(Console& console, std::string_view prompt) {
   return *AskLineHandingBack(console, prompt, nullptr);
 }
 
-std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt) {
-  const HandBack esc{{KeyEsc}, {}, {}, std::nullopt, {}, {}};
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt, std::string_view hint) {
+  const HandBack esc{{KeyEsc}, hint, {}, std::nullopt, {}, {}};
   return AskLineHandingBack(console, prompt, &esc);
 }
 

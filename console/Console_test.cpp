@@ -377,7 +377,9 @@ TEST_F(HandBackTest, TheHintStandsOnRow25OnlyWhileTheAnswerIsTyped) {
   terminal.TypeLine("2");
   EXPECT_EQ(AskNumber(console, "which", handBack), 2);
   ASSERT_EQ(shownAtKey.size(), 1u);
-  EXPECT_EQ(Row25(shownAtKey[0]), row25.substr(0, 4) + "F2 find by name" + row25.substr(19));
+  // The hint takes the whole row (nothing of what stood there shows around
+  // it); the row comes back as it was afterwards.
+  EXPECT_EQ(Row25(shownAtKey[0]), "    F2 find by name" + std::string(61, ' '));
   EXPECT_EQ(shownAtKey[0].cells[24][4].foreground, 7);
   EXPECT_EQ(shownAtKey[0].cells[24][4].background, 0);
   // The question's own place and colours are untouched by the hint.

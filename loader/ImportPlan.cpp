@@ -71,6 +71,11 @@ constexpr KnownName KnownNames[] = {
     {"address1street", Column::Address}, {"address1extendedaddress", Column::Location},
     {"address1city", Column::City},      {"address1region", Column::State},
     {"address1postalcode", Column::Zip}, {"address1country", Column::Country},
+    // Google Contacts: the first e-mail address, phone and web site, and the
+    // job title.
+    {"email1value", Column::Email},      {"phone1value", Column::Phone},
+    {"website1value", Column::Web},      {"organizationtitle", Column::Position},
+    {"organization1title", Column::Position},
     // The contact details.
     {"email", Column::Email},            {"emailaddress", Column::Email},
     {"businessemail", Column::Email},    {"phone", Column::Phone},
@@ -92,6 +97,11 @@ const KnownName* FindKnownName(std::string_view name) {
 }
 
 constexpr std::string_view ReasonName = "reason";
+
+// What the summary says of a file whose columns give no one to write to, or
+// no address.
+constexpr std::string_view NoPersonText = "No column gives the person to write to: Contact? Name?";
+constexpr std::string_view NoAddressText = "No column gives the address to write to: Street? City?";
 
 // How many of the texts cut the summary names.
 constexpr std::size_t CutExamples = 3;
@@ -423,21 +433,25 @@ std::string_view ColumnName(Column column) {
   return "";
 }
 
-HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
-                    const std::vector<std::pair<int, Column>>& assigned) {
+std::string ShownColumnName(std::string_view raw, int position, InputEncoding encoding) {
+  if (NormalName(raw).empty()) return "column " + std::to_string(position + 1) + " (no name)";
+  FieldText shown = FieldToCp437(raw, encoding);
+  return shown.converted ? shown.text : NormalName(raw);
+}
+
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding, const ColumnChoices& assigned) {
   HeaderMap map;
   map.position.fill(-1);
   // The columns ignored, by their place in the row.
   std::map<int, std::string> ignored;
   const auto shownName = [&](int position) {
-    const std::string& raw = header.fields[static_cast<std::size_t>(position)];
-    FieldText shown = FieldToCp437(raw, encoding);
-    return shown.converted ? shown.text : NormalName(raw);
+    return ShownColumnName(header.fields[static_cast<std::size_t>(position)], position, encoding);
   };
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     const int position = static_cast<int>(k);
     const std::string name = NormalName(header.fields[k]);
-    if (name.empty()) continue;
+    // A column given a field for this load is not read by its name.
+    if (name.empty() || assigned.contains(position)) continue;
     if (name == ReasonName) {
       map.reasonPosition = position;
       continue;
@@ -456,6 +470,18 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
     }
     slot = position;
   }
+  // The columns given a field take its place from a column named for it,
+  // which is then ignored; those the user ignores are listed as ignored.
+  for (const auto& [position, field] : assigned) {
+    if (position < 0 || static_cast<std::size_t>(position) >= header.fields.size()) continue;
+    if (!field) {
+      ignored[position] = shownName(position);
+      continue;
+    }
+    int& slot = map.position[static_cast<std::size_t>(Index(*field))];
+    if (slot >= 0) ignored[slot] = shownName(slot);
+    slot = position;
+  }
   // The parts are used only without the whole; otherwise they are ignored.
   const auto partsOf = [&](Column whole, std::initializer_list<Column> parts) {
     if (map.position[static_cast<std::size_t>(Index(whole))] < 0) return;
@@ -468,10 +494,17 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
   partsOf(Column::Personnel, {Column::FirstName, Column::LastName});
   partsOf(Column::CityStateZip, {Column::City, Column::State, Column::Zip});
   for (auto& [position, name] : ignored) map.ignored.push_back(std::move(name));
-  const auto has = [&](Column column) { return map.position[static_cast<std::size_t>(Index(column))] >= 0; };
-  if (!has(Column::Personnel) && !has(Column::Company) && !has(Column::FirstName) &&
-      !has(Column::LastName)) {
-    map.problem = "The first row names no personnel and no company column.";
+  const auto hasAny = [&](std::initializer_list<Column> columns) {
+    return std::any_of(columns.begin(), columns.end(), [&](Column column) {
+      return map.position[static_cast<std::size_t>(Index(column))] >= 0;
+    });
+  };
+  if (!hasAny({Column::Personnel, Column::Company, Column::FirstName, Column::LastName})) {
+    map.warnings.push_back(std::string(NoPersonText));
+  }
+  if (!hasAny({Column::Location, Column::Address, Column::CityStateZip, Column::City, Column::State,
+               Column::Zip, Column::Country})) {
+    map.warnings.push_back(std::string(NoAddressText));
   }
   return map;
 }
@@ -521,6 +554,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   plan.headerFields = header->fields;
   plan.reasonPosition = map.reasonPosition;
   plan.ignoredColumns = map.ignored;
+  plan.positions = map.position;
+  plan.columnWarnings = map.warnings;
 
   const std::string ownCountry = FieldToCp437(choices.ownCountry, InputEncoding::Utf8).text;
   // Where each personnel, company and address already stands.
@@ -548,7 +583,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       continue;
     }
     for (std::size_t k = 0; k < header->fields.size() && k < row->fields.size(); ++k) {
-      if (NormalName(header->fields[k]).empty() && !IsBlankField(row->fields[k])) {
+      if (NormalName(header->fields[k]).empty() && !choices.assigned.contains(static_cast<int>(k)) &&
+          !IsBlankField(row->fields[k])) {
         unnamedUsed[k] = true;
       }
     }
@@ -587,7 +623,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   }
   if (choices.spread) SpreadWeeks(plan, stored, schedule);
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
-    if (unnamedUsed[k]) plan.ignoredColumns.push_back("column " + std::to_string(k + 1) + " (no name)");
+    if (unnamedUsed[k]) plan.ignoredColumns.push_back(ShownColumnName("", static_cast<int>(k), input.encoding));
   }
   return plan;
 }
@@ -664,6 +700,16 @@ std::string ExportText(const std::vector<StoredEmployer>& employers, const platf
 }
 
 std::string NormalColumnName(std::string_view raw) { return NormalName(raw); }
+
+std::optional<Column> FieldNamed(std::string_view typed) {
+  const std::string name = NormalName(typed);
+  if (name.empty()) return std::nullopt;
+  for (int c = 0; c < ColumnCount; ++c) {
+    if (NormalName(ColumnName(static_cast<Column>(c))) == name) return static_cast<Column>(c);
+  }
+  if (const KnownName* known = FindKnownName(name)) return known->column;
+  return std::nullopt;
+}
 
 std::vector<std::string_view> KnownColumnNames() {
   std::vector<std::string_view> names;

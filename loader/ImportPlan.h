@@ -57,6 +57,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,18 @@ std::string NormalColumnName(std::string_view raw);
 // Every header name the loader recognises, in the reduced form above.
 std::vector<std::string_view> KnownColumnNames();
 
+// The field that a typed name gives: a field's own name (ColumnName) or any
+// name a column may have, letter case, blanks and punctuation not counting.
+std::optional<Column> FieldNamed(std::string_view typed);
+
+// The name of the file's column at `position` (counted from 0) as the
+// screens show it: in code page 437, "column 4 (no name)" for a blank one.
+std::string ShownColumnName(std::string_view raw, int position, InputEncoding encoding);
+
+// Columns of a file given a field for one load, by their field index: the
+// field, or nothing for a column to be ignored.
+using ColumnChoices = std::map<int, std::optional<Column>>;
+
 struct HeaderMap {
   // The field index of each known column, -1 when the file has none.
   std::array<int, ColumnCount> position{};
@@ -104,15 +117,18 @@ struct HeaderMap {
   // The names of the columns that are ignored, in code page 437, in the
   // order of the row.
   std::vector<std::string> ignored;
-  // Why the file cannot be imported (a column named twice, neither personnel
-  // nor company), or empty.
+  // Why the file cannot be imported (a column named twice), or empty.
   std::string problem;
+  // What the columns leave out, in words for the summary: no column for the
+  // person to write to (neither personnel nor company), none for the
+  // address.
+  std::vector<std::string> warnings;
 };
 
 // Maps the first row's names to the known columns, then the columns of
-// `assigned` to their fields.
-HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
-                    const std::vector<std::pair<int, Column>>& assigned = {});
+// `assigned` to their fields: each takes the place of whatever its name
+// says, and of a column named for that field (which is then ignored).
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding, const ColumnChoices& assigned = {});
 
 // An employer already in "employer.dat" that is not deleted.
 struct StoredEmployer {
@@ -154,6 +170,10 @@ struct ImportPlan {
   std::vector<std::string> headerFields;
   int reasonPosition = -1;
   std::vector<std::string> ignoredColumns;
+  // The field index of each known column (HeaderMap::position).
+  std::array<int, ColumnCount> positions{};
+  // What the columns leave out (HeaderMap::warnings).
+  std::vector<std::string> columnWarnings;
   // In file order.
   std::vector<LoadedEmployer> employers;
   std::vector<RefusedRow> refused;
@@ -172,11 +192,9 @@ struct ImportChoices {
   // The user's own country (the setting `country`, UTF-8): a country column
   // naming it adds nothing to the address.
   std::string ownCountry;
-  // Columns of the file given a field on the column-mapping screen: the
-  // field index of the column and the field; each takes the place of
-  // whatever the name of the column says, or of another column of that
-  // field.
-  std::vector<std::pair<int, Column>> assigned;
+  // Columns of the file given a field, or ignored, on the screen of the
+  // file's columns (MapHeader).
+  ColumnChoices assigned;
   // The employers without a week are spread over the weeks instead of all
   // being filed under this week: the local ones over the five cycle weeks,
   // the distant ones over the thirteen weeks of the quarter, each under the

@@ -262,9 +262,6 @@ TEST(MapHeader, FaultsOfTheFirstRow) {
   header.fields = Fields({"Company", "Organization"});
   EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
             "Columns 1 and 2 of the first row both name the company.");
-  header.fields = Fields({"Acme", "12 Main St", "Springfield"});
-  EXPECT_EQ(MapHeader(header, InputEncoding::Utf8).problem,
-            "The first row names no personnel and no company column.");
   header.fields = Fields({"reason", "personnel"});
   HeaderMap map = MapHeader(header, InputEncoding::Utf8);
   EXPECT_EQ(map.problem, "");
@@ -487,9 +484,83 @@ TEST(PlanImport, BlankRowsUnknownColumnsAndFaultsOfTheWholeFile) {
   EXPECT_EQ(Plan("").problem, "The file holds no rows.");
   EXPECT_EQ(Plan("\r\n,\r\n").problem, "The file holds no rows.");
   EXPECT_EQ(Plan("\"company\n").problem, "A quoted name in the first row is not closed.");
-  EXPECT_EQ(Plan("Acme,Ann\nBolt,Bo\n").problem,
-            "The first row names no personnel and no company column.");
-  EXPECT_TRUE(Plan("Acme,Ann\nBolt,Bo\n").employers.empty());
+  // A first row that names no one to write to: said on the summary, every
+  // row refused for it until a column is given the field.
+  const ImportPlan nameless = Plan("Acme,Ann\nBolt,Bo\n");
+  EXPECT_EQ(nameless.problem, "");
+  EXPECT_TRUE(nameless.employers.empty());
+  ASSERT_EQ(nameless.refused.size(), 1u);
+  EXPECT_EQ(nameless.refused[0].reason, "no personnel and no company");
+  EXPECT_EQ(nameless.columnWarnings[0], "No column gives the person to write to: Contact? Name?");
+}
+
+// What the summary says of the columns a file lacks: no one to write to
+// (neither personnel nor company, nor their parts), no address (none of its
+// lines or parts).
+TEST(MapHeader, WarnsOfNoPersonAndNoAddress) {
+  const std::string noPerson = "No column gives the person to write to: Contact? Name?";
+  const std::string noAddress = "No column gives the address to write to: Street? City?";
+  const struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {Fields({"Company", "Street"}), {}},
+      {Fields({"Last Name", "Postcode"}), {}},
+      {Fields({"Contact", "Country"}), {}},
+      {Fields({"Organisation Title", "Street"}), {noPerson}},
+      {Fields({"Company", "Email"}), {noAddress}},
+      {Fields({"Acme", "Ann"}), {noPerson, noAddress}},
+  };
+  for (const Case& c : cases) {
+    CsvRow header;
+    header.fields = c.names;
+    const HeaderMap map = MapHeader(header, InputEncoding::Utf8);
+    EXPECT_EQ(map.problem, "") << c.names[0];
+    EXPECT_EQ(map.warnings, c.warnings) << c.names[0];
+  }
+}
+
+// Columns given a field for one load: an unknown or unnamed column takes the
+// field, displacing a column named for it (then ignored); a known column
+// can be ignored or read as another field; the parts of a whole still give
+// way to it.
+TEST(MapHeader, ColumnsChosenForOneLoadTakeThePlaceOfTheirNames) {
+  CsvRow header;
+  header.fields = Fields({"Company", "Organisation Title", "Title", "", "Person", "First Name", "reason"});
+  const ColumnChoices assigned = {{1, Column::Company},  {2, std::nullopt},       {3, Column::Address},
+                                  {4, Column::Personnel}, {5, Column::FirstName}, {6, Column::Note},
+                                  {40, Column::Week}};
+  const HeaderMap map = MapHeader(header, InputEncoding::Utf8, assigned);
+  EXPECT_EQ(map.problem, "");
+  const auto at = [&](Column column) { return map.position[static_cast<std::size_t>(column)]; };
+  EXPECT_EQ(at(Column::Company), 1);
+  EXPECT_EQ(at(Column::Position), -1);
+  EXPECT_EQ(at(Column::Address), 3);
+  EXPECT_EQ(at(Column::Personnel), 4);
+  EXPECT_EQ(at(Column::FirstName), -1);
+  EXPECT_EQ(at(Column::Note), 6);
+  EXPECT_EQ(at(Column::Week), -1) << "a column the file does not have";
+  EXPECT_EQ(map.reasonPosition, -1);
+  EXPECT_EQ(map.ignored, Fields({"Company", "Title", "First Name"}));
+  EXPECT_TRUE(map.warnings.empty());
+
+  // The plan reads the rows so: an unnamed column given a field is no longer
+  // listed as ignored.
+  ImportChoices choices;
+  choices.assigned = {{0, Column::Personnel}, {1, Column::Company}};
+  const ImportPlan plan = PlanImport("Acme,Ann\nBolt,Bo\n", Schedule, {}, 100, std::nullopt, choices);
+  ASSERT_EQ(plan.employers.size(), 1u);
+  EXPECT_EQ(plan.employers[0].record.personnel.substr(0, 5), "Bolt ");
+  EXPECT_EQ(plan.employers[0].record.company.substr(0, 3), "Bo ");
+  EXPECT_EQ(plan.positions[static_cast<std::size_t>(Column::Company)], 1);
+  EXPECT_EQ(plan.columnWarnings, Fields({"No column gives the address to write to: Street? City?"}));
+  choices.assigned = {{1, Column::Note}};
+  const ImportPlan unnamed = PlanImport("Company,\nAcme,kept\n", Schedule, {}, 100, std::nullopt, choices);
+  ASSERT_EQ(unnamed.employers.size(), 1u);
+  EXPECT_EQ(unnamed.employers[0].record.note.substr(0, 5), "kept ");
+  EXPECT_TRUE(unnamed.ignoredColumns.empty());
+  EXPECT_EQ(ShownColumnName("", 3, InputEncoding::Utf8), "column 4 (no name)");
+  EXPECT_EQ(ShownColumnName("Caf\xE9", 0, InputEncoding::Windows1252), "Caf\x82");
 }
 
 TEST(PlanImport, NoMoreEmployersThanFreeRecordNumbers) {

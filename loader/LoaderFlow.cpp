@@ -38,7 +38,17 @@ constexpr std::string_view ReturnText = "Press any key to return to the main pro
 // The summary stands on rows 3 to 16, above the prompt area.
 constexpr int FirstSummaryRow = 3;
 constexpr int LastSummaryRow = 16;
+// The row below the summary that says what the file's columns leave out.
+constexpr int ColumnsRow = 17;
+// The screen of the file's columns: a row of headings, then one column a
+// row from row 4 to row 16 (the chosen one in 0 on 7): its number, its name
+// and the field it gives; row 17 says which columns are shown when they do
+// not all fit; the keys and the field question stand in the prompt area.
+constexpr int ColumnsTop = 4;
+constexpr int ColumnRows = 13;
+constexpr std::size_t ColumnNameWidth = 36;
 
+using console::PromptBottom;
 using console::PromptLeft;
 using console::PromptTop;
 using console::PromptWidth;
@@ -146,7 +156,7 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
   }
 }
 
-enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Commit, Leave };
+enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Columns, Commit, Leave };
 
 class Loader {
  public:
@@ -169,6 +179,7 @@ class Loader {
       case Step::AskFile: return AskFile();
       case Step::Summary: return Summary();
       case Step::IgnoredColumns: return IgnoredColumns();
+      case Step::Columns: return Columns();
       case Step::Commit: return Commit();
       case Step::Leave: return Step::Leave;
     }
@@ -418,6 +429,7 @@ class Loader {
     }
     if (previewRows > 0 && row + previewRows - 1 <= LastSummaryRow) row = ShowPreview(row + 1);
     ShowReasons(row + 1);
+    ShowColumnsLine();
 
     const std::string refusedPath = RefusedRowsPath(shownName_);
     console::ClearPromptArea(console_);
@@ -440,6 +452,7 @@ class Loader {
         return Plan();
       }
       if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+      if (key == 'f' || key == 'F') return Step::Columns;
       if (!text::IsYesKey(key)) return Step::Leave;
       console::ClearPromptArea(console_);
       PromptLine(PromptTop, "There is nothing to add.");
@@ -464,6 +477,7 @@ class Loader {
       return Plan();
     }
     if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+    if (first == 'f' || first == 'F') return Step::Columns;
     if ((first == 's' || first == 'S') && (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
       choices_.spread = !choices_.spread;
       return Plan();
@@ -521,6 +535,126 @@ class Loader {
       console::GetKey(console_);
     }
     return Step::Summary;
+  }
+
+  // Row 17, below the summary: what the file's columns leave out, and the
+  // key of the screen that gives a column its field.
+  void ShowColumnsLine() {
+    screen_.Locate(ColumnsRow, 1);
+    screen_.Write(plan_.columnWarnings.empty()
+                      ? std::string("F chooses the field each column of the file gives")
+                      : Fit(plan_.columnWarnings.front() + "  F fixes it", platform::ScreenColumns));
+  }
+
+  // The file's columns, the field each gives for this load, and the keys
+  // that change it (the layout at ColumnsTop); the summary again, with the
+  // plan made afresh, after Esc.
+  Step Columns() {
+    CsvRow header;
+    header.fields = plan_.headerFields;
+    const int count = static_cast<int>(header.fields.size());
+    int selected = 0;
+    int top = 0;
+    for (;;) {
+      const HeaderMap map = MapHeader(header, plan_.encoding, choices_.assigned);
+      selected = std::clamp(selected, 0, count - 1);
+      top = std::clamp(top, std::max(0, selected - ColumnRows + 1), selected);
+      DrawColumns(header, map, top, selected);
+      const console::KeyCode key = console::GetKey(console_);
+      switch (key) {
+        case console::KeyEsc: return Plan();
+        case console::KeyUp: --selected; break;
+        case console::KeyDown: ++selected; break;
+        case console::KeyPageUp: selected -= ColumnRows; top -= ColumnRows; break;
+        case console::KeyPageDown: selected += ColumnRows; top += ColumnRows; break;
+        case console::KeyHome: selected = 0; break;
+        case console::KeyEnd: selected = count - 1; break;
+        case console::KeyDel: choices_.assigned[selected] = std::nullopt; break;
+        case console::KeyReturn: AskField(header, selected); break;
+        default: console::RefusalTone(console_); break;
+      }
+      top = std::clamp(top, 0, std::max(0, count - ColumnRows));
+    }
+  }
+
+  // The field a column gives, as the screen of columns shows it.
+  std::string FieldText(const HeaderMap& map, int position) const {
+    std::string field = "ignored";
+    for (int c = 0; c < ColumnCount; ++c) {
+      if (map.position[static_cast<std::size_t>(c)] == position) field = ColumnName(static_cast<Column>(c));
+    }
+    if (position == map.reasonPosition) field = "reasons of an earlier load, left out";
+    if (choices_.assigned.contains(position)) field += " (chosen)";
+    return field;
+  }
+
+  void DrawColumns(const CsvRow& header, const HeaderMap& map, int top, int selected) {
+    TitleScreen();
+    screen_.Locate(ColumnsTop - 1, 1);
+    screen_.Write("      Column of the file                     Field for this load");
+    const int count = static_cast<int>(header.fields.size());
+    for (int k = 0; k < ColumnRows && top + k < count; ++k) {
+      const int position = top + k;
+      std::string number = std::to_string(position + 1);
+      number.insert(0, number.size() < 4 ? 4 - number.size() : 0, ' ');
+      std::string line = number + "  " + Fit(ColumnShown(header, position), ColumnNameWidth);
+      line.resize(6 + ColumnNameWidth + 1, ' ');
+      line = Fit(line + FieldText(map, position), platform::ScreenColumns - 1);
+      line.resize(platform::ScreenColumns - 1, ' ');
+      screen_.SetColour(position == selected ? console::InverseColours : console::PlainColours);
+      screen_.Locate(ColumnsTop + k, 1);
+      screen_.Write(line);
+    }
+    screen_.SetColour(console::PlainColours);
+    if (count > ColumnRows) {
+      screen_.Locate(ColumnsRow, 1);
+      screen_.Write("Columns " + std::to_string(top + 1) + " to " +
+                    std::to_string(std::min(count, top + ColumnRows)) + " of " + std::to_string(count) +
+                    "; Page Up and Page Down show the others");
+    }
+    console::ClearPromptArea(console_);
+    PromptLine(PromptTop, "Up and Down choose a column, Enter gives it a field, Del ignores it.");
+    PromptLine(PromptTop + 1, "Esc goes back to the summary, which then shows the new plan.");
+    if (!map.warnings.empty()) PromptLine(PromptTop + 3, map.warnings.front());
+    screen_.Locate(ColumnsTop + selected - top, 1);
+  }
+
+  std::string ColumnShown(const CsvRow& header, int position) const {
+    return ShownColumnName(header.fields[static_cast<std::size_t>(position)], position, plan_.encoding);
+  }
+
+  // Asks which field the column at `position` gives: Esc or Return alone
+  // leaves it as it was, "ignored" ignores it, a name that no field has is
+  // asked again.
+  void AskField(const CsvRow& header, int position) {
+    static const std::vector<std::string> fields = [] {
+      std::vector<std::string> names;
+      for (int c = 0; c < ColumnCount; ++c) names.emplace_back(ColumnName(static_cast<Column>(c)));
+      names.emplace_back("or ignored");
+      return names;
+    }();
+    const std::string question = "Field for " + Fit(ColumnShown(header, position), 30);
+    std::string wrong;
+    for (;;) {
+      console::ClearPromptArea(console_);
+      int row = PromptTop;
+      for (const std::string& line : Wrapped("Fields:", fields, PromptWidth)) PromptLine(row++, line);
+      if (!wrong.empty()) PromptLine(PromptBottom, wrong);
+      screen_.Locate(PromptBottom - 1, PromptLeft);
+      const std::optional<std::string> answer = console::AskLineOrEsc(console_, question);
+      if (!answer || answer->empty()) return;
+      const std::string typed = NormalColumnName(*answer);
+      if (typed == "ignored" || typed == "ignore") {
+        choices_.assigned[position] = std::nullopt;
+        return;
+      }
+      if (const std::optional<Column> field = FieldNamed(*answer)) {
+        choices_.assigned[position] = *field;
+        return;
+      }
+      console::RefusalTone(console_);
+      wrong = Fit("No field is named " + *answer + "; type one of those above.", PromptWidth);
+    }
   }
 
   // The first employers as they will be stored, from `row`: a row of

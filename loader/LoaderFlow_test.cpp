@@ -435,6 +435,111 @@ TEST_F(LoaderSession, TheSummaryShowsCountsReasonsAndTheQuestion) {
   EXPECT_EQ(PromptRow(21), input + ".refused.csv");
 }
 
+// A file whose columns name no one to write to: the row below the summary
+// says so; F shows the columns, where Enter gives one a field (a name the
+// loader knows will do), Del ignores one, a name that no field has is asked
+// again and Esc leaves a column as it was; Esc then goes back to the
+// summary, which shows the plan with those fields, and Y stores it so.
+TEST_F(LoaderSession, TheFileColumnsAreGivenTheirFieldsForThisLoad) {
+  SetUpFiles({}, {});
+  const std::string input = Input(
+      "Organisation Title,Person,Street,Title\r\n"
+      "Acme Tools,Ann Archer,12 Elm St,Ms\r\n"
+      "Bolt Inc,Bo Brown,1 Ring,Mr\r\n");
+  terminal.TypeLine(input);
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(3), "0 employers to add, 2 rows refused");
+  EXPECT_EQ(ScreenRow(17), "No column gives the person to write to: Contact? Name?  F fixes it");
+  EXPECT_EQ(PromptRow(18), "There is nothing to add.");
+
+  terminal.TypeLine(input);
+  terminal.Keys({'f'});
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(3), "      Column of the file                     Field for this load");
+  EXPECT_EQ(ScreenRow(4), "   1  Organisation Title                   ignored");
+  EXPECT_EQ(ScreenRow(6), "   3  Street                               address");
+  EXPECT_EQ(ScreenRow(7), "   4  Title                                position");
+  EXPECT_EQ(console.screen.At(4, 1).background, 7) << "the chosen column";
+  EXPECT_EQ(console.screen.At(5, 1).background, 0);
+  EXPECT_EQ(PromptRow(18), "Up and Down choose a column, Enter gives it a field, Del ignores it.");
+  EXPECT_EQ(PromptRow(21), "No column gives the person to write to: Contact? Name?");
+
+  terminal.TypeLine(input);
+  terminal.Keys({'f', console::KeyReturn});
+  terminal.TypeLine("colour");
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(PromptRow(18), "Fields: personnel, company, location, address, city state zip, note,");
+  EXPECT_EQ(PromptRow(22), "Field for Organisation Title?");
+  EXPECT_EQ(PromptRow(23), "No field is named colour; type one of those above.");
+  EXPECT_EQ(terminal.tones, 1);
+
+  // The first column given the company by another of its names, the second
+  // the personnel.
+  const auto giveNames = [&] {
+    terminal.TypeLine(input);
+    terminal.Keys({'f', console::KeyReturn});
+    terminal.TypeLine("Organisation");
+    terminal.Keys({console::KeyDown, console::KeyReturn});
+    terminal.TypeLine("contact");
+  };
+  giveNames();
+  terminal.Keys({console::KeyDown, console::KeyReturn, console::KeyEsc});
+  terminal.Keys({console::KeyDown, console::KeyDel});
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(4), "   1  Organisation Title                   company (chosen)");
+  EXPECT_EQ(ScreenRow(5), "   2  Person                               personnel (chosen)");
+  EXPECT_EQ(ScreenRow(6), "   3  Street                               address");
+  EXPECT_EQ(ScreenRow(7), "   4  Title                                ignored (chosen)");
+  EXPECT_EQ(PromptRow(21), "");
+
+  giveNames();
+  terminal.Keys({console::KeyEnd, console::KeyDel, console::KeyEsc});
+  RunUntilTheKeysEnd();
+  EXPECT_EQ(ScreenRow(3), "2 employers to add, 0 rows refused");
+  EXPECT_EQ(ScreenRow(5), "Columns ignored: Title");
+  EXPECT_EQ(ScreenRow(9), "Ann Archer                 Acme Tools");
+  EXPECT_EQ(ScreenRow(17), "F chooses the field each column of the file gives");
+
+  giveNames();
+  terminal.Keys({console::KeyEnd, console::KeyDel, console::KeyEsc});
+  terminal.TypeLine("y");
+  terminal.Keys({13});
+  LoadData(session);
+  EXPECT_EQ(RecordInFile(1).personnel.substr(0, 11), "Ann Archer ");
+  EXPECT_EQ(RecordInFile(1).company.substr(0, 11), "Acme Tools ");
+  EXPECT_EQ(RecordInFile(2).address.substr(0, 7), "1 Ring ");
+}
+
+// A file of more columns than the screen has rows for shows them a page at a
+// time; the chosen column stays in sight.
+TEST_F(LoaderSession, ManyColumnsAreShownAPageAtATime) {
+  SetUpFiles({}, {});
+  std::string header = "company";
+  for (int k = 2; k <= 30; ++k) header += ",Extra " + std::to_string(k);
+  const std::string input = Input(header + "\r\nAcme\r\n");
+  struct Case {
+    std::vector<platform::KeyValue> keys;
+    std::string topRow;
+    std::string line17;
+    int chosenRow;
+  } cases[] = {
+      {{}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
+      {{console::KeyPageDown}, "  14  Extra 14                             ignored", "Columns 14 to 26 of 30; Page Up and Page Down show the others", 4},
+      {{console::KeyEnd}, "  18  Extra 18                             ignored", "Columns 18 to 30 of 30; Page Up and Page Down show the others", 16},
+      {{console::KeyEnd, console::KeyHome}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
+      {{console::KeyUp}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
+  };
+  for (const Case& c : cases) {
+    terminal.TypeLine(input);
+    terminal.TypeLine("f");
+    for (platform::KeyValue key : c.keys) terminal.Keys({key});
+    RunUntilTheKeysEnd();
+    EXPECT_EQ(ScreenRow(4), c.topRow);
+    EXPECT_EQ(ScreenRow(17), c.line17);
+    EXPECT_EQ(console.screen.At(c.chosenRow, 1).background, 7);
+  }
+}
+
 TEST_F(LoaderSession, DeclinedImportWritesNothing) {
   SetUpFiles({2}, {Employer("A", "A"), Deleted()});
   const std::string input = Input(Jobs);
@@ -519,12 +624,12 @@ TEST_F(LoaderSession, AMissingOrUnusableFileIsAskedAgainAndReturnAloneGoesBack) 
   SetUpFiles({}, {});
   const std::string missing = dir.Prefix() + "nothing.csv";
   terminal.TypeLine(missing);
-  terminal.TypeLine(Input("Acme,Ann\n", "plain.csv"));
+  terminal.TypeLine(Input("Company,Organization\nAcme,Ann\n", "plain.csv"));
   terminal.TypeLine("");
   LoadData(session);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
-  EXPECT_EQ(PromptRow(21), "The first row names no personnel and no company column.");
+  EXPECT_EQ(PromptRow(21), "Columns 1 and 2 of the first row both name the company.");
 
   terminal.TypeLine(missing);
   EXPECT_THROW(LoadData(session), console::TerminalGone);

@@ -49,13 +49,20 @@ bool RowHoldsText(const Frame& frame, int row) {
   return false;
 }
 
-int ViewTop(const Frame& frame, int terminalRows, int previousTop) {
-  if (terminalRows >= ScreenRows) return 1;
-  if (frame.cursorVisible && frame.cursorRow >= ScreenRows) return 2;
-  if (frame.cursorVisible && frame.cursorRow <= 1) return 1;
-  if (!RowHoldsText(frame, ScreenRows)) return 1;
-  if (!RowHoldsText(frame, 1)) return 2;
-  return previousTop == 2 ? 2 : 1;
+int LeftOutRow(const Frame& frame, int terminalRows, int previous) {
+  if (terminalRows >= ScreenRows) return 0;
+  const int cursorRow = frame.cursorVisible ? frame.cursorRow : 0;
+  for (int row = ScreenRows; row >= 1; --row) {
+    if (row != cursorRow && !RowHoldsText(frame, row)) return row;
+  }
+  if (cursorRow >= ScreenRows) return 1;
+  if (cursorRow == 1) return ScreenRows;
+  return previous == 1 ? 1 : ScreenRows;
+}
+
+int TerminalRowOf(int row, int leftOut) {
+  if (leftOut == 0 || row < leftOut) return row;
+  return row == leftOut ? 0 : row - 1;
 }
 
 char32_t GlyphOf(uint8_t byte, bool unicode) {

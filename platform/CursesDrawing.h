@@ -30,19 +30,25 @@ std::vector<CellPosition> ChangedCells(const Frame* shown, const Frame& next);
 char32_t GlyphOf(uint8_t byte, bool unicode);
 
 // The least number of terminal rows the program runs in: a terminal of 24
-// rows shows 24 of the frame's 25 (ViewTop says which).
+// rows shows 24 of the frame's 25 (LeftOutRow says which one it leaves out).
 constexpr int ShortViewRows = ScreenRows - 1;
 
 // Whether row `row` (1..25) of `frame` holds any character other than a
 // blank (colours alone do not count).
 bool RowHoldsText(const Frame& frame, int row);
 
-// The first frame row (1 or 2) a terminal of `terminalRows` rows shows at
-// its top: 1 when all 25 rows fit. In a 24-row view: the row of a visible
-// cursor on row 1 or row 25 is shown; otherwise the row that holds nothing
-// is left out (row 25 before row 1); when both hold text, the view stays at
-// `previousTop`.
-int ViewTop(const Frame& frame, int terminalRows, int previousTop);
+// The frame row (1..25) that a terminal of `terminalRows` rows leaves out,
+// the rows below it moving up by one; 0 when all 25 rows fit. In a 24-row
+// view it is the lowest row that holds nothing and not a visible cursor, so
+// that every row above it stands where it stands on 25 rows and a hint on
+// row 25 stays in sight. When every row holds text, the cursor's row 1 or
+// 25 is kept in sight, and otherwise the row left out stays as it was
+// (`previous`): row 1 if it was row 1, else row 25.
+int LeftOutRow(const Frame& frame, int terminalRows, int previous);
+
+// The terminal row (1..) that shows frame row `row` when `leftOut` is left
+// out; 0 for the row left out itself.
+int TerminalRowOf(int row, int leftOut);
 
 // The two cursor shapes a terminal can be asked for.
 enum class CursorShape { Underline, Block };

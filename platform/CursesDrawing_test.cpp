@@ -41,40 +41,54 @@ TEST(CursesDrawing, OnlyChangedCellsAreDrawnAgain) {
   EXPECT_EQ(ChangedCells(&before, after), expected);
 }
 
-// A 24-row terminal shows frame rows ViewTop .. ViewTop + 23.
-TEST(CursesDrawing, ShortViewLeavesOutTheEmptyRowOrFollowsTheCursor) {
+// A 24-row terminal leaves out the lowest row that holds nothing: the rows
+// above it keep their places, a hint on row 25 stays in sight.
+TEST(CursesDrawing, ShortViewLeavesOutTheLowestEmptyRowOrFollowsTheCursor) {
   struct Case {
     const char* name;
     bool row1;      // row 1 holds text
     bool row25;     // row 25 holds text
+    bool full;      // rows 2..24 hold text too
     int cursorRow;  // 0: cursor hidden (at row 10)
-    int previousTop;
+    int previous;
     int terminalRows;
-    int top;
+    int leftOut;
   };
   const Case cases[] = {
-      {"25 rows show everything", true, true, 25, 2, 25, 1},
-      {"taller windows too", true, true, 25, 2, 40, 1},
-      {"row 25 empty", true, false, 0, 2, 24, 1},
-      {"row 1 empty", false, true, 0, 1, 24, 2},
-      {"both empty", false, false, 0, 2, 24, 1},
-      {"cursor on row 25", true, true, 25, 1, 24, 2},
-      {"cursor on an empty row 25", true, false, 25, 1, 24, 2},
-      {"cursor on row 1", true, true, 1, 2, 24, 1},
-      {"both hold text, cursor between: as before", true, true, 12, 2, 24, 2},
-      {"both hold text, cursor hidden: as before", true, true, 0, 1, 24, 1},
-      {"both hold text, nothing before", true, true, 0, 0, 24, 1},
+      {"25 rows show everything", true, true, true, 25, 25, 25, 0},
+      {"taller windows too", true, true, false, 12, 1, 40, 0},
+      {"row 25 empty", true, false, false, 0, 1, 24, 25},
+      {"row 1 empty, row 25 a hint: the row above the hint", false, true, false, 0, 1, 24, 24},
+      {"both hold text: the row above the hint", true, true, false, 18, 25, 24, 24},
+      {"the cursor on an empty row 24: the one above", true, true, false, 24, 25, 24, 23},
+      {"the cursor on an empty row 25: the one above", true, false, false, 25, 1, 24, 24},
+      {"every row holds text, cursor on row 25", true, true, true, 25, 25, 24, 1},
+      {"every row holds text, cursor on row 1", true, true, true, 1, 1, 24, 25},
+      {"every row holds text, cursor between: as before", true, true, true, 12, 1, 24, 1},
+      {"every row holds text, cursor hidden: as before", true, true, true, 0, 25, 24, 25},
+      {"every row holds text, an inner row before: row 25", true, true, true, 0, 17, 24, 25},
+      {"only the cursor's row is empty", false, true, true, 1, 1, 24, 25},
   };
   for (const Case& c : cases) {
     Frame frame;
     if (c.row1) Put(frame, 1, 30, "Title");
     if (c.row25) Put(frame, 25, 5, "F9 menu");
+    for (int row = 2; c.full && row <= 24; ++row) Put(frame, row, 1, "x");
     // Colours alone are not text.
-    Put(frame, c.row25 ? 3 : 25, 1, "    ", 7, 6);
+    if (!c.full) {
+      Put(frame, 3, 1, "question");
+      for (int row = 18; row <= 24; ++row) Put(frame, row, 5, "    ", 0, 7);
+    }
     frame.cursorVisible = c.cursorRow != 0;
     frame.cursorRow = c.cursorRow != 0 ? c.cursorRow : 10;
-    EXPECT_EQ(ViewTop(frame, c.terminalRows, c.previousTop), c.top) << c.name;
+    EXPECT_EQ(LeftOutRow(frame, c.terminalRows, c.previous), c.leftOut) << c.name;
   }
+  // The rows below the one left out move up by one.
+  EXPECT_EQ(TerminalRowOf(23, 24), 23);
+  EXPECT_EQ(TerminalRowOf(24, 24), 0);
+  EXPECT_EQ(TerminalRowOf(25, 24), 24);
+  EXPECT_EQ(TerminalRowOf(2, 1), 1);
+  EXPECT_EQ(TerminalRowOf(25, 0), 25);
 }
 
 TEST(CursesDrawing, CursorShapes) {

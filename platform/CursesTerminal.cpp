@@ -9,8 +9,8 @@
 // terminal's own colours. A smaller one is first asked to resize itself (see
 // WindowSize.h) when the first frame is presented; if it does not within
 // ResizeWaitMilliseconds, a terminal of 80 x 24 shows 24 of the 25 rows (the
-// view of ViewTop, CursesDrawing.h: the row that holds nothing is left out,
-// or the row of the cursor kept in sight), and a smaller one shows a notice
+// view of LeftOutRow, CursesDrawing.h: the lowest row that holds nothing is
+// left out, or the row of the cursor kept in sight), and a smaller one shows a notice
 // instead until it is enlarged (Q or Ctrl+C there end the program as a
 // closed terminal does), and then the whole frame is painted again. A size
 // the terminal took on that request is given back at the end, unless the
@@ -260,7 +260,7 @@ class CursesTerminal final : public Terminal {
   std::string pendingStyle_;                // Ss to send after the refresh
   bool tooSmall_ = false;
   bool leftAtNotice_ = false;  // Q or Ctrl+C at the too-small notice
-  int viewTop_ = 1;            // the frame row shown on the terminal's top row
+  int leftOut_ = 0;            // the frame row a 24-row view leaves out, or 0
   bool sizeAsked_ = false;
   std::optional<WindowSize> sizeBefore_;  // the size before a granted request
   std::optional<WindowSize> sizeGranted_;  // the size the request gave
@@ -358,9 +358,9 @@ void CursesTerminal::DrawCell(int row, int column, const Cell& cell) {
   // The bottom-right cell of a terminal of exactly 80 x 25 makes curses
   // report that the cursor cannot move on; the cell is drawn all the same.
   // A row outside a 24-row view is not drawn.
-  const int line = row - viewTop_;
-  if (line < 0 || line >= LINES) return;
-  mvwadd_wch(stdscr, line, column - 1, &shown);
+  const int line = TerminalRowOf(row, leftOut_);
+  if (line < 1 || line > LINES) return;
+  mvwadd_wch(stdscr, line - 1, column - 1, &shown);
 }
 
 void CursesTerminal::SetCursor(bool visible, CursorShape shape) {
@@ -418,10 +418,10 @@ void CursesTerminal::FollowCursorColours(const Frame& frame) {
 }
 
 void CursesTerminal::Draw(const Frame& frame) {
-  const int top = ViewTop(frame, LINES, viewTop_);
-  if (top != viewTop_) {
-    // The view moved by a row: every shown row is drawn again.
-    viewTop_ = top;
+  const int leftOut = LeftOutRow(frame, LINES, leftOut_);
+  if (leftOut != leftOut_) {
+    // Another row is left out: every shown row is drawn again.
+    leftOut_ = leftOut;
     shown_.reset();
     werase(stdscr);
   }
@@ -430,8 +430,8 @@ void CursesTerminal::Draw(const Frame& frame) {
     DrawCell(at.row, at.column, frame.cells[at.row - 1][at.column - 1]);
   }
   shown_ = frame;
-  if (frame.cursorVisible) {
-    wmove(stdscr, frame.cursorRow - viewTop_, frame.cursorColumn - 1);
+  if (const int line = TerminalRowOf(frame.cursorRow, leftOut_); frame.cursorVisible && line > 0) {
+    wmove(stdscr, line - 1, frame.cursorColumn - 1);
   }
   SetCursor(frame.cursorVisible, ShapeOf(frame.cursorFirstLine, frame.cursorLastLine));
   wnoutrefresh(stdscr);

@@ -147,7 +147,11 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
   LoadContactHeads(store);
   DropStrayContacts(store);
-  if (ContactsWantCompacting(store.contacts)) CompactContacts(store);
+  if (ContactsWantCompacting(store.contacts)) {
+    // An entry of the journal is never written again into the new file.
+    SettleJournal(store.files, store.dataPrefix);
+    CompactContacts(store);
+  }
   if (notices != nullptr) *notices = std::move(said);
   return true;
 }

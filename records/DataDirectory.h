@@ -13,6 +13,7 @@
 #include "calendar/Calendar.h"
 #include "platform/Clock.h"
 #include "records/EmployerFile.h"
+#include "records/IndexFiles.h"
 
 namespace records {
 
@@ -55,10 +56,6 @@ inline constexpr std::string_view SentName = "sent";
 // The program's own folders in the data directory, which no output may be
 // or lie in: the two mail folders, each named with a trailing "/".
 std::vector<std::string> DataFolderNames(const std::string& dataPrefix);
-
-// The largest index file set-up takes: far beyond the two bytes of each of
-// the 32,767 records an index file can hold.
-inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;
 
 // Why the data files of `dataPrefix` cannot be worked on, or "" when they
 // can: every data file that exists (DataFileNames) must be a regular file

@@ -209,6 +209,7 @@ TEST_F(WaysOut, TheRunIsGivenUpAtTheSheetQuestions) {
     if (atFirstLabel) {
       s->Keys({"Enter"});
       ASSERT_TRUE(s->WaitFor("First label on the sheet")) << s->ScreenText();
+      EXPECT_TRUE(s->WaitForAt(25, 5, "Esc goes back, writing nothing")) << s->ScreenText();
       s->Type("3");
     }
     s->Escape();
@@ -239,9 +240,11 @@ TEST_F(WaysOut, TheFirstScreenWarnsOfALocaleThatIsNotUtf8) {
   s.CloseTerminal();
 }
 
-// 80 x 24: the questions of Edit and Delete stand with their row-25 hint in
-// sight (their row 1 is empty), the leaving question too, and the main
-// menu shows its items.
+// 80 x 24: every row above the one left out stands where it stands on 25
+// rows, and the row-25 hints stay in sight (on the terminal's row 24): the
+// Edit question's, the leaving question, the main menu's, the Edit
+// question's again when reached from the main menu (alone on its row), and
+// the first-label question's.
 TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   auto s = Start(80, 24);
   ASSERT_TRUE(s->WaitForAt(24, 1, "press return to continue?")) << s->ScreenText();
@@ -250,8 +253,7 @@ TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   s->Line("n");
-  // Row 18 of the screen is row 17 of the terminal; row 25 is its row 24.
-  ASSERT_TRUE(s->WaitForAt(17, 5, "What record do you want to edit 0 for none?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?")) << s->ScreenText();
   EXPECT_TRUE(s->WaitForAt(24, 5, "F2 find by name")) << s->ScreenText();
   s->Keys({"C-c"});
   ASSERT_TRUE(s->WaitForAt(24, 1, LeaveQuestion)) << s->ScreenText();
@@ -266,6 +268,28 @@ TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   ASSERT_TRUE(s->WaitForAt(18, 5, "Press {Return/Enter} to edit another record")) << s->ScreenText();
   s->Escape();
   ASSERT_TRUE(s->WaitForAt(5, 28, "1. Add data to database")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(1, 1, "Use arrows or first character in menu")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(24, 1, "F9 creation menu (Create, Load)")) << s->ScreenText();
+  s->Type("2");
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(24, 5, "F2 find by name")) << s->ScreenText();
+  EXPECT_EQ(s->Shown().Row(24), "    F2 find by name" + std::string(61, ' '));
+  s->Escape();
+  ASSERT_TRUE(s->WaitFor("What record do you what to Delete 0 for none?")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(24, 5, "F2 find by name")) << s->ScreenText();
+  s->Escape();
+  ASSERT_TRUE(s->WaitFor("you want written ?")) << s->ScreenText();
+  s->Line((work.path() / "merge.txt").string());
+  ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
+  s->Line((work.path() / "labels.pdf").string());
+  ASSERT_TRUE(s->WaitForAt(3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
+      << s->ScreenText();
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitForAt(3, 1, "First label on the sheet")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForAt(24, 5, "Esc goes back, writing nothing")) << s->ScreenText();
+  s->Escape();
+  ASSERT_TRUE(s->WaitForAt(3, 1, "Nothing was written.")) << s->ScreenText();
   s->Type("5");
   s->Keys({"Enter"});
   ExpectEnded(*s, 0);
