@@ -83,6 +83,7 @@ namespace {
 // What a file that is not a regular file is, in the words of the message.
 std::string_view KindName(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
   if (S_ISCHR(mode)) return "a character device";
@@ -121,6 +122,21 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
     const bool index = i >= 2 && i < 2 + LocalWeeks + DistantWeeks + 2;
     if (index && info.st_size > LargestIndexFile) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
+    }
+  }
+  // The mail folders, and the three folders of each, are folders under
+  // their own names: a link there would send the messages written, or
+  // those sent, somewhere else.
+  for (const std::string& mailFolder : DataFolderNames(dataPrefix)) {
+    for (const char* part : {"", "tmp", "new", "cur"}) {
+      const std::string name = mailFolder + part;
+      const std::string shown = name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+      struct stat info {};
+      if (::lstat(shown.c_str(), &info) != 0) continue;  // absent: made when needed
+      if (!S_ISDIR(info.st_mode)) {
+        return shown + " is " + std::string(KindName(info.st_mode)) +
+               ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.";
+      }
     }
   }
   return "";
