@@ -28,8 +28,8 @@ console::MenuItems MainMenuItems() {
 bool IsNewDataDirectory(const Program& program) {
   const std::string& prefix = program.store.dataPrefix;
   if (!platform::IsDirectory(prefix.empty() ? "." : prefix)) return false;
-  for (const char* name : {"employer.dat", "deleted.rec"}) {
-    if (platform::ExaminePath(prefix + name).kind != platform::PathKind::Missing) return false;
+  for (std::string_view name : {records::EmployerFileName, records::DeletedFileName}) {
+    if (platform::ExaminePath(prefix + std::string(name)).kind != platform::PathKind::Missing) return false;
   }
   return true;
 }
@@ -52,7 +52,7 @@ StartChoice OfferCreation(Program& program) {
 
 void TellOfAnotherCopy(Program& program) {
   const std::optional<platform::LockHolder> holder =
-      platform::FlockHolder(program.store.dataPrefix + "employer.dat");
+      platform::FlockHolder(program.store.dataPrefix + std::string(records::EmployerFileName));
   if (!holder) return;
   console::Screen& screen = program.console.screen;
   screen.WriteLine("Another copy of ferlint has these files open" +
@@ -87,7 +87,7 @@ void CreateDatabase(Program& program) {
       return platform::ErrorAction::ContinueNext;
     });
     held = program.files.Open(records::EmployerFileNumber,
-                              program.store.dataPrefix + "employer.dat", platform::OpenMode::Random);
+                              program.store.dataPrefix + std::string(records::EmployerFileName), platform::OpenMode::Random);
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
     program.errors.Handle(probeFailure);
@@ -95,7 +95,7 @@ void CreateDatabase(Program& program) {
     session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
-  program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  program.files.Open(number, program.store.dataPrefix + std::string(records::DeletedFileName), platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);
