@@ -509,6 +509,36 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding, const ColumnCh
   return map;
 }
 
+namespace {
+
+// A reason (code page 437) in the encoding of the input.
+std::string ReasonInInput(const std::string& reason, InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8: return text::Cp437ToUtf8(reason);
+    case InputEncoding::Cp437: return reason;
+    case InputEncoding::Windows1252:
+    case InputEncoding::MacRoman: break;
+  }
+  std::string converted;
+  for (char c : reason) {
+    const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
+    const int byte = encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
+                                                         : text::UnicodeToWindows1252(character);
+    converted += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return converted;
+}
+
+// Notes a refused row: its line of the refused rows file, and the row
+// itself while fewer than RefusedRowsKept are kept.
+void Refuse(ImportPlan& plan, int line, std::string reason, const std::vector<std::string>& fields) {
+  ++plan.refusedCount;
+  plan.refusedLines += CsvLine(ReasonInInput(reason, plan.encoding), fields, plan.reasonPosition, plan.separator);
+  if (plan.refused.size() < RefusedRowsKept) plan.refused.push_back({line, std::move(reason), fields});
+}
+
+}  // namespace
+
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
                       const std::vector<StoredEmployer>& stored, int freeNumbers,
                       std::optional<InputEncoding> chosen, const ImportChoices& choices) {
@@ -579,7 +609,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       continue;
     }
     if (row->tooManyFields) {
-      plan.refused.push_back({row->line, "more than 1,000 fields", row->fields});
+      Refuse(plan, row->line, "more than 1,000 fields", row->fields);
       continue;
     }
     for (std::size_t k = 0; k < header->fields.size() && k < row->fields.size(); ++k) {
@@ -603,7 +633,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       }
     }
     if (reason) {
-      plan.refused.push_back({row->number, *reason, row->fields});
+      Refuse(plan, row->number, std::move(*reason), row->fields);
       continue;
     }
     plan.cutTexts += static_cast<int>(cut.size());
@@ -638,23 +668,7 @@ std::string RefusedRowsText(const ImportPlan& plan) {
   // otherwise does not get it back).
   if (plan.byteOrderMark && plan.encoding == InputEncoding::Utf8) text += ByteOrderMark;
   text += CsvLine(ReasonName, plan.headerFields, plan.reasonPosition, plan.separator);
-  for (const RefusedRow& row : plan.refused) {
-    std::string reason;
-    switch (plan.encoding) {
-      case InputEncoding::Utf8: reason = text::Cp437ToUtf8(row.reason); break;
-      case InputEncoding::Cp437: reason = row.reason; break;
-      case InputEncoding::Windows1252:
-      case InputEncoding::MacRoman:
-        for (char c : row.reason) {
-          const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
-          const int byte = plan.encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
-                                                                    : text::UnicodeToWindows1252(character);
-          reason += byte < 0 ? '?' : static_cast<char>(byte);
-        }
-        break;
-    }
-    text += CsvLine(reason, row.fields, plan.reasonPosition, plan.separator);
-  }
+  text += plan.refusedLines;
   return text;
 }
 

@@ -382,7 +382,7 @@ class Loader {
     TitleScreen();
     std::vector<std::string> lines;
     lines.push_back(CountText(plan_.employers.size(), "employer", "employers") + " to add, " +
-                    CountText(plan_.refused.size(), "row", "rows") + " refused");
+                    CountText(plan_.refusedCount, "row", "rows") + " refused");
     lines.push_back("from " + shownName_);
     lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
                     "    Separator: " + std::string(SeparatorName(plan_.separator)));
@@ -682,7 +682,7 @@ class Loader {
   // says how many more there are when they do not all fit.
   void ShowReasons(int firstRow) {
     const int rows = LastSummaryRow - firstRow + 1;
-    const std::size_t count = plan_.refused.size();
+    const std::size_t count = plan_.refusedCount;
     if (count == 0 || rows < 1) return;
     const std::size_t shown =
         count <= static_cast<std::size_t>(rows) ? count : static_cast<std::size_t>(rows - 1);
