@@ -235,7 +235,12 @@ class Cycle {
     if (program_.currentNumber >= 1 && records::WriteEmployer(program_.store, n, program_.current) &&
         (program_.current.code != code || program_.current.week != week)) {
       // Filed at once under its new code or week; its old entry no longer counts.
-      records::FileInOwnIndex(program_.files, program_.store.dataPrefix, n, program_.current);
+      const std::string refused =
+          records::FileInOwnIndex(program_.files, program_.store.dataPrefix, n, program_.current);
+      if (!refused.empty()) {
+        waitNotice_ = {refused + " is larger than 64 MiB, far more than an index file holds:",
+                       "the record is not filed in it. Move it away and start again."};
+      }
     }
     return Mode::EditWait;
   }
@@ -286,6 +291,14 @@ class Cycle {
     console::ShowPrompt(console_, texts.first);
     console_.screen.SetColour(console::InverseColours);
     console_.screen.Write(texts.second);
+    if (!waitNotice_.empty()) {
+      // What the step before could not do, below the two lines.
+      console::Screen& screen = console_.screen;
+      screen.SetColour(console::PlainColours);
+      screen.Locate(console::PromptTop + 3, 1);
+      for (const std::string& line : waitNotice_) screen.WriteLine(line);
+      waitNotice_.clear();
+    }
     for (;;) {
       const int key = console::WaitKey(console_);
       if (key == console::KeyReturn) return onEnter;
@@ -346,6 +359,8 @@ class Cycle {
   std::string hint_;
   // True from a weekly run that was given up to the main menu after it.
   bool runGivenUp_ = false;
+  // Lines the next wait screen shows below its own (then forgotten).
+  std::vector<std::string> waitNotice_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/ModeCycle.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -527,6 +528,31 @@ TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, c.files);
   }
+}
+
+// An index file that grew past what an index file can hold after set-up
+// (here a sparse one of 4 GiB) is neither read through nor appended to when
+// a record is filed in it: the user is told under the form.
+TEST(ModeCycleEdit, AnIndexFileThatGrewTooLargeIsNotFiledIn) {
+  Session s({}, {Employer("Person 1")});
+  constexpr off_t Huge = 4LL * 1024 * 1024 * 1024;
+  testing_support::WriteBytes(s.LocalFile(5), {7, 0});
+  ASSERT_EQ(::truncate(s.LocalFile(5).c_str(), Huge), 0);
+  s.term.TypeLine("N");
+  s.term.TypeLine("1");
+  for (console::KeyCode key : {console::KeyUp, console::KeyCtrlY, console::KeyCode('5'), console::KeyReturn}) {
+    s.term.Keys({key});
+  }
+  s.PassRecordKeys('y');
+  s.RunUntilKeysRunOut();
+  EXPECT_EQ(s.StoredRecord(1).week, 5);
+  EXPECT_EQ(std::filesystem::file_size(s.LocalFile(5)), static_cast<std::uintmax_t>(Huge));
+  // Rows joined: a long name runs the line on to the next row.
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += s.console.screen.Text(row);
+  EXPECT_NE(screen.find("local. 5 is larger than 64 MiB, far more than an index file holds:"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("the record is not filed in it. Move it away and start again."), std::string::npos) << screen;
 }
 
 // --- A slot reused -----------------------------------------------------------

@@ -170,6 +170,8 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
 
   const std::vector<Page>& pages = layout.Pages();
   const platform::PageBand whole{0.0, height * 2};
+  // The page number's line ends on the bottom margin.
+  const double footerTop = height - Margin - document.ParagraphsHeight(width - 2 * Margin, CellSize, "Page", false);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     for (const Piece& piece : pages[p].pieces) {
       document.Paragraphs(piece.x, piece.y, piece.width, whole, piece.size, piece.text, piece.bold,
@@ -177,7 +179,7 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
     }
     for (const Rule& rule : pages[p].rules) document.Frame(rule.x, rule.y, rule.width, 0.0);
     const std::string footer = "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
-    document.Paragraphs(Margin, height - Margin - CellSize, width - 2 * Margin, whole, CellSize, footer, false,
+    document.Paragraphs(Margin, footerTop, width - 2 * Margin, whole, CellSize, footer, false,
                         platform::TextAlign::Right);
     document.EndPage();
   }

@@ -126,14 +126,15 @@ int main() {
   local.code = 'L';
   local.week = 3;
   fs::resize_file(index, 4ULL * 1024 * 1024 * 1024);
-  Measure("filing record 7 in a sparse index of 4 GiB naming it first", [&] {
+  const auto file = [&](int16_t n) {
     platform::FileTable files;
-    records::FileInOwnIndex(files, prefix, 7, local);
-  });
-  Measure("filing record 9 in a sparse index of 4 GiB (read whole)", [&] {
-    platform::FileTable files;
-    records::FileInOwnIndex(files, prefix, 9, local);
-  });
+    const std::string refused = records::FileInOwnIndex(files, prefix, n, local);
+    std::printf("    %s\n", refused.empty() ? "filed" : "refused");
+  };
+  Measure("filing record 7 in a sparse index of 4 GiB naming it first", [&] { file(7); });
+  Measure("filing record 9 in a sparse index of 4 GiB not naming it", [&] { file(9); });
+  fs::resize_file(index, records::LargestIndexFile);
+  Measure("filing record 9 in a sparse index of 64 MiB (the largest taken) not naming it", [&] { file(9); });
   std::printf("    the file is now %llu bytes\n", static_cast<unsigned long long>(fs::file_size(index)));
 
   fs::remove_all(dir);

@@ -8,10 +8,10 @@
 // rule, the 13 weeks ahead read from the index files and records, the
 // report written to a file:
 //   one week (the last complete claim week) as text, as CSV and as PDF;
-//   the whole year as text and as CSV;
+//   the whole year as text, as CSV and as PDF (about 7,000 pages);
 //   the whole year as CSV with the rule at_most 2 in 4 and a minimum.
-// Prints min and median of the runs in milliseconds, the report's size and
-// the peak memory of the process. Asserts nothing.
+// Prints min and median of the runs in milliseconds, the report's size (and
+// a PDF's pages) and the peak memory of the process. Asserts nothing.
 // Usage: work_report [RUNS]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,14 +85,16 @@ void WriteData(const fs::path& dir) {
   for (int w = 1; w <= 5; ++w) writeIndex("local. " + std::to_string(w), local[static_cast<std::size_t>(w)]);
   for (int w = 1; w <= 13; ++w) writeIndex("distant. " + std::to_string(w), distant[static_cast<std::size_t>(w)]);
 
-  // One run a week, on Thursdays back from 2026-12-24, 6,300 employers each.
+  // One run a week, on Thursdays back from 2026-12-24, 6,300 employers each
+  // (the oldest run has the rows left over).
   std::string log = app::WorkLogHeader();
   const int32_t lastRun = calendar::DayNumber({12, 24, 2026});
   const int weeks = (Rows + PerWeek - 1) / PerWeek;
   int written = 0;
   for (int week = weeks - 1; week >= 0; --week) {
     const std::string date = platform::IsoDate(calendar::DateOfDay(lastRun - 7 * week));
-    for (int k = 0; k < PerWeek && written < Rows; ++k, ++written) {
+    const int thisWeek = week == weeks - 1 ? Rows - (weeks - 1) * PerWeek : PerWeek;
+    for (int k = 0; k < thisWeek; ++k, ++written) {
       app::Application application;
       application.number = static_cast<int16_t>((week * PerWeek + k) % Employers + 1);
       application.record = Employer(application.number);
@@ -99,6 +102,18 @@ void WriteData(const fs::path& dir) {
     }
   }
   std::ofstream(dir / "worklog.csv", std::ios::binary) << log;
+}
+
+// The pages of a PDF the report wrote: its page objects counted.
+int PdfPageCount(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int pages = 0;
+  const std::string page = "/Type /Page";
+  for (std::size_t at = bytes.find(page); at != std::string::npos; at = bytes.find(page, at + 1)) {
+    if (bytes.compare(at + page.size(), 1, "s") != 0) ++pages;
+  }
+  return pages;
 }
 
 long PeakKilobytes() {
@@ -129,6 +144,7 @@ int main(int argc, char** argv) {
       {"one week, PDF", "week.pdf", {}, ""},
       {"the year, text", "year.txt", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, CSV", "year.csv", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
+      {"the year, PDF", "year.pdf", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, CSV, at_most 2 in 4", "rule.csv", {"--from", "2026-01-01", "--to", "2026-12-31"},
        "repeat_rule = at_most 2 in 4\nweek_minimum = 20\n"},
   };
@@ -146,9 +162,11 @@ int main(int argc, char** argv) {
       times.push_back(MillisecondsSince(start));
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-32s min %8.1f ms  median %8.1f ms  (%d runs, status %d, %.1f MB written)\n", c.name, times.front(),
-                times[times.size() / 2], runs, status,
-                static_cast<double>(fs::file_size(dir / c.file)) / 1e6);
+    const std::string pages =
+        fs::path(c.file).extension() == ".pdf" ? ", " + std::to_string(PdfPageCount(dir / c.file)) + " pages" : "";
+    std::printf("%-32s min %8.1f ms  median %8.1f ms  (%d runs, status %d, %.1f MB written%s)\n", c.name,
+                times.front(), times[times.size() / 2], runs, status,
+                static_cast<double>(fs::file_size(dir / c.file)) / 1e6, pages.c_str());
   }
   std::printf("peak memory: %.1f MB\n", static_cast<double>(PeakKilobytes()) / 1024.0);
   fs::remove_all(dir);

@@ -165,6 +165,38 @@ TEST_F(MenuBarTest, EscAndTheHandBackKeyLeaveAsTheCallerSays) {
   EXPECT_EQ(screen.Text(25), FitText(""));
 }
 
+// The main menu's two keys beside its items: the first leaves with 0, the
+// second with -1, wherever the bar stands and after other keys; each is only
+// the menu's when it is given, and a second key alone works without a first.
+TEST_F(MenuBarTest, TheSecondHandBackKeyLeavesWithMinusOne) {
+  constexpr KeyCode KeyF6 = KeyF1 + 0x500;
+  const MenuExits both{.onEsc = 0, .handBack = KeyF9, .hint = "F9 one   F6 other", .secondHandBack = KeyF6};
+  const MenuExits secondOnly{.onEsc = 0, .handBack = 0, .hint = {}, .secondHandBack = KeyF6};
+  const struct {
+    const char* name;
+    const MenuExits* exits;
+    std::vector<platform::KeyValue> keys;
+    int result;
+  } cases[] = {
+      {"the second key on item 1", &both, {KeyF6}, -1},
+      {"the second key after moving the bar", &both, {KeyDown, KeyDown, '4', KeyF6}, -1},
+      {"the first key is still 0", &both, {KeyDown, KeyF9}, 0},
+      {"Esc without an item for it draws again", &both, {KeyEsc, KeyF6}, -1},
+      {"the second key without a first", &secondOnly, {KeyDown, KeyF9, KeyF6}, -1},
+      {"without it the key draws again", nullptr, {KeyDown, KeyF6, KeyReturn}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (platform::KeyValue key : c.keys) terminal.Keys({key});
+    EXPECT_EQ(MenuBar(console, MainItems, 1, {}, c.exits != nullptr ? *c.exits : MenuExits{}), c.result);
+    EXPECT_TRUE(terminal.keys.empty());  // the last key ended the menu
+  }
+  // The hint for both keys stands on row 25 while the menu waits.
+  terminal.Keys({KeyF6});
+  EXPECT_EQ(MenuBar(console, MainItems, 1, {}, both), -1);
+  EXPECT_EQ(screen.Text(25), FitText("F9 one   F6 other"));
+}
+
 TEST_F(MenuBarTest, EveryCallStartsOnItemOne) {
   terminal.Keys({KeyDown, KeyDown, KeyReturn, KeyReturn});
   EXPECT_EQ(MenuBar(console, MainItems), 3);

@@ -15,7 +15,10 @@
 // for its text and style and its layout kept (up to LaidOutKept of them): the
 // blocks and paragraphs that every letter repeats (the sender, the date, a
 // paragraph without fields) are shaped only once a document, and the
-// first LaidOutKept paragraphs stand for those that come again.
+// first LaidOutKept paragraphs stand for those that come again. Beyond
+// them, the last RecentKept paragraphs laid out are kept too: a text that
+// comes back within a few paragraphs (the report's date column, the same
+// on every row of a day) is not shaped again.
 //
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
@@ -35,6 +38,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -51,6 +55,7 @@ constexpr const char* CairoLibrary = "libcairo.so.2";
 constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
 constexpr std::size_t LaidOutKept = 256;
+constexpr std::size_t RecentKept = 16;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 
 // Every cairo function used here, each under its own name in CairoCalls.
@@ -209,7 +214,14 @@ struct PdfPages::Cairo {
   PangoFontDescription* paragraphFaces[2] = {nullptr, nullptr};
   double paragraphSize[2] = {0.0, 0.0};
   std::unordered_map<std::string, PangoLayout*> laidOut;
-  PangoLayout* scratch = nullptr;
+  // The last paragraphs laid out beyond those kept, by their keys, in a
+  // ring: `nextRecent` is the one to be laid out anew next.
+  struct Recent {
+    std::string key;
+    PangoLayout* layout = nullptr;
+  };
+  std::array<Recent, RecentKept> recent;
+  std::size_t nextRecent = 0;
 };
 
 namespace {
@@ -257,8 +269,10 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   cairo_->descent = extents.descent / MeasureSize;
   api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
   if (pango != nullptr) {
-    cairo_->scratch = pango->pango_cairo_create_layout(cairo_->context);
-    pango->pango_layout_set_wrap(cairo_->scratch, PANGO_WRAP_WORD_CHAR);
+    for (Cairo::Recent& recent : cairo_->recent) {
+      recent.layout = pango->pango_cairo_create_layout(cairo_->context);
+      pango->pango_layout_set_wrap(recent.layout, PANGO_WRAP_WORD_CHAR);
+    }
     for (int bold = 0; bold < 2; ++bold) {
       PangoFontDescription* face = pango->pango_font_description_new();
       pango->pango_font_description_set_family(face, ParagraphFamily);
@@ -274,7 +288,7 @@ PdfPages::~PdfPages() {
   cairo_->discarding = true;
   if (const PangoCalls* pango = cairo_->pango) {
     for (auto& [key, layout] : cairo_->laidOut) pango->g_object_unref(layout);
-    pango->g_object_unref(cairo_->scratch);
+    for (Cairo::Recent& recent : cairo_->recent) pango->g_object_unref(recent.layout);
     for (PangoFontDescription* face : cairo_->paragraphFaces) pango->pango_font_description_free(face);
   }
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
@@ -324,7 +338,8 @@ namespace {
 
 // The layout of one paragraph (no line break in it) in a style: the one
 // kept for its text and style, a new one kept while fewer than LaidOutKept
-// are, or else the scratch layout, laid out anew.
+// are, or else one of the recent ones: the one laid out for the same key,
+// or the oldest, laid out anew.
 PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double width, double size, bool bold,
                      TextAlign align) {
   const PangoCalls& pango = *cairo.pango;
@@ -334,11 +349,19 @@ PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double 
   std::string key(style);
   key.append(paragraph);
   if (const auto found = cairo.laidOut.find(key); found != cairo.laidOut.end()) return found->second;
-  PangoLayout* layout = cairo.scratch;
+  PangoLayout* layout = nullptr;
   if (cairo.laidOut.size() < LaidOutKept) {
     layout = pango.pango_cairo_create_layout(cairo.context);
     pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     cairo.laidOut.emplace(std::move(key), layout);
+  } else {
+    for (const PdfPages::Cairo::Recent& recent : cairo.recent) {
+      if (recent.key == key) return recent.layout;
+    }
+    PdfPages::Cairo::Recent& oldest = cairo.recent[cairo.nextRecent];
+    cairo.nextRecent = (cairo.nextRecent + 1) % cairo.recent.size();
+    oldest.key = std::move(key);
+    layout = oldest.layout;
   }
   if (cairo.paragraphSize[face] != size) {
     pango.pango_font_description_set_absolute_size(cairo.paragraphFaces[face], size * PANGO_SCALE);

@@ -83,6 +83,7 @@ namespace {
 // What a file that is not a regular file is, in the words of the message.
 std::string_view KindName(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
   if (S_ISCHR(mode)) return "a character device";
@@ -123,6 +124,21 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
     }
   }
+  // The mail folders, and the three folders of each, are folders under
+  // their own names: a link there would send the messages written, or
+  // those sent, somewhere else.
+  for (const std::string& mailFolder : DataFolderNames(dataPrefix)) {
+    for (const char* part : {"", "tmp", "new", "cur"}) {
+      const std::string name = mailFolder + part;
+      const std::string shown = name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+      struct stat info {};
+      if (::lstat(shown.c_str(), &info) != 0) continue;  // absent: made when needed
+      if (!S_ISDIR(info.st_mode)) {
+        return shown + " is " + std::string(KindName(info.st_mode)) +
+               ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.";
+      }
+    }
+  }
   return "";
 }
 
@@ -147,7 +163,11 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());
   LoadContactHeads(store);
   DropStrayContacts(store);
-  if (ContactsWantCompacting(store.contacts)) CompactContacts(store);
+  if (ContactsWantCompacting(store.contacts)) {
+    // An entry of the journal is never written again into the new file.
+    SettleJournal(store.files, store.dataPrefix);
+    CompactContacts(store);
+  }
   if (notices != nullptr) *notices = std::move(said);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "calendar/Calendar.h"
 #include "platform/Clock.h"
 #include "records/EmployerFile.h"
+#include "records/IndexFiles.h"
 
 namespace records {
 
@@ -56,15 +57,12 @@ inline constexpr std::string_view SentName = "sent";
 // or lie in: the two mail folders, each named with a trailing "/".
 std::vector<std::string> DataFolderNames(const std::string& dataPrefix);
 
-// The largest index file set-up takes: far beyond the two bytes of each of
-// the 32,767 records an index file can hold.
-inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;
-
 // Why the data files of `dataPrefix` cannot be worked on, or "" when they
 // can: every data file that exists (DataFileNames) must be a regular file
 // under its own name, never a link (whatever it leads to), a directory, a
 // FIFO, a device or a socket, and an index file must not be larger than
-// LargestIndexFile. The text (two lines, parted by a line end) names the
+// LargestIndexFile; every mail folder that exists (DataFolderNames) and its
+// "tmp", "new" and "cur" must be a folder under its own name, not a link. The text (two lines, parted by a line end) names the
 // first file that is not, and what it is. Asks the system without opening anything, so nothing waits.
 std::string UnusableDataFile(const std::string& dataPrefix);
 

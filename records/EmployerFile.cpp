@@ -209,25 +209,22 @@ bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record
 }
 
 bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed) {
-  std::vector<JournalPiece> pieces;
-  bool replaces = false;
   const std::size_t first = std::min<std::size_t>(changed.first, RecordLength);
   const std::size_t length = std::min<std::size_t>(changed.length, RecordLength - first);
+  int16_t lowest = 0;
+  for (const NumberedBytes& record : records) {
+    if (record.number >= 1 && (lowest == 0 || record.number < lowest)) lowest = record.number;
+  }
+  if (lowest == 0 || !ReplacesBytes(store, int64_t{lowest - 1} * RecordLength + static_cast<int64_t>(first))) {
+    return WriteInPlace(store, records);
+  }
+  JournalEntry entry;
   for (const NumberedBytes& record : records) {
     if (record.number < 1) continue;
-    const int64_t offset = int64_t{record.number - 1} * RecordLength;
-    const auto from = record.bytes.begin() + static_cast<std::ptrdiff_t>(first);
-    pieces.push_back({std::string(EmployerFileName), offset + static_cast<int64_t>(first),
-                      {from, from + static_cast<std::ptrdiff_t>(length)}});
+    const int64_t offset = int64_t{record.number - 1} * RecordLength + static_cast<int64_t>(first);
+    entry.Add(EmployerFileName, offset, std::span<const uint8_t>(record.bytes).subspan(first, length));
   }
-  if (!pieces.empty()) {
-    const int64_t lowest = std::min_element(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
-                             return a.offset < b.offset;
-                           })->offset;
-    replaces = ReplacesBytes(store, lowest);
-  }
-  if (!replaces) return WriteInPlace(store, records);
-  return WriteThroughJournal(store.files, store.dataPrefix, pieces, [&store, records] {
+  return WriteThroughJournal(store.files, store.dataPrefix, entry, [&store, records] {
     const bool all = WriteInPlace(store, records);
     return store.files.FlushToDisk(EmployerFileNumber) && all;
   });

@@ -147,7 +147,7 @@ template <typename Visit>
 bool ScanIndexBlocks(platform::FileTable& files, int fileNumber, const Visit& visit) {
   int64_t length = 0;
   if (!files.Length(fileNumber, length)) return false;
-  const int64_t end = length / 2 * 2;
+  const int64_t end = std::min<int64_t>(length, LargestIndexFile) / 2 * 2;
   std::vector<uint8_t> block;
   std::vector<int16_t> entries;
   for (int64_t offset = 0; offset < end; offset += IndexBlockBytes) {
@@ -205,14 +205,19 @@ std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& sche
   return files;
 }
 
-void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                    const EmployerRecord& record) {
+std::string FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                           const EmployerRecord& record) {
   IndexWeek own{};
-  if (!OwnIndexFile(record, own)) return;
+  if (!OwnIndexFile(record, own)) return "";
   const std::string name = IndexFileName(dataPrefix, own.kind, own.week);
   // Opened to read and write so that a file not there yet is made rather
   // than reported missing; it is about to receive the number anyway.
-  if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return;
+  if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return "";
+  int64_t length = 0;
+  if (files.Length(IndexFileNumber, length) && length > LargestIndexFile) {
+    files.Close(IndexFileNumber);
+    return name;
+  }
   // Read block by block up to the number: a file of any size costs one
   // block of memory.
   bool named = false;
@@ -221,8 +226,8 @@ void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, i
     return !named;
   });
   files.Close(IndexFileNumber);
-  if (!read || named) return;
-  AppendList(files, name, {n});
+  if (read && !named) AppendList(files, name, {n});
+  return "";
 }
 
 }  // namespace records

@@ -88,10 +88,17 @@ bool CutHalfEntry(platform::FileTable& files, const std::string& name);
 // The number of bytes an index file is read in at a time.
 constexpr int IndexBlockBytes = 65536;
 
+// The largest index file the program takes (set-up refuses a larger one):
+// far beyond the two bytes of each of the 32,767 records an index file can
+// hold.
+inline constexpr long long LargestIndexFile = 64LL * 1024 * 1024;
+
 // Calls `visit` with each entry of an index file opened for reading under
 // `fileNumber`, in file order, reading the file in blocks of IndexBlockBytes
 // (so a file of any size costs the same memory); an odd last byte is not an
-// entry. False when a reading failed (the entries before it were visited).
+// entry, and nothing after the first LargestIndexFile bytes is read (a file
+// that grew beyond since set-up holds no more of the program's entries).
+// False when a reading failed (the entries before it were visited).
 bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
                        const std::function<void(int16_t)>& visit);
 
@@ -135,8 +142,11 @@ std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& sche
 // Appends record number n to the index file that `record` belongs in, at
 // once, unless that file already names n (so a record whose code or week
 // is changed back is not listed twice). Nothing for a record that belongs
-// in no file. Failures go to the file table's handler.
-void FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                    const EmployerRecord& record);
+// in no file. Failures go to the file table's handler. An index file that
+// has grown larger than LargestIndexFile since set-up is not one of the
+// program's: it is neither read nor appended to, and its name is returned
+// ("" otherwise) for the user to be told.
+std::string FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
+                           const EmployerRecord& record);
 
 }  // namespace records

@@ -4,12 +4,14 @@
 #include "records/IndexFiles.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,13 +219,13 @@ TEST_F(IndexFilesTest, APipeInPlaceOfAnIndexFileIsRefusedAtOnce) {
 }
 
 // Filing a record in its own index file reads that file only up to the
-// number: in a sparse file of 1 GiB that names it first, it is found in
+// number: in a sparse file of 64 MiB (the largest taken) that names it first, it is found in
 // the first block and not appended; one not named is appended once, also
 // when it stands in the file's last block, and a file not there is made.
 TEST_F(IndexFilesTest, FilingInTheOwnIndexStopsAtTheNumber) {
   const EmployerRecord local = WithCode('L', 3);
   WriteBytes(File("local. 3"), {7, 0, 9, 0});
-  constexpr off_t Large = 1024LL * 1024 * 1024;
+  constexpr off_t Large = LargestIndexFile;
   ASSERT_EQ(::truncate(File("local. 3").c_str(), Large), 0);
   FileInOwnIndex(files, dir.Prefix(), 7, local);
   EXPECT_EQ(fs::file_size(File("local. 3")), static_cast<std::uintmax_t>(Large));
@@ -237,6 +239,40 @@ TEST_F(IndexFilesTest, FilingInTheOwnIndexStopsAtTheNumber) {
   EXPECT_EQ(Entries("local. 3"), expected);
   EXPECT_EQ(Entries("distant. 2"), (std::vector<int16_t>{4}));
   EXPECT_TRUE(codes.empty());
+}
+
+// An index file that grew beyond the largest an index file can be since
+// set-up is read only as far as that (nothing after it is an entry of the
+// program's), and filing a record in it reads nothing and appends nothing:
+// its name is given back for the user to be told.
+TEST_F(IndexFilesTest, AnIndexFileLargerThanAnyIsNotReadThroughNorFiledIn) {
+  WriteBytes(File("local. 3"), {7, 0});
+  ASSERT_EQ(::truncate(File("local. 3").c_str(), LargestIndexFile + 2), 0);
+  {
+    std::fstream file(File("local. 3"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(LargestIndexFile);
+    file.write("\x09\x00", 2);
+  }
+  ASSERT_TRUE(files.Open(IndexFileNumber, File("local. 3"), platform::OpenMode::Input));
+  int64_t entries = 0;
+  bool nineSeen = false;
+  ASSERT_TRUE(ForEachIndexBlock(files, IndexFileNumber, [&](std::span<const int16_t> block) {
+    entries += static_cast<int64_t>(block.size());
+    nineSeen = nineSeen || std::find(block.begin(), block.end(), 9) != block.end();
+  }));
+  files.Close(IndexFileNumber);
+  EXPECT_EQ(entries, LargestIndexFile / 2);
+  EXPECT_FALSE(nineSeen);
+
+  constexpr off_t Huge = 4LL * 1024 * 1024 * 1024;
+  ASSERT_EQ(::truncate(File("local. 3").c_str(), Huge), 0);
+  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 7, WithCode('L', 3)), File("local. 3").string());
+  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 9, WithCode('L', 3)), File("local. 3").string());
+  EXPECT_EQ(fs::file_size(File("local. 3")), static_cast<std::uintmax_t>(Huge));
+  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 4, WithCode('D', 2)), "");
+  EXPECT_EQ(Entries("distant. 2"), (std::vector<int16_t>{4}));
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(files.OpenCount(), 0);
 }
 
 }  // namespace

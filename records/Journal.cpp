@@ -45,25 +45,81 @@ int OpenJournal(platform::FileTable& files, const std::string& dataPrefix) {
   return files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Random) ? number : 0;
 }
 
+// A file's name read from an entry at `at`, with `following` bytes after it
+// before the entry's end `end`; false when it does not fit or names a file
+// outside the data directory.
+bool ReadName(std::span<const uint8_t> entry, std::size_t& at, std::size_t end, std::size_t following,
+              std::string& name) {
+  if (at + 1 > end) return false;
+  const std::size_t length = entry[at++];
+  if (length == 0 || at + length + following > end) return false;
+  name.assign(reinterpret_cast<const char*>(entry.data() + at), length);
+  at += length;
+  // Only a file of the data directory itself.
+  return name.find_first_of(std::string_view("/\0", 2)) == std::string::npos && name != "." && name != "..";
+}
+
+// A piece of a group (its offset, then `size` bytes) read from `at`.
+bool ReadPiece(std::span<const uint8_t> entry, std::size_t& at, std::size_t end, std::size_t size,
+               JournalPiece& piece) {
+  if (at + 8 > end) return false;
+  piece.offset = static_cast<int64_t>(GetUnsigned(entry.data() + at, 8));
+  at += 8;
+  if (piece.offset < 0 || size > end - at) return false;
+  piece.bytes.assign(entry.begin() + static_cast<std::ptrdiff_t>(at),
+                     entry.begin() + static_cast<std::ptrdiff_t>(at + size));
+  at += size;
+  return true;
+}
+
 }  // namespace
 
-std::vector<uint8_t> JournalEntryBytes(std::span<const JournalPiece> pieces) {
-  std::vector<uint8_t> out(Magic.begin(), Magic.end());
-  out.push_back(ToBeWritten);
-  PutUnsigned(out, pieces.size(), 4);
-  PutUnsigned(out, 0, 8);  // the length, filled in below
-  for (const JournalPiece& piece : pieces) {
-    const std::size_t nameLength = std::min<std::size_t>(piece.file.size(), 255);
-    out.push_back(static_cast<uint8_t>(nameLength));
-    out.insert(out.end(), piece.file.begin(), piece.file.begin() + static_cast<std::ptrdiff_t>(nameLength));
-    PutUnsigned(out, static_cast<uint64_t>(piece.offset), 8);
-    PutUnsigned(out, piece.bytes.size(), 4);
-    out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
+JournalEntry::JournalEntry() : bytes_(Magic.begin(), Magic.end()) {
+  bytes_.push_back(ToBeWritten);
+  PutUnsigned(bytes_, 0, 4);  // the count and the length, filled in by Bytes
+  PutUnsigned(bytes_, 0, 8);
+}
+
+void JournalEntry::Add(std::string_view file, int64_t offset, std::span<const uint8_t> bytes) {
+  if (finished_) {
+    // Pieces after the bytes were taken: the check value comes off again.
+    bytes_.resize(bytes_.size() - CheckLength);
+    finished_ = false;
   }
-  const uint64_t length = out.size() + CheckLength;
-  for (int i = 0; i < 8; ++i) out[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
-  PutUnsigned(out, CheckValue(std::span<const uint8_t>(out).subspan(StateOffset + 1)), 8);
-  return out;
+  file = file.substr(0, 255);
+  if (groupCount_ == 0 || file != groupFile_ || bytes.size() != groupLength_) {
+    bytes_.push_back(0);
+    bytes_.push_back(static_cast<uint8_t>(file.size()));
+    bytes_.insert(bytes_.end(), file.begin(), file.end());
+    PutUnsigned(bytes_, bytes.size(), 4);
+    groupCount_ = bytes_.size();
+    PutUnsigned(bytes_, 0, 4);
+    groupFile_ = file;
+    groupLength_ = bytes.size();
+  }
+  const uint64_t inGroup = GetUnsigned(bytes_.data() + groupCount_, 4) + 1;
+  for (int i = 0; i < 4; ++i) bytes_[groupCount_ + static_cast<std::size_t>(i)] = static_cast<uint8_t>(inGroup >> (8 * i));
+  PutUnsigned(bytes_, static_cast<uint64_t>(offset), 8);
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  ++pieces_;
+}
+
+std::span<const uint8_t> JournalEntry::Bytes() {
+  if (!finished_) {
+    const uint64_t length = bytes_.size() + CheckLength;
+    for (int i = 0; i < 4; ++i) bytes_[9 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(pieces_ >> (8 * i));
+    for (int i = 0; i < 8; ++i) bytes_[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    PutUnsigned(bytes_, CheckValue(std::span<const uint8_t>(bytes_).subspan(StateOffset + 1)), 8);
+    finished_ = true;
+  }
+  return bytes_;
+}
+
+std::vector<uint8_t> JournalEntryBytes(std::span<const JournalPiece> pieces) {
+  JournalEntry entry;
+  for (const JournalPiece& piece : pieces) entry.Add(piece.file, piece.offset, piece.bytes);
+  const std::span<const uint8_t> bytes = entry.Bytes();
+  return {bytes.begin(), bytes.end()};
 }
 
 std::optional<std::vector<JournalPiece>> PendingJournalEntry(std::span<const uint8_t> journal) {
@@ -80,33 +136,47 @@ std::optional<std::vector<JournalPiece>> PendingJournalEntry(std::span<const uin
   }
   std::vector<JournalPiece> pieces;
   std::size_t at = HeaderLength;
-  for (uint64_t k = 0; k < count; ++k) {
-    if (at + 1 > end) return std::nullopt;
-    const std::size_t nameLength = entry[at++];
-    if (nameLength == 0 || at + nameLength + 12 > end) return std::nullopt;
+  while (at < end) {
     JournalPiece piece;
-    piece.file.assign(reinterpret_cast<const char*>(entry.data() + at), nameLength);
-    // Only a file of the data directory itself.
-    if (piece.file.find_first_of(std::string_view("/\0", 2)) != std::string::npos || piece.file == "." ||
-        piece.file == "..") {
-      return std::nullopt;
+    if (entry[at] != 0) {
+      // One piece.
+      if (!ReadName(entry, at, end, 12, piece.file)) return std::nullopt;
+      const uint64_t offset = GetUnsigned(entry.data() + at, 8);
+      const uint64_t size = GetUnsigned(entry.data() + at + 8, 4);
+      at += 12;
+      if (static_cast<int64_t>(offset) < 0 || size > end - at) return std::nullopt;
+      piece.offset = static_cast<int64_t>(offset);
+      piece.bytes.assign(entry.begin() + static_cast<std::ptrdiff_t>(at),
+                         entry.begin() + static_cast<std::ptrdiff_t>(at + size));
+      at += static_cast<std::size_t>(size);
+      pieces.push_back(std::move(piece));
+      continue;
     }
-    at += nameLength;
-    piece.offset = static_cast<int64_t>(GetUnsigned(entry.data() + at, 8));
-    const uint64_t size = GetUnsigned(entry.data() + at + 8, 4);
-    at += 12;
-    if (piece.offset < 0 || size > end - at) return std::nullopt;
-    piece.bytes.assign(entry.begin() + static_cast<std::ptrdiff_t>(at),
-                       entry.begin() + static_cast<std::ptrdiff_t>(at + size));
-    at += static_cast<std::size_t>(size);
-    pieces.push_back(std::move(piece));
+    // A group.
+    ++at;
+    if (!ReadName(entry, at, end, 8, piece.file)) return std::nullopt;
+    const uint64_t size = GetUnsigned(entry.data() + at, 4);
+    const uint64_t inGroup = GetUnsigned(entry.data() + at + 4, 4);
+    at += 8;
+    if (inGroup == 0 || inGroup > (end - at) / (8 + size)) return std::nullopt;
+    for (uint64_t k = 0; k < inGroup; ++k) {
+      if (!ReadPiece(entry, at, end, static_cast<std::size_t>(size), piece)) return std::nullopt;
+      pieces.push_back(piece);
+    }
+    if (pieces.size() > count) return std::nullopt;
   }
-  if (at != end) return std::nullopt;
+  if (at != end || pieces.size() != count) return std::nullopt;
   return pieces;
 }
 
 bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
                        std::span<const JournalPiece> pieces) {
+  JournalEntry entry;
+  for (const JournalPiece& piece : pieces) entry.Add(piece.file, piece.offset, piece.bytes);
+  return BeginJournalEntry(files, dataPrefix, entry);
+}
+
+bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry) {
   // The journal's own failures are not the user's to meet: without it the
   // bytes are written in place all the same.
   bool failed = false;
@@ -116,8 +186,10 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
   });
   const int number = OpenJournal(files, dataPrefix);
   if (number == 0) return false;
-  const std::vector<uint8_t> entry = JournalEntryBytes(pieces);
-  if (files.WriteAt(number, 0, entry)) files.FlushToDisk(number);
+  // Written over the entry before: a stop part way leaves an entry whose
+  // check value does not match, which set-up leaves alone. A journal made
+  // by this opening has its folder flushed with it.
+  if (files.WriteAt(number, 0, entry.Bytes())) files.FlushToDisk(number);
   // Closed without a flush of its own: the entry was flushed, or failed.
   files.Discard(number);
   return !failed;
@@ -125,12 +197,25 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
 
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix) {
   platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
-  if (files.Remove(dataPrefix + std::string(JournalName))) return;
-  // A journal that cannot be removed is marked done instead.
   const int number = OpenJournal(files, dataPrefix);
   if (number == 0) return;
   const uint8_t done[1] = {Done};
   files.WriteAt(number, StateOffset, done);
+  files.Discard(number);
+}
+
+void SettleJournal(platform::FileTable& files, const std::string& dataPrefix) {
+  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  const std::string path = dataPrefix + std::string(JournalName);
+  int number = files.FreeNumber();
+  // A journal that is not there has nothing to settle (and is not made).
+  if (!files.Open(number, path, platform::OpenMode::Input)) return;
+  files.Close(number);
+  number = OpenJournal(files, dataPrefix);
+  if (number == 0) return;
+  // Its state byte written again as it is, so that the flush takes it.
+  uint8_t state[1] = {0};
+  if (files.ReadAt(number, StateOffset, state) && files.WriteAt(number, StateOffset, state)) files.FlushToDisk(number);
   files.Discard(number);
 }
 
@@ -152,11 +237,8 @@ bool CompleteJournal(EmployerStore& store) {
     files.Close(number);
   }
   const std::optional<std::vector<JournalPiece>> pieces = PendingJournalEntry(journal);
-  if (!pieces) {
-    // Done, or cut short before any of it was written in place.
-    EndJournalEntry(files, store.dataPrefix);
-    return false;
-  }
+  // Done, or cut short before any of it was written in place: nothing to do.
+  if (!pieces) return false;
   platform::FailureWatch failures(files);
   bool employerFileWritten = false;
   for (const JournalPiece& piece : *pieces) {

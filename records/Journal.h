@@ -6,34 +6,52 @@
 // moment. The system copies a write page by page, and a kill between two
 // pages would leave a record half new and half old. So the new bytes and
 // their places are first written to the journal and flushed to disk, then
-// written in place and flushed, and then the journal is removed (the
-// entry is done; only where it cannot be removed is its state byte set to
-// done). So the journal is there only while an entry is at work, or after
-// a stop in the middle of one. Set-up completes an entry that is not done
-// (its in place writes may have been cut short; writing the same bytes
-// again is harmless) and drops one that was itself cut short (its in place
-// writes never began). A batch (the run's histories, a block of the
-// loader's records) is one entry, flushed once: the journal and, as it is
-// a new file, its folder.
+// written in place and flushed, and then the entry is marked done (its
+// state byte set, with no flush of its own). Set-up completes an entry that
+// is not done (its in place writes may have been cut short; writing the
+// same bytes again is harmless) and leaves one that was itself cut short
+// (its in place writes never began). A batch (the run's histories, a block
+// of the loader's records) is one entry, flushed once.
+//
+// The journal stays in the data directory from its first entry on, each
+// entry written over the one before from offset 0: its name reaches the
+// disk once (its folder flushed after its first entry) and an entry that
+// fits in it needs no new space, so a full disk does not stop it. A done
+// mark that a power cut took back makes the next set-up write that entry
+// again: the same bytes, since nothing else changes those bytes in place
+// (every such change goes through the journal and first writes its own
+// entry over this one; a data file written afresh settles the journal
+// first, see SettleJournal).
 //
 // Byte layout (numbers unsigned, low byte first):
 //   offset size
 //        0    8  "FJOURNAL"
 //        8    1  state: 1 the entry is to be written in place; 0 done
-//        9    4  the number of pieces
+//        9    4  the number of pieces (each piece of a group counted)
 //       13    8  the entry's length in bytes, from offset 0 to the end of
 //                its check value
-//       21       the pieces, one after another:
+//       21       the pieces, one after another, each one piece or a group:
+//                one piece:
 //                  1  the length n of the file's name (1..255)
 //                  n  the file's name in the data directory ("employer.dat")
 //                  8  the offset of the bytes in that file
 //                  4  the number k of bytes
 //                  k  the bytes
+//                a group of pieces of one file and of one length (the
+//                weekly run's histories: 60 bytes of each record sent):
+//                  1  0
+//                  1  the length n of the file's name (1..255)
+//                  n  the file's name in the data directory
+//                  4  the number k of bytes of each piece
+//                  4  the number m of pieces in the group
+//                  m  times: 8 the offset of the piece, k its bytes
 //                8  check value: FNV-1a (64 bits) of the bytes from offset 9
 //                   to the end of the last piece
 // The state byte lies outside the check, so that marking the entry done is
 // one byte written in place. Bytes after the entry's length (left by a
-// longer entry before it) are no part of it.
+// longer entry before it) are no part of it. The program writes groups
+// only; an entry of single pieces (as earlier versions wrote them) is read
+// and completed all the same.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +79,26 @@ struct JournalPiece {
   friend bool operator==(const JournalPiece&, const JournalPiece&) = default;
 };
 
+// An entry built piece by piece, straight into its bytes: a piece that
+// follows one of the same file and length joins its group.
+class JournalEntry {
+ public:
+  JournalEntry();
+  void Add(std::string_view file, int64_t offset, std::span<const uint8_t> bytes);
+  std::size_t Pieces() const { return pieces_; }
+  // The entry's bytes, its state "to be written", its length and check
+  // value filled in.
+  std::span<const uint8_t> Bytes();
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::size_t pieces_ = 0;
+  std::size_t groupCount_ = 0;  // where the open group keeps its count; 0 none
+  std::string groupFile_;
+  std::size_t groupLength_ = 0;
+  bool finished_ = false;
+};
+
 // The bytes of an entry of `pieces`, its state "to be written".
 std::vector<uint8_t> JournalEntryBytes(std::span<const JournalPiece> pieces);
 
@@ -80,23 +118,41 @@ std::optional<std::vector<JournalPiece>> PendingJournalEntry(std::span<const uin
 template <typename InPlace>
 bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
                          std::span<const JournalPiece> pieces, InPlace inPlace);
+// The same for an entry already built.
+template <typename InPlace>
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry,
+                         InPlace inPlace);
 
-// Puts `pieces` in the journal, flushed to disk; false (nothing reported)
-// when it could not be written. Used by WriteThroughJournal.
+// Puts `pieces` (or `entry`) in the journal, flushed to disk; false
+// (nothing reported) when it could not be written. Used by
+// WriteThroughJournal.
 bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
                        std::span<const JournalPiece> pieces);
-// Marks the journal's entry done by removing the journal (the folder is not
-// flushed: an entry written again after a power cut writes bytes that are
-// already there).
+bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry);
+// Marks the journal's entry done: its state byte, with no flush (an entry
+// written again after a power cut writes bytes that are already there).
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix);
+// Flushes the journal to disk, so that its done mark is there for good.
+// Called before a data file that an entry may name is written afresh (a new
+// file renamed over it): an entry written again after a power cut would
+// otherwise write its old bytes into the new file. Nothing is reported.
+void SettleJournal(platform::FileTable& files, const std::string& dataPrefix);
+
+template <typename InPlace>
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry,
+                         InPlace inPlace) {
+  const bool journalled = BeginJournalEntry(files, dataPrefix, entry);
+  const bool written = inPlace();
+  if (journalled && written) EndJournalEntry(files, dataPrefix);
+  return written;
+}
 
 template <typename InPlace>
 bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
                          std::span<const JournalPiece> pieces, InPlace inPlace) {
-  const bool journalled = BeginJournalEntry(files, dataPrefix, pieces);
-  const bool written = inPlace();
-  if (journalled && written) EndJournalEntry(files, dataPrefix);
-  return written;
+  JournalEntry entry;
+  for (const JournalPiece& piece : pieces) entry.Add(piece.file, piece.offset, piece.bytes);
+  return WriteThroughJournal(files, dataPrefix, entry, inPlace);
 }
 
 // At set-up, with "employer.dat" open under the store's lock: writes in

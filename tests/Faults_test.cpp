@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/Journal.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
@@ -644,10 +645,17 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   if (c.message == nullptr && !c.extracted.empty()) {
     std::vector<EmployerRecord> applied = records;
     std::string log = ExpectedLogHeader();
+    // The histories went through the journal, which keeps their entry, done.
+    std::vector<records::JournalPiece> histories;
     for (int n : c.extracted) {
       applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
       log += ExpectedLogRow(Day, n, records[static_cast<std::size_t>(n)]);
+      const std::string& history = applied[static_cast<std::size_t>(n)].history;
+      histories.push_back({"employer.dat", (n - 1) * records::RecordLength + records::HistoryOffset,
+                           std::vector<uint8_t>(history.begin(), history.end())});
     }
+    after[std::string(records::JournalName)] = records::JournalEntryBytes(histories);
+    after[std::string(records::JournalName)][8] = 0;
     const fs::path expected = work.path() / "expected.dat";
     WriteEmployers(expected, {applied[1], applied[2], applied[3]});
     after["employer.dat"] = ReadBytes(expected);

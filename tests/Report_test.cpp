@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,13 @@ struct Ran {
   std::string err;
 };
 
-Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& program = "") {
+Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& program = "",
+              const std::vector<std::string>& environment = {}) {
   Launch launch;
   launch.date = Today;
   launch.arguments = arguments;
   launch.program = program;
+  launch.environment = environment;
   const fs::path in = dir.path() / "in", out = dir.path() / "out", err = dir.path() / "err";
   WriteText(in, "");
   const int status = std::system(("(" + ShellCommand(launch) + ") <" + ShellQuote(in.string()) + " >" + ShellQuote(out.string()) + " 2>" +
@@ -151,6 +155,78 @@ TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
   EXPECT_NE(all.find("Acme Tools"), std::string::npos);
   EXPECT_NE(all.find("92 contacts: 91 new, 1 repeat; minimum 5: reached"), std::string::npos);
   EXPECT_NE(PdfFonts(pdf).find("DejaVu"), std::string::npos);
+}
+
+// The size of each page of `pdf` as pdfinfo gives it ("Page    1 size:
+// 792 x 612 pts (letter)"): width, height and the paper's name.
+struct PdfInfoPage {
+  double width = 0.0, height = 0.0;
+  std::string paper;
+};
+std::vector<PdfInfoPage> PdfInfoPages(const fs::path& pdf) {
+  const std::string info = RunCommand("pdfinfo -f 1 -l 100000 " + ShellQuote(pdf.string()) + " 2>&1");
+  static const std::regex line(R"re(Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts(?: \(([^)]*)\))?)re");
+  std::vector<PdfInfoPage> pages;
+  for (std::sregex_iterator it(info.begin(), info.end(), line), end; it != end; ++it) {
+    pages.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+  }
+  return pages;
+}
+
+// The report on each paper the system may name: every page landscape of
+// that paper, and every word (the title that wraps across the page, the
+// cells that wrap in their columns, the page numbers at the right) inside
+// the half-inch margins of that page, the page number against the right one.
+TEST_F(ReportCommand, PdfOnA4AndLetterPaperStaysInsideTheMargins) {
+  if (!PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string log = Log;
+  for (int k = 1; k <= 60; ++k) {
+    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) + " Consolidated Holdings Ltd,"
+           "Patricia Longname-Smythe,Building " + std::to_string(k) + ",1234 Long Road Industrial Estate,"
+           "\"Springfield-on-the-Marsh, Hampshire SO40 2XX\",L,1,mailed application,\r\n";
+  }
+  WriteText(data.path() / "jobs" / "worklog.csv", log);
+  std::string name = "Ann";
+  for (int k = 0; k < 20; ++k) name += " Wordy";
+  WriteText(data.path() / "jobs" / "marrowick.conf", "name = " + name + "\n");
+  constexpr double Margin = 36.0, Slack = 0.5;
+  const struct {
+    const char* papersize;
+    double width, height;
+    const char* paper;
+  } cases[] = {
+      {"a4", 841.89, 595.28, "A4"},
+      {"letter", 792.0, 612.0, "letter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.papersize);
+    const fs::path pdf = data.path() / (std::string(c.papersize) + ".pdf");
+    const Ran ran = RunReport(data, {"--report", pdf.string(), prefix}, "", {std::string("PAPERSIZE=") + c.papersize});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<PdfInfoPage> sizes = PdfInfoPages(pdf);
+    const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    ASSERT_EQ(sizes.size(), pages.size());
+    std::string all;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_NEAR(sizes[p].width, c.width, 0.01);
+      EXPECT_NEAR(sizes[p].height, c.height, 0.01);
+      EXPECT_EQ(sizes[p].paper, c.paper);
+      double right = 0.0;
+      for (const PdfWord& word : pages[p].words) {
+        EXPECT_GE(word.xMin, Margin - Slack) << word.text;
+        EXPECT_LE(word.xMax, c.width - Margin + Slack) << word.text;
+        EXPECT_GE(word.yMin, Margin - Slack) << word.text;
+        EXPECT_LE(word.yMax, c.height - Margin + Slack) << word.text;
+        right = std::max(right, word.xMax);
+        all += word.text + " ";
+      }
+      EXPECT_GT(right, c.width - Margin - 2.0) << "the page number stands against the right margin";
+    }
+    for (int k = 1; k <= 60; ++k) EXPECT_NE(all.find("Firm" + std::to_string(k) + " "), std::string::npos) << k;
+    EXPECT_NE(all.find("62 contacts: 61 new, 1 repeat"), std::string::npos);
+  }
 }
 
 TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
