@@ -28,8 +28,8 @@ console::MenuItems MainMenuItems() {
 bool IsNewDataDirectory(const Program& program) {
   const std::string& prefix = program.store.dataPrefix;
   if (!platform::IsDirectory(prefix.empty() ? "." : prefix)) return false;
-  for (const char* name : {"employer.dat", "deleted.rec"}) {
-    if (platform::ExaminePath(prefix + name).kind != platform::PathKind::Missing) return false;
+  for (std::string_view name : {records::EmployerFileName, records::DeletedFileName}) {
+    if (platform::ExaminePath(prefix + std::string(name)).kind != platform::PathKind::Missing) return false;
   }
   return true;
 }
@@ -77,14 +77,14 @@ void CreateDatabase(Program& program) {
       return platform::ErrorAction::ContinueNext;
     });
     held = program.files.Open(records::EmployerFileNumber,
-                              program.store.dataPrefix + "employer.dat", platform::OpenMode::Random);
+                              program.store.dataPrefix + std::string(records::EmployerFileName), platform::OpenMode::Random);
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
-    program.errors.Handle(probeFailure, program.store.dataPrefix + "employer.dat");
+    program.errors.Handle(probeFailure, program.store.dataPrefix + std::string(records::EmployerFileName));
     session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
-  program.files.Open(number, program.store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  program.files.Open(number, program.store.dataPrefix + std::string(records::DeletedFileName), platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);

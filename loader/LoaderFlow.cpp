@@ -219,7 +219,7 @@ class Loader {
   // written into it, the user is sent to Create.
   Step CheckSetUp() {
     std::vector<uint8_t> ignored;
-    if (ReadQuietly(session_, session_.store.dataPrefix + "deleted.rec", ignored) == 0) {
+    if (ReadQuietly(session_, session_.store.dataPrefix + std::string(records::DeletedFileName), ignored) == 0) {
       return Step::OpenFiles;
     }
     TitleScreen();

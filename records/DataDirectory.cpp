@@ -26,7 +26,7 @@ std::string CommandTextOf(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
-  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
+  std::vector<std::string> names = {dataPrefix + std::string(EmployerFileName), dataPrefix + std::string(DeletedFileName)};
   for (int week = 1; week <= LocalWeeks; ++week) {
     names.push_back(IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
   }
@@ -153,7 +153,7 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
   // Under the lock of "employer.dat" no other copy works on the directory:
   // what a killed one left is put right now.
-  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + "employer.dat"));
+  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + std::string(EmployerFileName)));
   if (CompleteJournal(store)) {
     SetRecordCount(store);
     said.push_back("A change that a stop cut short was finished");

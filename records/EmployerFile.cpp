@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "records/Journal.h"
 #include "text/NumberText.h"
 
@@ -92,7 +93,7 @@ std::optional<int16_t> RecordNumberOf(std::string_view field) {
 
 void OpenEmployerFile(EmployerStore& store) {
   platform::FileTable& files = store.files;
-  if (!files.Open(EmployerFileNumber, store.dataPrefix + "employer.dat", platform::OpenMode::Random)) {
+  if (!files.Open(EmployerFileNumber, store.dataPrefix + std::string(EmployerFileName), platform::OpenMode::Random)) {
     return;
   }
   SetRecordCount(store);
@@ -152,8 +153,6 @@ bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
 }
 
 namespace {
-
-constexpr std::string_view EmployerFileName = "employer.dat";
 
 // Whether a write from `offset` on replaces bytes of "employer.dat" (it
 // then goes through the journal) rather than only adding records after its
@@ -272,7 +271,7 @@ void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record) {
 void LoadDeletedList(EmployerStore& store) {
   platform::FileTable& files = store.files;
   const int number = files.FreeNumber();
-  files.Open(number, store.dataPrefix + "deleted.rec", platform::OpenMode::Input);
+  files.Open(number, store.dataPrefix + std::string(DeletedFileName), platform::OpenMode::Input);
   // Not open (the opening failed and the handler went on): the table reports
   // the bad file number, which ends the program.
   int64_t length = 0;
@@ -331,7 +330,7 @@ void DropStaleDeletedEntries(EmployerStore& store) {
 void SaveDeletedList(EmployerStore& store) {
   platform::FileTable& files = store.files;
   const int number = files.FreeNumber();
-  files.Open(number, store.dataPrefix + "deleted.rec", platform::OpenMode::Output);
+  files.Open(number, store.dataPrefix + std::string(DeletedFileName), platform::OpenMode::Output);
   files.Write(number, DeletedListText(store.deletedList));
   files.Close(number);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 
 namespace records {
@@ -18,7 +19,6 @@ constexpr std::size_t HeaderLength = 21;
 constexpr std::size_t CheckLength = 8;
 constexpr uint8_t ToBeWritten = 1;
 constexpr uint8_t Done = 0;
-constexpr std::string_view EmployerFileName = "employer.dat";
 
 void PutUnsigned(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));

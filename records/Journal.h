@@ -67,9 +67,6 @@ namespace records {
 
 struct EmployerStore;
 
-// The journal's name in the data directory.
-inline constexpr std::string_view JournalName = "journal.dat";
-
 // One write of an entry: `bytes` at `offset` of the data file `file`
 // (its name in the data directory).
 struct JournalPiece {

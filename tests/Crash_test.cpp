@@ -96,6 +96,28 @@ EmployerRecord EditedThree() {
   return record;
 }
 
+// The contact details the session starts with: Base One's (deleted in the
+// first run, its slot taken by New Four in the second), Base Three's (kept
+// through its Edit), and an entry of Base Two's that a program not keeping
+// the file left in the slot of the deleted record (taken by New One). Only
+// fields the log does not show, except for employers never sent.
+records::ContactDetails StartingDetails(const std::string& tag, bool reached) {
+  records::ContactDetails details;
+  if (reached) {
+    details.email = "jobs@" + tag + ".example";
+    details.phone = "555-0100";
+    details.position = "machinist";
+  }
+  details.source = "newspaper " + tag;
+  details.results = {{19870601, records::ResultKind::Acknowledged, "letter from " + tag}};
+  details.followUp = 19871231;
+  details.followUpNote = "call " + tag;
+  return details;
+}
+const records::ContactDetails DetailsOne = StartingDetails("one", true);
+const records::ContactDetails DetailsTwo = StartingDetails("two", true);
+const records::ContactDetails DetailsThree = StartingDetails("three", false);
+
 // The keys of one new record from the Add question to the final answer.
 std::string NewRecordKeys(const std::string& code, const EmployerRecord& record) {
   std::string keys = "y\r" + code + "\r";
@@ -132,6 +154,12 @@ class CrashTest : public ::testing::Test {
     WriteText(Data() / "deleted.rec", DeletedRecText({2}));
     WriteIndex(Data() / LocalIndexName(4), {1});
     WriteIndex(Data() / DistantIndexName(2), {3});
+    platform::FileTable files;
+    records::EmployerStore store(files, data_->Prefix());
+    const std::vector<records::ContactChange> details = {{1, records::OwnerCheck(BaseOne), DetailsOne},
+                                                         {2, records::OwnerCheck(BaseTwo), DetailsTwo},
+                                                         {3, records::OwnerCheck(BaseThree), DetailsThree}};
+    ASSERT_TRUE(records::WriteContacts(store, details));
   }
 
   std::vector<std::string> Arguments() const { return {ProgramPath(), data_->Prefix()}; }
@@ -231,7 +259,10 @@ class CrashTest : public ::testing::Test {
   // cut back.
   Files Observed() const { return AsSetUpSeesIt(DirectorySnapshot(Data())); }
 
+  // "contacts.dat" is no part of it: its changes are no steps of the
+  // session, and ExpectContactsAgree checks it once set-up has run.
   static Files AsSetUpSeesIt(Files files) {
+    files.erase("contacts.dat");
     for (auto it = files.begin(); it != files.end();) {
       it = it->first.starts_with(".ferlint-") ? files.erase(it) : std::next(it);
     }
@@ -356,6 +387,38 @@ class CrashTest : public ::testing::Test {
     }
     EXPECT_TRUE(fs::exists(Data() / "merge3.txt"));
     ExpectHistoryAndLogAgree();
+    ExpectContactsAgree();
+  }
+
+  // Once set-up has run, every live employer has exactly its own details:
+  // Base One while it is in record 1, Base Three before and after its Edit,
+  // nothing for any other (above all the new employers in the slots of the
+  // deleted Base Two and Base One), and the file reads without damage.
+  void ExpectContactsAgree() const {
+    std::vector<platform::ErrorCode> codes;
+    platform::FileTable files([&codes](platform::ErrorCode code) {
+      codes.push_back(code);
+      return platform::ErrorAction::ContinueNext;
+    });
+    records::EmployerStore store(files, data_->Prefix());
+    ASSERT_TRUE(records::SetUpDataFiles(store));
+    const std::vector<EmployerRecord> records = ReadEmployers(Data() / "employer.dat");
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      if (records[k].code == records::DeletedMark) continue;
+      const uint32_t owner = records::OwnerCheck(records[k]);
+      std::optional<records::ContactDetails> expected;
+      if (owner == records::OwnerCheck(BaseOne)) expected = DetailsOne;
+      if (owner == records::OwnerCheck(BaseThree) || owner == records::OwnerCheck(EditedThree())) {
+        expected = DetailsThree;
+      }
+      const std::optional<records::ContactDetails> read =
+          records::ReadContact(store, static_cast<int16_t>(k + 1), records[k]);
+      EXPECT_EQ(read.has_value(), expected.has_value()) << "record " << k + 1 << " ("
+                                                        << records::WithoutTrailingBlanks(records[k].company) << ")";
+      if (read && expected) EXPECT_TRUE(*read == *expected) << "record " << k + 1 << ": not its own details";
+    }
+    EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
+    files.CloseAll();
   }
 
   // Every live employer holds the day in its history exactly when a row of
@@ -394,6 +457,7 @@ TEST_F(CrashTest, WholeSessionReachesItsLastState) {
   }
   Files observed = Observed();
   EXPECT_EQ(MatchingPrefix(observed), static_cast<int>(steps_.size())) << Describe(observed);
+  ExpectContactsAgree();
 }
 
 // Killed as soon as each step is done, the program key by key: the
@@ -421,7 +485,9 @@ TEST_F(CrashTest, KilledAfterEachStep) {
       }
       if (!killed) {
         ASSERT_TRUE(program->WaitExit(20000));
-        ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+        const std::string output = program->Output();
+        ASSERT_TRUE(program->ExitedWith(0))
+            << program->HowEnded() << "; its last output: " << output.substr(output.size() - std::min<std::size_t>(output.size(), 800));
         state = MatchingPrefix(Observed());
         if (state >= static_cast<int>(target)) killed = true;  // the quit itself was the step
       }
@@ -513,11 +579,12 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   TempDir work;
   const fs::path csv = work.path() / "employers.csv";
   {
-    std::string text = "company,personnel,code,week\r\n";
+    std::string text = "company,personnel,code,week,email,position\r\n";
     for (int k = 0; k < rows; ++k) {
       const bool local = k % 3 != 0;
       text += "Co " + std::to_string(k) + ",P " + std::to_string(k) + "," + (local ? "L," : "D,") +
-              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + "\r\n";
+              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + ",hr" + std::to_string(k) + "@co.example,welder " +
+              std::to_string(k) + "\r\n";
     }
     WriteText(csv, text);
   }
@@ -528,6 +595,35 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   auto fresh = [&] {
     for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  };
+  // Once set-up has run: every employer's details are those of its own row
+  // (the employer of row k holds "Co k"), or none when the kill came between
+  // its records and their details; no damage. Returns how many have none.
+  auto withoutDetails = [&]() -> int {
+    std::vector<platform::ErrorCode> codes;
+    platform::FileTable files([&codes](platform::ErrorCode code) {
+      codes.push_back(code);
+      return platform::ErrorAction::ContinueNext;
+    });
+    records::EmployerStore store(files, data.Prefix());
+    EXPECT_TRUE(records::SetUpDataFiles(store));
+    const std::vector<EmployerRecord> records = ReadEmployers(data.path() / "employer.dat");
+    int none = 0;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const std::string company(records::WithoutTrailingBlanks(records[n].company));
+      const std::optional<records::ContactDetails> read =
+          records::ReadContact(store, static_cast<int16_t>(n + 1), records[n]);
+      if (!read) {
+        ++none;
+        continue;
+      }
+      const std::string k = company.substr(3);
+      EXPECT_EQ(read->email, "hr" + k + "@co.example") << "record " << n + 1 << " (" << company << ")";
+      EXPECT_EQ(read->position, "welder " + k) << "record " << n + 1 << " (" << company << ")";
+    }
+    EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
+    files.CloseAll();
+    return none;
   };
   // Starts the loader and answers up to its question; the commit starts at
   // the answer Y.
@@ -551,6 +647,7 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     program->Signal(SIGKILL);
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   }
+  EXPECT_EQ(withoutDetails(), 0);
   const std::vector<uint8_t> complete = ReadBytes(data.path() / "employer.dat");
   ASSERT_EQ(complete.size(), static_cast<std::size_t>(rows) * records::RecordLength);
 
@@ -559,6 +656,7 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   std::mt19937 random(seed);
   int unscheduledLeft = 0;
   int partialsCut = 0;
+  int noDetailsYet = 0;
   for (int kill = 0; kill < kills; ++kill) {
     const double at = std::uniform_real_distribution<double>(0.0, commitMicroseconds)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
@@ -590,10 +688,14 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
       EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"), std::string::npos);
     }
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+    // Only the records of the last batch written can be without details.
+    const int none = withoutDetails();
+    EXPECT_LE(none, 256);
+    noDetailsYet += none;
   }
   std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled "
-              "before set-up, %d partial last records cut\n",
-              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
+              "before set-up, %d partial last records cut, %d records without their details yet\n",
+              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut, noDetailsYet);
 }
 
 // The details of employer `n` in generation `g`: every field, and g % 12

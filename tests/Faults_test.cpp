@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/DataDirectory.h"
 #include "records/Journal.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
