@@ -172,7 +172,7 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
   console::Screen& screen = program.console.screen;
   const std::string total = std::to_string(messages.size());
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    if (i > 0 && sender.pauseSeconds > 0) platform::PauseBetweenMessages(sender.pauseSeconds * 1000);
+    if (i > 0 && sender.pauseSeconds > 0) program.console.clock.Wait(sender.pauseSeconds * 1000);
     const OutboxMessage& message = messages[i];
     screen.WriteLine("Sending " + std::to_string(i + 1) + " of " + total + ": " + nameOf(message));
     console::Show(program.console);

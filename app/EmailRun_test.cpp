@@ -179,6 +179,33 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}}) EXPECT_EQ(History(n), "311226") << n;
 }
 
+// The setting send_pause: the run waits that long between two messages it
+// hands over (not before the first, not after the last), on the program's
+// clock.
+TEST_F(EmailRunTest, TheSendPauseIsWaitedBetweenTwoMessages) {
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand(), "send_pause = 2\n");
+  Run({"Y", "Y", ""});
+  EXPECT_TRUE(Shows("Sending 2 of 2: Globex")) << seen;
+  EXPECT_EQ(server.Received().size(), 2u);
+  EXPECT_EQ(clock.waits, std::vector<int>{2000});
+}
+
+TEST_F(EmailRunTest, TheSendPauseIsInWholeSecondsUpToAnHour) {
+  const struct {
+    const char* setting;
+    int seconds;
+  } cases[] = {{"", 0}, {"0", 0}, {"5", 5}, {"90 seconds", 90}, {"1.5", 1}, {"soon", 0}, {"-3", 0},
+               {"3600", 3600}, {"3601", 3600}, {"99999999999999999999", 3600}};
+  for (const auto& c : cases) {
+    records::Settings settings;
+    settings.send = "none";
+    settings.sendPause = c.setting;
+    EXPECT_EQ(MailSenderOf(program, settings).pauseSeconds, c.seconds) << c.setting;
+  }
+}
+
 TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   {
     MailServer refusing({{CafeAddress}, false});

@@ -9,6 +9,7 @@
 
 #include "platform/PathFacts.h"
 #include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "session/UserSettings.h"
 #include "text/Cp437.h"
 #include "text/Transcode.h"

@@ -96,7 +96,7 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
 
   const std::string& prefix = request.dataPrefix;
   const std::string logName = prefix + std::string(records::WorkLogName);
-  const std::string employerName = prefix + "employer.dat";
+  const std::string employerName = prefix + std::string(records::EmployerFileName);
   if (platform::ExaminePath(logName).kind == platform::PathKind::Missing &&
       platform::ExaminePath(employerName).kind == platform::PathKind::Missing) {
     return Refuse("no worklog.csv and no employer.dat in " + (prefix.empty() ? std::string("the current directory") : prefix));

@@ -1,12 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Clock.h"
 
+#include <locale.h>
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <locale.h>
+
+#include "platform/Stop.h"
 
 namespace platform {
+
+void Clock::Wait(int milliseconds) {
+  for (int waited = 0; waited < milliseconds && !stopRequested; waited += WaitSlice) {
+    ::poll(nullptr, 0, std::min(WaitSlice, milliseconds - waited));
+  }
+}
 
 CalendarDate SystemClock::Today() {
   std::time_t now = std::time(nullptr);

@@ -19,6 +19,10 @@ class Clock {
   virtual CalendarDate Today() = 0;
   // Milliseconds from an arbitrary start, never going back (for frame pacing).
   virtual long long MonotonicMilliseconds() = 0;
+  // Waits `milliseconds` (the pause between two e-mail messages handed
+  // over, for mail services that limit how fast they take them); the
+  // request to end the program cuts it short.
+  virtual void Wait(int milliseconds);
 };
 
 // The real clock: the local date of the system.

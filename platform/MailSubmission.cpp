@@ -4,10 +4,8 @@
 #include "platform/MailSubmission.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/Process.h"
@@ -91,12 +89,6 @@ SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::str
     result.outcome = Submission::NotStarted;
   }
   return result;
-}
-
-void PauseBetweenMessages(int milliseconds) {
-  for (int waited = 0; waited < milliseconds && !stopRequested; waited += WaitSlice) {
-    ::poll(nullptr, 0, std::min(WaitSlice, milliseconds - waited));
-  }
 }
 
 }  // namespace platform

@@ -54,8 +54,4 @@ struct SubmitResult {
 // standard input and waits for it at most `limit` milliseconds.
 SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path, int limit);
 
-// Waits `milliseconds` between two messages, for mail services that limit
-// how fast they take them; the request to end the program cuts it short.
-void PauseBetweenMessages(int milliseconds);
-
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/FileKind.h"
 #include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 

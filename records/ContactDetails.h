@@ -78,9 +78,6 @@ namespace records {
 struct EmployerStore;
 struct EmployerRecord;
 
-// The side file's name in the data directory.
-inline constexpr std::string_view ContactFileName = "contacts.dat";
-
 // The longest text of each field.
 inline constexpr std::size_t EmailWidth = 254;
 inline constexpr std::size_t PhoneWidth = 32;

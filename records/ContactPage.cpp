@@ -72,6 +72,23 @@ std::string Trimmed(std::string_view text) {
   return end == std::string_view::npos ? std::string() : std::string(text.substr(start, end - start + 1));
 }
 
+// Marks beside a field longer than its place on the screen: more of the
+// text stands to the left (column before the field) or to the right (the
+// column after it), in code page 437.
+constexpr char MoreLeft = '\x11';
+constexpr char MoreRight = '\x10';
+
+// The part of `text` shown in a place `shown` columns wide from its
+// character `first`, and the marks beside it.
+void DrawWindow(Screen& screen, std::string_view text, std::size_t first, std::size_t shown, int row, int column) {
+  WriteAt(screen, row, column, Padded(text.substr(std::min(first, text.size())), shown));
+  const std::size_t end = text.find_last_not_of(' ');
+  const bool right = end != std::string_view::npos && end >= first + shown;
+  screen.SetColour(console::PlainColours);
+  WriteAt(screen, row, column - 1, std::string(1, first > 0 ? MoreLeft : ' '));
+  WriteAt(screen, row, column + static_cast<int>(shown), std::string(1, right ? MoreRight : ' '));
+}
+
 std::string_view StatusName(ContactStatus status) {
   switch (status) {
     case ContactStatus::Pause: return "pause";
@@ -144,6 +161,8 @@ struct Page {
   ContactResult result;
   std::string message;  // a refusal to show on row 23
   std::optional<std::string> retry;  // the text a refused field is edited from
+  // Where the long fields' places begin in their texts on a page only shown.
+  std::size_t shownFrom = 0;
 };
 
 void DrawPage(Page& page) {
@@ -172,7 +191,12 @@ void DrawPage(Page& page) {
   screen.SetColour(console::FieldColours);
   WriteAt(screen, 5, 16, text::NumberText(page.number));
   for (const TextField& field : TextFields) {
-    WriteAt(screen, field.row, field.column, Padded(d.*field.member, field.width));
+    if (field.longest > field.width) {
+      DrawWindow(screen, d.*field.member, page.shownFrom, field.width, field.row, field.column);
+      screen.SetColour(console::FieldColours);
+    } else {
+      WriteAt(screen, field.row, field.column, Padded(d.*field.member, field.width));
+    }
   }
   WriteAt(screen, 12, ValueColumn, Padded(StatusName(d.status), StatusWidth));
   WriteAt(screen, 12, UntilColumn, Padded(d.status == ContactStatus::Pause ? DateIso(d.pauseUntil) : "", DateWidth));
@@ -198,6 +222,35 @@ void ShowHelp(Page& page, const std::vector<std::string_view>& help) {
     screen.Write(page.message);
     page.message.clear();
   }
+}
+
+// Edits `text` of up to `longest` characters in a place `shown` columns wide
+// at row, column: the line editor on the whole text, the place showing the
+// part where the cursor stands. The key that ended it.
+KeyCode EditScrolled(Page& page, std::string& text, std::size_t longest, std::size_t shown, int row, int column) {
+  Screen& screen = page.console.screen;
+  std::string edit = Padded(text, longest);
+  console::LineEditState s(edit, row, column);
+  std::size_t first = 0;
+  static constexpr std::array<KeyCode, 2> handBack = {DetailsKey, ResultKey};
+  KeyCode key = 0;
+  for (;;) {
+    const auto p = static_cast<std::size_t>(s.p);
+    if (p < first) first = p;
+    if (p >= first + shown) first = p - shown + 1;
+    screen.ShowCursor(false);
+    screen.SetColour(console::FieldColours);
+    DrawWindow(screen, edit, first, shown, row, column);
+    screen.Locate(row, column + static_cast<int>(p - first));
+    screen.SetCursorShape(s.insert ? 6 : 1, 7);
+    screen.ShowCursor(true);
+    key = console::GetKey(page.console);
+    if (std::find(handBack.begin(), handBack.end(), key) != handBack.end()) break;
+    screen.SetColour(console::FieldColours);
+    if (!console::LineEditKey(page.console, s, key)) break;
+  }
+  text = Trimmed(edit);
+  return key;
 }
 
 // Edits `text` of `width` at row, column; the key that ended it.
@@ -229,18 +282,12 @@ void Refuse(Page& page, std::string message) {
 PageState TextStep(Page& page, const TextField& field, PageState up, PageState on) {
   ShowHelp(page, field.help);
   std::string& value = page.details.*field.member;
-  if (value.size() > field.width) {
-    // Too long for its place on the screen: kept whole, not edited here.
-    page.console.screen.Locate(MessageRow, console::PromptLeft);
-    page.console.screen.Write("Too long to change here; the loader's export and import keep it whole.");
-    page.console.screen.Locate(field.row, field.column);
-    const KeyCode key = console::GetKey(page.console);
-    return Next(up, on, key);
-  }
   // A refused address is edited again from what was typed.
   std::string typed = page.retry ? *page.retry : value;
   page.retry.reset();
-  const KeyCode key = EditAt(page, typed, field.width, field.row, field.column);
+  const KeyCode key = field.longest > field.width
+                          ? EditScrolled(page, typed, field.longest, field.width, field.row, field.column)
+                          : EditAt(page, typed, field.width, field.row, field.column);
   if (field.state == PageState::Email) {
     if (const std::string problem = EmailProblem(typed); !problem.empty()) {
       Refuse(page, "Not kept: " + problem);
@@ -424,11 +471,26 @@ void ContactPage(console::Console& console, int16_t number, ContactDetails& deta
   Page page{console, number, details, editable, first, today, {}, {}, {}};
   DrawPage(page);
   if (!editable) {
-    console::ClearPromptArea(console);
-    console.screen.Locate(console::PromptTop, console::PromptLeft);
-    console.screen.Write("Press any key to go back to the card.");
-    console::GetKey(console);
-    return;
+    // The rest of a long address: Right and Left move the long fields'
+    // places along their texts, a place at a time.
+    std::size_t longest = 0;
+    for (const TextField& field : TextFields) {
+      if (field.longest > field.width) longest = std::max(longest, (details.*field.member).size());
+    }
+    const bool cut = longest > ScreenWidth;
+    for (;;) {
+      console::ClearPromptArea(console);
+      WriteAt(console.screen, console::PromptTop, console::PromptLeft, "Press any key to go back to the card.");
+      if (cut) {
+        WriteAt(console.screen, console::PromptTop + 1, console::PromptLeft,
+                "{Right} {Left} show the rest of a long address.");
+      }
+      const KeyCode key = console::GetKey(console);
+      if (!cut || (key != console::KeyRight && key != console::KeyLeft)) return;
+      if (key == console::KeyRight && page.shownFrom + ScreenWidth < longest) page.shownFrom += ScreenWidth;
+      if (key == console::KeyLeft && page.shownFrom > 0) page.shownFrom -= ScreenWidth;
+      DrawPage(page);
+    }
   }
   PageState state = first == ResultKey ? PageState::ResultDate : PageState::Email;
   while (state != PageState::Left) state = Step(page, state);

@@ -6,7 +6,7 @@
 //   rows 1-2    the keys of the page (14 on 0)
 //   row 5       "Record No." and the number, "Contact details"
 //   rows 7-11   E-mail, Phone, Web, Position, Source: label at 5, value at
-//               19 (up to 60 columns)
+//               19 (up to 60 columns; marks of a longer one at 18 and 79)
 //   row 12      Status: "active", "pause" or "stop" at 19, "until" and the
 //               day a pause ends (YYYY-MM-DD) at 33
 //   row 13      Follow-up: its date at 19
@@ -19,9 +19,13 @@
 // an e-mail address that is no name@domain, a status other than active,
 // pause or stop, a date that is no day, are refused with a message on row
 // 23 and the tone, and the field is edited again. A web address without a
-// scheme gets "https://" in front. A text longer than its field on the
-// screen (an e-mail or web address loaded from a spreadsheet) is shown cut
-// and is not edited here, so that it is kept whole.
+// scheme gets "https://" in front. The e-mail and web addresses hold more
+// than their 60 columns (254 and 200 characters): a longer one is shown from
+// its start with a mark (code page 437's right-pointing triangle, column 79)
+// that more follows, and a left-pointing one at column 18 when the place
+// shows a later part; it is edited whole, the place following the cursor.
+// On a page only shown, Right and Left move both places along their texts
+// 60 columns at a time (said on row 19); any other key goes back.
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,7 @@ std::string CommandTextOf(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
-  std::vector<std::string> names = {dataPrefix + "employer.dat", dataPrefix + "deleted.rec"};
+  std::vector<std::string> names = {dataPrefix + std::string(EmployerFileName), dataPrefix + std::string(DeletedFileName)};
   for (int week = 1; week <= LocalWeeks; ++week) {
     names.push_back(IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
   }
@@ -83,6 +83,7 @@ namespace {
 // What a file that is not a regular file is, in the words of the message.
 std::string_view KindName(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
   if (S_ISCHR(mode)) return "a character device";
@@ -123,6 +124,21 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
     }
   }
+  // The mail folders, and the three folders of each, are folders under
+  // their own names: a link there would send the messages written, or
+  // those sent, somewhere else.
+  for (const std::string& mailFolder : DataFolderNames(dataPrefix)) {
+    for (const char* part : {"", "tmp", "new", "cur"}) {
+      const std::string name = mailFolder + part;
+      const std::string shown = name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+      struct stat info {};
+      if (::lstat(shown.c_str(), &info) != 0) continue;  // absent: made when needed
+      if (!S_ISDIR(info.st_mode)) {
+        return shown + " is " + std::string(KindName(info.st_mode)) +
+               ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.";
+      }
+    }
+  }
   return "";
 }
 
@@ -137,10 +153,15 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   if (!store.files.IsOpen(EmployerFileNumber)) return false;
   // Under the lock of "employer.dat" no other copy works on the directory:
   // what a killed one left is put right now.
-  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + "employer.dat"));
+  platform::RemoveLeftovers(platform::ParentOf(store.dataPrefix + std::string(EmployerFileName)));
   if (CompleteJournal(store)) {
     SetRecordCount(store);
     said.push_back("A change that a stop cut short was finished");
+  }
+  if (!JournalWritable(store.files, store.dataPrefix)) {
+    // Changes are written in place all the same: without the journal a stop
+    // in the middle of one can leave a record half changed.
+    said.push_back(std::string(JournalName) + " cannot be written: a stop may leave a change half made until it can");
   }
   CutPartialRecord(store, said);
   SetUpRepairs repairs = RepairAtSetUp(store);

@@ -39,19 +39,33 @@ struct RunStart {
 // calendar::YearTooEarly when the clock's year is before 1583.
 RunStart StartOfRun(std::string_view commandText, platform::Clock& clock);
 
-// The work-search log's name in the data directory.
+// The names of the data files in the data directory; a file's path is the
+// data prefix followed by its name. (The index files are named by
+// IndexFileName, records/IndexFiles.h.)
+// The employer records.
+inline constexpr std::string_view EmployerFileName = "employer.dat";
+// The deleted list: the free record numbers.
+inline constexpr std::string_view DeletedFileName = "deleted.rec";
+// The work-search log.
 inline constexpr std::string_view WorkLogName = "worklog.csv";
+// The settings file.
+inline constexpr std::string_view SettingsName = "marrowick.conf";
+// The letter template's name beside the settings, when `letter` names none.
+inline constexpr std::string_view DefaultLetterTemplateName = "letter.txt";
+// The contact details' side file (records/ContactDetails.h).
+inline constexpr std::string_view ContactFileName = "contacts.dat";
+// The journal of the changes to "employer.dat" (records/Journal.h).
+inline constexpr std::string_view JournalName = "journal.dat";
+// The data directory's two mail folders (Maildir): the messages written and
+// not sent yet, and those sent.
+inline constexpr std::string_view OutboxName = "outbox";
+inline constexpr std::string_view SentName = "sent";
 
 // The program's own files in the data directory, which no output may be:
 // "employer.dat", "deleted.rec", every index file, the work-search log, the
 // settings, the letter template that stands beside them, the contact
 // details ("contacts.dat") and the journal.
 std::vector<std::string> DataFileNames(const std::string& dataPrefix);
-
-// The data directory's two mail folders (Maildir): the messages written and
-// not sent yet, and those sent.
-inline constexpr std::string_view OutboxName = "outbox";
-inline constexpr std::string_view SentName = "sent";
 
 // The program's own folders in the data directory, which no output may be
 // or lie in: the two mail folders, each named with a trailing "/".
@@ -61,7 +75,8 @@ std::vector<std::string> DataFolderNames(const std::string& dataPrefix);
 // can: every data file that exists (DataFileNames) must be a regular file
 // under its own name, never a link (whatever it leads to), a directory, a
 // FIFO, a device or a socket, and an index file must not be larger than
-// LargestIndexFile. The text (two lines, parted by a line end) names the
+// LargestIndexFile; every mail folder that exists (DataFolderNames) and its
+// "tmp", "new" and "cur" must be a folder under its own name, not a link. The text (two lines, parted by a line end) names the
 // first file that is not, and what it is. Asks the system without opening anything, so nothing waits.
 std::string UnusableDataFile(const std::string& dataPrefix);
 

@@ -103,6 +103,41 @@ TEST(DataFileKinds, EveryDataFileMustBeARegularFileOfItsOwn) {
   EXPECT_TRUE(codes.empty());
 }
 
+// The mail folders and their three folders are folders under their own
+// names: a link (also to a folder), a file or a pipe in the place of any of
+// them is refused at set-up, naming it; folders that are there, or not
+// there yet, are not.
+TEST(DataFileKinds, AMailFolderThatIsNoFolderIsRefused) {
+  testing_support::TempDir dir;
+  fs::create_directory(dir.path() / "elsewhere");
+  const struct {
+    const char* said;
+    std::function<void(const fs::path&)> make;
+  } kinds[] = {
+      {"a symbolic link", [&](const fs::path& name) { fs::create_directory_symlink(dir.path() / "elsewhere", name); }},
+      {"a regular file", [](const fs::path& name) { testing_support::WriteText(name, "x"); }},
+      {"a named pipe (FIFO)", [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); }},
+  };
+  for (const char* mail : {"outbox", "sent"}) {
+    for (const char* part : {"", "/tmp", "/new", "/cur"}) {
+      for (const auto& kind : kinds) {
+        const fs::path name = dir.path() / (std::string(mail) + part);
+        SCOPED_TRACE(name.string() + " " + kind.said);
+        if (*part != '\0') fs::create_directory(dir.path() / mail);
+        kind.make(name);
+        EXPECT_EQ(UnusableDataFile(dir.Prefix()),
+                  name.string() + " is " + kind.said +
+                      ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.");
+        fs::remove_all(dir.path() / mail);
+      }
+    }
+  }
+  for (const char* mail : {"outbox", "sent"}) {
+    for (const char* part : {"/tmp", "/new", "/cur"}) fs::create_directories(dir.path() / (std::string(mail) + part));
+  }
+  EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
+}
+
 // An index file beyond 64 MiB (made sparse) is refused at set-up, naming
 // it; one of 64 MiB exactly, and a large "employer.dat", work-search log or
 // settings file, are not.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/DataDirectory.h"
 #include "text/Transcode.h"
 
 namespace records {

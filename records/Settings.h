@@ -24,11 +24,6 @@
 
 namespace records {
 
-// The settings file's name in the data directory.
-inline constexpr std::string_view SettingsName = "marrowick.conf";
-// The letter template's name beside the settings, when `letter` names none.
-inline constexpr std::string_view DefaultLetterTemplateName = "letter.txt";
-
 // Every setting, as the user wrote it ("" when not set), each field named
 // after its key (date_format is dateFormat). What a value means is the
 // business of the part of the program that uses it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "records/DataDirectory.h"
 #include "text/Transcode.h"
 
 namespace session {

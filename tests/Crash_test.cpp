@@ -96,6 +96,28 @@ EmployerRecord EditedThree() {
   return record;
 }
 
+// The contact details the session starts with: Base One's (deleted in the
+// first run, its slot taken by New Four in the second), Base Three's (kept
+// through its Edit), and an entry of Base Two's that a program not keeping
+// the file left in the slot of the deleted record (taken by New One). Only
+// fields the log does not show, except for employers never sent.
+records::ContactDetails StartingDetails(const std::string& tag, bool reached) {
+  records::ContactDetails details;
+  if (reached) {
+    details.email = "jobs@" + tag + ".example";
+    details.phone = "555-0100";
+    details.position = "machinist";
+  }
+  details.source = "newspaper " + tag;
+  details.results = {{19870601, records::ResultKind::Acknowledged, "letter from " + tag}};
+  details.followUp = 19871231;
+  details.followUpNote = "call " + tag;
+  return details;
+}
+const records::ContactDetails DetailsOne = StartingDetails("one", true);
+const records::ContactDetails DetailsTwo = StartingDetails("two", true);
+const records::ContactDetails DetailsThree = StartingDetails("three", false);
+
 // The keys of one new record from the Add question to the final answer.
 std::string NewRecordKeys(const std::string& code, const EmployerRecord& record) {
   std::string keys = "y\r" + code + "\r";
@@ -132,6 +154,12 @@ class CrashTest : public ::testing::Test {
     WriteText(Data() / "deleted.rec", DeletedRecText({2}));
     WriteIndex(Data() / LocalIndexName(4), {1});
     WriteIndex(Data() / DistantIndexName(2), {3});
+    platform::FileTable files;
+    records::EmployerStore store(files, data_->Prefix());
+    const std::vector<records::ContactChange> details = {{1, records::OwnerCheck(BaseOne), DetailsOne},
+                                                         {2, records::OwnerCheck(BaseTwo), DetailsTwo},
+                                                         {3, records::OwnerCheck(BaseThree), DetailsThree}};
+    ASSERT_TRUE(records::WriteContacts(store, details));
   }
 
   std::vector<std::string> Arguments() const { return {ProgramPath(), data_->Prefix()}; }
@@ -231,7 +259,10 @@ class CrashTest : public ::testing::Test {
   // cut back.
   Files Observed() const { return AsSetUpSeesIt(DirectorySnapshot(Data())); }
 
+  // "contacts.dat" is no part of it: its changes are no steps of the
+  // session, and ExpectContactsAgree checks it once set-up has run.
   static Files AsSetUpSeesIt(Files files) {
+    files.erase("contacts.dat");
     for (auto it = files.begin(); it != files.end();) {
       it = it->first.starts_with(".ferlint-") ? files.erase(it) : std::next(it);
     }
@@ -356,6 +387,38 @@ class CrashTest : public ::testing::Test {
     }
     EXPECT_TRUE(fs::exists(Data() / "merge3.txt"));
     ExpectHistoryAndLogAgree();
+    ExpectContactsAgree();
+  }
+
+  // Once set-up has run, every live employer has exactly its own details:
+  // Base One while it is in record 1, Base Three before and after its Edit,
+  // nothing for any other (above all the new employers in the slots of the
+  // deleted Base Two and Base One), and the file reads without damage.
+  void ExpectContactsAgree() const {
+    std::vector<platform::ErrorCode> codes;
+    platform::FileTable files([&codes](platform::ErrorCode code) {
+      codes.push_back(code);
+      return platform::ErrorAction::ContinueNext;
+    });
+    records::EmployerStore store(files, data_->Prefix());
+    ASSERT_TRUE(records::SetUpDataFiles(store));
+    const std::vector<EmployerRecord> records = ReadEmployers(Data() / "employer.dat");
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      if (records[k].code == records::DeletedMark) continue;
+      const uint32_t owner = records::OwnerCheck(records[k]);
+      std::optional<records::ContactDetails> expected;
+      if (owner == records::OwnerCheck(BaseOne)) expected = DetailsOne;
+      if (owner == records::OwnerCheck(BaseThree) || owner == records::OwnerCheck(EditedThree())) {
+        expected = DetailsThree;
+      }
+      const std::optional<records::ContactDetails> read =
+          records::ReadContact(store, static_cast<int16_t>(k + 1), records[k]);
+      EXPECT_EQ(read.has_value(), expected.has_value()) << "record " << k + 1 << " ("
+                                                        << records::WithoutTrailingBlanks(records[k].company) << ")";
+      if (read && expected) EXPECT_TRUE(*read == *expected) << "record " << k + 1 << ": not its own details";
+    }
+    EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
+    files.CloseAll();
   }
 
   // Every live employer holds the day in its history exactly when a row of
@@ -394,6 +457,7 @@ TEST_F(CrashTest, WholeSessionReachesItsLastState) {
   }
   Files observed = Observed();
   EXPECT_EQ(MatchingPrefix(observed), static_cast<int>(steps_.size())) << Describe(observed);
+  ExpectContactsAgree();
 }
 
 // Killed as soon as each step is done, the program key by key: the
@@ -421,7 +485,9 @@ TEST_F(CrashTest, KilledAfterEachStep) {
       }
       if (!killed) {
         ASSERT_TRUE(program->WaitExit(20000));
-        ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
+        const std::string output = program->Output();
+        ASSERT_TRUE(program->ExitedWith(0))
+            << program->HowEnded() << "; its last output: " << output.substr(output.size() - std::min<std::size_t>(output.size(), 800));
         state = MatchingPrefix(Observed());
         if (state >= static_cast<int>(target)) killed = true;  // the quit itself was the step
       }
@@ -495,6 +561,126 @@ bool WaitForOutput(PtyProgram& program, const std::string& text, int millisecond
   return false;
 }
 
+// Killed at many moments of one Edit and of one Delete of record 12 (which
+// straddles the first two pages of "employer.dat", so that a kill inside its
+// write could leave it half new): what is left, as set-up sees it, holds
+// record 12 either old or new and every other record as it was; set-up then
+// makes the file so (finishing what the journal holds) and says so only when
+// it finished something. The kills land from the last key's sending to half
+// as long again after the write is done: a few in the normal run, 200 each
+// with FERLINT_LONG=1.
+TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
+  constexpr int Records = 13;
+  constexpr int Target = 12;
+  std::vector<EmployerRecord> base;
+  std::vector<int16_t> listed;
+  for (int n = 1; n <= Records; ++n) {
+    base.push_back(Plain('L', 4, "P " + std::to_string(n), "Co " + std::to_string(n)));
+    listed.push_back(static_cast<int16_t>(n));
+  }
+  EmployerRecord edited = base[Target - 1];
+  edited.personnel = records::FitField("Edited Twelve", 42);
+  struct Case {
+    const char* what;
+    std::string keys;  // from the start to the answer that writes the record (the last key)
+    EmployerRecord after;
+  };
+  const std::vector<Case> cases = {
+      {"edit", "x\r\rn\r" + std::to_string(Target) + "\r\x19" "Edited Twelve\r\r\r\r\r\ry", edited},
+      {"delete", "x\r\rn\r0\r" + std::to_string(Target) + "\ry", Deleted(base[Target - 1])},
+  };
+  auto fresh = [&] {
+    for (const auto& entry : fs::directory_iterator(Data())) fs::remove_all(entry.path());
+    WriteEmployers(Data() / "employer.dat", base);
+    WriteText(Data() / "deleted.rec", DeletedRecText({}));
+    WriteIndex(Data() / LocalIndexName(4), listed);
+  };
+  auto recordOf = [](const std::vector<uint8_t>& file, int n) {
+    const auto at = file.begin() + static_cast<std::ptrdiff_t>((n - 1) * records::RecordLength);
+    return std::vector<uint8_t>(at, at + records::RecordLength);
+  };
+  auto bytesOf = [](const EmployerRecord& record) {
+    const records::RecordBytes bytes = records::EncodeEmployer(record);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  const int kills = LongMode() ? 200 : 6;
+  unsigned seed = 20261231u;
+  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = bytesOf(base[Target - 1]);
+    const std::vector<uint8_t> after = bytesOf(c.after);
+    // Up to the last key, typed ahead; the program then waits for it.
+    auto toLastKey = [&]() -> std::unique_ptr<PtyProgram> {
+      auto program = Run();
+      EXPECT_TRUE(program->Send(c.keys.substr(0, c.keys.size() - 2)));
+      EXPECT_TRUE(program->SendAndSettle(c.keys.substr(c.keys.size() - 2, 1), 10000));
+      return program;
+    };
+    // How long the write takes: from the last key to the record new and the
+    // journal's entry marked done.
+    fresh();
+    double writeMicroseconds = 0;
+    {
+      auto program = toLastKey();
+      ASSERT_EQ(recordOf(ReadBytes(Data() / "employer.dat"), Target), before) << "written before the last key";
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(program->Send(c.keys.substr(c.keys.size() - 1)));
+      const auto until = start + std::chrono::seconds(10);
+      for (;;) {
+        const Files now = DirectorySnapshot(Data());
+        const auto journal = now.find(std::string(records::JournalName));
+        if (recordOf(now.at("employer.dat"), Target) == after && journal != now.end() && journal->second.size() > 8 &&
+            journal->second[8] == 0) {
+          break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the " << c.what << " was not written";
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      writeMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      program->Signal(SIGKILL);
+    }
+    int old = 0, changed = 0, finished = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+      const double at = std::uniform_real_distribution<double>(0.0, writeMicroseconds * 1.5)(random);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
+                   std::to_string(static_cast<long>(at)) + " us after the last key");
+      fresh();
+      {
+        auto program = toLastKey();
+        program->Send(c.keys.substr(c.keys.size() - 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(at)));
+        program->Signal(SIGKILL);
+      }
+      const Files left = DirectorySnapshot(Data());
+      const Files seen = AsSetUpSeesIt(left);
+      const std::vector<uint8_t>& employers = seen.at("employer.dat");
+      ASSERT_EQ(employers.size(), static_cast<std::size_t>(Records) * records::RecordLength);
+      for (int n = 1; n <= Records; ++n) {
+        if (n != Target) EXPECT_EQ(recordOf(employers, n), bytesOf(base[static_cast<std::size_t>(n - 1)])) << n;
+      }
+      const std::vector<uint8_t> record = recordOf(employers, Target);
+      ASSERT_TRUE(record == before || record == after) << "record " << Target << " is neither old nor new";
+      // Set-up on what is left, then a stop at the Add question.
+      auto ferlint = Run();
+      ASSERT_TRUE(ferlint->Send("x\r\r"));
+      ASSERT_TRUE(WaitForOutput(*ferlint, "any more to add", 20000)) << ferlint->Output();
+      ferlint->Signal(SIGTERM);
+      ASSERT_TRUE(ferlint->WaitExit(20000));
+      EXPECT_EQ(ReadBytes(Data() / "employer.dat"), employers) << "set-up did not make the file as the journal has it";
+      const bool pending = left.contains(std::string(records::JournalName)) &&
+                           records::PendingJournalEntry(left.at(std::string(records::JournalName))).has_value();
+      EXPECT_EQ(ferlint->Output().find("A change that a stop cut short was finished") != std::string::npos, pending);
+      ++(record == before ? old : changed);
+      finished += pending ? 1 : 0;
+    }
+    std::printf("[ crash    ] %s: %d kills over %.1f ms, seed %u: %d left it old, %d new (%d of them finished by "
+                "set-up from the journal)\n",
+                c.what, kills, writeMicroseconds * 1.5 / 1000.0, seed, old, changed, finished);
+  }
+}
+
 // The loader killed at random moments of its commit: what is left of
 // "employer.dat" is the beginning of what the whole commit writes, and once
 // ferlint's set-up has run on it, every employer written is named by the
@@ -513,11 +699,12 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   TempDir work;
   const fs::path csv = work.path() / "employers.csv";
   {
-    std::string text = "company,personnel,code,week\r\n";
+    std::string text = "company,personnel,code,week,email,position\r\n";
     for (int k = 0; k < rows; ++k) {
       const bool local = k % 3 != 0;
       text += "Co " + std::to_string(k) + ",P " + std::to_string(k) + "," + (local ? "L," : "D,") +
-              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + "\r\n";
+              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + ",hr" + std::to_string(k) + "@co.example,welder " +
+              std::to_string(k) + "\r\n";
     }
     WriteText(csv, text);
   }
@@ -528,6 +715,35 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   auto fresh = [&] {
     for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  };
+  // Once set-up has run: every employer's details are those of its own row
+  // (the employer of row k holds "Co k"), or none when the kill came between
+  // its records and their details; no damage. Returns how many have none.
+  auto withoutDetails = [&]() -> int {
+    std::vector<platform::ErrorCode> codes;
+    platform::FileTable files([&codes](platform::ErrorCode code) {
+      codes.push_back(code);
+      return platform::ErrorAction::ContinueNext;
+    });
+    records::EmployerStore store(files, data.Prefix());
+    EXPECT_TRUE(records::SetUpDataFiles(store));
+    const std::vector<EmployerRecord> records = ReadEmployers(data.path() / "employer.dat");
+    int none = 0;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const std::string company(records::WithoutTrailingBlanks(records[n].company));
+      const std::optional<records::ContactDetails> read =
+          records::ReadContact(store, static_cast<int16_t>(n + 1), records[n]);
+      if (!read) {
+        ++none;
+        continue;
+      }
+      const std::string k = company.substr(3);
+      EXPECT_EQ(read->email, "hr" + k + "@co.example") << "record " << n + 1 << " (" << company << ")";
+      EXPECT_EQ(read->position, "welder " + k) << "record " << n + 1 << " (" << company << ")";
+    }
+    EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
+    files.CloseAll();
+    return none;
   };
   // Starts the loader and answers up to its question; the commit starts at
   // the answer Y.
@@ -551,6 +767,7 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     program->Signal(SIGKILL);
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   }
+  EXPECT_EQ(withoutDetails(), 0);
   const std::vector<uint8_t> complete = ReadBytes(data.path() / "employer.dat");
   ASSERT_EQ(complete.size(), static_cast<std::size_t>(rows) * records::RecordLength);
 
@@ -559,6 +776,7 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   std::mt19937 random(seed);
   int unscheduledLeft = 0;
   int partialsCut = 0;
+  int noDetailsYet = 0;
   for (int kill = 0; kill < kills; ++kill) {
     const double at = std::uniform_real_distribution<double>(0.0, commitMicroseconds)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
@@ -590,10 +808,14 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
       EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"), std::string::npos);
     }
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
+    // Only the records of the last batch written can be without details.
+    const int none = withoutDetails();
+    EXPECT_LE(none, 256);
+    noDetailsYet += none;
   }
   std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled "
-              "before set-up, %d partial last records cut\n",
-              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
+              "before set-up, %d partial last records cut, %d records without their details yet\n",
+              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut, noDetailsYet);
 }
 
 // The details of employer `n` in generation `g`: every field, and g % 12

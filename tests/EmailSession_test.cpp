@@ -38,42 +38,41 @@ std::size_t Count(const fs::path& folder) {
   return count;
 }
 
-TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
-  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
-  if (!MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
-  MailServer server;
-  ASSERT_TRUE(server.Started());
+// Three employers due on Day: the first and the third with an e-mail
+// address (code page 437: ü 129, é 130).
+std::vector<records::EmployerRecord> DueEmployers() {
   const int16_t week = static_cast<int16_t>(ScheduleOn(Day).cycleWeek);
-  // Code page 437: ü 129, é 130.
-  const std::vector<records::EmployerRecord> employers = {
+  return {
       Employer('L', week, "Frau M\x81ller", "Caf\x82 Central", "", "1 Ring", "Wien 1010", ""),
       Employer('L', week, "Ann Archer", "Acme Corp", "", "12 Elm St", "Springfield, IL 62701", ""),
       Employer('L', week, "", "Globex", "", "4 Ash Ave", "Salem, OR 97301", ""),
   };
-  DataFiles data({}, employers);
-  {
-    // The files set up as the program does, and two employers given an address.
-    platform::FileTable files;
-    records::EmployerStore store(files, data.dir.Prefix());
-    DataFiles::SetUp(store);
-    records::ContactDetails cafe;
-    cafe.email = "jobs@cafe.example.at";
-    records::ContactDetails globex;
-    globex.email = "hr@globex.example.com";
-    ASSERT_TRUE(records::WriteContact(store, 1, employers[0], cafe));
-    ASSERT_TRUE(records::WriteContact(store, 3, employers[2], globex));
-    files.CloseAll();
-  }
+}
+
+// The files set up as the program does, the first and third employers
+// given an address, the user's settings with `send` and a letter template.
+void SetUpEmail(const DataFiles& data, const std::vector<records::EmployerRecord>& employers,
+                const std::string& send) {
+  platform::FileTable files;
+  records::EmployerStore store(files, data.dir.Prefix());
+  DataFiles::SetUp(store);
+  records::ContactDetails cafe;
+  cafe.email = "jobs@cafe.example.at";
+  records::ContactDetails globex;
+  globex.email = "hr@globex.example.com";
+  ASSERT_TRUE(records::WriteContact(store, 1, employers[0], cafe));
+  ASSERT_TRUE(records::WriteContact(store, 3, employers[2], globex));
+  files.CloseAll();
   WriteText(data.dir.path() / "marrowick.conf",
-            "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\nsend = " + server.SendCommand() + "\n");
+            "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\nsend = " + send + "\n");
   WriteText(data.dir.path() / "letter.txt",
             "Subject: Application at {{company}}\n\nDear {{#personnel}}{{personnel}}{{/personnel}}"
             "{{^personnel}}Sir or Madam{{/personnel}},\n\nI am writing to apply.\n\n{{my_name}}\n");
-  TempDir work;
-  Launch launch;
-  launch.date = Day;
-  launch.arguments = {ProgramPath(), data.dir.Prefix()};
-  ProgramSession s(launch, "tmux-256color", work.path());
+}
+
+// Runs the weekly run to its e-mail question, the post going to merge.txt
+// and labels.prn in `work`.
+void ToEmailQuestion(ProgramSession& s, const TempDir& work) {
   ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
   s.Line((work.path() / "merge.txt").string());
@@ -82,6 +81,23 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   ASSERT_TRUE(s.WaitFor("Is this device Epson Compatible (Y,N)?"));
   s.Line("n");
   ASSERT_TRUE(s.WaitFor("E-mail the 2 employers with an e-mail address instead (Y,N)?")) << s.ScreenText();
+}
+
+TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  if (!MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  const std::vector<records::EmployerRecord> employers = DueEmployers();
+  DataFiles data({}, employers);
+  SetUpEmail(data, employers, server.SendCommand());
+  TempDir work;
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {ProgramPath(), data.dir.Prefix()};
+  ProgramSession s(launch, "tmux-256color", work.path());
+  ToEmailQuestion(s, work);
+  if (HasFatalFailure()) return;
   const std::string question = s.ScreenText();
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Send the 2 messages now (Y,N)?")) << s.ScreenText();
@@ -131,6 +147,39 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   const std::vector<records::EmployerRecord> after = ReadEmployers(data.dir.path() / "employer.dat");
   ASSERT_EQ(after.size(), 3u);
   for (int n = 0; n < 3; ++n) EXPECT_EQ(after[n], AppliedOn(employers[n], Day)) << n + 1;
+}
+
+// Where the MIME library cannot be loaded (a broken one first on the
+// library path), the Y to the e-mail question ends the program as an
+// unrecoverable error, and nothing of the run is kept: the old merge file,
+// no label printed, no message in the outbox, no employer recorded as sent.
+TEST(EmailSessionWithoutTheMimeLibrary, TheProgramEndsAndNothingOfTheRunIsKept) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  ASSERT_TRUE(fs::exists(fs::path(FERLINT_NO_MAIL_LIBRARY_DIR) / "libgmime-3.0.so.0"));
+  const std::vector<records::EmployerRecord> employers = DueEmployers();
+  DataFiles data({}, employers);
+  SetUpEmail(data, employers, "none");
+  const std::string contacts = ReadText(data.dir.path() / "contacts.dat");
+  TempDir work;
+  WriteText(work.path() / "merge.txt", "last week's merge file");
+  Launch launch;
+  launch.date = Day;
+  launch.arguments = {ProgramPath(), data.dir.Prefix()};
+  launch.environment = {std::string("LD_LIBRARY_PATH=") + FERLINT_NO_MAIL_LIBRARY_DIR};
+  ProgramSession s(launch, "tmux-256color", work.path());
+  ToEmailQuestion(s, work);
+  if (HasFatalFailure()) return;
+  s.Line("y");
+  ASSERT_TRUE(s.WaitFor("Advanced feature unavailable UNRECOVERABLE ERROR")) << s.ScreenText();
+  if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr) std::fprintf(stderr, "%s\n", s.ScreenText().c_str());
+  EXPECT_EQ(s.WaitForExit(), std::optional<int>(1));
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"), "last week's merge file");
+  // The label device is opened in place when it is named; nothing was printed on it.
+  EXPECT_EQ(ReadText(work.path() / "labels.prn"), "");
+  EXPECT_EQ(Count(data.dir.path() / "outbox"), 0u);
+  EXPECT_FALSE(fs::exists(data.dir.path() / "worklog.csv"));
+  EXPECT_EQ(ReadEmployers(data.dir.path() / "employer.dat"), employers);
+  EXPECT_EQ(ReadText(data.dir.path() / "contacts.dat"), contacts);
 }
 
 }  // namespace

@@ -164,6 +164,27 @@ std::vector<Unusable> UnusableCases() {
 INSTANTIATE_TEST_SUITE_P(SetUp, UnusableDataFile, ::testing::ValuesIn(UnusableCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A mail folder that is a link, even to a folder of the user's, ends the
+// start the same way: messages are never written or moved through it.
+TEST(UnusableMailFolder, EndsTheStartNamingIt) {
+  if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
+  TempDir data;
+  TempDir work;
+  StandardFiles(data.path());
+  fs::create_directories(work.path() / "mail" / "new");
+  fs::create_directory_symlink(work.path() / "mail", data.path() / "outbox");
+  const auto before = DirectorySnapshot(data.path());
+  auto s = Start(data, work);
+  ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + "outbox is a symbolic link, not a folder:")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("ferlint keeps its mail only in folders of its own. Move it away and start again."));
+  const std::optional<int> status = s->WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s->ScreenText();
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
+  EXPECT_TRUE(fs::is_empty(work.path() / "mail" / "new"));
+}
+
 // ---------------------------------------------------------------------------
 // A terminal of absurd size, and a crash.
 

@@ -91,15 +91,21 @@ class TestTerminal : public platform::Terminal {
   int closes = 0;
 };
 
-// A clock fixed at one date; the monotonic time advances by `step` per call.
+// A clock fixed at one date; the monotonic time advances by `step` per call,
+// and by what is waited, which is kept in `waits` instead of waited.
 class FixedClock : public platform::Clock {
  public:
   explicit FixedClock(platform::CalendarDate date = {6, 15, 1987}) : date(date) {}
   platform::CalendarDate Today() override { return date; }
   long long MonotonicMilliseconds() override { return now += step; }
+  void Wait(int milliseconds) override {
+    waits.push_back(milliseconds);
+    now += milliseconds;
+  }
   platform::CalendarDate date;
   long long now = 0;
   long long step = 1;
+  std::vector<int> waits;
 };
 
 }  // namespace testing_support
