@@ -112,6 +112,23 @@ int main() {
       std::printf("    %s\n", plan.problem.empty() ? "planned" : plan.problem.c_str());
     });
   }
+  // Rows that are all refused: 64 MiB of rows of 1,000 one-letter fields,
+  // and a million short rows of a code that is none.
+  const auto refusedRows = [&](const std::string& row, std::size_t rows) {
+    std::string csv = "company,code\n";
+    csv.reserve(csv.size() + row.size() * rows);
+    for (std::size_t k = 0; k < rows; ++k) csv += row;
+    const loader::ImportPlan plan = loader::PlanImport(csv, schedule, {}, 32767);
+    std::printf("    %zu rows refused, refused rows file %.1f MiB\n", plan.refusedCount,
+                static_cast<double>(loader::RefusedRowsText(plan).size()) / (1024.0 * 1024.0));
+  };
+  Measure("loader, 64 MiB of refused rows of 1,000 fields", [&] {
+    std::string row = "a";
+    for (int field = 1; field < 1000; ++field) row += ",x";
+    row += "\n";
+    refusedRows(row, 64ULL * 1024 * 1024 / row.size());
+  });
+  Measure("loader, 999,999 refused rows \"a,Q\"", [&] { refusedRows("a,Q\n", 999999); });
 
   const std::string prefix = dir.string() + "/";
   const std::string index = records::IndexFileName(prefix, records::IndexKind::LocalIndex, 3);

@@ -99,7 +99,7 @@ int main() {
       plan.runs.push_back(MillisecondsSince(started));
       if (imported.employers.size() != Employers) {
         std::fprintf(stderr, "loader: %zu employers planned, %zu refused\n", imported.employers.size(),
-                     imported.refused.size());
+                     imported.refusedCount);
         return 1;
       }
       const Clock::time_point committing = Clock::now();

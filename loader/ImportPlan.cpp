@@ -225,6 +225,143 @@ std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetail
   return std::nullopt;
 }
 
+// The texts of one row by column, in code page 437, and whether each had
+// characters changed to fit.
+struct RowTexts {
+  std::array<std::string, ColumnCount> value;
+  std::array<bool, ColumnCount> changed{};
+  std::string& Value(Column column) { return value[static_cast<std::size_t>(Index(column))]; }
+  const std::string& Value(Column column) const { return value[static_cast<std::size_t>(Index(column))]; }
+  bool& Changed(Column column) { return changed[static_cast<std::size_t>(Index(column))]; }
+  // Sets `column` to `text`, changed when any of `from` was.
+  void Make(Column column, std::string text, std::initializer_list<Column> from) {
+    Value(column) = std::move(text);
+    bool any = false;
+    for (Column part : from) any = any || Changed(part);
+    Changed(column) = any;
+  }
+};
+
+// Why a row's shape keeps it out (an unclosed quote, more fields than the
+// first row names), or nothing.
+std::optional<std::string> RowShapeProblem(const CsvRow& row, std::size_t headerWidth) {
+  if (!row.closed) return "a quoted field is not closed before the end of the file";
+  for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
+    if (!IsBlankField(row.fields[k])) return "more fields than the first row names";
+  }
+  return std::nullopt;
+}
+
+// Reads the texts of the columns the header maps into `texts`, or returns
+// the reason a character keeps the row out.
+std::optional<std::string> ReadRowTexts(const CsvRow& row, const HeaderMap& header, InputEncoding encoding,
+                                        RowTexts& texts) {
+  for (int c = 0; c < ColumnCount; ++c) {
+    const Column column = static_cast<Column>(c);
+    const int position = header.position[static_cast<std::size_t>(c)];
+    if (position < 0 || static_cast<std::size_t>(position) >= row.fields.size()) continue;
+    // A cell guarded against formulas (by this program's export, or a
+    // spreadsheet) is read without its apostrophe.
+    const std::string_view cell = text::WithoutFormulaGuard(row.fields[static_cast<std::size_t>(position)]);
+    FieldText field = FieldToCp437(cell, encoding, column == Column::History);
+    if (!field.converted) return std::string(ColumnName(column)) + ": " + MissingCharacterText(field);
+    texts.Value(column) = std::move(field.text);
+    texts.Changed(column) = field.changed;
+  }
+  return std::nullopt;
+}
+
+// The personnel and the city line made of their parts, when the file has
+// the parts instead of the whole.
+void JoinParts(const HeaderMap& header, RowTexts& texts) {
+  const auto has = [&](Column column) { return header.position[static_cast<std::size_t>(Index(column))] >= 0; };
+  if (!has(Column::Personnel)) {
+    texts.Make(Column::Personnel, Joined(texts.Value(Column::FirstName), " ", texts.Value(Column::LastName)),
+               {Column::FirstName, Column::LastName});
+  }
+  if (!has(Column::CityStateZip)) {
+    // "City, ST ZIP" with a state, as North America writes it; without one
+    // the postcode comes first ("80335 M\x81nchen"), as most other countries
+    // write it.
+    const std::string& city = texts.Value(Column::City);
+    const std::string& state = texts.Value(Column::State);
+    const std::string& zip = texts.Value(Column::Zip);
+    texts.Make(Column::CityStateZip,
+               state.empty() ? Joined(zip, " ", city) : Joined(city, ", ", Joined(state, " ", zip)),
+               {Column::City, Column::State, Column::Zip});
+  }
+}
+
+// The country is the address's last line: after the city line when it
+// fits there, otherwise after the location; not for the user's own.
+void AddCountry(std::string_view ownCountry, RowTexts& texts) {
+  const std::string& country = texts.Value(Column::Country);
+  if (country.empty() || text::ComparisonKey(country) == text::ComparisonKey(ownCountry)) return;
+  const Column onto = Joined(texts.Value(Column::CityStateZip), ", ", country).size() <= records::AddressWidth
+                          ? Column::CityStateZip
+                          : Column::Location;
+  texts.Make(onto, Joined(texts.Value(onto), ", ", country), {onto, Column::Country});
+}
+
+// The code of the record from its text (L when empty), or why it is refused.
+std::optional<std::string> ReadCode(const RowTexts& texts, records::EmployerRecord& record) {
+  std::string code = text::AsciiUpper(texts.Value(Column::Code));
+  if (code.empty()) code = std::string(1, records::LocalCode);
+  if (code.size() != 1 || !records::IsExtractionCode(code[0])) {
+    return "code \"" + Shown(texts.Value(Column::Code)) + "\" is not one of L, D, C, A";
+  }
+  record.code = code[0];
+  return std::nullopt;
+}
+
+// The week of the record from its text, or why it is refused. The week
+// matters for L and D only; C and A keep a whole week given (an export
+// loaded back), otherwise the cycleWeek of the day they were entered, as Add
+// gives them.
+std::optional<std::string> ReadWeek(const RowTexts& texts, const calendar::ScheduleNumbers& schedule,
+                                    records::EmployerRecord& record) {
+  const std::string& week = texts.Value(Column::Week);
+  if (records::HasWeek(record.code)) {
+    const int highest = records::HighestWeek(record.code);
+    if (week.empty()) {
+      record.week = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
+      return std::nullopt;
+    }
+    std::optional<double> number = text::ParseNumberAnswer(week);
+    if (!number) return "week \"" + Shown(week) + "\" is not a number";
+    // A week between two weeks (2.5) is no week: refused, not rounded.
+    if (*number != text::RoundHalfEven(*number)) return "week \"" + Shown(week) + "\" is not a whole number";
+    if (!(*number >= 1.0 && *number <= highest)) {
+      return "week " + Shown(week) + ": valid weeks are 1 through " + std::to_string(highest);
+    }
+    record.week = static_cast<int16_t>(*number);
+  } else if (!week.empty()) {
+    std::optional<double> number = text::ParseNumberAnswer(week);
+    if (!number || *number != text::RoundHalfEven(*number) || *number < -32768 || *number > 32767) {
+      return "week \"" + Shown(week) + "\" is not a whole number";
+    }
+    record.week = static_cast<int16_t>(*number);
+  }
+  return std::nullopt;
+}
+
+// The record's texts fitted to their fields; `cut` gets the column of each
+// text cut, `changed` counts those with characters changed.
+void FillTexts(const RowTexts& texts, records::EmployerRecord& record, std::vector<Column>& cut, int& changed) {
+  const auto fill = [&](std::string& field, Column column, int width) {
+    const std::string& from = texts.Value(column);
+    if (from.size() > static_cast<std::size_t>(width)) cut.push_back(column);
+    if (texts.changed[static_cast<std::size_t>(Index(column))]) ++changed;
+    field = records::FitField(from, static_cast<std::size_t>(width));
+  };
+  fill(record.personnel, Column::Personnel, records::AddressWidth);
+  fill(record.company, Column::Company, records::AddressWidth);
+  fill(record.location, Column::Location, records::AddressWidth);
+  fill(record.address, Column::Address, records::AddressWidth);
+  fill(record.cityStateZip, Column::CityStateZip, records::AddressWidth);
+  fill(record.note, Column::Note, records::NoteWidth);
+}
+
 // Builds the employer of one data row, or returns the reason it is refused.
 // `cut` gets the column of each text cut to its field width. A country equal to
 // `ownCountry` (code page 437) is left out of the address.
@@ -234,117 +371,25 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
                                          std::string_view ownCountry,
                                          records::EmployerRecord& record, records::ContactDetails& details,
                                          std::vector<Column>& cut, int& changed) {
-  if (!row.closed) return "a quoted field is not closed before the end of the file";
-  for (std::size_t k = headerWidth; k < row.fields.size(); ++k) {
-    if (!IsBlankField(row.fields[k])) return "more fields than the first row names";
-  }
-  std::array<std::string, ColumnCount> value;
-  std::array<bool, ColumnCount> valueChanged{};
-  for (int c = 0; c < ColumnCount; ++c) {
-    const int position = header.position[static_cast<std::size_t>(c)];
-    if (position < 0 || static_cast<std::size_t>(position) >= row.fields.size()) continue;
-    // A cell guarded against formulas (by this program's export, or a
-    // spreadsheet) is read without its apostrophe.
-    const std::string_view cell = text::WithoutFormulaGuard(row.fields[static_cast<std::size_t>(position)]);
-    FieldText field = FieldToCp437(cell, encoding, static_cast<Column>(c) == Column::History);
-    if (!field.converted) {
-      return std::string(ColumnName(static_cast<Column>(c))) + ": " + MissingCharacterText(field);
-    }
-    value[static_cast<std::size_t>(c)] = std::move(field.text);
-    valueChanged[static_cast<std::size_t>(c)] = field.changed;
-  }
-  const auto at = [](Column column) { return static_cast<std::size_t>(Index(column)); };
-  // The parts of the personnel and of the city line, when the file has them
-  // instead of the whole.
-  if (header.position[at(Column::Personnel)] < 0) {
-    value[at(Column::Personnel)] =
-        Joined(value[at(Column::FirstName)], " ", value[at(Column::LastName)]);
-    valueChanged[at(Column::Personnel)] =
-        valueChanged[at(Column::FirstName)] || valueChanged[at(Column::LastName)];
-  }
-  if (header.position[at(Column::CityStateZip)] < 0) {
-    // "City, ST ZIP" with a state, as North America writes it; without one
-    // the postcode comes first ("80335 M\x81nchen"), as most other countries
-    // write it.
-    const std::string& city = value[at(Column::City)];
-    const std::string& state = value[at(Column::State)];
-    const std::string& zip = value[at(Column::Zip)];
-    value[at(Column::CityStateZip)] =
-        state.empty() ? Joined(zip, " ", city) : Joined(city, ", ", Joined(state, " ", zip));
-    valueChanged[at(Column::CityStateZip)] = valueChanged[at(Column::City)] ||
-                                             valueChanged[at(Column::State)] ||
-                                             valueChanged[at(Column::Zip)];
-  }
-  // The country is the address's last line: after the city line when it
-  // fits there, otherwise after the location; not for the user's own.
-  const std::string& country = value[at(Column::Country)];
-  if (!country.empty() && text::ComparisonKey(country) != text::ComparisonKey(ownCountry)) {
-    const Column onto = Joined(value[at(Column::CityStateZip)], ", ", country).size() <= records::AddressWidth
-                            ? Column::CityStateZip
-                            : Column::Location;
-    value[at(onto)] = Joined(value[at(onto)], ", ", country);
-    valueChanged[at(onto)] = valueChanged[at(onto)] || valueChanged[at(Column::Country)];
-  }
-  const auto text = [&](Column column) -> const std::string& { return value[at(column)]; };
-  if (text(Column::Personnel).empty() && text(Column::Company).empty()) {
+  if (std::optional<std::string> problem = RowShapeProblem(row, headerWidth)) return problem;
+  RowTexts texts;
+  if (std::optional<std::string> problem = ReadRowTexts(row, header, encoding, texts)) return problem;
+  JoinParts(header, texts);
+  AddCountry(ownCountry, texts);
+  if (texts.Value(Column::Personnel).empty() && texts.Value(Column::Company).empty()) {
     return "no personnel and no company";
   }
-
   records::NewEmployer(record, schedule);
-  std::string code = text(Column::Code);
-  code = text::AsciiUpper(code);
-  if (code.empty()) code = std::string(1, records::LocalCode);
-  if (code.size() != 1 || !records::IsExtractionCode(code[0])) {
-    return "code \"" + Shown(text(Column::Code)) + "\" is not one of L, D, C, A";
-  }
-  record.code = code[0];
-
-  // The week matters for L and D only; C and A keep a whole week given (an
-  // export loaded back), otherwise the cycleWeek of the
-  // day they were entered, as Add gives them.
-  if (records::HasWeek(record.code)) {
-    const int highest = records::HighestWeek(record.code);
-    const std::string& week = text(Column::Week);
-    if (week.empty()) {
-      record.week = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
-    } else {
-      std::optional<double> number = text::ParseNumberAnswer(week);
-      if (!number) return "week \"" + Shown(week) + "\" is not a number";
-      // A week between two weeks (2.5) is no week: refused, not rounded.
-      if (*number != text::RoundHalfEven(*number)) return "week \"" + Shown(week) + "\" is not a whole number";
-      if (!(*number >= 1.0 && *number <= highest)) {
-        return "week " + Shown(week) + ": valid weeks are 1 through " + std::to_string(highest);
-      }
-      record.week = static_cast<int16_t>(*number);
-    }
-  } else if (!text(Column::Week).empty()) {
-    const std::string& week = text(Column::Week);
-    std::optional<double> number = text::ParseNumberAnswer(week);
-    if (!number || *number != text::RoundHalfEven(*number) || *number < -32768 || *number > 32767) {
-      return "week \"" + Shown(week) + "\" is not a whole number";
-    }
-    record.week = static_cast<int16_t>(*number);
-  }
-
-  const auto fill = [&](std::string& field, Column column, int width) {
-    const std::string& from = text(column);
-    if (from.size() > static_cast<std::size_t>(width)) cut.push_back(column);
-    if (valueChanged[at(column)]) ++changed;
-    field = records::FitField(from, static_cast<std::size_t>(width));
-  };
-  fill(record.personnel, Column::Personnel, records::AddressWidth);
-  fill(record.company, Column::Company, records::AddressWidth);
-  fill(record.location, Column::Location, records::AddressWidth);
-  fill(record.address, Column::Address, records::AddressWidth);
-  fill(record.cityStateZip, Column::CityStateZip, records::AddressWidth);
-  fill(record.note, Column::Note, records::NoteWidth);
-  if (header.position[at(Column::History)] >= 0) {
+  if (std::optional<std::string> problem = ReadCode(texts, record)) return problem;
+  if (std::optional<std::string> problem = ReadWeek(texts, schedule, record)) return problem;
+  FillTexts(texts, record, cut, changed);
+  if (header.position[static_cast<std::size_t>(Index(Column::History))] >= 0) {
     std::string why;
-    const std::optional<std::string> history = records::HistoryFromText(text(Column::History), why);
+    const std::optional<std::string> history = records::HistoryFromText(texts.Value(Column::History), why);
     if (!history) return "history: " + why;
     record.history = *history;
   }
-  return ContactOfRow(text, details, cut);
+  return ContactOfRow([&](Column column) -> const std::string& { return texts.Value(column); }, details, cut);
 }
 
 // Files each weekless employer of `plan` under the least filled week of its
@@ -509,6 +554,36 @@ HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding, const ColumnCh
   return map;
 }
 
+namespace {
+
+// A reason (code page 437) in the encoding of the input.
+std::string ReasonInInput(const std::string& reason, InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8: return text::Cp437ToUtf8(reason);
+    case InputEncoding::Cp437: return reason;
+    case InputEncoding::Windows1252:
+    case InputEncoding::MacRoman: break;
+  }
+  std::string converted;
+  for (char c : reason) {
+    const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
+    const int byte = encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
+                                                         : text::UnicodeToWindows1252(character);
+    converted += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return converted;
+}
+
+// Notes a refused row: its line of the refused rows file, and the row
+// itself while fewer than RefusedRowsKept are kept.
+void Refuse(ImportPlan& plan, int line, std::string reason, const std::vector<std::string>& fields) {
+  ++plan.refusedCount;
+  plan.refusedLines += CsvLine(ReasonInInput(reason, plan.encoding), fields, plan.reasonPosition, plan.separator);
+  if (plan.refused.size() < RefusedRowsKept) plan.refused.push_back({line, std::move(reason), fields});
+}
+
+}  // namespace
+
 ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumbers& schedule,
                       const std::vector<StoredEmployer>& stored, int freeNumbers,
                       std::optional<InputEncoding> chosen, const ImportChoices& choices) {
@@ -579,7 +654,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       continue;
     }
     if (row->tooManyFields) {
-      plan.refused.push_back({row->line, "more than 1,000 fields", row->fields});
+      Refuse(plan, row->line, "more than 1,000 fields", row->fields);
       continue;
     }
     for (std::size_t k = 0; k < header->fields.size() && k < row->fields.size(); ++k) {
@@ -603,7 +678,7 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       }
     }
     if (reason) {
-      plan.refused.push_back({row->number, *reason, row->fields});
+      Refuse(plan, row->number, std::move(*reason), row->fields);
       continue;
     }
     plan.cutTexts += static_cast<int>(cut.size());
@@ -638,23 +713,7 @@ std::string RefusedRowsText(const ImportPlan& plan) {
   // otherwise does not get it back).
   if (plan.byteOrderMark && plan.encoding == InputEncoding::Utf8) text += ByteOrderMark;
   text += CsvLine(ReasonName, plan.headerFields, plan.reasonPosition, plan.separator);
-  for (const RefusedRow& row : plan.refused) {
-    std::string reason;
-    switch (plan.encoding) {
-      case InputEncoding::Utf8: reason = text::Cp437ToUtf8(row.reason); break;
-      case InputEncoding::Cp437: reason = row.reason; break;
-      case InputEncoding::Windows1252:
-      case InputEncoding::MacRoman:
-        for (char c : row.reason) {
-          const char32_t character = text::Cp437ToUnicode(static_cast<uint8_t>(c));
-          const int byte = plan.encoding == InputEncoding::MacRoman ? text::UnicodeToMacRoman(character)
-                                                                    : text::UnicodeToWindows1252(character);
-          reason += byte < 0 ? '?' : static_cast<char>(byte);
-        }
-        break;
-    }
-    text += CsvLine(reason, row.fields, plan.reasonPosition, plan.separator);
-  }
+  text += plan.refusedLines;
   return text;
 }
 

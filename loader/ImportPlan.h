@@ -149,6 +149,9 @@ struct LoadedEmployer {
   bool weekless = false;
 };
 
+// How many refused rows a plan keeps whole (RefusedRow).
+inline constexpr std::size_t RefusedRowsKept = 100;
+
 // One row that is not loaded.
 struct RefusedRow {
   // The row's number as a spreadsheet shows it (CsvRow::number).
@@ -176,7 +179,16 @@ struct ImportPlan {
   std::vector<std::string> columnWarnings;
   // In file order.
   std::vector<LoadedEmployer> employers;
+  // The first RefusedRowsKept refused rows, in file order (what the screen
+  // shows of them); every refused row is counted in `refusedCount` and
+  // written in `refusedLines`.
   std::vector<RefusedRow> refused;
+  std::size_t refusedCount = 0;
+  // The refused rows file's rows after its first, as they are written: the
+  // only copy kept of every refused row, so that a file of many refused
+  // rows costs about its own size, not the much more of a text for each
+  // field.
+  std::string refusedLines;
   // How many texts were longer than their field and were cut.
   int cutTexts = 0;
   // The first texts cut, as "row 4 company" (code page 437).

@@ -603,6 +603,35 @@ TEST(RefusedRowsText, AnEarlierReasonColumnIsReplacedAndTheEncodingKept) {
   EXPECT_EQ(RefusedRowsText(again), RefusedRowsText(plan));
 }
 
+// Of many refused rows the plan keeps the first RefusedRowsKept whole (for
+// the screen) and counts them all; the refused rows file still holds every
+// one, in file order, also a row of more than 1,000 fields.
+TEST(RefusedRowsText, EveryRefusedRowIsWrittenThoughOnlyTheFirstAreKept) {
+  const std::size_t Rows = RefusedRowsKept * 3 + 7;
+  std::string csv = "company,code\r\n";
+  std::string expected = "reason,company,code\r\n";
+  for (std::size_t k = 0; k < Rows; ++k) {
+    const std::string company = "Co" + std::to_string(k);
+    if (k == Rows / 2) {
+      std::string row = company;
+      for (int field = 0; field < 1000; ++field) row += ",x";
+      csv += row + "\r\n";
+      expected += "\"more than 1,000 fields\"," + row.substr(0, row.size() - 2) + "\r\n";
+      continue;
+    }
+    csv += company + ",Q\r\n";
+    expected += "\"code \"\"Q\"\" is not one of L, D, C, A\"," + company + ",Q\r\n";
+  }
+  csv += "Acme,L\r\n";
+  ImportPlan plan = Plan(csv);
+  EXPECT_EQ(plan.employers.size(), 1u);
+  EXPECT_EQ(plan.refusedCount, Rows);
+  ASSERT_EQ(plan.refused.size(), RefusedRowsKept);
+  EXPECT_EQ(plan.refused.back().line, static_cast<int>(RefusedRowsKept) + 1);
+  EXPECT_EQ(plan.refused.back().fields, (std::vector<std::string>{"Co" + std::to_string(RefusedRowsKept - 1), "Q"}));
+  EXPECT_EQ(RefusedRowsText(plan), expected);
+}
+
 // ---------------------------------------------------------------- files as people have them
 
 TEST(PlanImport, FilesAsSpreadsheetsAndContactListsSaveThem) {

@@ -380,9 +380,37 @@ class Loader {
   // What the import would do, and the question whether to do it.
   Step Summary() {
     TitleScreen();
+    std::vector<std::string> lines = SummaryLines();
+    const int previewRows =
+        plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
+    const int reasonRows = plan_.refused.empty() ? 0 : 2;
+    const bool listOnItsOwn = InsertIgnoredColumns(lines, previewRows + reasonRows);
+    int row = FirstSummaryRow;
+    for (const std::string& line : lines) {
+      if (row > LastSummaryRow) break;
+      screen_.Locate(row++, 1);
+      screen_.Write(Fit(line, platform::ScreenColumns));
+    }
+    if (previewRows > 0 && row + previewRows - 1 <= LastSummaryRow) row = ShowPreview(row + 1);
+    ShowReasons(row + 1);
+    ShowColumnsLine();
+
+    console::ClearPromptArea(console_);
+    // Any encoding but that of a UTF-16 file can be chosen instead.
+    if (!plan_.utf16) {
+      PromptLine(PromptTop + 5, "E reads the file as " +
+                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
+    }
+    return plan_.employers.empty() ? AskWithNothingToAdd(listOnItsOwn) : AskToAdd(listOnItsOwn);
+  }
+
+  // The summary's lines above the preview: the counts, the file, the
+  // encoding and separator, the texts cut and changed, the blank rows and
+  // where the employers without a week are spread.
+  std::vector<std::string> SummaryLines() const {
     std::vector<std::string> lines;
     lines.push_back(CountText(plan_.employers.size(), "employer", "employers") + " to add, " +
-                    CountText(plan_.refused.size(), "row", "rows") + " refused");
+                    CountText(plan_.refusedCount, "row", "rows") + " refused");
     lines.push_back("from " + shownName_);
     lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
                     "    Separator: " + std::string(SeparatorName(plan_.separator)));
@@ -402,67 +430,63 @@ class Loader {
     }
     const std::vector<std::string> spread = SpreadLines();
     lines.insert(lines.end(), spread.begin(), spread.end());
-    const int previewRows =
-        plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
-    const int reasonRows = plan_.refused.empty() ? 0 : 2;
-    // A list of ignored columns longer than the summary has room for (a
-    // contact list has dozens) is shown on a screen of its own.
-    bool listOnItsOwn = false;
-    if (!plan_.ignoredColumns.empty()) {
-      std::vector<std::string> ignored =
-          Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
-      // Every name, as far as the rows of the summary reach.
-      const int left = LastSummaryRow - FirstSummaryRow + 1 - previewRows - reasonRows -
-                       static_cast<int>(lines.size());
-      listOnItsOwn = ignored.size() > static_cast<std::size_t>(std::max(1, left));
-      if (listOnItsOwn) {
-        ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) +
-                   ", C lists them"};
-      }
-      lines.insert(lines.begin() + 2, ignored.begin(), ignored.end());
-    }
-    int row = FirstSummaryRow;
-    for (const std::string& line : lines) {
-      if (row > LastSummaryRow) break;
-      screen_.Locate(row++, 1);
-      screen_.Write(Fit(line, platform::ScreenColumns));
-    }
-    if (previewRows > 0 && row + previewRows - 1 <= LastSummaryRow) row = ShowPreview(row + 1);
-    ShowReasons(row + 1);
-    ShowColumnsLine();
+    return lines;
+  }
 
-    const std::string refusedPath = RefusedRowsPath(shownName_);
+  // Puts the ignored columns after the summary's second line, every name as
+  // far as the summary's rows reach beside `otherRows` (the preview and the
+  // reasons); a longer list (a contact list has dozens) is only counted and
+  // shown on a screen of its own. True then.
+  bool InsertIgnoredColumns(std::vector<std::string>& lines, int otherRows) const {
+    if (plan_.ignoredColumns.empty()) return false;
+    std::vector<std::string> ignored = Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
+    const int left = LastSummaryRow - FirstSummaryRow + 1 - otherRows - static_cast<int>(lines.size());
+    const bool listOnItsOwn = ignored.size() > static_cast<std::size_t>(std::max(1, left));
+    if (listOnItsOwn) {
+      ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) + ", C lists them"};
+    }
+    lines.insert(lines.begin() + 2, ignored.begin(), ignored.end());
+    return listOnItsOwn;
+  }
+
+  // The keys of the summary that change what is shown: E another encoding,
+  // C the ignored columns on their own screen, F the file's columns.
+  std::optional<Step> ChangingKey(int key, bool listOnItsOwn) {
+    if ((key == 'e' || key == 'E') && !plan_.utf16) {
+      chosen_ = NextEncoding(plan_.encoding);
+      return Plan();
+    }
+    if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
+    if (key == 'f' || key == 'F') return Step::Columns;
+    return std::nullopt;
+  }
+
+  // With every row refused: Y writes the refused rows file, the keys above
+  // change the summary, any other key goes back without it (the file is
+  // written only after a Y, like everything else the loader writes).
+  Step AskWithNothingToAdd(bool listOnItsOwn) {
+    PromptLine(PromptTop, "There is nothing to add.");
+    PromptLine(PromptTop + 1, "Press Y to write the refused rows to");
+    PromptLine(PromptTop + 2, RefusedRowsPath(shownName_));
+    screen_.Locate(PromptTop + 4, PromptLeft);
+    screen_.Write(ReturnText);
+    const console::KeyCode key = console::GetKey(console_);
+    if (std::optional<Step> next = ChangingKey(key, listOnItsOwn)) return *next;
+    if (!text::IsYesKey(key)) return Step::Leave;
     console::ClearPromptArea(console_);
-    // Any encoding but that of a UTF-16 file can be chosen instead.
-    if (!plan_.utf16) {
-      PromptLine(PromptTop + 5, "E reads the file as " +
-                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
-    }
-    if (plan_.employers.empty()) {
-      PromptLine(PromptTop, "There is nothing to add.");
-      // The refused rows file is written only after a Y, like everything
-      // else the loader writes; any other key goes back without it.
-      PromptLine(PromptTop + 1, "Press Y to write the refused rows to");
-      PromptLine(PromptTop + 2, refusedPath);
-      screen_.Locate(PromptTop + 4, PromptLeft);
-      screen_.Write(ReturnText);
-      const console::KeyCode key = console::GetKey(console_);
-      if ((key == 'e' || key == 'E') && !plan_.utf16) {
-        chosen_ = NextEncoding(plan_.encoding);
-        return Plan();
-      }
-      if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
-      if (key == 'f' || key == 'F') return Step::Columns;
-      if (!text::IsYesKey(key)) return Step::Leave;
-      console::ClearPromptArea(console_);
-      PromptLine(PromptTop, "There is nothing to add.");
-      WriteRefusedRowsFile(PromptTop + 1);
-      WaitForKey(PromptTop + 4);
-      return Step::Leave;
-    }
+    PromptLine(PromptTop, "There is nothing to add.");
+    WriteRefusedRowsFile(PromptTop + 1);
+    WaitForKey(PromptTop + 4);
+    return Step::Leave;
+  }
+
+  // The question whether to add the employers: Y adds them, N goes back,
+  // the keys above and S (spread, or not) change the summary; any other
+  // answer asks again.
+  Step AskToAdd(bool listOnItsOwn) {
     if (!plan_.refused.empty()) {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
-      PromptLine(PromptTop + 3, refusedPath);
+      PromptLine(PromptTop + 3, RefusedRowsPath(shownName_));
     }
     PromptLine(PromptTop + 4, SpreadOffer());
     screen_.Locate(PromptTop, PromptLeft);
@@ -472,12 +496,7 @@ class Loader {
     const char first = text::FirstLetter(answer);
     if (text::IsYesKey(first)) return Step::Commit;
     if (text::IsNoKey(first)) return Step::Leave;
-    if ((first == 'e' || first == 'E') && !plan_.utf16) {
-      chosen_ = NextEncoding(plan_.encoding);
-      return Plan();
-    }
-    if ((first == 'c' || first == 'C') && listOnItsOwn) return Step::IgnoredColumns;
-    if (first == 'f' || first == 'F') return Step::Columns;
+    if (std::optional<Step> next = ChangingKey(first, listOnItsOwn)) return *next;
     if ((first == 's' || first == 'S') && (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
       choices_.spread = !choices_.spread;
       return Plan();
@@ -682,7 +701,7 @@ class Loader {
   // says how many more there are when they do not all fit.
   void ShowReasons(int firstRow) {
     const int rows = LastSummaryRow - firstRow + 1;
-    const std::size_t count = plan_.refused.size();
+    const std::size_t count = plan_.refusedCount;
     if (count == 0 || rows < 1) return;
     const std::size_t shown =
         count <= static_cast<std::size_t>(rows) ? count : static_cast<std::size_t>(rows - 1);

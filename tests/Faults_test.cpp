@@ -637,7 +637,8 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   if (c.message == nullptr && !c.extracted.empty()) {
     std::vector<EmployerRecord> applied = records;
     std::string log = ExpectedLogHeader();
-    // The histories went through the journal, which keeps their entry, done.
+    // The histories went through the journal, which keeps their entry, done
+    // (the first entry: the journal made with its room).
     std::vector<records::JournalPiece> histories;
     for (int n : c.extracted) {
       applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
@@ -646,8 +647,10 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
       histories.push_back({"employer.dat", (n - 1) * records::RecordLength + records::HistoryOffset,
                            std::vector<uint8_t>(history.begin(), history.end())});
     }
-    after[std::string(records::JournalName)] = records::JournalEntryBytes(histories);
-    after[std::string(records::JournalName)][8] = 0;
+    std::vector<uint8_t>& journal = after[std::string(records::JournalName)];
+    journal = records::JournalEntryBytes(histories);
+    journal[8] = 0;
+    journal.resize(records::JournalRoom, 0);
     const fs::path expected = work.path() / "expected.dat";
     WriteEmployers(expected, {applied[1], applied[2], applied[3]});
     after["employer.dat"] = ReadBytes(expected);
