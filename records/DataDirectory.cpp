@@ -158,6 +158,11 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
     SetRecordCount(store);
     said.push_back("A change that a stop cut short was finished");
   }
+  if (!JournalWritable(store.files, store.dataPrefix)) {
+    // Changes are written in place all the same: without the journal a stop
+    // in the middle of one can leave a record half changed.
+    said.push_back(std::string(JournalName) + " cannot be written: a stop may leave a change half made until it can");
+  }
   CutPartialRecord(store, said);
   SetUpRepairs repairs = RepairAtSetUp(store);
   said.insert(said.end(), repairs.notices.begin(), repairs.notices.end());

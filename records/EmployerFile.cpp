@@ -207,6 +207,45 @@ bool WriteEmployer(EmployerStore& store, int16_t n, const EmployerRecord& record
   return WriteEmployers(store, std::span<const NumberedBytes>(&one, 1));
 }
 
+namespace {
+
+// The records in place and flushed to disk, their entry of the journal (if
+// any) then marked done.
+bool WriteAndFlush(EmployerStore& store, std::span<const NumberedBytes> records, bool journalled) {
+  const bool all = WriteInPlace(store, records);
+  const bool written = store.files.FlushToDisk(EmployerFileNumber) && all;
+  if (journalled && written) EndJournalEntry(store.files, store.dataPrefix);
+  return written;
+}
+
+// Where the journal cannot take the records' changed parts in one entry (a
+// full disk keeps it from growing): they go through it in entries of at
+// most `room` bytes, one after another, each whole against a stop (the
+// entry flushed, its records in place and flushed, the entry marked done).
+// What no entry can take (the journal cannot be written at all) is written
+// in place all the same: the records need no new space, and a full disk
+// must not stop them.
+bool WriteInEntries(EmployerStore& store, std::span<const NumberedBytes> records, std::size_t first,
+                    std::size_t length, int64_t room) {
+  std::size_t done = 0;
+  while (done < records.size()) {
+    JournalEntry entry;
+    std::size_t end = done;
+    for (; end < records.size(); ++end) {
+      if (records[end].number < 1) continue;
+      if (entry.Pieces() > 0 && static_cast<int64_t>(entry.LengthWith(EmployerFileName, length)) > room) break;
+      const int64_t offset = int64_t{records[end].number - 1} * RecordLength + static_cast<int64_t>(first);
+      entry.Add(EmployerFileName, offset, std::span<const uint8_t>(records[end].bytes).subspan(first, length));
+    }
+    if (!BeginJournalEntry(store.files, store.dataPrefix, entry)) break;
+    if (!WriteAndFlush(store, records.subspan(done, end - done), true)) return false;
+    done = end;
+  }
+  return done == records.size() || WriteAndFlush(store, records.subspan(done), false);
+}
+
+}  // namespace
+
 bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed) {
   const std::size_t first = std::min<std::size_t>(changed.first, RecordLength);
   const std::size_t length = std::min<std::size_t>(changed.length, RecordLength - first);
@@ -223,10 +262,8 @@ bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records
     const int64_t offset = int64_t{record.number - 1} * RecordLength + static_cast<int64_t>(first);
     entry.Add(EmployerFileName, offset, std::span<const uint8_t>(record.bytes).subspan(first, length));
   }
-  return WriteThroughJournal(store.files, store.dataPrefix, entry, [&store, records] {
-    const bool all = WriteInPlace(store, records);
-    return store.files.FlushToDisk(EmployerFileNumber) && all;
-  });
+  if (BeginJournalEntry(store.files, store.dataPrefix, entry)) return WriteAndFlush(store, records, true);
+  return WriteInEntries(store, records, first, length, JournalLength(store.files, store.dataPrefix));
 }
 
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule) {
@@ -315,16 +352,6 @@ void LoadDeletedList(EmployerStore& store) {
   }
   store.deletedList = std::move(list);
   files.Close(number);
-}
-
-void DropStaleDeletedEntries(EmployerStore& store) {
-  std::vector<int16_t> kept;
-  for (int16_t n : store.deletedList) {
-    if (n < 1 || n > store.recordCount) continue;
-    EmployerRecord record;
-    if (ReadEmployer(store, n, record) && record.code == DeletedMark) kept.push_back(n);
-  }
-  store.deletedList = std::move(kept);
 }
 
 void SaveDeletedList(EmployerStore& store) {

@@ -104,6 +104,13 @@ void JournalEntry::Add(std::string_view file, int64_t offset, std::span<const ui
   ++pieces_;
 }
 
+std::size_t JournalEntry::LengthWith(std::string_view file, std::size_t length) const {
+  file = file.substr(0, 255);
+  std::size_t now = bytes_.size() - (finished_ ? CheckLength : 0);
+  if (groupCount_ == 0 || file != groupFile_ || length != groupLength_) now += 2 + file.size() + 8;
+  return now + 8 + length + CheckLength;
+}
+
 std::span<const uint8_t> JournalEntry::Bytes() {
   if (!finished_) {
     const uint64_t length = bytes_.size() + CheckLength;
@@ -188,8 +195,22 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
   if (number == 0) return false;
   // Written over the entry before: a stop part way leaves an entry whose
   // check value does not match, which set-up leaves alone. A journal made
-  // by this opening has its folder flushed with it.
-  if (files.WriteAt(number, 0, entry.Bytes())) files.FlushToDisk(number);
+  // by this opening has its folder flushed with it. One shorter than its
+  // room is given its room (zeros after the entry) in the same write.
+  const std::span<const uint8_t> bytes = entry.Bytes();
+  int64_t length = 0;
+  std::vector<uint8_t> padded;
+  if (files.Length(number, length) && length < static_cast<int64_t>(JournalRoom) && bytes.size() < JournalRoom) {
+    padded.assign(bytes.begin(), bytes.end());
+    padded.resize(JournalRoom, 0);
+  }
+  bool written = !padded.empty() && files.WriteAt(number, 0, padded);
+  if (!written) {
+    // Without its room, where the disk has none to give.
+    failed = false;
+    written = files.WriteAt(number, 0, bytes);
+  }
+  if (written) files.FlushToDisk(number);
   // Closed without a flush of its own: the entry was flushed, or failed.
   files.Discard(number);
   return !failed;
@@ -202,6 +223,27 @@ void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix) 
   const uint8_t done[1] = {Done};
   files.WriteAt(number, StateOffset, done);
   files.Discard(number);
+}
+
+bool JournalWritable(platform::FileTable& files, const std::string& dataPrefix) {
+  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  int number = files.FreeNumber();
+  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input)) return true;
+  files.Close(number);
+  number = OpenJournal(files, dataPrefix);
+  if (number == 0) return false;
+  files.Discard(number);
+  return true;
+}
+
+int64_t JournalLength(platform::FileTable& files, const std::string& dataPrefix) {
+  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  const int number = files.FreeNumber();
+  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input)) return 0;
+  int64_t length = 0;
+  if (!files.Length(number, length)) length = 0;
+  files.Close(number);
+  return length;
 }
 
 void SettleJournal(platform::FileTable& files, const std::string& dataPrefix) {

@@ -16,7 +16,10 @@
 // The journal stays in the data directory from its first entry on, each
 // entry written over the one before from offset 0: its name reaches the
 // disk once (its folder flushed after its first entry) and an entry that
-// fits in it needs no new space, so a full disk does not stop it. A done
+// fits in it needs no new space, so a full disk does not stop it. It is
+// made 64 KiB long at least; a larger change that a full disk keeps out of
+// it goes through it in entries that fit, one after another (each record
+// whole; see WriteEmployers). A done
 // mark that a power cut took back makes the next set-up write that entry
 // again: the same bytes, since nothing else changes those bytes in place
 // (every such change goes through the journal and first writes its own
@@ -83,6 +86,9 @@ class JournalEntry {
   JournalEntry();
   void Add(std::string_view file, int64_t offset, std::span<const uint8_t> bytes);
   std::size_t Pieces() const { return pieces_; }
+  // The length the entry would have with one more piece of `length` bytes
+  // of `file`.
+  std::size_t LengthWith(std::string_view file, std::size_t length) const;
   // The entry's bytes, its state "to be written", its length and check
   // value filled in.
   std::span<const uint8_t> Bytes();
@@ -129,6 +135,19 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
 // Marks the journal's entry done: its state byte, with no flush (an entry
 // written again after a power cut writes bytes that are already there).
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix);
+// Whether the journal can be written: true when it is not there yet (the
+// first change makes it), false when it is there and cannot be opened for
+// writing (a read-only file). Nothing is reported.
+bool JournalWritable(platform::FileTable& files, const std::string& dataPrefix);
+
+// The journal's length in bytes; 0 when it is not there or cannot be read.
+// An entry of that length or less fits in it without new space.
+int64_t JournalLength(platform::FileTable& files, const std::string& dataPrefix);
+
+// How long the journal is made at least (zeros after its first entry), so
+// that once it is there a change of that size never needs new space.
+inline constexpr std::size_t JournalRoom = 64 * 1024;
+
 // Flushes the journal to disk, so that its done mark is there for good.
 // Called before a data file that an entry may name is written afresh (a new
 // file renamed over it): an entry written again after a power cut would

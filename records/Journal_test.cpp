@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -251,6 +253,80 @@ TEST_F(JournalSetUp, RecordWritesLeaveTheJournalDone) {
     data.Write({}, {Named("Old One"), Named("Old Two")});
     fs::remove_all(Journal());
   }
+}
+
+// A full disk: the journal, made with its room by the first change, takes
+// an Edit without new space, and the run's histories of 2,500 employers (an
+// entry far longer than its room) in entries that fit, one after another;
+// every record is written, nothing is reported and the journal has not
+// grown.
+TEST_F(JournalSetUp, AFullDiskDoesNotStopAChange) {
+  testing_support::SmallDisk disk(data.dir.path(), "2m");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  constexpr int Count = 2500;
+  std::vector<EmployerRecord> list;
+  for (int n = 1; n <= Count; ++n) list.push_back(Named("Co " + std::to_string(n)));
+  data.Write({}, list);
+  ASSERT_TRUE(SetUpDataFiles(store));
+  EXPECT_TRUE(WriteEmployer(store, 7, Named("First")));
+  ASSERT_EQ(fs::file_size(Journal()), JournalRoom);
+  disk.Fill();
+  list[6] = Named("First");
+  list[1] = Named("Edited");
+  EXPECT_TRUE(WriteEmployer(store, 2, list[1]));
+  std::vector<NumberedBytes> histories;
+  for (int n = 1; n <= Count; ++n) {
+    EmployerRecord& record = list[static_cast<std::size_t>(n - 1)];
+    record.history = "311226" + record.history.substr(0, 54);
+    histories.push_back({static_cast<int16_t>(n), EncodeEmployer(record)});
+  }
+  EXPECT_TRUE(WriteEmployers(store, histories, {HistoryOffset, HistoryWidth}));
+  CloseEmployerFile(store);
+  EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"), BytesOf(list));
+  EXPECT_EQ(fs::file_size(Journal()), JournalRoom);
+  const std::vector<uint8_t> journal = ReadBytes(Journal());
+  EXPECT_EQ(journal[8], 0) << "the last entry is not marked done";
+  // Its last entry holds the last of the histories, not all of them.
+  std::vector<uint8_t> last = journal;
+  last[8] = 1;
+  const auto pieces = PendingJournalEntry(last);
+  ASSERT_TRUE(pieces.has_value());
+  EXPECT_LT(pieces->size(), static_cast<std::size_t>(Count));
+  EXPECT_EQ(pieces->back().offset, int64_t{Count - 1} * RecordLength + HistoryOffset);
+  EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
+}
+
+// A journal that cannot be written (made read-only for root too): set-up
+// says so at every start and goes on, and a change is written in place all
+// the same, with nothing reported.
+TEST_F(JournalSetUp, AJournalThatCannotBeWrittenIsSaidAtSetUp) {
+  data.Write({}, {Named("Old One"), Named("Old Two")});
+  ASSERT_TRUE(SetUpDataFiles(store));
+  EXPECT_TRUE(WriteEmployer(store, 1, Named("New One")));
+  CloseEmployerFile(store);
+  const std::vector<uint8_t> journal = ReadBytes(Journal());
+  if (std::system(("chattr +i '" + Journal().string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no chattr on this file system";
+  }
+  struct Writable {
+    fs::path path;
+    ~Writable() {
+      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) ADD_FAILURE() << "chattr -i";
+    }
+  } writable{Journal()};
+  const std::vector<std::string> said = {
+      "journal.dat cannot be written: a stop may leave a change half made until it can"};
+  for (int start = 0; start < 2; ++start) {
+    std::vector<std::string> notices;
+    ASSERT_TRUE(SetUpDataFiles(store, nullptr, &notices));
+    EXPECT_EQ(notices, said);
+    EXPECT_TRUE(WriteEmployer(store, 2, Named("New Two " + std::to_string(start))));
+    CloseEmployerFile(store);
+    EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"),
+              BytesOf({Named("New One"), Named("New Two " + std::to_string(start))}));
+  }
+  EXPECT_EQ(ReadBytes(Journal()), journal);
+  EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
 }
 
 }  // namespace

@@ -561,6 +561,126 @@ bool WaitForOutput(PtyProgram& program, const std::string& text, int millisecond
   return false;
 }
 
+// Killed at many moments of one Edit and of one Delete of record 12 (which
+// straddles the first two pages of "employer.dat", so that a kill inside its
+// write could leave it half new): what is left, as set-up sees it, holds
+// record 12 either old or new and every other record as it was; set-up then
+// makes the file so (finishing what the journal holds) and says so only when
+// it finished something. The kills land from the last key's sending to half
+// as long again after the write is done: a few in the normal run, 200 each
+// with FERLINT_LONG=1.
+TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
+  constexpr int Records = 13;
+  constexpr int Target = 12;
+  std::vector<EmployerRecord> base;
+  std::vector<int16_t> listed;
+  for (int n = 1; n <= Records; ++n) {
+    base.push_back(Plain('L', 4, "P " + std::to_string(n), "Co " + std::to_string(n)));
+    listed.push_back(static_cast<int16_t>(n));
+  }
+  EmployerRecord edited = base[Target - 1];
+  edited.personnel = records::FitField("Edited Twelve", 42);
+  struct Case {
+    const char* what;
+    std::string keys;  // from the start to the answer that writes the record (the last key)
+    EmployerRecord after;
+  };
+  const std::vector<Case> cases = {
+      {"edit", "x\r\rn\r" + std::to_string(Target) + "\r\x19" "Edited Twelve\r\r\r\r\r\ry", edited},
+      {"delete", "x\r\rn\r0\r" + std::to_string(Target) + "\ry", Deleted(base[Target - 1])},
+  };
+  auto fresh = [&] {
+    for (const auto& entry : fs::directory_iterator(Data())) fs::remove_all(entry.path());
+    WriteEmployers(Data() / "employer.dat", base);
+    WriteText(Data() / "deleted.rec", DeletedRecText({}));
+    WriteIndex(Data() / LocalIndexName(4), listed);
+  };
+  auto recordOf = [](const std::vector<uint8_t>& file, int n) {
+    const auto at = file.begin() + static_cast<std::ptrdiff_t>((n - 1) * records::RecordLength);
+    return std::vector<uint8_t>(at, at + records::RecordLength);
+  };
+  auto bytesOf = [](const EmployerRecord& record) {
+    const records::RecordBytes bytes = records::EncodeEmployer(record);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  const int kills = LongMode() ? 200 : 6;
+  unsigned seed = 20261231u;
+  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = bytesOf(base[Target - 1]);
+    const std::vector<uint8_t> after = bytesOf(c.after);
+    // Up to the last key, typed ahead; the program then waits for it.
+    auto toLastKey = [&]() -> std::unique_ptr<PtyProgram> {
+      auto program = Run();
+      EXPECT_TRUE(program->Send(c.keys.substr(0, c.keys.size() - 2)));
+      EXPECT_TRUE(program->SendAndSettle(c.keys.substr(c.keys.size() - 2, 1), 10000));
+      return program;
+    };
+    // How long the write takes: from the last key to the record new and the
+    // journal's entry marked done.
+    fresh();
+    double writeMicroseconds = 0;
+    {
+      auto program = toLastKey();
+      ASSERT_EQ(recordOf(ReadBytes(Data() / "employer.dat"), Target), before) << "written before the last key";
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(program->Send(c.keys.substr(c.keys.size() - 1)));
+      const auto until = start + std::chrono::seconds(10);
+      for (;;) {
+        const Files now = DirectorySnapshot(Data());
+        const auto journal = now.find(std::string(records::JournalName));
+        if (recordOf(now.at("employer.dat"), Target) == after && journal != now.end() && journal->second.size() > 8 &&
+            journal->second[8] == 0) {
+          break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the " << c.what << " was not written";
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      writeMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      program->Signal(SIGKILL);
+    }
+    int old = 0, changed = 0, finished = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+      const double at = std::uniform_real_distribution<double>(0.0, writeMicroseconds * 1.5)(random);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
+                   std::to_string(static_cast<long>(at)) + " us after the last key");
+      fresh();
+      {
+        auto program = toLastKey();
+        program->Send(c.keys.substr(c.keys.size() - 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(at)));
+        program->Signal(SIGKILL);
+      }
+      const Files left = DirectorySnapshot(Data());
+      const Files seen = AsSetUpSeesIt(left);
+      const std::vector<uint8_t>& employers = seen.at("employer.dat");
+      ASSERT_EQ(employers.size(), static_cast<std::size_t>(Records) * records::RecordLength);
+      for (int n = 1; n <= Records; ++n) {
+        if (n != Target) EXPECT_EQ(recordOf(employers, n), bytesOf(base[static_cast<std::size_t>(n - 1)])) << n;
+      }
+      const std::vector<uint8_t> record = recordOf(employers, Target);
+      ASSERT_TRUE(record == before || record == after) << "record " << Target << " is neither old nor new";
+      // Set-up on what is left, then a stop at the Add question.
+      auto ferlint = Run();
+      ASSERT_TRUE(ferlint->Send("x\r\r"));
+      ASSERT_TRUE(WaitForOutput(*ferlint, "any more to add", 20000)) << ferlint->Output();
+      ferlint->Signal(SIGTERM);
+      ASSERT_TRUE(ferlint->WaitExit(20000));
+      EXPECT_EQ(ReadBytes(Data() / "employer.dat"), employers) << "set-up did not make the file as the journal has it";
+      const bool pending = left.contains(std::string(records::JournalName)) &&
+                           records::PendingJournalEntry(left.at(std::string(records::JournalName))).has_value();
+      EXPECT_EQ(ferlint->Output().find("A change that a stop cut short was finished") != std::string::npos, pending);
+      ++(record == before ? old : changed);
+      finished += pending ? 1 : 0;
+    }
+    std::printf("[ crash    ] %s: %d kills over %.1f ms, seed %u: %d left it old, %d new (%d of them finished by "
+                "set-up from the journal)\n",
+                c.what, kills, writeMicroseconds * 1.5 / 1000.0, seed, old, changed, finished);
+  }
+}
+
 // The loader killed at random moments of its commit: what is left of
 // "employer.dat" is the beginning of what the whole commit writes, and once
 // ferlint's set-up has run on it, every employer written is named by the

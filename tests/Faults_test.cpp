@@ -38,6 +38,7 @@
 
 #include "records/DataDirectory.h"
 #include "records/Journal.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
@@ -407,8 +408,15 @@ struct UnusableDirectory {
   // What is made of the data directory; the prefix to start with.
   enum Kind { ReadOnly, ReadOnlyCreate, AFile, Missing } kind;
   std::vector<const char*> messages;
+  // The plain sentence below the first message, of the data prefix.
+  std::string (*sentence)(const std::string& prefix);
   friend void PrintTo(const UnusableDirectory& c, std::ostream* out) { *out << c.name; }
 };
+
+std::string ReadOnlyDisk(const std::string& prefix) { return prefix + "employer.dat is on a disk that may only be read."; }
+std::string NoFolder(const std::string& prefix) {
+  return "The folder " + prefix.substr(0, prefix.size() - 1) + " does not exist.";
+}
 
 class UnusableDirectories : public Faults, public ::testing::WithParamInterface<UnusableDirectory> {};
 
@@ -438,6 +446,7 @@ TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
   }
   s->Keys({"Enter"});
   for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(c.sentence(prefix))) << s->ScreenText();
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
@@ -446,12 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UnusableDirectories,
     ::testing::Values(
         // "employer.dat" cannot be opened for writing.
-        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}},
+        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}, ReadOnlyDisk},
         // Create cannot write "deleted.rec" (and a write to the file that
         // did not open then ends the program).
-        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}},
-        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}},
-        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}}),
+        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
+        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
+        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The loader's commit on a disk that fills up part way: "disk full", then
@@ -576,6 +585,7 @@ TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
   auto s = Start();
   PastOpeningScreens(*s);
   EXPECT_TRUE(s->WaitFor(FileNotFound));
+  EXPECT_TRUE(s->WaitFor("There is no file " + data.Prefix() + "deleted.rec.")) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor(BadFileNumber));
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -637,7 +647,8 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
   if (c.message == nullptr && !c.extracted.empty()) {
     std::vector<EmployerRecord> applied = records;
     std::string log = ExpectedLogHeader();
-    // The histories went through the journal, which keeps their entry, done.
+    // The histories went through the journal, which keeps their entry, done
+    // (the first entry: the journal made with its room).
     std::vector<records::JournalPiece> histories;
     for (int n : c.extracted) {
       applied[static_cast<std::size_t>(n)] = AppliedOn(records[static_cast<std::size_t>(n)], Day);
@@ -646,8 +657,10 @@ TEST_P(DamagedIndexes, AreExtractedAsFarAsTheyGo) {
       histories.push_back({"employer.dat", (n - 1) * records::RecordLength + records::HistoryOffset,
                            std::vector<uint8_t>(history.begin(), history.end())});
     }
-    after[std::string(records::JournalName)] = records::JournalEntryBytes(histories);
-    after[std::string(records::JournalName)][8] = 0;
+    std::vector<uint8_t>& journal = after[std::string(records::JournalName)];
+    journal = records::JournalEntryBytes(histories);
+    journal[8] = 0;
+    journal.resize(records::JournalRoom, 0);
     const fs::path expected = work.path() / "expected.dat";
     WriteEmployers(expected, {applied[1], applied[2], applied[3]});
     after["employer.dat"] = ReadBytes(expected);
@@ -853,6 +866,8 @@ TEST_F(Faults, LoadWithoutALoader) {
   s.Type("l");
   s.Keys({"Enter"});
   EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("There is no loader program " + (work.path() / "loaddata").string() + "."))
+      << s.ScreenText();
   ExpectEndedAndRestored(s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
@@ -1033,17 +1048,14 @@ class OutOfPaperPrinter : public Faults {
     Faults::SetUp();
     if (IsSkipped()) return;
     if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY)) GTEST_SKIP() << "the stand-in printer is not built";
-    node = "/dev/ferlint-test-lp-" + std::to_string(::getpid());
-    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0) GTEST_SKIP() << "cannot make device nodes";
-    made = true;
+    device.emplace("lp", ParallelPrinters, 250);
+    if (!device->made) GTEST_SKIP() << "cannot make device nodes";
+    node = device->path;
     WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n");
     std::vector<int16_t> due;
     for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
     WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
-  }
-  void TearDown() override {
-    if (made) ::unlink(node.c_str());
   }
   std::unique_ptr<ProgramSession> StartWithPrinter() {
     Launch launch;
@@ -1056,8 +1068,10 @@ class OutOfPaperPrinter : public Faults {
   }
   fs::path Printed() const { return work.path() / "printed"; }
 
+  // The parallel printers' major number.
+  static constexpr unsigned ParallelPrinters = 6;
+  std::optional<OwnDeviceNode> device;
   std::string node;
-  bool made = false;
 };
 
 // The program says the printer is out of paper; once paper is in, Enter
