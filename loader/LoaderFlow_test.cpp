@@ -306,8 +306,9 @@ struct LoaderSession : DataDirectory {
   void SetUpFiles(const std::vector<int16_t>& deleted, const std::vector<EmployerRecord>& stored) {
     DataDirectory::SetUpFiles(deleted, stored);
     platform::FileTable indexFiles;
+    const records::EmployerStore indexStore(indexFiles, dir.Prefix());
     for (std::size_t k = 0; k < stored.size(); ++k) {
-      records::AppendIndexEntry(indexFiles, dir.Prefix(), static_cast<int16_t>(k + 1), stored[k]);
+      records::AppendIndexEntry(indexStore, static_cast<int16_t>(k + 1), stored[k]);
     }
   }
   std::map<std::string, std::vector<uint8_t>> IndexSnapshot() {

@@ -3,7 +3,8 @@
 // real terminal (tmux, 80 x 25, 15 June 1987: cycle week 4): the program's
 // own data files named as outputs, a device node of the test's own named as
 // the merge file, a hang-up in the middle of the run, and a print queue that
-// the print system does not know (stand-in commands first on PATH).
+// the print system does not know, and a print command that took all the
+// labels and then gave no answer (stand-in commands first on PATH).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -195,6 +196,53 @@ TEST_F(NamedOutputs, AnUnknownPrintQueueIsToldAtOnce) {
   Quit(*s);
   EXPECT_EQ(ReadText(merge), "last week\r\n");
   EXPECT_FALSE(fs::exists(work.path() / "runs"));
+  ExpectNoNewFiles(work.path());
+}
+
+// A print command that reads all the labels and then gives no answer: after
+// the device timeout, Return does not run it again unasked. The question
+// names the file the labels are kept in; Y runs it once more, N counts the
+// labels printed and the run goes on. The program's clock runs sixty times
+// as fast, so that the print limit of 60 s passes in one second.
+TEST_F(NamedOutputs, APrintThatTookAllTheLabelsIsRunAgainOnlyWhenAsked) {
+  const fs::path bin = work.path() / "bin";
+  fs::create_directory(bin);
+  WriteText(bin / "lpstat", "#!/bin/sh\nexit 0\n");
+  WriteText(bin / "lp", "#!/bin/sh\n/bin/cat >> '" + (work.path() / "printed").string() + "'\necho run >> '" +
+                            (work.path() / "runs").string() + "'\nexec /bin/sleep 3600\n");
+  fs::permissions(bin / "lpstat", fs::perms::owner_all);
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  auto s = StartRun({"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"),
+                     "FAKETIME=@1987-06-15 12:00:00 x60", "FAKETIME_DONT_FAKE_MONOTONIC=0"});
+  s->Line(merge.string());
+  ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
+  s->Line("lp:");
+  ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
+  s->Line("n");
+  const std::string kept = data.Prefix() + "labels-unprinted-1987-06-15.prn";
+  for (const char* answer : {"y", "n"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(s->WaitFor("Device timeout. press RETURN/ENTER when ready")) << s->ScreenText();
+    s->Line("");
+    ASSERT_TRUE(s->WaitFor("Print them again (Y,N)")) << s->ScreenText();
+    const std::string screen = s->ScreenText();
+    EXPECT_NE(screen.find("The print command took all the labels before it stopped answering:"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(kept), std::string::npos) << screen;
+    s->Line(answer);
+    if (*answer == 'y') {
+      // The question goes as the command runs again.
+      for (int tries = 0; tries < 100 && ReadText(work.path() / "runs") != "run\nrun\n"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+  }
+  Quit(*s);
+  EXPECT_EQ(ReadText(work.path() / "runs"), "run\nrun\n");
+  const std::string labels = ReadText(kept);
+  EXPECT_NE(labels.find("Ann Archer"), std::string::npos) << labels;
+  EXPECT_EQ(ReadText(work.path() / "printed"), labels + labels);
   ExpectNoNewFiles(work.path());
 }
 
