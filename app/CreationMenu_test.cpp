@@ -105,7 +105,9 @@ TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
 
 TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgram) {
   EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
-  EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 1);
+  // The message, the sentence that names the file, then the read's message.
+  EXPECT_EQ(RowOf("There is no file " + dir.Prefix() + "deleted.rec."), RowOf(FileNotFound) + 1);
+  EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 2);
   EXPECT_NE(RowOf(FileNotFound), 0);
   EXPECT_EQ(program.errors.lastErrorCode, 52);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "employer.dat"));

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <filesystem>
 #include <set>
@@ -353,6 +354,14 @@ TEST(ExtractionRun, AWeekWithoutIndexFiles) {
   testing_support::WriteText(s.merge, "an older run\r\n");
   s.Run("Y");
   EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
+  // Each said plainly below it: the normal case of a week nobody was filed in.
+  const std::string none = ": no employer was ever filed there, nothing to send.";
+  const int local = s.RowStartingWith(FileNotFound);
+  EXPECT_EQ(s.console.screen.Text(local + 1, 1, 17), "There is no file ");
+  std::string shown;  // the rows one after the other, as a sentence runs on
+  for (int row = 1; row <= 25; ++row) shown += s.console.screen.Text(row);
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "local. 3" + none), std::string::npos);
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "distant. 7" + none), std::string::npos) << shown;
   EXPECT_EQ(s.program.errors.lastErrorCode, 53);
   EXPECT_TRUE(std::filesystem::exists(s.merge));
   EXPECT_EQ(s.Merge(), "");
@@ -449,19 +458,27 @@ const std::string AccessError =
 // usable name then runs as usual; an empty answer ends the run, writing
 // nothing, with the message still on the screen above the question.
 TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
+  const std::string PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
+  const std::string BadName = "Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue";
+  using Named = std::filesystem::path;
+  auto missingFolder = [](const Named& named) { return "The folder " + named.parent_path().string() + " does not exist."; };
+  auto unusable = [](const Named& named) { return named.string() + " is a folder, a pipe or a device, or may not be written."; };
+  auto endsInSlash = [](const Named& named) { return named.string() + " ends in /, which names a folder, not a file."; };
+  auto loop = [](const Named& named) { return named.string() + " leads round a loop of links."; };
   struct Case {
     const char* name;
     bool forLabels;  // else the merge file
     std::string answer;
     std::string message;
+    std::function<std::string(const Named&)> plain;
   } cases[] = {
-      {"merge file in a missing folder", false, "no such folder/merge.txt",
-       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
-      {"merge file that is a folder", false, "folder", AccessError},
-      {"merge file nobody may write", false, "read-only.txt", AccessError},
-      {"label device in a missing folder", true, "no such folder/labels.prn",
-       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
-      {"label device that is a folder", true, "folder", AccessError},
+      {"merge file in a missing folder", false, "no such folder/merge.txt", PathNotFound, missingFolder},
+      {"merge file that is a folder", false, "folder", AccessError, unusable},
+      {"merge file nobody may write", false, "read-only.txt", AccessError, unusable},
+      {"merge file named as a folder", false, "merge.csv/", BadName, endsInSlash},
+      {"label device in a missing folder", true, "no such folder/labels.prn", PathNotFound, missingFolder},
+      {"label device that is a folder", true, "folder", AccessError, unusable},
+      {"label device through a loop of links", true, "loop", BadName, loop},
   };
   for (const Case& c : cases) {
     for (bool giveUp : {false, true}) {
@@ -471,6 +488,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
       std::filesystem::create_directory(s.dir.path() / "folder");
       testing_support::WriteText(s.dir.path() / "read-only.txt", "keep");
       ::chmod((s.dir.path() / "read-only.txt").c_str(), 0444);
+      std::filesystem::create_symlink("loop", s.dir.path() / "loop");
       testing_support::WriteText(s.merge, "last week\r\n");
       const std::string bad = c.answer.empty() ? "" : (s.dir.path() / c.answer).string();
       if (c.forLabels) s.term.TypeLine(s.merge.string());
@@ -492,10 +510,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         const std::string& question = c.forLabels ? DeviceAsked : MergeAsked;
         EXPECT_EQ(s.RowsShowing(c.message), 1);
         const int messageRow = s.RowStartingWith(c.message);
-        const std::filesystem::path named = s.dir.path() / c.answer;
-        const std::string plain =
-            c.message == AccessError ? named.string() + " is a folder, a pipe or a device, or may not be written."
-                                     : "The folder " + named.parent_path().string() + " does not exist.";
+        const std::string plain = c.plain(s.dir.path() / c.answer);
         EXPECT_EQ(s.console.screen.Text(messageRow + 1, 1, 40), plain.substr(0, 40));
         const int plainRows = (static_cast<int>(plain.size()) + 79) / 80;
         EXPECT_EQ(s.RowStartingWith(question, messageRow + 1), messageRow + 1 + plainRows);
@@ -503,7 +518,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         EXPECT_EQ(s.Merge(), "last week\r\n");
         EXPECT_FALSE(std::filesystem::exists(s.labels));
         EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "folder",
-                                                       "local. 3", "merge.txt", "read-only.txt"}));
+                                                       "local. 3", "loop", "merge.txt", "read-only.txt"}));
       } else {
         EXPECT_EQ(s.Merge(), ExampleMerge);
         EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));

@@ -697,8 +697,9 @@ TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
   terminal.Keys({13});
   LoadData(session);
   EXPECT_EQ(ScreenRow(3), "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue");
-  EXPECT_EQ(ScreenRow(4), "employer.dat could not be opened; if ferlint is running in another window,");
-  EXPECT_EQ(ScreenRow(5), "quit it there first. Nothing was loaded.");
+  EXPECT_EQ(ScreenRow(4), dir.Prefix() + "employer.dat is in use by another program.");
+  EXPECT_EQ(ScreenRow(5), "employer.dat could not be opened; if ferlint is running in another window,");
+  EXPECT_EQ(ScreenRow(6), "quit it there first. Nothing was loaded.");
   EXPECT_TRUE(terminal.keys.empty());
   other.CloseAll();
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);

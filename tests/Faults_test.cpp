@@ -444,8 +444,15 @@ struct UnusableDirectory {
   // What is made of the data directory; the prefix to start with.
   enum Kind { ReadOnly, ReadOnlyCreate, AFile, Missing } kind;
   std::vector<const char*> messages;
+  // The plain sentence below the first message, of the data prefix.
+  std::string (*sentence)(const std::string& prefix);
   friend void PrintTo(const UnusableDirectory& c, std::ostream* out) { *out << c.name; }
 };
+
+std::string ReadOnlyDisk(const std::string& prefix) { return prefix + "employer.dat is on a disk that may only be read."; }
+std::string NoFolder(const std::string& prefix) {
+  return "The folder " + prefix.substr(0, prefix.size() - 1) + " does not exist.";
+}
 
 class UnusableDirectories : public Faults, public ::testing::WithParamInterface<UnusableDirectory> {};
 
@@ -475,6 +482,7 @@ TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
   }
   s->Keys({"Enter"});
   for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(c.sentence(prefix))) << s->ScreenText();
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
@@ -483,12 +491,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UnusableDirectories,
     ::testing::Values(
         // "employer.dat" cannot be opened for writing.
-        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}},
+        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}, ReadOnlyDisk},
         // Create cannot write "deleted.rec" (and a write to the file that
         // did not open then ends the program).
-        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}},
-        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}},
-        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}}),
+        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
+        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
+        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The loader's commit on a disk that fills up part way: "disk full", then
@@ -613,6 +621,7 @@ TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
   auto s = Start();
   PastOpeningScreens(*s);
   EXPECT_TRUE(s->WaitFor(FileNotFound));
+  EXPECT_TRUE(s->WaitFor("There is no file " + data.Prefix() + "deleted.rec.")) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor(BadFileNumber));
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -893,6 +902,8 @@ TEST_F(Faults, LoadWithoutALoader) {
   s.Type("l");
   s.Keys({"Enter"});
   EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("There is no loader program " + (work.path() / "loaddata").string() + "."))
+      << s.ScreenText();
   ExpectEndedAndRestored(s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
