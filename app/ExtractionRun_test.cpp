@@ -42,6 +42,7 @@
 #include "records/EmployerRecord.h"
 #include "records/History.h"
 #include "session/ErrorHandler.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
@@ -1232,27 +1233,11 @@ TEST(ExtractionRun, NothingIsRecordedOfARunCutShort) {
   EXPECT_FALSE(s.LogExists());
 }
 
-// A character device of the test's own that takes no byte (it reports a
-// full device, like the system's "full" device).
-class FullDevice {
- public:
-  FullDevice() : path_("/dev/ferlint-test-full-" + std::to_string(::getpid())) {
-    made_ = ::mknod(path_.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
-  }
-  ~FullDevice() {
-    if (made_) ::unlink(path_.c_str());
-  }
-  bool Made() const { return made_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
-
 TEST(ExtractionRun, AnEmployerWhoseLabelFailedIsNotRecorded) {
-  FullDevice device;
-  if (!device.Made()) GTEST_SKIP() << "mknod is not allowed here";
+  // A character device of the test's own that takes no byte (it reports a
+  // full device).
+  const testing_support::OwnDeviceNode device("full", 7);
+  if (!device.made) GTEST_SKIP() << "mknod is not allowed here";
   Session s({Employer(Example)});
   s.WriteIndex("local. 3", {1});
   // A device that fails this way and lets the run go on (an unplugged
@@ -1262,7 +1247,7 @@ TEST(ExtractionRun, AnEmployerWhoseLabelFailedIsNotRecorded) {
     ++failures;
     return platform::ErrorAction::ContinueNext;
   });
-  s.labels = device.path();
+  s.labels = device.path;
   s.Run("N");
   EXPECT_GT(failures, 0);
   EXPECT_EQ(s.Merge(), ExampleMerge);

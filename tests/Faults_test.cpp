@@ -38,6 +38,7 @@
 
 #include "records/DataDirectory.h"
 #include "records/Journal.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
@@ -1084,17 +1085,14 @@ class OutOfPaperPrinter : public Faults {
     Faults::SetUp();
     if (IsSkipped()) return;
     if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY)) GTEST_SKIP() << "the stand-in printer is not built";
-    node = "/dev/ferlint-test-lp-" + std::to_string(::getpid());
-    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0) GTEST_SKIP() << "cannot make device nodes";
-    made = true;
+    device.emplace("lp", ParallelPrinters, 250);
+    if (!device->made) GTEST_SKIP() << "cannot make device nodes";
+    node = device->path;
     WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n");
     std::vector<int16_t> due;
     for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
     WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
-  }
-  void TearDown() override {
-    if (made) ::unlink(node.c_str());
   }
   std::unique_ptr<ProgramSession> StartWithPrinter() {
     Launch launch;
@@ -1107,8 +1105,10 @@ class OutOfPaperPrinter : public Faults {
   }
   fs::path Printed() const { return work.path() / "printed"; }
 
+  // The parallel printers' major number.
+  static constexpr unsigned ParallelPrinters = 6;
+  std::optional<OwnDeviceNode> device;
   std::string node;
-  bool made = false;
 };
 
 // The program says the printer is out of paper; once paper is in, Enter
