@@ -6,12 +6,12 @@
 
 #include "app/Applications.h"
 #include "console/MenuBar.h"
-#include "platform/LockHolder.h"
 #include "platform/PathFacts.h"
 #include "platform/Process.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -50,16 +50,6 @@ StartChoice OfferCreation(Program& program) {
   }
 }
 
-void TellOfAnotherCopy(Program& program) {
-  const std::optional<platform::LockHolder> holder =
-      platform::FlockHolder(program.store.dataPrefix + std::string(records::EmployerFileName));
-  if (!holder) return;
-  console::Screen& screen = program.console.screen;
-  screen.WriteLine("Another copy of ferlint has these files open" +
-                   (holder->startedAt.empty() ? std::string() : " (started at " + holder->startedAt + ")") + ".");
-  screen.WriteLine("Only one copy at a time can use them.");
-}
-
 StartChoice CreationMenu(Program& program) {
   constexpr int16_t ReturnItem = 3;
   switch (console::MenuBar(program.console, program.menuItems, 1, {}, {.onEsc = ReturnItem, .handBack = 0, .hint = {}})) {
@@ -90,8 +80,7 @@ void CreateDatabase(Program& program) {
                               program.store.dataPrefix + std::string(records::EmployerFileName), platform::OpenMode::Random);
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
-    program.errors.Handle(probeFailure);
-    TellOfAnotherCopy(program);
+    program.errors.Handle(probeFailure, program.store.dataPrefix + std::string(records::EmployerFileName));
     session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
@@ -108,7 +97,13 @@ void RunLoader(Program& program) {
   std::string path = LoaderPath(program);
   platform::ErrorCode problem = platform::CheckProgramFile(path);
   if (problem != 0) {
+    // The sentence below the message is about running the loader, which the
+    // handler's sentences about opening a file would not say.
     program.errors.Handle(problem);
+    std::string plain = "The loader program " + path + " cannot be started.";
+    if (problem == platform::Error::FileNotFound) plain = "There is no loader program " + path + ".";
+    if (problem == platform::Error::PermissionDenied) plain = "The loader program " + path + " may not be run.";
+    program.console.screen.WriteLine(text::SystemTextToCp437(plain));
     return;  // the program ends without writing anything
   }
   program.files.CloseAll();
@@ -131,12 +126,11 @@ void SetUpFiles(Program& program) {
   std::vector<std::string> notices;
   if (!records::SetUpDataFiles(program.store, &refused, &notices)) {
     // The error handler has shown why "employer.dat" could not be opened
-    // (for example another copy of the program holds it), or a data file is
-    // not a regular file: the program ends before writing anything, as
-    // working on would only lose what the user types next, the message left
-    // on the screen.
+    // (for example another copy of the program holds it, said in its plain
+    // sentences), or a data file is not a regular file: the program ends
+    // before writing anything, as working on would only lose what the user
+    // types next, the message left on the screen.
     session::WriteLines(program.console.screen, refused);
-    if (program.errors.lastErrorCode == platform::Error::PermissionDenied) TellOfAnotherCopy(program);
     session::EndProgram(program.files);
   }
   // What was mended is said where the first question follows, on rows of

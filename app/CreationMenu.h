@@ -45,11 +45,6 @@ void RunLoader(Program& program);
 // opened the program ends (ProgramEnd) with the handler's message shown.
 void SetUpFiles(Program& program);
 
-// After "Permission denied" for "employer.dat": when another process holds
-// its lock (another copy of the program), says so under the message, with
-// the time that copy was started. Nothing otherwise.
-void TellOfAnotherCopy(Program& program);
-
 // The file name of the loader program.
 std::string LoaderPath(const Program& program);
 

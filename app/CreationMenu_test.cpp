@@ -14,6 +14,7 @@
 #include "records/DataDirectory.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestConsole.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -28,11 +29,8 @@ using testing_support::WriteText;
 constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
 
-struct FileSetUp : ::testing::Test {
+struct FileSetUp : ::testing::Test, testing_support::TestConsole {
   TempDir dir;
-  TestTerminal terminal;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{terminal, clock};
   platform::FileTable files;
   Program program{console, files, {}};
   void SetUp() override {
@@ -105,7 +103,9 @@ TEST_F(FileSetUp, CreateWritesTheTenBytesAndLeavesEmployerDataAlone) {
 
 TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgram) {
   EXPECT_THROW(SetUpFiles(program), session::ProgramEnd);
-  EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 1);
+  // The message, the sentence that names the file, then the read's message.
+  EXPECT_EQ(RowOf("There is no file " + dir.Prefix() + "deleted.rec."), RowOf(FileNotFound) + 1);
+  EXPECT_EQ(RowOf(BadFileNumber), RowOf(FileNotFound) + 2);
   EXPECT_NE(RowOf(FileNotFound), 0);
   EXPECT_EQ(program.errors.lastErrorCode, 52);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "employer.dat"));

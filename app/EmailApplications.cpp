@@ -5,12 +5,17 @@
 // whole run. The CV is read once and encoded once for every message.
 #include "app/EmailApplications.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "console/Console.h"
+#include "platform/FileWriting.h"
 #include "platform/MailSubmission.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerRecord.h"
 #include "text/Cp437.h"
@@ -22,6 +27,8 @@ namespace app {
 namespace {
 
 constexpr std::string_view PdfStart = "%PDF-";
+// The outbox's list of messages sent (see EmailApplications.h).
+constexpr std::string_view SentListName = ".sent";
 
 int DayNumber(const platform::CalendarDate& day) { return day.year * 10000 + day.month * 100 + day.day; }
 
@@ -34,6 +41,25 @@ std::string BaseName(const std::string& path) {
 // A field of the record in UTF-8, without its trailing blanks.
 std::string FieldText(const std::string& field) {
   return text::Cp437ToUtf8(records::WithoutTrailingBlanks(field));
+}
+
+std::string SentListPath(const platform::Maildir& outbox) {
+  return outbox.Directory() + "/" + std::string(SentListName);
+}
+
+// Adds `message` to the outbox's list of messages sent, on the disk (and a
+// list made now under its name) before it returns. False after a failure
+// (reported).
+bool ListAsSent(Program& program, const platform::Maildir& outbox, const std::string& message) {
+  platform::FileTable& files = program.files;
+  const int number = files.FreeNumber();
+  if (!files.Open(number, SentListPath(outbox), platform::OpenMode::Random)) return false;
+  const std::string line = platform::Maildir::UniqueNameOf(message) + "\n";
+  int64_t length = 0;
+  const bool written =
+      files.Length(number, length) &&
+      files.WriteAt(number, length, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+  return files.Close(number) && written;
 }
 
 }  // namespace
@@ -146,12 +172,71 @@ std::vector<OutboxMessage> EmailOutput::Close() {
   return written;
 }
 
+namespace {
+
+// The names on the outbox's list of messages sent; none when it has no list.
+std::vector<std::string> SentList(Program& program, const platform::Maildir& outbox) {
+  std::vector<std::string> names;
+  const std::string path = SentListPath(outbox);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return names;
+  std::string list;
+  if (!ReadWholeFile(program.files, path, list)) return names;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) names.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& message) {
+  return std::find(names.begin(), names.end(), platform::Maildir::UniqueNameOf(message)) != names.end();
+}
+
+}  // namespace
+
+void MoveListedAsSent(Program& program, platform::Maildir& outbox, platform::Maildir& sent) {
+  const std::vector<std::string> listed = SentList(program, outbox);
+  if (listed.empty()) return;
+  // Housekeeping, without a word: what cannot be moved was reported when it
+  // was sent, and a list that cannot be written shorter now still names
+  // only messages sent.
+  platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
+    return platform::ErrorAction::ContinueNext;
+  });
+  const bool canMove = sent.Make();
+  std::string stillListed;
+  for (const std::string& message : outbox.Messages()) {
+    if (!Listed(listed, message)) continue;
+    if (!canMove || !outbox.MoveTo(message, sent)) stillListed += platform::Maildir::UniqueNameOf(message) + "\n";
+  }
+  const std::string path = SentListPath(outbox);
+  if (stillListed.empty()) {
+    program.files.Remove(path);
+    platform::SyncDirectory(outbox.Directory());
+    return;
+  }
+  // Written afresh (beside it, then renamed over it) with those left.
+  const int number = program.files.FreeNumber();
+  if (!program.files.Open(number, path, platform::OpenMode::Output)) return;
+  if (!program.files.Write(number, stillListed)) {
+    program.files.Discard(number);
+    return;
+  }
+  program.files.Close(number);
+}
+
 std::vector<OutboxMessage> MessagesLeft(Program& program, platform::Maildir& outbox) {
   std::vector<OutboxMessage> left;
   const std::vector<std::string> messages = outbox.Messages();
   if (messages.empty()) return left;
+  // Those sent already (but not moved) are not to be sent again.
+  const std::vector<std::string> listed = SentList(program, outbox);
   platform::MailComposer reader(program.files);
   for (const std::string& message : messages) {
+    if (Listed(listed, message)) continue;
     OutboxMessage entry;
     entry.message = message;
     if (!ReadOutboxTag(message, entry.number, entry.day)) entry.number = 0;
@@ -179,8 +264,14 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
     const platform::SubmitResult result =
         platform::SubmitMessage(sender.sendCommand, outbox.PathOf(message.message), limit);
     if (result.outcome == platform::Submission::Accepted) {
-      // Sent: what cannot be moved stays, reported, and counts as sent.
-      outbox.MoveTo(message.message, sent);
+      // Sent: on the outbox's list of messages sent before it is moved, so
+      // that whatever becomes of the move (its failure may end the program)
+      // no later run hands it over again. One that cannot be moved
+      // (reported) stays in the outbox, on the list.
+      const bool listed = ListAsSent(program, outbox, message.message);
+      if (!outbox.MoveTo(message.message, sent) && listed) {
+        screen.WriteLine("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent");
+      }
       report.accepted.push_back(message);
       continue;
     }
@@ -209,6 +300,8 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
     report.notSent += static_cast<int>(messages.size() - i - 1);
     break;
   }
+  // The list keeps only those still in the outbox.
+  if (!report.accepted.empty()) MoveListedAsSent(program, outbox, sent);
   if (report.notSent > 0) {
     screen.WriteLine(std::to_string(report.notSent) + (report.notSent == 1 ? " message stays" : " messages stay") +
                      " in the outbox, to be sent by a later run");

@@ -5,6 +5,18 @@
 // to the system's submission command (platform/MailSubmission.h); each one
 // the command accepts moves to the Maildir "sent/".
 //
+// A message the command accepted goes on the outbox's list of messages sent
+// before it is moved to sent/; one that cannot be moved (the folder cannot
+// be written to, say) stays in the outbox, on the list, so that no later run
+// hands it over again:
+//
+//   outbox/.sent   one line per message, its name without folder and flags
+//                  (Maildir::UniqueNameOf), ended by LF
+//
+// Each sending, and each later run, moves those to sent/ as it can, and
+// takes each moved one off the list (removed when none is left). Mail
+// programs pass over the list: they read only tmp/, new/ and cur/.
+//
 // A message's name in the folders carries the employer and the day it was
 // written for, as the tag "<record number>-<yyyymmdd>" (see Maildir.h), so
 // that a later run knows whose application a message left in the outbox is,
@@ -111,9 +123,16 @@ class EmailOutput {
   std::vector<OutboxMessage> staged_;
 };
 
-// The messages an earlier run left in the outbox, oldest first, with their
-// employers and addresses (read back from each message).
+// The messages an earlier run left in the outbox to be sent, oldest first,
+// with their employers and addresses (read back from each message); those
+// on the outbox's list of messages sent are not among them.
 std::vector<OutboxMessage> MessagesLeft(Program& program, platform::Maildir& outbox);
+
+// Moves the messages on the outbox's list of messages sent to `sent`, as
+// far as they can be moved now, and takes the moved ones and those no
+// longer in the outbox off the list; nothing of it is reported (what cannot
+// be moved was reported when it was sent, and stays listed).
+void MoveListedAsSent(Program& program, platform::Maildir& outbox, platform::Maildir& sent);
 
 // What handing messages over came to.
 struct SendReport {
@@ -125,7 +144,8 @@ struct SendReport {
 
 // Hands `messages` of `outbox` to the sender's command one at a time,
 // showing "Sending 3 of 12: <what nameOf gives>" for each, and moves each
-// accepted message to `sent`. A refused message stays in the outbox, the
+// accepted message to `sent` (or, when it cannot be moved, puts it on the
+// outbox's list of messages sent). A refused message stays in the outbox, the
 // command's first message line shown, and the others go on; a command that
 // does not answer within `limit` milliseconds is ended and the messages
 // after it are not handed over this time (they stay too). `nameOf` gives the

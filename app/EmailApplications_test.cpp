@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/Program.h"
 #include "console/Console.h"
@@ -234,6 +235,89 @@ TEST_F(EmailTest, SentMessagesMoveToSentAndARefusedOneStaysWithItsReasonShown) {
   ASSERT_TRUE(ReadOutboxTag(sentMessages[0], number, day));
   EXPECT_EQ(number, 2);
   EXPECT_EQ(output.Outbox().Messages(), (std::vector<std::string>{written[0].message}));
+}
+
+// Two messages written for a server that takes both, the first of which
+// cannot be moved to sent/: a file of another message has the name it would
+// take there.
+class UnmovableTest : public EmailTest {
+ protected:
+  void SetUp() override {
+    EmailTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(server.Started());
+    sender.sendCommand = platform::CommandWords(server.SendCommand());
+    output = std::make_unique<EmailOutput>(program, sender);
+    written = WriteTwo(*output);
+    ASSERT_EQ(written.size(), 2u);
+    stuck = platform::Maildir::UniqueNameOf(written[0].message);
+    WriteText(planted(), "another message");
+  }
+  fs::path planted() const { return dir.path() / "sent" / "cur" / (stuck + ":2,S"); }
+  testing_support::MailServer server;
+  std::unique_ptr<EmailOutput> output;
+  std::vector<OutboxMessage> written;
+  std::string stuck;
+};
+
+// A message the command accepted that cannot be moved to sent/ stays in the
+// outbox on its list of messages sent: it counts as sent, is never offered
+// again, and goes to sent/ once it can.
+TEST_F(UnmovableTest, ASentMessageThatCannotBeMovedIsListedAsSentAndNeverOfferedAgain) {
+  std::vector<platform::ErrorCode> failures;
+  files.SetFailureHandler([&failures](platform::ErrorCode code) {
+    failures.push_back(code);
+    return platform::ErrorAction::ContinueNext;
+  });
+  console.screen.Clear();
+  const SendReport report = SendMessages(program, output->Outbox(), output->Sent(), written, sender, 20000,
+                                         [](const OutboxMessage& m) { return "Employer " + std::to_string(m.number); });
+  ASSERT_EQ(report.accepted.size(), 2u);
+  EXPECT_EQ(report.notSent, 0);
+  EXPECT_EQ(server.Received().size(), 2u);
+  // The move's failure went to the handler (58: the name is taken there).
+  EXPECT_EQ(failures, std::vector<platform::ErrorCode>{platform::Error::FileAlreadyExists});
+  EXPECT_EQ(RowShowing("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent"), 2)
+      << console.screen.Text(2);
+  EXPECT_EQ(output->Outbox().Messages(), (std::vector<std::string>{written[0].message}));
+  EXPECT_EQ(ReadText(dir.path() / "outbox" / ".sent"), stuck + "\n");
+  EXPECT_TRUE(MessagesLeft(program, output->Outbox()).empty());
+
+  // A mail program that opened the outbox moved it to cur/ with its flags:
+  // still the same message, still not to be sent.
+  fs::rename(dir.path() / "outbox" / written[0].message, dir.path() / "outbox" / "cur" / (stuck + ":2,S"));
+  EXPECT_TRUE(MessagesLeft(program, output->Outbox()).empty());
+
+  // Still not movable: it stays listed, without another word.
+  MoveListedAsSent(program, output->Outbox(), output->Sent());
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(output->Outbox().Messages().size(), 1u);
+  EXPECT_EQ(ReadText(dir.path() / "outbox" / ".sent"), stuck + "\n");
+  EXPECT_EQ(ReadText(planted()), "another message");
+
+  // Movable again: it goes to sent/ and the list goes.
+  fs::remove(planted());
+  MoveListedAsSent(program, output->Outbox(), output->Sent());
+  EXPECT_TRUE(output->Outbox().Messages().empty());
+  EXPECT_EQ(output->Sent().Messages().size(), 2u);
+  EXPECT_FALSE(fs::exists(dir.path() / "outbox" / ".sent"));
+  EXPECT_EQ(server.Received().size(), 2u);
+}
+
+// A failure of the move that ends the program (disk full, say) comes after
+// the message is on the list: the next run does not send it again.
+TEST_F(UnmovableTest, AMoveThatEndsTheProgramLeavesTheSentMessageListed) {
+  struct Ended {};
+  files.SetFailureHandler([](platform::ErrorCode) -> platform::ErrorAction { throw Ended{}; });
+  EXPECT_THROW(SendMessages(program, output->Outbox(), output->Sent(), written, sender, 20000,
+                            [](const OutboxMessage&) { return std::string("x"); }),
+               Ended);
+  files.SetFailureHandler({});
+  EXPECT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(ReadText(dir.path() / "outbox" / ".sent"), stuck + "\n");
+  const std::vector<OutboxMessage> left = MessagesLeft(program, output->Outbox());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].number, 2);
 }
 
 TEST_F(EmailTest, ACommandThatDoesNotAnswerIsEndedAndTheRestWait) {

@@ -117,6 +117,7 @@ bool OfferEarlierMessages(Program& program) {
   platform::Maildir outbox(program.files, program.store.dataPrefix + std::string(records::OutboxName));
   platform::Maildir sent(program.files, program.store.dataPrefix + std::string(records::SentName));
   if (outbox.Messages().empty()) return false;
+  MoveListedAsSent(program, outbox, sent);
   const MailSender sender = MailSenderOf(program, session::ReadUserSettings(program));
   if (sender.sendCommand.empty()) return false;
   const std::vector<OutboxMessage> left = MessagesLeft(program, outbox);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -245,6 +247,58 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   EXPECT_TRUE(rows[2].starts_with("2026-12-31,1,Café Ωmega,")) << rows[2];
   EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[2];
   EXPECT_EQ(History(1), "311226");
+}
+
+// Messages sent that cannot be moved to sent/ (its cur/ made immutable, as
+// root may not write it then either) are recorded as sent and stay in the
+// outbox, and no later run offers them again: they go to sent/ at the start
+// of the first run that can move them.
+TEST_F(EmailRunTest, SentMessagesThatCannotBeMovedAreNeverSentTwice) {
+  MailServer server;
+  ASSERT_TRUE(server.Started());
+  Settings(server.SendCommand());
+  const fs::path cur = dir.path() / "sent" / "cur";
+  fs::create_directories(cur);
+  if (std::system(("chattr +i '" + cur.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "a file system without chattr, or no right to use it";
+  }
+  struct Unlock {
+    fs::path path;
+    ~Unlock() {
+      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) ADD_FAILURE() << path;
+    }
+  } unlock{cur};
+  std::vector<platform::ErrorCode> failures;
+  files.SetFailureHandler([&failures](platform::ErrorCode code) {
+    failures.push_back(code);
+    return platform::ErrorAction::ContinueNext;
+  });
+  Run({"Y", "Y", "", ""});
+  EXPECT_TRUE(Shows("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent")) << seen;
+  EXPECT_TRUE(Shows("2 e-mailed, 1 merge line in ")) << seen;
+  // Each move's failure went to the handler (among what the run passes over).
+  EXPECT_EQ(std::count(failures.begin(), failures.end(), platform::Error::PermissionDenied), 2);
+  const std::size_t failed = failures.size();
+  EXPECT_EQ(server.Received().size(), 2u);
+  EXPECT_EQ(Folder("outbox").size(), 2u);
+  const std::vector<std::string> rows = LogRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1].ends_with(",e-mailed application,," + CafeAddress + ",,,")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",e-mailed application,," + GlobexAddress + ",,,")) << rows[2];
+
+  // The next run's start offers nothing (and hands nothing over) while they
+  // cannot be moved, and moves them once they can.
+  EXPECT_FALSE(OfferEarlierMessages(program));
+  EXPECT_EQ(server.Received().size(), 2u);
+  EXPECT_EQ(Folder("outbox").size(), 2u);
+  ASSERT_EQ(std::system(("chattr -i '" + cur.string() + "'").c_str()), 0);
+  EXPECT_FALSE(OfferEarlierMessages(program));
+  EXPECT_TRUE(Folder("outbox").empty());
+  EXPECT_EQ(Folder("sent").size(), 2u);
+  EXPECT_FALSE(fs::exists(dir.path() / "outbox" / ".sent"));
+  EXPECT_EQ(server.Received().size(), 2u);
+  EXPECT_EQ(failures.size(), failed);
+  EXPECT_EQ(LogRows().size(), 3u);
 }
 
 TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSent) {

@@ -158,18 +158,6 @@ class CardBeforeMessages {
   session::ErrorHandler& errors_;
 };
 
-// A file number that is free and is none of `taken` (the index files are
-// opened under their own number while the run's files are open).
-int FreeNumberBesides(const platform::FileTable& files, std::initializer_list<int> taken) {
-  for (int number = 1; number <= platform::FileTable::HighestFileNumber; ++number) {
-    if (files.IsOpen(number)) continue;
-    bool isTaken = false;
-    for (int t : taken) isTaken = isTaken || t == number;
-    if (!isTaken) return number;
-  }
-  return platform::FileTable::HighestFileNumber;
-}
-
 // Where labels that could not be printed today are kept.
 std::string UnprintedLabelsName(Program& program) {
   const platform::CalendarDate today = program.console.clock.Today();
@@ -403,7 +391,9 @@ bool ExtractionRun(Program& program) {
   RefuseSettingsFiles(program, refused);
   for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
   std::string mergeName;
-  run.mergeFile = FreeNumberBesides(files, {records::IndexFileNumber});
+  // The index files are opened under their own number while the run's
+  // files are open.
+  run.mergeFile = files.FreeNumber({records::IndexFileNumber});
   // Letters need their template, checked before anything is written.
   auto lettersReady = [&program, &run](const std::string& name) {
     run.letters = IsLettersName(name);
@@ -421,7 +411,7 @@ bool ExtractionRun(Program& program) {
 
   refused.push_back(mergeName);
   std::string deviceName;
-  run.labelDevice = FreeNumberBesides(files, {records::IndexFileNumber, run.mergeFile});
+  run.labelDevice = files.FreeNumber({records::IndexFileNumber, run.mergeFile});
   files.SetUnprintedName(UnprintedLabelsName(program));
   const auto labelsReady = [&program](const std::string& name) {
     return !IsPdfName(name) || PdfFontsInstalled(program, false);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <filesystem>
 #include <set>
@@ -41,6 +42,7 @@
 #include "records/EmployerRecord.h"
 #include "records/History.h"
 #include "session/ErrorHandler.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
@@ -353,6 +355,14 @@ TEST(ExtractionRun, AWeekWithoutIndexFiles) {
   testing_support::WriteText(s.merge, "an older run\r\n");
   s.Run("Y");
   EXPECT_EQ(s.RowsShowing(FileNotFound), 2);
+  // Each said plainly below it: the normal case of a week nobody was filed in.
+  const std::string none = ": no employer was ever filed there, nothing to send.";
+  const int local = s.RowStartingWith(FileNotFound);
+  EXPECT_EQ(s.console.screen.Text(local + 1, 1, 17), "There is no file ");
+  std::string shown;  // the rows one after the other, as a sentence runs on
+  for (int row = 1; row <= 25; ++row) shown += s.console.screen.Text(row);
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "local. 3" + none), std::string::npos);
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "distant. 7" + none), std::string::npos) << shown;
   EXPECT_EQ(s.program.errors.lastErrorCode, 53);
   EXPECT_TRUE(std::filesystem::exists(s.merge));
   EXPECT_EQ(s.Merge(), "");
@@ -449,19 +459,27 @@ const std::string AccessError =
 // usable name then runs as usual; an empty answer ends the run, writing
 // nothing, with the message still on the screen above the question.
 TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
+  const std::string PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
+  const std::string BadName = "Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue";
+  using Named = std::filesystem::path;
+  auto missingFolder = [](const Named& named) { return "The folder " + named.parent_path().string() + " does not exist."; };
+  auto unusable = [](const Named& named) { return named.string() + " is a folder, a pipe or a device, or may not be written."; };
+  auto endsInSlash = [](const Named& named) { return named.string() + " ends in /, which names a folder, not a file."; };
+  auto loop = [](const Named& named) { return named.string() + " leads round a loop of links."; };
   struct Case {
     const char* name;
     bool forLabels;  // else the merge file
     std::string answer;
     std::string message;
+    std::function<std::string(const Named&)> plain;
   } cases[] = {
-      {"merge file in a missing folder", false, "no such folder/merge.txt",
-       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
-      {"merge file that is a folder", false, "folder", AccessError},
-      {"merge file nobody may write", false, "read-only.txt", AccessError},
-      {"label device in a missing folder", true, "no such folder/labels.prn",
-       "Path not found UNRECOVERABLE FILE ERROR will attempt to continue"},
-      {"label device that is a folder", true, "folder", AccessError},
+      {"merge file in a missing folder", false, "no such folder/merge.txt", PathNotFound, missingFolder},
+      {"merge file that is a folder", false, "folder", AccessError, unusable},
+      {"merge file nobody may write", false, "read-only.txt", AccessError, unusable},
+      {"merge file named as a folder", false, "merge.csv/", BadName, endsInSlash},
+      {"label device in a missing folder", true, "no such folder/labels.prn", PathNotFound, missingFolder},
+      {"label device that is a folder", true, "folder", AccessError, unusable},
+      {"label device through a loop of links", true, "loop", BadName, loop},
   };
   for (const Case& c : cases) {
     for (bool giveUp : {false, true}) {
@@ -471,6 +489,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
       std::filesystem::create_directory(s.dir.path() / "folder");
       testing_support::WriteText(s.dir.path() / "read-only.txt", "keep");
       ::chmod((s.dir.path() / "read-only.txt").c_str(), 0444);
+      std::filesystem::create_symlink("loop", s.dir.path() / "loop");
       testing_support::WriteText(s.merge, "last week\r\n");
       const std::string bad = c.answer.empty() ? "" : (s.dir.path() / c.answer).string();
       if (c.forLabels) s.term.TypeLine(s.merge.string());
@@ -492,10 +511,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         const std::string& question = c.forLabels ? DeviceAsked : MergeAsked;
         EXPECT_EQ(s.RowsShowing(c.message), 1);
         const int messageRow = s.RowStartingWith(c.message);
-        const std::filesystem::path named = s.dir.path() / c.answer;
-        const std::string plain =
-            c.message == AccessError ? named.string() + " is a folder, a pipe or a device, or may not be written."
-                                     : "The folder " + named.parent_path().string() + " does not exist.";
+        const std::string plain = c.plain(s.dir.path() / c.answer);
         EXPECT_EQ(s.console.screen.Text(messageRow + 1, 1, 40), plain.substr(0, 40));
         const int plainRows = (static_cast<int>(plain.size()) + 79) / 80;
         EXPECT_EQ(s.RowStartingWith(question, messageRow + 1), messageRow + 1 + plainRows);
@@ -503,7 +519,7 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         EXPECT_EQ(s.Merge(), "last week\r\n");
         EXPECT_FALSE(std::filesystem::exists(s.labels));
         EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "folder",
-                                                       "local. 3", "merge.txt", "read-only.txt"}));
+                                                       "local. 3", "loop", "merge.txt", "read-only.txt"}));
       } else {
         EXPECT_EQ(s.Merge(), ExampleMerge);
         EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
@@ -739,9 +755,9 @@ TEST(ExtractionRun, AMergeFileNamedCsvIsWrittenAsCsv) {
   s.Run("N", csv.string());
   EXPECT_EQ(ReadText(csv),
             "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
-            "Personnel Dept,Acme Corp,,12 Main St,\"Springfield, IL 62701\",seen in the Times,"
-            "1,L,3,1987-06-15,,,,\r\n"
-            "Hiring Manager,Globex,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",,2,D,7,1987-06-15,,,,\r\n");
+            "\"Personnel Dept\",\"Acme Corp\",,\"12 Main St\",\"Springfield, IL 62701\",\"seen in the Times\","
+            "1,\"L\",3,1987-06-15,,,,\r\n"
+            "\"Hiring Manager\",\"Globex\",\"Suite 9\",\"1 Elm Rd\",\"Shelbyville, IL 62565\",,2,\"D\",7,1987-06-15,,,,\r\n");
   // Put in place whole: nothing of the writing is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(s.dir.path())) {
     EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
@@ -793,7 +809,7 @@ TEST(ExtractionRun, StoppedAndPausedEmployersArePassedOver) {
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(k + 1);
     const std::string email = "jobs@company" + std::to_string(k + 1) + ".example";
-    const std::string row = "," + std::to_string(k + 1) + ",L,3,1987-06-15," + email + ",,,welder\r\n";
+    const std::string row = "," + std::to_string(k + 1) + ",\"L\",3,1987-06-15,\"" + email + "\",,,\"welder\"\r\n";
     EXPECT_EQ(merge.find(row) != std::string::npos, cases[k].sent);
     EXPECT_EQ(log.find(",mailed application,seen in the Times," + email + ",,,welder\r\n") != std::string::npos,
               cases[k].sent);
@@ -817,7 +833,7 @@ TEST(ExtractionRun, AnEntryOfAnotherEmployerDoesNotCount) {
   s.WriteIndex("local. 3", {1});
   const std::filesystem::path csv = s.dir.path() / "merge.csv";
   s.Run("N", csv.string());
-  EXPECT_NE(ReadText(csv).find(",1,L,3,1987-06-15,,,,\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(csv).find(",1,\"L\",3,1987-06-15,,,,\r\n"), std::string::npos);
 }
 
 TEST(ExtractionRun, ACsvMergeFileHoldsTheOldOneUntilTheRunIsOver) {
@@ -1217,27 +1233,11 @@ TEST(ExtractionRun, NothingIsRecordedOfARunCutShort) {
   EXPECT_FALSE(s.LogExists());
 }
 
-// A character device of the test's own that takes no byte (it reports a
-// full device, like the system's "full" device).
-class FullDevice {
- public:
-  FullDevice() : path_("/dev/ferlint-test-full-" + std::to_string(::getpid())) {
-    made_ = ::mknod(path_.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
-  }
-  ~FullDevice() {
-    if (made_) ::unlink(path_.c_str());
-  }
-  bool Made() const { return made_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
-
 TEST(ExtractionRun, AnEmployerWhoseLabelFailedIsNotRecorded) {
-  FullDevice device;
-  if (!device.Made()) GTEST_SKIP() << "mknod is not allowed here";
+  // A character device of the test's own that takes no byte (it reports a
+  // full device).
+  const testing_support::OwnDeviceNode device("full", 7);
+  if (!device.made) GTEST_SKIP() << "mknod is not allowed here";
   Session s({Employer(Example)});
   s.WriteIndex("local. 3", {1});
   // A device that fails this way and lets the run go on (an unplugged
@@ -1247,7 +1247,7 @@ TEST(ExtractionRun, AnEmployerWhoseLabelFailedIsNotRecorded) {
     ++failures;
     return platform::ErrorAction::ContinueNext;
   });
-  s.labels = device.path();
+  s.labels = device.path;
   s.Run("N");
   EXPECT_GT(failures, 0);
   EXPECT_EQ(s.Merge(), ExampleMerge);

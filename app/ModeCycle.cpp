@@ -151,7 +151,7 @@ class Cycle {
     if (program_.currentNumber == 0) return Mode::AddQuestion;
     if (records::WriteEmployer(store, n, program_.current)) {
       records::TakeRecordNumber(store);
-      records::AppendIndexEntry(program_.files, program_.store.dataPrefix, n, program_.current);
+      records::AppendIndexEntry(program_.store, n, program_.current);
       records::WriteContact(store, n, program_.current, details);
     }
     return Mode::AddWait;
@@ -236,7 +236,7 @@ class Cycle {
         (program_.current.code != code || program_.current.week != week)) {
       // Filed at once under its new code or week; its old entry no longer counts.
       const std::string refused =
-          records::FileInOwnIndex(program_.files, program_.store.dataPrefix, n, program_.current);
+          records::FileInOwnIndex(program_.store, n, program_.current);
       if (!refused.empty()) {
         waitNotice_ = {refused + " is larger than 64 MiB, far more than an index file holds:",
                        "the record is not filed in it. Move it away and start again."};
@@ -368,7 +368,7 @@ class Cycle {
 void ModeCycle(Program& program) { Cycle(program).Run(); }
 
 void SaveAndCloseFiles(Program& program) {
-  records::FlushPendingIndexLists(program.files, program.store.dataPrefix, program.pending);
+  records::FlushPendingIndexLists(program.store, program.pending);
   if (program.files.IsOpen(records::EmployerFileNumber)) records::CloseEmployerFile(program.store);
   records::SaveDeletedList(program.store);
   program.filesSetUp = false;

@@ -145,7 +145,8 @@ int main() {
   fs::resize_file(index, 4ULL * 1024 * 1024 * 1024);
   const auto file = [&](int16_t n) {
     platform::FileTable files;
-    const std::string refused = records::FileInOwnIndex(files, prefix, n, local);
+    const records::EmployerStore store(files, prefix);
+    const std::string refused = records::FileInOwnIndex(store, n, local);
     std::printf("    %s\n", refused.empty() ? "filed" : "refused");
   };
   Measure("filing record 7 in a sparse index of 4 GiB naming it first", [&] { file(7); });

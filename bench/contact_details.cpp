@@ -12,7 +12,8 @@
 //      details read once);
 //   4. one search per key as the find screen makes it, for each character
 //      of a text typed into it (a text found in the positions, one in the
-//      e-mail addresses, one found nowhere), with the slowest key;
+//      e-mail addresses, one found nowhere), with the slowest key and the
+//      median of each key;
 //   5. the size of the file, and one change of one employer's details;
 //   6. set-up when every employer's details were changed once more (more
 //      than half of the file unused): the file written afresh, its size
@@ -155,8 +156,10 @@ int main() {
       perKey.push_back(Summary(times).median);
     }
     const Figures f = Summary(perKey);
-    std::printf("search per key, \"%s\": median %.2f, slowest %.2f ms (%zu found at the end)\n", typed.c_str(),
+    std::printf("search per key, \"%s\": median %.2f, slowest %.2f ms (%zu found at the end)\n  each key:", typed.c_str(),
                 f.median, f.max, found);
+    for (const double t : perKey) std::printf(" %.2f", t);
+    std::printf("\n");
   }
 
   {

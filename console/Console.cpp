@@ -20,10 +20,6 @@ bool FrameDue(Console& console) {
   return console.clock.MonotonicMilliseconds() - console.lastShown >= FrameMilliseconds;
 }
 
-void ShowDuringWork(Console& console) {
-  if (FrameDue(console)) Show(console);
-}
-
 namespace {
 
 platform::KeyValue ReadShown(Console& console) {

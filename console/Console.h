@@ -4,8 +4,8 @@
 // from: reading keys, the prompt area, line questions and the two sounds.
 //
 // The terminal is shown the model when the program is about to wait for a
-// key (GetKey, WaitKey, line input); during long work without waits the
-// program calls ShowDuringWork, which shows at a steady frame rate.
+// key (GetKey, WaitKey, line input); work that runs long without waits shows
+// its progress at a steady frame rate (FrameDue, then Show).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct Console {
   Screen screen;
   platform::Terminal& terminal;
   platform::Clock& clock;
-  long long lastShown = -1000000;  // milliseconds of the last ShowDuringWork
+  long long lastShown = -1000000;  // milliseconds of the last Show
   // Called before every wait for a key (the program writes out the files it
   // holds in buffers there); may be empty.
   std::function<void()> beforeWait;
@@ -48,10 +48,8 @@ struct Console {
 
 // Shows the screen model on the terminal now.
 void Show(Console& console);
-// Shows the screen model if the last showing is a frame (40 ms) ago.
-void ShowDuringWork(Console& console);
-// Whether the last showing is a frame ago: work that shows its progress
-// builds the screen only then, and calls Show.
+// Whether the last showing is a frame (40 ms) ago: work that shows its
+// progress builds the screen only then, and calls Show.
 bool FrameDue(Console& console);
 
 // Waits for one key press and returns its KeyCode. Nothing is shown on the

@@ -143,12 +143,12 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
         outcome.numbers.push_back(numbers[k]);
         records::AddToPendingIndex(session.pending, numbers[k], plan.employers[k].record);
         if (outcome.numbers.size() % CommitBatch == 0) {
-          records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
+          records::FlushPendingIndexLists(session.store, session.pending);
           WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - CommitBatch, outcome.numbers.size());
         }
       }
     }
-    records::FlushPendingIndexLists(session.files, session.store.dataPrefix, session.pending);
+    records::FlushPendingIndexLists(session.store, session.pending);
     WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - outcome.numbers.size() % CommitBatch,
                     outcome.numbers.size());
     records::CloseEmployerFile(store);

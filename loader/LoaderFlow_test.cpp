@@ -28,6 +28,7 @@
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
 #include "session/Session.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -306,8 +307,9 @@ struct LoaderSession : DataDirectory {
   void SetUpFiles(const std::vector<int16_t>& deleted, const std::vector<EmployerRecord>& stored) {
     DataDirectory::SetUpFiles(deleted, stored);
     platform::FileTable indexFiles;
+    const records::EmployerStore indexStore(indexFiles, dir.Prefix());
     for (std::size_t k = 0; k < stored.size(); ++k) {
-      records::AppendIndexEntry(indexFiles, dir.Prefix(), static_cast<int16_t>(k + 1), stored[k]);
+      records::AppendIndexEntry(indexStore, static_cast<int16_t>(k + 1), stored[k]);
     }
   }
   std::map<std::string, std::vector<uint8_t>> IndexSnapshot() {
@@ -645,8 +647,9 @@ TEST_F(LoaderSession, OnlyRegularFilesUpTo64MiBAreRead) {
   const std::string pipe = dir.Prefix() + "pipe.csv";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // A zero device of this test's own.
-  const std::string device = "/dev/loader-test-zero-" + std::to_string(::getpid());
-  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  const testing_support::OwnDeviceNode zero("zero", 5);
+  const std::string& device = zero.path;
+  const bool haveDevice = zero.made;
   const std::string large = Input("company\nAcme\n", "large.csv");
   std::filesystem::resize_file(large, (int64_t{64} << 20) + 1);
   const std::string exact = Input("company\nAcme\n", "exact.csv");
@@ -670,7 +673,6 @@ TEST_F(LoaderSession, OnlyRegularFilesUpTo64MiBAreRead) {
     EXPECT_EQ(PromptRow(21), c.message.substr(0, 70));
     EXPECT_EQ(PromptRow(18), "Type the name of the file to load, or only {Return} to go back.");
   }
-  if (haveDevice) ::unlink(device.c_str());
   // 64 MiB exactly is read and planned: one employer, and the zero bytes
   // after it one refused row.
   terminal.TypeLine(exact);
@@ -696,8 +698,9 @@ TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
   terminal.Keys({13});
   LoadData(session);
   EXPECT_EQ(ScreenRow(3), "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue");
-  EXPECT_EQ(ScreenRow(4), "employer.dat could not be opened; if ferlint is running in another window,");
-  EXPECT_EQ(ScreenRow(5), "quit it there first. Nothing was loaded.");
+  EXPECT_EQ(ScreenRow(4), dir.Prefix() + "employer.dat is in use by another program.");
+  EXPECT_EQ(ScreenRow(5), "employer.dat could not be opened; if ferlint is running in another window,");
+  EXPECT_EQ(ScreenRow(6), "quit it there first. Nothing was loaded.");
   EXPECT_TRUE(terminal.keys.empty());
   other.CloseAll();
   EXPECT_EQ(Bytes("employer.dat"), employerBytes);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/TerminalType.h"
+
 namespace platform {
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
 // The first key code handed out for a sequence whose key has no code yet:
 // well above curses' own codes and those it gives the extended capabilities.
 constexpr int FirstFreshCode = 0x1000;
-
-bool IsString(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) && *capability != '\0';
-}
 
 // A key code that no sequence of the current screen is bound to.
 int FreshCode(int& next) {

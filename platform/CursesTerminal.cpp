@@ -187,10 +187,6 @@ void InstallSafetyOnce() {
   previousTerminate = std::set_terminate(RestoreAndTerminate);
 }
 
-bool IsString(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) && *capability != '\0';
-}
-
 // Writes all of `bytes` to standard output, directly (curses has flushed).
 void WriteOut(const std::string& bytes) {
   std::size_t done = 0;

@@ -399,9 +399,9 @@ FileTable::OpenFile* FileTable::Find(int number) {
   return nullptr;
 }
 
-int FileTable::FreeNumber() const {
+int FileTable::FreeNumber(std::initializer_list<int> besides) const {
   for (int number = 1; number <= HighestFileNumber; ++number) {
-    if (!IsOpen(number)) return number;
+    if (!IsOpen(number) && std::find(besides.begin(), besides.end(), number) == besides.end()) return number;
   }
   return HighestFileNumber;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,8 +108,9 @@ class FileTable {
   // bad record number, ...) to the handler and returns its action.
   ErrorAction Fail(ErrorCode code);
 
-  // The lowest file number not in use.
-  int FreeNumber() const;
+  // The lowest file number not in use and none of `besides` (numbers kept
+  // for files opened later under a number of their own).
+  int FreeNumber(std::initializer_list<int> besides = {}) const;
   bool IsOpen(int number) const;
   // How many files are open now.
   int OpenCount() const;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// FlockHolder (see LockHolder.h).
+// FlockHolder and IsFlocked (see LockHolder.h).
 #include "platform/LockHolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +90,22 @@ std::optional<LockHolder> FlockHolder(const std::string& path) {
     }
   }
   return holder;
+}
+
+bool IsFlocked(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool locked = false;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    int taken = 0;
+    while ((taken = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    locked = taken != 0 && errno == EWOULDBLOCK;
+  }
+  // Closing the only descriptor of this opening lets go of a lock it took.
+  ::close(fd);
+  return locked;
 }
 
 }  // namespace platform

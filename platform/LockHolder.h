@@ -3,7 +3,7 @@
 // file (from the system's table of locks, /proc/locks) and the time it was
 // started (/proc/PID/stat, counted from the boot time in /proc/stat), so
 // that the program can tell the user that another copy of it has the files
-// open and since when.
+// open and since when; and whether a file is locked at all.
 //
 // /proc/locks has one line per lock: "N: FLOCK ADVISORY WRITE PID
 // MAJOR:MINOR:INODE START END", the device numbers in hexadecimal.
@@ -28,6 +28,11 @@ struct LockHolder {
 // The process, other than this one, holding a flock on the file at `path`;
 // nothing when there is none or the system's lock table cannot be read.
 std::optional<LockHolder> FlockHolder(const std::string& path);
+
+// Whether some open file, of any process (this one too), holds a flock on
+// the regular file at `path`: a shared lock is tried on it for a moment and
+// refused. False when the file cannot be opened for reading.
+bool IsFlocked(const std::string& path);
 
 // The process id in `locks` (the text of /proc/locks) that holds a FLOCK on
 // the file of device `major`:`minor` and inode `inode`, other than `self`;

@@ -75,5 +75,23 @@ TEST(LockHolder, AnotherProcessHoldingTheLockAndItsStart) {
   EXPECT_TRUE(holder->startedAt == expected[0] || holder->startedAt == expected[1]) << holder->startedAt;
 }
 
+// A lock held by another opening, of this process too, is seen; the look
+// leaves no lock of its own behind; a file nobody locks, or that is not
+// there, is not locked.
+TEST(LockHolder, WhetherAFileIsLocked) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("islocked-" + std::to_string(::getpid()));
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(IsFlocked(file.string()));
+  const int fd = ::open(file.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the look took no lock that stays";
+  EXPECT_TRUE(IsFlocked(file.string()));
+  ::close(fd);
+  EXPECT_FALSE(IsFlocked(file.string()));
+  std::filesystem::remove(file);
+  EXPECT_FALSE(IsFlocked(file.string()));
+}
+
 }  // namespace
 }  // namespace platform

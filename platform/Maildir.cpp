@@ -244,6 +244,12 @@ bool Maildir::MoveTo(const std::string& message, Maildir& other) {
   return true;
 }
 
+std::string Maildir::UniqueNameOf(std::string_view message) {
+  const std::size_t slash = message.find('/');
+  if (slash != std::string_view::npos) message = message.substr(slash + 1);
+  return std::string(message.substr(0, message.find(':')));
+}
+
 std::string Maildir::TagOf(std::string_view message) {
   const std::size_t mark = message.rfind(TagMark);
   if (mark == std::string_view::npos) return "";

@@ -81,6 +81,9 @@ class Maildir {
 
   // The tag in a message's name, or "".
   static std::string TagOf(std::string_view message);
+  // The name a message keeps wherever it is moved and whatever flags a
+  // mail program gives it: without its folder and its ":2,..." part.
+  static std::string UniqueNameOf(std::string_view message);
 
  private:
   FileTable& files_;

@@ -12,13 +12,9 @@
 
 namespace platform {
 
-namespace {
-
 bool IsString(const char* capability) {
   return capability != nullptr && capability != reinterpret_cast<const char*>(-1) && *capability != '\0';
 }
-
-}  // namespace
 
 std::string TerminalTypeProblem() {
   const char* type = std::getenv("TERM");

@@ -15,4 +15,8 @@ namespace platform {
 // addressing (such as "dumb") or a hard-copy one.
 std::string TerminalTypeProblem();
 
+// Whether a string capability looked up in the terminal database (tigetstr)
+// is there: not absent (null), not cancelled ((char*)-1) and not empty.
+bool IsString(const char* capability);
+
 }  // namespace platform

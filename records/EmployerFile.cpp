@@ -354,16 +354,6 @@ void LoadDeletedList(EmployerStore& store) {
   files.Close(number);
 }
 
-void DropStaleDeletedEntries(EmployerStore& store) {
-  std::vector<int16_t> kept;
-  for (int16_t n : store.deletedList) {
-    if (n < 1 || n > store.recordCount) continue;
-    EmployerRecord record;
-    if (ReadEmployer(store, n, record) && record.code == DeletedMark) kept.push_back(n);
-  }
-  store.deletedList = std::move(kept);
-}
-
 void SaveDeletedList(EmployerStore& store) {
   platform::FileTable& files = store.files;
   const int number = files.FreeNumber();

@@ -131,13 +131,6 @@ void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record);
 // only the first 4 MiB of a damaged, larger file are read.
 void LoadDeletedList(EmployerStore& store);
 
-// Keeps on the deleted list only the numbers whose records in the open
-// "employer.dat" carry the deleted mark. A list saved before a slot was
-// reused (the program was stopped before it could save the list again) would
-// otherwise hand out the slot of a live employer a second time. Records
-// that cannot be read are dropped from the list too.
-void DropStaleDeletedEntries(EmployerStore& store);
-
 // Writes DataPrefix + "deleted.rec" afresh from the deleted list.
 void SaveDeletedList(EmployerStore& store);
 

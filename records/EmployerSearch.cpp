@@ -4,6 +4,8 @@
 #include "records/EmployerSearch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "text/SearchFold.h"
@@ -13,6 +15,52 @@ namespace records {
 namespace {
 
 constexpr int PieceRecords = 1024;
+
+// Sixteen bytes compared at once (the compiler's vector type: one SSE2
+// register on x86-64, plain bytes where there is none).
+using Bytes16 = char __attribute__((vector_size(16)));
+
+Bytes16 Load16(const char* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+bool AnySet(Bytes16 lanes) {
+  uint64_t half[2];
+  std::memcpy(half, &lanes, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// Whether `text` holds `wanted` (not empty). Sixteen places where it could
+// begin are tried at a time on its first and last bytes, and only a place
+// where both are right is compared whole: a search of a text that holds
+// none of it looks at each byte about twice, without stopping at every
+// byte that begins `wanted`, however common that byte is.
+bool Holds(std::string_view text, std::string_view wanted) {
+  const std::size_t k = wanted.size();
+  if (k > text.size()) return false;
+  if (k == 1) return std::memchr(text.data(), wanted.front(), text.size()) != nullptr;
+  const char* t = text.data();
+  const std::size_t places = text.size() - k + 1;
+  auto at = [&](std::size_t i) {
+    return t[i] == wanted.front() && t[i + k - 1] == wanted.back() &&
+           std::memcmp(t + i + 1, wanted.data() + 1, k - 2) == 0;
+  };
+  const Bytes16 first = Bytes16{} + wanted.front();
+  const Bytes16 last = Bytes16{} + wanted.back();
+  std::size_t i = 0;
+  for (; i + 16 <= places; i += 16) {
+    if (!AnySet((Load16(t + i) == first) & (Load16(t + i + k - 1) == last))) continue;
+    for (std::size_t j = i; j < i + 16; ++j) {
+      if (at(j)) return true;
+    }
+  }
+  for (; i < places; ++i) {
+    if (at(i)) return true;
+  }
+  return false;
+}
 
 bool Listed(const EmployerStore& store, int16_t n, const EmployerRecord& record) {
   return record.code != DeletedMark && !IsDeleted(store, n);
@@ -96,7 +144,7 @@ std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries, st
   const std::string wanted = text::SearchFold(typed);
   std::vector<int> found;
   for (int i : within) {
-    if (wanted.empty() || entries[static_cast<std::size_t>(i)].folded.find(wanted) != std::string::npos) {
+    if (wanted.empty() || Holds(entries[static_cast<std::size_t>(i)].folded, wanted)) {
       found.push_back(i);
     }
   }
@@ -107,7 +155,7 @@ std::vector<int> SearchEntries(const std::vector<SearchEntry>& entries, std::str
   const std::string wanted = text::SearchFold(typed);
   std::vector<int> found;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (wanted.empty() || entries[i].folded.find(wanted) != std::string::npos) {
+    if (wanted.empty() || Holds(entries[i].folded, wanted)) {
       found.push_back(static_cast<int>(i));
     }
   }

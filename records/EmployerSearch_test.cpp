@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,46 @@ TEST_F(EmployerSearchTest, ReadsAFileOfManyPieces) {
   EXPECT_EQ(entries[1024].number, 1025);
   EXPECT_EQ(WithoutTrailingBlanks(entries[2499].personnel), "P2500");
   EXPECT_EQ(Found("p2049"), std::vector<int>{2049});
+}
+
+// The search looks at sixteen places at a time: a text found at every place
+// of such a block and across two of them, at the very start and end of a
+// field, as long as the field or longer, with near misses of its first and
+// last bytes everywhere, and bytes from 128 up, finds exactly what a plain
+// search of the search forms finds.
+TEST(EmployerSearchMatching, FindsWhatAPlainSearchFinds) {
+  std::mt19937 random(20270101u);
+  const std::string alphabet = std::string("aabn0.@") + '\xb0' + '\xdb';
+  std::vector<SearchEntry> entries;
+  for (int length = 0; length <= 70; ++length) {
+    for (int copy = 0; copy < 4; ++copy) {
+      SearchEntry entry;
+      for (int i = 0; i < length; ++i) entry.folded += alphabet[random() % alphabet.size()];
+      entry.folded += std::string(1, '\0') + "xyz" + '\0';
+      entries.push_back(entry);
+    }
+  }
+  std::vector<std::string> wanted = {"a", "b", "\xdb", "ab", "ba", "nn", "aab", "a\xb0", "0.@", "b@0", "yz"};
+  for (const int length : {5, 16, 17, 33}) {
+    for (int k = 0; k < 6; ++k) {
+      // A piece of a long field, so that it is found at many places.
+      const std::string& from = entries[entries.size() - 1 - static_cast<std::size_t>(k)].folded;
+      wanted.push_back(from.substr(static_cast<std::size_t>(k) * 3, static_cast<std::size_t>(length)));
+    }
+  }
+  wanted.push_back(std::string(71, 'a'));  // longer than every field
+  std::vector<int> all(entries.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+  for (const std::string& w : wanted) {
+    SCOPED_TRACE(::testing::PrintToString(w));
+    std::vector<int> expected;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].folded.find(w) != std::string::npos) expected.push_back(static_cast<int>(i));
+    }
+    EXPECT_FALSE(expected.empty() && w.size() < 70) << "a text that finds nothing tells little";
+    EXPECT_EQ(SearchEntries(entries, w), expected);
+    EXPECT_EQ(SearchEntriesWithin(entries, w, all), expected);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/EmployerFile.h"
 #include "text/NumberText.h"
 
 namespace records {
@@ -79,19 +80,18 @@ std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
   }
 }
 
-void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
-                        const std::vector<int16_t>& numbers) {
-  AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers);
+void AppendIndexEntries(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers) {
+  AppendList(store.files, IndexFileName(store.dataPrefix, place.kind, place.week), numbers);
 }
 
-bool AppendIndexEntriesQuietly(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
-                               const std::vector<int16_t>& numbers) {
+bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers) {
+  platform::FileTable& files = store.files;
   bool failed = false;
   platform::ScopedFailureHandler quiet(files, [&failed](platform::ErrorCode) {
     failed = true;
     return platform::ErrorAction::ContinueNext;
   });
-  return AppendList(files, IndexFileName(dataPrefix, place.kind, place.week), numbers) && !failed;
+  return AppendList(files, IndexFileName(store.dataPrefix, place.kind, place.week), numbers) && !failed;
 }
 
 bool CutHalfEntry(platform::FileTable& files, const std::string& name) {
@@ -106,9 +106,8 @@ bool CutHalfEntry(platform::FileTable& files, const std::string& name) {
   return !failed;
 }
 
-void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                      const EmployerRecord& record) {
-  if (std::optional<IndexPlace> place = IndexPlaceOf(record)) AppendIndexEntries(files, dataPrefix, *place, {n});
+void AppendIndexEntry(const EmployerStore& store, int16_t n, const EmployerRecord& record) {
+  if (std::optional<IndexPlace> place = IndexPlaceOf(record)) AppendIndexEntries(store, *place, {n});
 }
 
 void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord& record) {
@@ -122,8 +121,9 @@ void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord
   }
 }
 
-void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataPrefix,
-                            PendingIndexLists& lists) {
+void FlushPendingIndexLists(const EmployerStore& store, PendingIndexLists& lists) {
+  platform::FileTable& files = store.files;
+  const std::string& dataPrefix = store.dataPrefix;
   for (int week = 1; week <= LocalWeeks; ++week) {
     AppendList(files, IndexFileName(dataPrefix, IndexKind::LocalIndex, week), lists.local[week - 1]);
   }
@@ -205,11 +205,11 @@ std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& sche
   return files;
 }
 
-std::string FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                           const EmployerRecord& record) {
+std::string FileInOwnIndex(const EmployerStore& store, int16_t n, const EmployerRecord& record) {
   IndexWeek own{};
   if (!OwnIndexFile(record, own)) return "";
-  const std::string name = IndexFileName(dataPrefix, own.kind, own.week);
+  platform::FileTable& files = store.files;
+  const std::string name = IndexFileName(store.dataPrefix, own.kind, own.week);
   // Opened to read and write so that a file not there yet is made rather
   // than reported missing; it is about to receive the number anyway.
   if (!files.Open(IndexFileNumber, name, platform::OpenMode::Random)) return "";

@@ -27,6 +27,8 @@
 
 namespace records {
 
+struct EmployerStore;
+
 enum class IndexKind { LocalIndex, DistantIndex, AgencyIndex, ContractorIndex };
 
 // The file number under which an index file is opened for a moment.
@@ -67,18 +69,15 @@ std::vector<IndexPlace> AllIndexPlaces();
 // Appends record number n to the index file of the record's code and week
 // (one open, one write of two bytes, one close). A record that belongs in no
 // index file is not appended.
-void AppendIndexEntry(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                      const EmployerRecord& record);
+void AppendIndexEntry(const EmployerStore& store, int16_t n, const EmployerRecord& record);
 
 // Appends the numbers of `numbers` to the index file at `place`, in order.
-void AppendIndexEntries(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
-                        const std::vector<int16_t>& numbers);
+void AppendIndexEntries(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers);
 
 // AppendIndexEntries for the set-up's repair, which goes on whatever
 // happens: nothing is reported (the handler is not asked) and nothing is
 // written when the file cannot be opened. False when any was not written.
-bool AppendIndexEntriesQuietly(platform::FileTable& files, const std::string& dataPrefix, IndexPlace place,
-                               const std::vector<int16_t>& numbers);
+bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers);
 
 // Cuts the stray last byte of the index file `name` when its length is
 // odd (half a number, left by an append cut short). Reports nothing; false
@@ -112,8 +111,7 @@ void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord
 
 // Appends every non-empty list to its file (one file open at a time, each
 // list in one write at the true end) and empties all lists.
-void FlushPendingIndexLists(platform::FileTable& files, const std::string& dataPrefix,
-                            PendingIndexLists& lists);
+void FlushPendingIndexLists(const EmployerStore& store, PendingIndexLists& lists);
 
 // The entries of an index file opened for reading under `fileNumber`, in file
 // order, all held at once (for files known to be small: the extraction run
@@ -146,7 +144,6 @@ std::vector<IndexWeek> IndexFilesOfTheWeek(const calendar::ScheduleNumbers& sche
 // has grown larger than LargestIndexFile since set-up is not one of the
 // program's: it is neither read nor appended to, and its name is returned
 // ("" otherwise) for the user to be told.
-std::string FileInOwnIndex(platform::FileTable& files, const std::string& dataPrefix, int16_t n,
-                           const EmployerRecord& record);
+std::string FileInOwnIndex(const EmployerStore& store, int16_t n, const EmployerRecord& record);
 
 }  // namespace records

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "records/EmployerFile.h"
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -41,6 +42,7 @@ struct IndexFilesTest : ::testing::Test {
     codes.push_back(code);
     return ErrorAction::ContinueNext;
   }};
+  EmployerStore store{files, dir.Prefix()};
   PendingIndexLists pending;
 
   fs::path File(const std::string& name) const { return dir.path() / name; }
@@ -50,7 +52,7 @@ struct IndexFilesTest : ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  void Flush() { FlushPendingIndexLists(files, dir.Prefix(), pending); }
+  void Flush() { FlushPendingIndexLists(store, pending); }
   std::vector<int16_t> Entries(const std::string& name) {
     std::vector<int16_t> entries = {-999};
     EXPECT_TRUE(files.Open(5, File(name).string(), platform::OpenMode::Input));
@@ -121,7 +123,7 @@ TEST_F(IndexFilesTest, EachFlushAppendsItsNumbersOnceInTheOrderAdded) {
 
 TEST_F(IndexFilesTest, AFlushWithNothingPendingOpensNothing) {
   // Into a directory that does not exist: any opening would be reported.
-  FlushPendingIndexLists(files, (dir.path() / "nodir").string() + "/", pending);
+  FlushPendingIndexLists(EmployerStore(files, (dir.path() / "nodir").string() + "/"), pending);
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(FilesInDirectory().empty());
 }
@@ -129,7 +131,7 @@ TEST_F(IndexFilesTest, AFlushWithNothingPendingOpensNothing) {
 TEST_F(IndexFilesTest, FailuresAreReportedAndTheListsStillEmptied) {
   AddToPendingIndex(pending, 3, WithCode('L', 1));
   AddToPendingIndex(pending, 4, WithCode('A', 1));
-  FlushPendingIndexLists(files, (dir.path() / "nodir").string() + "/", pending);
+  FlushPendingIndexLists(EmployerStore(files, (dir.path() / "nodir").string() + "/"), pending);
   // Each opening fails (76); writing to the file that is not open is 52.
   EXPECT_EQ(codes, (std::vector<ErrorCode>{76, 52, 52, 76, 52, 52}));
   EXPECT_TRUE(pending.Empty());
@@ -176,9 +178,9 @@ TEST(BelongsIn, TheFileOfTheRecordsOwnCodeAndWeek) {
 }
 
 TEST_F(IndexFilesTest, AnEntryIsAppendedToTheFileOfItsCodeAndWeek) {
-  AppendIndexEntry(files, dir.Prefix(), 4, WithCode('D', 7));
-  AppendIndexEntry(files, dir.Prefix(), 2, WithCode('D', 7));
-  AppendIndexEntry(files, dir.Prefix(), 9, WithCode('Q', 7));  // belongs nowhere
+  AppendIndexEntry(store, 4, WithCode('D', 7));
+  AppendIndexEntry(store, 2, WithCode('D', 7));
+  AppendIndexEntry(store, 9, WithCode('Q', 7));  // belongs nowhere
   EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"distant. 7"}));
   EXPECT_EQ(Entries("distant. 7"), (std::vector<int16_t>{4, 2}));
   EXPECT_EQ(files.OpenCount(), 0);
@@ -227,13 +229,13 @@ TEST_F(IndexFilesTest, FilingInTheOwnIndexStopsAtTheNumber) {
   WriteBytes(File("local. 3"), {7, 0, 9, 0});
   constexpr off_t Large = LargestIndexFile;
   ASSERT_EQ(::truncate(File("local. 3").c_str(), Large), 0);
-  FileInOwnIndex(files, dir.Prefix(), 7, local);
+  FileInOwnIndex(store, 7, local);
   EXPECT_EQ(fs::file_size(File("local. 3")), static_cast<std::uintmax_t>(Large));
 
   WriteBytes(File("local. 3"), std::vector<uint8_t>(3 * IndexBlockBytes + 2, 0));
-  FileInOwnIndex(files, dir.Prefix(), 9, local);
-  FileInOwnIndex(files, dir.Prefix(), 9, local);
-  FileInOwnIndex(files, dir.Prefix(), 4, WithCode('D', 2));
+  FileInOwnIndex(store, 9, local);
+  FileInOwnIndex(store, 9, local);
+  FileInOwnIndex(store, 4, WithCode('D', 2));
   std::vector<int16_t> expected(3 * IndexBlockBytes / 2 + 1, 0);
   expected.push_back(9);
   EXPECT_EQ(Entries("local. 3"), expected);
@@ -266,10 +268,10 @@ TEST_F(IndexFilesTest, AnIndexFileLargerThanAnyIsNotReadThroughNorFiledIn) {
 
   constexpr off_t Huge = 4LL * 1024 * 1024 * 1024;
   ASSERT_EQ(::truncate(File("local. 3").c_str(), Huge), 0);
-  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 7, WithCode('L', 3)), File("local. 3").string());
-  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 9, WithCode('L', 3)), File("local. 3").string());
+  EXPECT_EQ(FileInOwnIndex(store, 7, WithCode('L', 3)), File("local. 3").string());
+  EXPECT_EQ(FileInOwnIndex(store, 9, WithCode('L', 3)), File("local. 3").string());
   EXPECT_EQ(fs::file_size(File("local. 3")), static_cast<std::uintmax_t>(Huge));
-  EXPECT_EQ(FileInOwnIndex(files, dir.Prefix(), 4, WithCode('D', 2)), "");
+  EXPECT_EQ(FileInOwnIndex(store, 4, WithCode('D', 2)), "");
   EXPECT_EQ(Entries("distant. 2"), (std::vector<int16_t>{4}));
   EXPECT_TRUE(codes.empty());
   EXPECT_EQ(files.OpenCount(), 0);

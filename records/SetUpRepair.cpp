@@ -112,7 +112,7 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
     if (missing[p].empty()) continue;
     const std::string shown = IndexFileName("", places[p].kind, places[p].week);
     const std::size_t left = missing[p].size();
-    if (usable[p] && AppendIndexEntriesQuietly(files, store.dataPrefix, places[p], missing[p])) {
+    if (usable[p] && AppendIndexEntriesQuietly(store, places[p], missing[p])) {
       repairs.unindexedRecords += static_cast<int>(left);
       continue;
     }

@@ -32,7 +32,11 @@ struct SetUpRepairs {
 };
 
 // With "employer.dat" open and the deleted list loaded:
-//  1. the stale-entry rule (DropStaleDeletedEntries);
+//  1. the stale-entry rule: only the numbers whose records carry the deleted
+//     mark stay on the deleted list, each once. A list saved before a slot
+//     was reused (the program was stopped before it could save the list
+//     again) would otherwise hand out the slot of a live employer a second
+//     time;
 //  2. every record that carries the deleted mark and is not on the list is
 //     added to its end, in record-number order, so its slot is reused;
 //  3. every live record (code L, D, C or A with a week its code allows) that

@@ -3,12 +3,20 @@
 // actions, and the handling of one failure (see ErrorHandler.h).
 #include "session/ErrorHandler.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <sys/statvfs.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <initializer_list>
+#include <optional>
+
+#include "platform/LockHolder.h"
 #include "platform/PathFacts.h"
 #include "platform/PrintQueue.h"
+#include "records/IndexFiles.h"
 #include "text/NumberText.h"
+#include "text/Transcode.h"
 
 namespace session {
 
@@ -114,17 +122,85 @@ std::vector<std::string> ErrorMessageLines(ErrorCode code) {
   return lines;
 }
 
-std::string PlainSentence(ErrorCode code, const std::string& name) {
+namespace {
+
+// Whether `name` is one of the week's index files ("local. 3", "agency", ...):
+// one that is not there yet is the normal case of the weekly run.
+bool IsIndexFile(const std::string& name) {
+  const std::string file = name.substr(name.rfind('/') + 1);
+  for (const records::IndexPlace& place : records::AllIndexPlaces()) {
+    if (records::IndexFileName("", place.kind, place.week) == file) return true;
+  }
+  return false;
+}
+
+// Whether the disk that holds `name` (or would hold it) may only be read.
+bool OnReadOnlyDisk(const std::string& name) {
+  struct statvfs disk {};
+  const std::string where = platform::ExaminePath(name).kind == platform::PathKind::Missing
+                                ? platform::ParentOf(name)
+                                : name;
+  return ::statvfs(where.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+}
+
+// The longest name the system takes, and the longest part between slashes.
+constexpr std::size_t LongestPath = PATH_MAX - 1;
+constexpr std::size_t LongestPart = NAME_MAX;
+
+bool TooLong(const std::string& name) {
+  if (name.size() > LongestPath) return true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (end - start > LongestPart) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<std::string> RefusedSentences(const std::string& name) {
+  if (const std::optional<platform::LockHolder> holder = platform::FlockHolder(name)) {
+    return {"Another copy of ferlint has these files open" +
+                (holder->startedAt.empty() ? std::string() : " (started at " + holder->startedAt + ")") + ".",
+            "Only one copy at a time can use them."};
+  }
+  if (platform::IsFlocked(name)) return {name + " is in use by another program."};
+  if (OnReadOnlyDisk(name)) return {name + " is on a disk that may only be read."};
+  if (platform::ExaminePath(name).kind == platform::PathKind::Missing) {
+    return {"Files may not be made in the folder " + platform::ParentOf(name) + " (its permissions)."};
+  }
+  return {name + " may not be read or written (its permissions)."};
+}
+
+std::string BadNameSentence(const std::string& name) {
+  if (name.starts_with("lp:")) return name.substr(3) + " is not a name a print queue can have.";
+  if (name.back() == '/') return name + " ends in /, which names a folder, not a file.";
+  if (TooLong(name)) return "The name " + name + " is longer than the system allows.";
+  if (platform::ExaminePath(name).resolveError == ELOOP) return name + " leads round a loop of links.";
+  return "The system cannot take " + name + " as the name of a file.";
+}
+
+}  // namespace
+
+std::vector<std::string> PlainSentences(ErrorCode code, const std::string& name) {
   if (name.empty()) return {};
   switch (code) {
+    case platform::Error::FileNotFound:
+      if (IsIndexFile(name)) return {"There is no file " + name + ": no employer was ever filed there, nothing to send."};
+      return {"There is no file " + name + "."};
+    case platform::Error::PermissionDenied:
+      return RefusedSentences(name);
+    case platform::Error::BadFileName:
+      return {BadNameSentence(name)};
     case platform::Error::PathNotFound:
-      return "The folder " + platform::ParentOf(name) + " does not exist.";
+      return {"The folder " + platform::ParentOf(name) + " does not exist."};
     case platform::Error::PathFileAccessError:
-      return name + " is a folder, a pipe or a device, or may not be written.";
+      return {name + " is a folder, a pipe or a device, or may not be written."};
     case platform::Error::DeviceUnavailable:
-      if (name.rfind("lp:", 0) != 0) return "There is no device " + name + ".";
-      if (!platform::PrintSystemInstalled()) return "No print system (CUPS) is installed.";
-      return "The print system has no queue " + name.substr(3) + ".";
+      if (name.rfind("lp:", 0) != 0) return {"There is no device " + name + "."};
+      if (!platform::PrintSystemInstalled()) return {"No print system (CUPS) is installed."};
+      return {"The print system has no queue " + name.substr(3) + "."};
     default:
       return {};
   }
@@ -135,7 +211,9 @@ ErrorAction ErrorActionFor(ErrorCode code) {
   return row == nullptr ? ErrorAction::EndProgram : row->action;
 }
 
-ErrorAction ErrorHandler::Handle(ErrorCode code) {
+ErrorAction ErrorHandler::Handle(ErrorCode code) { return Handle(code, files_.FailingName()); }
+
+ErrorAction ErrorHandler::Handle(ErrorCode code, const std::string& name) {
   lastErrorCode = code;
   // A failure while a message is written or its prompt asked: no second
   // message, the program ends at once.
@@ -154,8 +232,8 @@ ErrorAction ErrorHandler::Handle(ErrorCode code) {
     return ErrorAction::RetryAfterPrompt;
   }
   for (const std::string& line : lines) screen.WriteLine(line);
-  const std::string plain = PlainSentence(code, files_.FailingName());
-  if (!plain.empty()) screen.WriteLine(plain);
+  // The name is the system's text; the screen holds code page 437.
+  for (const std::string& line : PlainSentences(code, name)) screen.WriteLine(text::SystemTextToCp437(line));
   if (action == ErrorAction::ContinueNext) return action;
   // EndProgram, or a question that nobody can answer.
   End();

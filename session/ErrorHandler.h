@@ -48,12 +48,16 @@ extern const std::array<std::string_view, 4> ReportAddress;
 // The message lines of a code (the last row of the table for unknown codes).
 std::vector<std::string> ErrorMessageLines(platform::ErrorCode code);
 
-// The plain sentence written below the message of a failure to open
+// The plain sentences written below the message of a failure to open
 // `name`, so that the message names what it concerns and says it plainly:
-// 76 names the folder that does not exist, 75 the name that cannot be used,
-// 68 a print queue without a print system or a device that is not there.
-// "" for other codes or without a name.
-std::string PlainSentence(platform::ErrorCode code, const std::string& name);
+// 53 the file that is not there (an index file of the weekly run: that no
+// employer was ever filed there), 70 why access is refused (another copy of
+// the program holding the files, with the time it started; another program
+// holding the file; a read-only disk; the permissions), 64 why the name
+// cannot be a file's, 76 the folder that does not exist, 75 the name that
+// cannot be used, 68 a print queue without a print system or a device that
+// is not there. None for other codes or without a name.
+std::vector<std::string> PlainSentences(platform::ErrorCode code, const std::string& name);
 
 // The action the table gives a code.
 platform::ErrorAction ErrorActionFor(platform::ErrorCode code);
@@ -67,6 +71,10 @@ class ErrorHandler {
   // EndProgram: throws ProgramEnd, and the catcher closes the files
   // (CloseAfterEnd).
   platform::ErrorAction Handle(platform::ErrorCode code);
+  // The same for a failure that concerns `name`, which the plain sentences
+  // below the message name (Handle(code) takes the name of the opening
+  // under way in the file table, if any).
+  platform::ErrorAction Handle(platform::ErrorCode code, const std::string& name);
 
   // The code of the last failure handled; 0 at start.
   platform::ErrorCode lastErrorCode = 0;

@@ -126,44 +126,78 @@ TEST_F(ErrorHandlerTest, AFailedOpeningIsNamedInAPlainSentence) {
   const int row = screen.Row();
   handler.Handle(platform::Error::PathNotFound);
   EXPECT_EQ(screen.Row(), row + 1) << "no name, no sentence";
+
+  // A name in the system's UTF-8 shows in the screen's code page.
+  screen.Clear();
+  EXPECT_FALSE(files.Open(3, dir.Prefix() + "Donn\xC3\xA9" "es/merge.txt", platform::OpenMode::Output));
+  const std::string shown = screen.Text(2) + screen.Text(3);
+  EXPECT_NE(shown.find("Donn\x82" "es does not exist."), std::string::npos) << shown;
 }
 
 // The sentences of the codes that have one, and where the name decides.
-TEST(PlainSentence, NamesWhatTheFailureConcerns) {
+TEST(PlainSentences, NamesWhatTheFailureConcerns) {
+  TempDir dir;
+  const std::string prefix = dir.Prefix();
+  testing_support::WriteText(dir.path() / "employer.dat", "x");
+  std::filesystem::create_symlink("loop", dir.path() / "loop");
   struct Case {
     ErrorCode code;
     std::string name;
-    std::string sentence;
+    std::vector<std::string> sentences;
   } cases[] = {
-      {76, "/home/ann/letters/merge.txt", "The folder /home/ann/letters does not exist."},
-      {75, "/home/ann/letters", "/home/ann/letters is a folder, a pipe or a device, or may not be written."},
-      {68, "/dev/lp9", "There is no device /dev/lp9."},
-      {76, "", ""},
-      {53, "/home/ann/x", ""},
-      {70, "/home/ann/x", ""},
+      {53, prefix + "letter.txt", {"There is no file " + prefix + "letter.txt."}},
+      {53, prefix + "distant. 12", {"There is no file " + prefix + "distant. 12: no employer was ever filed there, nothing to send."}},
+      {53, prefix + "contract.or", {"There is no file " + prefix + "contract.or: no employer was ever filed there, nothing to send."}},
+      {53, prefix + "local. 6", {"There is no file " + prefix + "local. 6."}},
+      {70, prefix + "employer.dat", {prefix + "employer.dat may not be read or written (its permissions)."}},
+      {70, prefix + "merge.txt", {"Files may not be made in the folder " + dir.path().string() + " (its permissions)."}},
+      {64, prefix + "merge/", {prefix + "merge/ ends in /, which names a folder, not a file."}},
+      {64, prefix + std::string(300, 'm'), {"The name " + prefix + std::string(300, 'm') + " is longer than the system allows."}},
+      {64, prefix + "loop", {prefix + "loop leads round a loop of links."}},
+      {64, "lp:two words", {"two words is not a name a print queue can have."}},
+      {64, prefix + "a\tb", {"The system cannot take " + prefix + "a\tb as the name of a file."}},
+      {76, "/home/ann/letters/merge.txt", {"The folder /home/ann/letters does not exist."}},
+      {75, "/home/ann/letters", {"/home/ann/letters is a folder, a pipe or a device, or may not be written."}},
+      {68, "/dev/lp9", {"There is no device /dev/lp9."}},
+      {76, "", {}},
+      {70, "", {}},
+      {61, "/home/ann/x", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.code));
-    EXPECT_EQ(PlainSentence(c.code, c.name), c.sentence);
+    EXPECT_EQ(PlainSentences(c.code, c.name), c.sentences);
   }
+  // Held by another opening (here of this very process): in use.
+  platform::FileTable holder;
+  ASSERT_TRUE(holder.Open(1, prefix + "employer.dat", platform::OpenMode::Random));
+  EXPECT_EQ(PlainSentences(70, prefix + "employer.dat"),
+            std::vector<std::string>{prefix + "employer.dat is in use by another program."});
+  holder.CloseAll();
   // A print queue: no print command on the PATH means no print system.
   TempDir empty;
   const char* path = std::getenv("PATH");
   const std::string saved = path != nullptr ? path : "";
   ::setenv("PATH", empty.path().c_str(), 1);
-  EXPECT_EQ(PlainSentence(68, "lp:"), "No print system (CUPS) is installed.");
+  EXPECT_EQ(PlainSentences(68, "lp:"), std::vector<std::string>{"No print system (CUPS) is installed."});
   testing_support::WriteText(empty.path() / "lp", "#!/bin/sh\nexit 0\n");
   std::filesystem::permissions(empty.path() / "lp", std::filesystem::perms::owner_all);
-  EXPECT_EQ(PlainSentence(68, "lp:labels"), "The print system has no queue labels.");
+  EXPECT_EQ(PlainSentences(68, "lp:labels"), std::vector<std::string>{"The print system has no queue labels."});
   ::setenv("PATH", saved.c_str(), 1);
 }
 
+// Each message with its plain sentence below it, the second message on the
+// row after the first one's sentence.
 TEST_F(ErrorHandlerTest, TwoFailuresInARowStandOnConsecutiveRows) {
   screen.Locate(3, 1);
   files.Open(2, dir.Prefix() + "local. 1", platform::OpenMode::Input);
   files.Open(2, dir.Prefix() + "nodir/local. 2", platform::OpenMode::Input);
+  const std::string sentence = "There is no file " + dir.Prefix() + "local. 1: no employer was ever filed there, nothing to send.";
+  const int sentenceRows = static_cast<int>((sentence.size() + 79) / 80);
   EXPECT_EQ(screen.Text(3), Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
-  EXPECT_EQ(screen.Text(4), Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(4, 1, 80).substr(0, 30), sentence.substr(0, 30));
+  EXPECT_EQ(screen.Text(4 + sentenceRows),
+            Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(5 + sentenceRows, 1, 11), "The folder ");
   EXPECT_EQ(handler.lastErrorCode, 76);
 }
 

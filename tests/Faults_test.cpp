@@ -38,6 +38,7 @@
 
 #include "records/DataDirectory.h"
 #include "records/Journal.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
@@ -371,6 +372,43 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n" << flushes;
 }
 
+// A run on a directory whose journal was made by an earlier change: the log
+// is flushed, then the journal's entry of the histories, then employer.dat;
+// the journal is written over in place, so the data directory is not
+// flushed for it (seen with strace).
+TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  StandardFiles(data.path());
+  std::vector<uint8_t> earlier = records::JournalEntryBytes(
+      std::vector<records::JournalPiece>{{"employer.dat", 0, std::vector<uint8_t>(records::RecordLength, 'x')}});
+  earlier[8] = 0;
+  earlier.resize(records::JournalRoom, 0);
+  WriteBytes(data.path() / std::string(records::JournalName), earlier);
+  const fs::path trace = work.path() / "flushes.txt";
+  Launch launch;
+  launch.date = Day;
+  launch.program = "/usr/bin/strace";
+  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
+                      ProgramPath(), ProgramPath(), data.Prefix()};
+  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  const std::string flushes = ReadText(trace);
+  const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
+  ASSERT_NE(log, std::string::npos) << flushes;
+  const std::size_t journal = flushes.find((data.path() / "journal.dat").string() + ">)", log);
+  ASSERT_NE(journal, std::string::npos) << "the journal is not flushed after the log:\n" << flushes;
+  const std::size_t employers = flushes.find((data.path() / "employer.dat").string() + ">)", journal);
+  EXPECT_NE(employers, std::string::npos) << "employer.dat is not flushed after the journal:\n" << flushes;
+  // (Quit flushes it after deleted.rec, written afresh.)
+  EXPECT_GT(flushes.find("<" + data.path().string() + ">)", journal), employers)
+      << "the data directory is flushed after the journal:\n" << flushes;
+  EXPECT_EQ(ReadBytes(data.path() / std::string(records::JournalName)).size(), records::JournalRoom);
+}
+
 // The terminal closed in the middle of a long run to files: the run still
 // writes every merge line and every label, and the program ends as Quit
 // would.
@@ -407,8 +445,15 @@ struct UnusableDirectory {
   // What is made of the data directory; the prefix to start with.
   enum Kind { ReadOnly, ReadOnlyCreate, AFile, Missing } kind;
   std::vector<const char*> messages;
+  // The plain sentence below the first message, of the data prefix.
+  std::string (*sentence)(const std::string& prefix);
   friend void PrintTo(const UnusableDirectory& c, std::ostream* out) { *out << c.name; }
 };
+
+std::string ReadOnlyDisk(const std::string& prefix) { return prefix + "employer.dat is on a disk that may only be read."; }
+std::string NoFolder(const std::string& prefix) {
+  return "The folder " + prefix.substr(0, prefix.size() - 1) + " does not exist.";
+}
 
 class UnusableDirectories : public Faults, public ::testing::WithParamInterface<UnusableDirectory> {};
 
@@ -438,6 +483,7 @@ TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
   }
   s->Keys({"Enter"});
   for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(c.sentence(prefix))) << s->ScreenText();
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
@@ -446,12 +492,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UnusableDirectories,
     ::testing::Values(
         // "employer.dat" cannot be opened for writing.
-        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}},
+        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}, ReadOnlyDisk},
         // Create cannot write "deleted.rec" (and a write to the file that
         // did not open then ends the program).
-        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}},
-        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}},
-        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}}),
+        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
+        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
+        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The loader's commit on a disk that fills up part way: "disk full", then
@@ -576,6 +622,7 @@ TEST_F(Faults, MissingDeletedListEndsAtSetUp) {
   auto s = Start();
   PastOpeningScreens(*s);
   EXPECT_TRUE(s->WaitFor(FileNotFound));
+  EXPECT_TRUE(s->WaitFor("There is no file " + data.Prefix() + "deleted.rec.")) << s->ScreenText();
   EXPECT_TRUE(s->WaitFor(BadFileNumber));
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -856,6 +903,8 @@ TEST_F(Faults, LoadWithoutALoader) {
   s.Type("l");
   s.Keys({"Enter"});
   EXPECT_TRUE(s.WaitFor(FileNotFound)) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("There is no loader program " + (work.path() / "loaddata").string() + "."))
+      << s.ScreenText();
   ExpectEndedAndRestored(s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
@@ -1036,17 +1085,14 @@ class OutOfPaperPrinter : public Faults {
     Faults::SetUp();
     if (IsSkipped()) return;
     if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY)) GTEST_SKIP() << "the stand-in printer is not built";
-    node = "/dev/ferlint-test-lp-" + std::to_string(::getpid());
-    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0) GTEST_SKIP() << "cannot make device nodes";
-    made = true;
+    device.emplace("lp", ParallelPrinters, 250);
+    if (!device->made) GTEST_SKIP() << "cannot make device nodes";
+    node = device->path;
     WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
     WriteText(data.path() / "deleted.rec", " 0 \r\n");
     std::vector<int16_t> due;
     for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
     WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
-  }
-  void TearDown() override {
-    if (made) ::unlink(node.c_str());
   }
   std::unique_ptr<ProgramSession> StartWithPrinter() {
     Launch launch;
@@ -1059,8 +1105,10 @@ class OutOfPaperPrinter : public Faults {
   }
   fs::path Printed() const { return work.path() / "printed"; }
 
+  // The parallel printers' major number.
+  static constexpr unsigned ParallelPrinters = 6;
+  std::optional<OwnDeviceNode> device;
   std::string node;
-  bool made = false;
 };
 
 // The program says the printer is out of paper; once paper is in, Enter

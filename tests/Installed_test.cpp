@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
@@ -106,31 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Information{"LauncherVersion", Launcher, "--version", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A device node of the test's own that is always full (as /dev/full).
-class FullDevice {
- public:
-  FullDevice() : path_("/dev/marrowick-full-" + std::to_string(::getpid())) {
-    made_ = ::mknod(path_.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-  }
-  ~FullDevice() {
-    if (made_) ::unlink(path_.c_str());
-  }
-  bool made() const { return made_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
-
 TEST(Installed, InformationThatCannotBeWrittenFails) {
-  FullDevice full;
-  if (!full.made()) GTEST_SKIP() << "cannot make a device node (not root)";
+  // A device node of the test's own that is always full.
+  const OwnDeviceNode full("full", 7);
+  if (!full.made) GTEST_SKIP() << "cannot make a device node (not root)";
   TempDir work;
   for (const std::string& program : {ProgramPath(), Loaddata, Launcher}) {
     for (const char* argument : {"--help", "--version"}) {
       SCOPED_TRACE(program + " " + argument);
-      Ran run = RunIn(work.path(), ShellQuote(program) + " " + argument, full.path());
+      Ran run = RunIn(work.path(), ShellQuote(program) + " " + argument, full.path);
       EXPECT_NE(run.status, 0);
       EXPECT_NE(run.err, "");
     }

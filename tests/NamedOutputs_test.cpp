@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DeviceNode.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
@@ -126,8 +127,9 @@ TEST_F(NamedOutputs, DataFilesAreRefusedAndAskedAgain) {
 // A device node named as the merge file is written in place and stays the
 // device it was (the node is the test's own, made for it under /dev).
 TEST_F(NamedOutputs, ADeviceNodeAsMergeFileStaysADevice) {
-  const std::string node = "/dev/ferlint-test-merge-" + std::to_string(::getpid());
-  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make device nodes";
+  const OwnDeviceNode device("merge", 3);
+  if (!device.made) GTEST_SKIP() << "cannot make device nodes";
+  const std::string& node = device.path;
   auto s = StartRun();
   s->Line(node);
   ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
@@ -137,7 +139,6 @@ TEST_F(NamedOutputs, ADeviceNodeAsMergeFileStaysADevice) {
   Quit(*s);
   struct stat info {};
   const bool found = ::lstat(node.c_str(), &info) == 0;
-  ::unlink(node.c_str());
   ASSERT_TRUE(found);
   EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device node was replaced by a file";
   EXPECT_EQ(ReadText(labels), ExpectedLabel(Ann(), false));
