@@ -14,6 +14,7 @@
 #include "records/DataDirectory.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestConsole.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -28,11 +29,8 @@ using testing_support::WriteText;
 constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
 
-struct FileSetUp : ::testing::Test {
+struct FileSetUp : ::testing::Test, testing_support::TestConsole {
   TempDir dir;
-  TestTerminal terminal;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{terminal, clock};
   platform::FileTable files;
   Program program{console, files, {}};
   void SetUp() override {

@@ -755,9 +755,9 @@ TEST(ExtractionRun, AMergeFileNamedCsvIsWrittenAsCsv) {
   s.Run("N", csv.string());
   EXPECT_EQ(ReadText(csv),
             "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
-            "Personnel Dept,Acme Corp,,12 Main St,\"Springfield, IL 62701\",seen in the Times,"
-            "1,L,3,1987-06-15,,,,\r\n"
-            "Hiring Manager,Globex,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",,2,D,7,1987-06-15,,,,\r\n");
+            "\"Personnel Dept\",\"Acme Corp\",,\"12 Main St\",\"Springfield, IL 62701\",\"seen in the Times\","
+            "1,\"L\",3,1987-06-15,,,,\r\n"
+            "\"Hiring Manager\",\"Globex\",\"Suite 9\",\"1 Elm Rd\",\"Shelbyville, IL 62565\",,2,\"D\",7,1987-06-15,,,,\r\n");
   // Put in place whole: nothing of the writing is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(s.dir.path())) {
     EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
@@ -809,7 +809,7 @@ TEST(ExtractionRun, StoppedAndPausedEmployersArePassedOver) {
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(k + 1);
     const std::string email = "jobs@company" + std::to_string(k + 1) + ".example";
-    const std::string row = "," + std::to_string(k + 1) + ",L,3,1987-06-15," + email + ",,,welder\r\n";
+    const std::string row = "," + std::to_string(k + 1) + ",\"L\",3,1987-06-15,\"" + email + "\",,,\"welder\"\r\n";
     EXPECT_EQ(merge.find(row) != std::string::npos, cases[k].sent);
     EXPECT_EQ(log.find(",mailed application,seen in the Times," + email + ",,,welder\r\n") != std::string::npos,
               cases[k].sent);
@@ -833,7 +833,7 @@ TEST(ExtractionRun, AnEntryOfAnotherEmployerDoesNotCount) {
   s.WriteIndex("local. 3", {1});
   const std::filesystem::path csv = s.dir.path() / "merge.csv";
   s.Run("N", csv.string());
-  EXPECT_NE(ReadText(csv).find(",1,L,3,1987-06-15,,,,\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(csv).find(",1,\"L\",3,1987-06-15,,,,\r\n"), std::string::npos);
 }
 
 TEST(ExtractionRun, ACsvMergeFileHoldsTheOldOneUntilTheRunIsOver) {

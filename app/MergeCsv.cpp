@@ -7,7 +7,6 @@
 
 #include "records/ExtractionCodes.h"
 #include "text/Cp437.h"
-#include "text/CsvCell.h"
 #include "text/NameEnding.h"
 #include "text/Transcode.h"
 
@@ -31,7 +30,16 @@ std::string CsvHeader() {
   return std::string(text::ByteOrderMark) + std::string(Header) + std::string(RowEnd);
 }
 
-std::string CsvField(std::string_view utf8) { return text::CsvCell(utf8, text::CsvGuard::None); }
+std::string CsvField(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  std::string cell = "\"";
+  for (char c : utf8) {
+    if (c == '"') cell += '"';
+    cell += c;
+  }
+  cell += '"';
+  return cell;
+}
 
 std::string CsvRow(const records::EmployerRecord& record, int16_t number,
                    const platform::CalendarDate& date, const records::ContactDetails& contact) {

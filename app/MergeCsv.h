@@ -9,10 +9,12 @@
 //   their trailing blanks; record is the record number, code the record's
 //   code letter, week its week number, date the day of the run as
 //   YYYY-MM-DD; email .. position the employer's contact details
-//   (records/ContactDetails.h), empty when it has none. Each field is a cell
-//   by text::CsvCell (in double quotes when it holds a comma, a semicolon, a
-//   tab, a double quote, a backslash, a CR or an LF), without a formula
-//   guard: the texts go into letters as they are.
+//   (records/ContactDetails.h), empty when it has none. Every text that is
+//   not empty stands in double quotes (a double quote inside doubled), the
+//   numbers and the date without: a word processor's text data source takes
+//   a quoted column for text, where a column of bare digits would become a
+//   number (a phone number losing its leading zeros). No formula guard: the
+//   texts go into letters as they are.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,7 @@ bool IsCsvName(std::string_view name);
 // The byte-order mark and the header row.
 std::string CsvHeader();
 
-// One field as it stands in a row: quoted when it must be.
+// One text as it stands in a row: in double quotes unless it is empty.
 std::string CsvField(std::string_view utf8);
 
 // The row of one employer, record `number`, merged on `date`.

@@ -7,6 +7,7 @@
 
 #include "console/Console.h"
 #include "console/Keys.h"
+#include "tests/support/TestConsole.h"
 #include "tests/support/TestTerminal.h"
 
 namespace app {
@@ -15,13 +16,9 @@ namespace {
 using testing_support::FixedClock;
 using testing_support::TestTerminal;
 
-struct StartUpScreens : ::testing::Test {
-  TestTerminal terminal;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{terminal, clock};
+struct StartUpScreens : ::testing::Test, testing_support::TestConsole {
   platform::FileTable files;
   Program program{console, files, {}};
-  console::Screen& screen = console.screen;
 };
 
 TEST_F(StartUpScreens, FirstScreenRowsColumnsAndColours) {

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace console {
 namespace {
 
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
-struct ConsoleTest : ::testing::Test {
-  TestTerminal terminal;
-  FixedClock clock;
-  Console console{terminal, clock};
-  Screen& screen = console.screen;
-};
+struct ConsoleTest : ::testing::Test, testing_support::TestConsole {};
 
 TEST_F(ConsoleTest, WritingWrapsAtColumn80AndAFullRowWithLineEndLeavesNoEmptyRow) {
   screen.WriteLine(std::string(80, 'x'));

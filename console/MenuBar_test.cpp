@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestConsole.h"
 #include "tests/support/TestTerminal.h"
 
 namespace console {
@@ -28,11 +29,7 @@ std::string FitText(std::string text) {
   return text;
 }
 
-struct MenuBarTest : ::testing::Test {
-  TestTerminal terminal;
-  FixedClock clock;
-  Console console{terminal, clock};
-  Screen& screen = console.screen;
+struct MenuBarTest : ::testing::Test, testing_support::TestConsole {
 
   void ExpectBlankRow(int row) {
     SCOPED_TRACE("row " + std::to_string(row));

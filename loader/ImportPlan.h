@@ -16,7 +16,8 @@
 // web (website, web page, url, homepage), position (job title, title,
 // position sought), source, status ("active", "stop" or "pause YYYY-MM-DD"),
 // follow up (YYYY-MM-DD), follow up note and result (the export's newest
-// result, "YYYY-MM-DD result: text"). Other columns are ignored.
+// result, "YYYY-MM-DD result: text"). Other columns are ignored, unless the
+// user gives them a field for the load (ImportChoices::assigned).
 //
 // Each row becomes one new employer as Add makes it: code "L" when none is
 // given, the week of the code's default (cycleWeek for L, weekOfQuarter for

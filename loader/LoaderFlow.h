@@ -7,10 +7,11 @@
 // after ">", the name of a file to save every employer to), shows what the
 // import would do ("N employers to add, M rows refused", the encoding and
 // separator, the first employers as they will be stored and the first
-// reasons; E reads the file in another encoding), and writes only after the
-// user agreed, the refused rows first (the work itself is loader/ImportPlan and loader/Commit). The
-// flow is a state machine: one state per screen, each step returning the
-// next state.
+// reasons; E reads the file in another encoding, F shows the file's columns
+// and gives any of them a field, or ignores it, for this load), and writes
+// only after the user agreed, the refused rows first (the work itself is
+// loader/ImportPlan and loader/Commit). The flow is a state machine: one
+// state per screen, each step returning the next state.
 #pragma once
 
 #include <cstdint>

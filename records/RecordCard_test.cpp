@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace records {
 namespace {
 
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 // How a slot shows: first "/" month "/" last " - ".
 std::string Shown(const std::string& first, const std::string& month, const std::string& last) {
@@ -31,11 +29,7 @@ struct Piece {
   int bg;
 };
 
-struct RecordCardTest : ::testing::Test {
-  TestTerminal terminal;
-  FixedClock clock;
-  console::Console console{terminal, clock};
-  console::Screen& screen = console.screen;
+struct RecordCardTest : ::testing::Test, testing_support::TestConsole {
   EmployerRecord record;
 
   void SetUp() override {

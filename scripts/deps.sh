@@ -42,6 +42,13 @@ if [ "$want" = test ]; then
   # The export is opened and saved by LibreOffice Calc (headless) and
   # loaded back, as a user does with it: tests only.
   need libreoffice-calc-nogui command -v soffice
+  # The README's mail merge in LibreOffice Writer is checked by Writer's own
+  # mail merge over merge files of a real run (scripts/mail-merge-check):
+  # Writer, Base's database document and text driver (the address list),
+  # and Python's bridge to them. Tests only.
+  need libreoffice-writer-nogui test -e /usr/lib/libreoffice/program/libswlo.so
+  need libreoffice-base-nogui test -e /usr/lib/libreoffice/program/libdbaxmllo.so
+  need python3-uno /usr/bin/python3 -c 'import uno'
 fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then

@@ -372,6 +372,43 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n" << flushes;
 }
 
+// A run on a directory whose journal was made by an earlier change: the log
+// is flushed, then the journal's entry of the histories, then employer.dat;
+// the journal is written over in place, so the data directory is not
+// flushed for it (seen with strace).
+TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  StandardFiles(data.path());
+  std::vector<uint8_t> earlier = records::JournalEntryBytes(
+      std::vector<records::JournalPiece>{{"employer.dat", 0, std::vector<uint8_t>(records::RecordLength, 'x')}});
+  earlier[8] = 0;
+  earlier.resize(records::JournalRoom, 0);
+  WriteBytes(data.path() / std::string(records::JournalName), earlier);
+  const fs::path trace = work.path() / "flushes.txt";
+  Launch launch;
+  launch.date = Day;
+  launch.program = "/usr/bin/strace";
+  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
+                      ProgramPath(), ProgramPath(), data.Prefix()};
+  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+  FinishFromAddQuestion(*s);
+  ExpectEndedAndRestored(*s);
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  const std::string flushes = ReadText(trace);
+  const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
+  ASSERT_NE(log, std::string::npos) << flushes;
+  const std::size_t journal = flushes.find((data.path() / "journal.dat").string() + ">)", log);
+  ASSERT_NE(journal, std::string::npos) << "the journal is not flushed after the log:\n" << flushes;
+  const std::size_t employers = flushes.find((data.path() / "employer.dat").string() + ">)", journal);
+  EXPECT_NE(employers, std::string::npos) << "employer.dat is not flushed after the journal:\n" << flushes;
+  // (Quit flushes it after deleted.rec, written afresh.)
+  EXPECT_GT(flushes.find("<" + data.path().string() + ">)", journal), employers)
+      << "the data directory is flushed after the journal:\n" << flushes;
+  EXPECT_EQ(ReadBytes(data.path() / std::string(records::JournalName)).size(), records::JournalRoom);
+}
+
 // The terminal closed in the middle of a long run to files: the run still
 // writes every merge line and every label, and the program ends as Quit
 // would.

@@ -118,9 +118,9 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
 
   EXPECT_EQ(ReadText(csv),
             "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
-            "Ann Archer,Caf\xC3\xA9 Acme,,12 Elm St,\"Springfield, IL 62701\","
-            "\"met at the fair, \"\"call\"\"\",1,L,4,1987-06-15,,,,\r\n"
-            "Bo Berg,Berg & Co,Floor 3,4 Ash Ave,\"Salem, OR 97301\",,2,L,4,1987-06-15,,,,\r\n");
+            "\"Ann Archer\",\"Caf\xC3\xA9 Acme\",,\"12 Elm St\",\"Springfield, IL 62701\","
+            "\"met at the fair, \"\"call\"\"\",1,\"L\",4,1987-06-15,,,,\r\n"
+            "\"Bo Berg\",\"Berg & Co\",\"Floor 3\",\"4 Ash Ave\",\"Salem, OR 97301\",,2,\"L\",4,1987-06-15,,,,\r\n");
   // The first label in the last position of a sheet, the second on a sheet
   // of its own; no test sheet among them.
   ASSERT_EQ(pages.size(), 2u);

@@ -4,11 +4,14 @@
 // program: a database is created, employers of every code are added through
 // the form, edited and deleted, and then the weekly extraction is run on
 // each week of a whole five-week cycle that also crosses a quarter boundary.
+// The five weeks run in a window of 80 x 24 as well, which shows 24 of the
+// 25 rows: the same screens, the same rows, the row-25 hints on its last row.
 // The screens are checked as text and in colour, and every data file byte
 // for byte. Also: the creation menu's Load handing over to a loader, and a
 // session ended by closing its terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -65,14 +68,38 @@ std::map<std::string, std::vector<int16_t>> IndexFiles(const fs::path& data) {
   EXPECT_TRUE((shown).Coloured(row, column, length, foreground, background))             \
       << "row " << (row) << " from column " << (column) << ": " << (shown).ColoursAlong(row, 1, 80)
 
-// Sessions of the program on days of a week, under the terminal type the
+// A terminal window the sessions run in: its type and its rows (80 columns).
+struct Window {
+  const char* term;
+  int rows;
+};
+std::string WindowName(const Window& window) {
+  std::string name = std::string(window.term) + "_80x" + std::to_string(window.rows);
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+void PrintTo(const Window& window, std::ostream* out) { *out << WindowName(window); }
+std::string NameOfWindow(const ::testing::TestParamInfo<Window>& info) { return WindowName(info.param); }
+
+// Sessions of the program on days of a week, in the terminal window the
 // test is given; the data and work directories are the test's own.
-class WeekSessions : public ::testing::TestWithParam<const char*> {
+class WeekSessions : public ::testing::TestWithParam<Window> {
  protected:
   virtual const TempDir& DataDirectory() const = 0;
 
+  const char* Term() const { return GetParam().term; }
+  int Rows() const { return GetParam().rows; }
   // Whether the terminal's capture holds every cell (see ShownScreen).
-  bool Whole() const { return std::string(GetParam()) == "tmux-256color"; }
+  bool Whole() const { return std::string(Term()) == "tmux-256color"; }
+  // The window's row that shows the screen's row 25: its last, as a 24-row
+  // window leaves out an empty row above it.
+  int HintRow() const { return std::min(Rows(), 25); }
+
+  std::unique_ptr<ProgramSession> Started(const Launch& launch, const fs::path& work) const {
+    return std::make_unique<ProgramSession>(launch, Term(), work, 80, Rows());
+  }
 
   void SetUp() override {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
@@ -172,7 +199,7 @@ class FiveWeeks : public WeekSessions {
   static void TearDownTestSuite() { States().clear(); }
 
   FiveWeeksState& State() const {
-    std::unique_ptr<FiveWeeksState>& state = States()[GetParam()];
+    std::unique_ptr<FiveWeeksState>& state = States()[WindowName(GetParam())];
     if (!state) state = std::make_unique<FiveWeeksState>();
     return *state;
   }
@@ -243,10 +270,13 @@ class FiveWeeks : public WeekSessions {
     };
     for (const NewEntry& entry : w.entries) w.expected.push_back(StoredRecord(entry, today));
 
-    w.session = std::make_unique<ProgramSession>(On(days[0]), GetParam(), w.work.path());
+    w.session = Started(On(days[0]), w.work.path());
     ProgramSession& s = *w.session;
-    // First screen: whatever is typed before Enter has no effect.
-    ASSERT_TRUE(s.WaitFor("press return to continue?"));
+    // First screen: whatever is typed before Enter has no effect. A window
+    // of 24 rows is told, once, that it leaves a row out.
+    ASSERT_TRUE(s.WaitForAt(24, 1, "press return to continue?")) << s.ScreenText();
+    const std::string shortWindowNote = "This window shows 24 of the 25 rows; a window of 25 rows shows everything.";
+    EXPECT_EQ(s.ScreenText().find(shortWindowNote) != std::string::npos, Rows() < 25) << s.ScreenText();
     s.Line("anything");
     ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
     {
@@ -263,7 +293,7 @@ class FiveWeeks : public WeekSessions {
       EXPECT_COLOURS(shown, 14, 1, Length(row14), White, Brown);
       if (Whole()) {
         EXPECT_COLOURS(shown, 1, 1, 80, White, Brown);
-        EXPECT_COLOURS(shown, 25, 1, 80, White, Brown);
+        EXPECT_COLOURS(shown, Rows(), 1, 80, White, Brown);
       }
     }
     // Only Enter and Esc leave it.
@@ -409,6 +439,7 @@ class FiveWeeks : public WeekSessions {
       EXPECT_COLOURS(shown, 5, 1, 50, Black, LightGrey);
       EXPECT_EQ(shown.Text(13, 24, 33), "5. Quit this weeks job applicants");
       EXPECT_COLOURS(shown, 13, 1, 56, LightGrey, Black);
+      EXPECT_EQ(shown.Text(HintRow(), 1, 31), "F9 creation menu (Create, Load)");
     }
     EXPECT_TRUE(fs::exists(File(LocalIndexName(c0)))) << "each number is appended with its record";
     s.Keys({"Enter"});
@@ -453,6 +484,7 @@ class FiveWeeks : public WeekSessions {
     ProgramSession& s = *State().session;
     // Edit: a number out of range is refused; record 2 gets a new company.
     ASSERT_TRUE(s.WaitForAt(18, 5, "What record do you want to edit 0 for none?"));
+    EXPECT_TRUE(s.WaitForAt(HintRow(), 5, "F2 find by name")) << s.ScreenText();
     s.Line("99");
     ASSERT_TRUE(s.WaitForAt(20, 5, "record must be between 1 and 7"));
     EXPECT_EQ(s.Shown().Text(20, 5, 32), "record must be between 1 and 7  ");
@@ -556,7 +588,8 @@ class FiveWeeks : public WeekSessions {
       fs::path merge = work.path() / ("merge-" + std::to_string(k) + ".txt");
       fs::path labels = work.path() / ("labels-" + std::to_string(k) + ".prn");
       {
-        ProgramSession s(On(days[static_cast<std::size_t>(k)]), GetParam(), work.path());
+        const std::unique_ptr<ProgramSession> started = Started(On(days[static_cast<std::size_t>(k)]), work.path());
+        ProgramSession& s = *started;
         ThroughOpeningScreens(s);
         PassToExtraction(s);
         ExtractAndQuit(s, merge, labels, runs[k].epson);
@@ -592,7 +625,10 @@ TEST_P(FiveWeeks, TheFourthWeekRuns) { Reach(8); }
 TEST_P(FiveWeeks, TheFifthWeekRuns) { Reach(9); }
 TEST_P(FiveWeeks, TheSixthWeekBeginsTheCycleAgain) { Reach(10); }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FiveWeeks, ::testing::Values("tmux-256color", "xterm-256color"));
+INSTANTIATE_TEST_SUITE_P(Terminals, FiveWeeks,
+                         ::testing::Values(Window{"tmux-256color", 25}, Window{"xterm-256color", 25},
+                                           Window{"xterm-256color", 24}),
+                         NameOfWindow);
 
 // An employer moved in Edit: Up from Personnel to the week, Up again to
 // the code, a distant employer made of a local one with a week of its own.
@@ -610,7 +646,7 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   WriteText(File("deleted.rec"), DeletedRecText({}));
   WriteIndex(File(LocalIndexName(4)), {1, 2});
   {
-    ProgramSession s(On(day), GetParam(), work.path());
+    ProgramSession s(On(day), Term(), work.path());
     ThroughOpeningScreens(s);
     s.Line("n");
     ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
@@ -659,7 +695,7 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   EXPECT_EQ(ReadText(work.path() / "merge-old.txt"), ExpectedMergeLine(carla));
   EXPECT_EQ(ReadEmployers(File("employer.dat")), (std::vector<EmployerRecord>{moved, AppliedOn(carla, day)}));
   {
-    ProgramSession s(On(newWeekDay), GetParam(), work.path());
+    ProgramSession s(On(newWeekDay), Term(), work.path());
     ThroughOpeningScreens(s);
     // The card shows the date the first run wrote into the history.
     s.Line("n");
@@ -701,7 +737,7 @@ TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
   Launch launch = On({1987, 6, 15});
   const std::string programName = (loaderDir.path() / "ferlint").string();
   launch.arguments = {programName, data.Prefix()};
-  ProgramSession s(launch, GetParam(), work.path());
+  ProgramSession s(launch, Term(), work.path());
   ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
   s.Type("l");
   s.Keys({"Enter"});
@@ -726,7 +762,7 @@ TEST_P(Week, ClosingTheTerminalLosesNothing) {
       {"d", "", "Carla Diaz", "Delta Systems", "", "77 Harbor Way", "Portland, OR 97201", ""},
       {"", "", "Ivy Jones", "Jones Machining", "", "3 Mill Ln", "Akron, OH 44308", ""},
   };
-  ProgramSession s(On(day), GetParam(), work.path());
+  ProgramSession s(On(day), Term(), work.path());
   ThroughOpeningScreens(s);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     TypeNewEmployer(s, entries[i]);
@@ -762,6 +798,8 @@ TEST_P(Week, ClosingTheTerminalLosesNothing) {
   EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Week, ::testing::Values("tmux-256color", "xterm-256color"));
+INSTANTIATE_TEST_SUITE_P(Terminals, Week,
+                         ::testing::Values(Window{"tmux-256color", 25}, Window{"xterm-256color", 25}),
+                         NameOfWindow);
 
 }  // namespace
