@@ -7,6 +7,9 @@
 // unplaced, so that a long run holds only a few recorded pages at once.
 #include "app/LetterPdf.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -138,6 +141,13 @@ bool LetterPdf::StartWorkers() {
   if (workers_) return !workers_->threads.empty();
   workers_ = std::make_unique<Workers>();
   const unsigned count = std::min(MostWorkers, std::max(1u, std::thread::hardware_concurrency()));
+  // The workers take no signal: the program's (the request to end, a window
+  // change) go to the thread that adds the letters, whose waits they cut
+  // short. A thread starts with the signals of the one that starts it.
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
   for (unsigned n = 0; n < count; ++n) {
     try {
       workers_->threads.emplace_back([this] { Work(); });
@@ -147,6 +157,7 @@ bool LetterPdf::StartWorkers() {
       break;
     }
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return !workers_->threads.empty();
 }
 
