@@ -14,6 +14,7 @@
 #include "platform/MailSubmission.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/Employers.h"
 #include "tests/support/MailServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -30,16 +31,7 @@ using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company) {
-  EmployerRecord record;
-  record.code = 'L';
-  record.week = 3;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.location = records::FitField("", records::AddressWidth);
-  record.address = records::FitField("1 Main St", records::AddressWidth);
-  record.cityStateZip = records::FitField("Springfield", records::AddressWidth);
-  record.note = records::FitField("", records::NoteWidth);
-  return record;
+  return testing_support::Employer('L', 3, personnel, company, "", "1 Main St", "Springfield", "");
 }
 
 // "Jürgen Groß" and "Café Ωmega" in code page 437 (ü 129, ß 225, é 130, Ω 234).

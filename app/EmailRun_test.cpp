@@ -20,6 +20,7 @@
 #include "records/EmployerFile.h"
 #include "records/History.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/Employers.h"
 #include "tests/support/MailServer.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TestTerminal.h"
@@ -37,16 +38,7 @@ using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company, int16_t week = 3) {
-  EmployerRecord record;
-  record.code = 'L';
-  record.week = week;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.location = records::FitField("", records::AddressWidth);
-  record.address = records::FitField("1 Main St", records::AddressWidth);
-  record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
-  record.note = records::FitField("", records::NoteWidth);
-  return record;
+  return testing_support::Employer('L', week, personnel, company, "", "1 Main St", "Springfield, IL 62701", "");
 }
 
 // 1 Jürgen Groß at Café Ωmega (e-mail), 2 Acme Corp (post only), 3 Globex

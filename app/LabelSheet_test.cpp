@@ -3,6 +3,7 @@
 // places and sheets for a run, the lines of a label, and the setting of the
 // lines in a label with a measure of fixed widths.
 #include "app/LabelSheet.h"
+#include "tests/support/Employers.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,7 @@ TEST(LabelSheets, SheetsAndPositionsOfARun) {
 
 records::EmployerRecord Record(std::string personnel, std::string company, std::string location,
                                std::string address, std::string city) {
-  records::EmployerRecord record;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.location = records::FitField(location, records::AddressWidth);
-  record.address = records::FitField(address, records::AddressWidth);
-  record.cityStateZip = records::FitField(city, records::AddressWidth);
-  return record;
+  return testing_support::Employer('L', 0, personnel, company, location, address, city, "");
 }
 
 TEST(LabelTexts, TheFieldsThatAreNotBlankInUtf8) {

@@ -11,8 +11,18 @@
 // Blank lines of an address are left out; a letter too long for one page
 // goes on on the next. All texts are UTF-8 (the records' code page 437 is
 // converted); the faces are embedded.
+//
+// The first few letters are laid out and drawn on the document's pages
+// directly. From then on, a document of many letters has them laid out on
+// worker threads, each with a page recorder of its own
+// (platform::PageRecorder), a few letters ahead, and placed on the
+// document's pages in their order as they are ready: the laying out, most
+// of a letter's time, goes on beside the writing of the document. Only the
+// thread that adds the letters writes the document (and reaches the file
+// table).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +47,10 @@ class LetterPdf {
   // (LetterDate's text).
   LetterPdf(platform::FileTable& files, int number, platform::Paper paper, const LetterTemplate& letter,
             const records::Settings& settings, std::string date);
+  // Stops the workers; letters not yet placed are let go.
+  ~LetterPdf();
+  LetterPdf(const LetterPdf&) = delete;
+  LetterPdf& operator=(const LetterPdf&) = delete;
 
   // Sets the letter to `record` on the pages that follow.
   void Add(const records::EmployerRecord& record, const EmployerContact& contact = {});
@@ -46,10 +60,29 @@ class LetterPdf {
   bool Finish();
 
   int Letters() const { return letters_; }
-  // The pages the letters take.
+  // The pages the letters take (once Finish has placed them all).
   int Pages() const;
 
+  // The texts of one letter's blocks, as they are laid out.
+  struct Blocks {
+    std::string employer;
+    std::string subject;
+    std::string body;
+  };
+  // The workers and the letters between them and the document.
+  struct Workers;
+
  private:
+  // Lays out the letter of `blocks` on `pages`.
+  void Draw(platform::ParagraphPages& pages, const Blocks& blocks) const;
+  // Starts the workers (once); false when none could be started.
+  bool StartWorkers();
+  // What each worker does: lays out the letters it takes from the queue.
+  void Work();
+  // Places the letters the workers have ready, in order; with `all`, waits
+  // for every one given them.
+  void PlaceReady(bool all);
+
   platform::PdfPages pages_;
   const LetterTemplate& letter_;
   const records::Settings& settings_;
@@ -62,6 +95,9 @@ class LetterPdf {
   platform::FileTable& files_;
   int number_;
   int letters_ = 0;
+  // Whether a page of the document holds a letter (the next starts a new page).
+  bool pageUsed_ = false;
+  std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/Settings.h"
+#include "tests/support/Employers.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -23,14 +24,8 @@ using records::EmployerRecord;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company,
                         const std::string& address) {
-  EmployerRecord record;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.location = records::FitField("", records::AddressWidth);
-  record.address = records::FitField(address, records::AddressWidth);
-  record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
-  record.note = records::FitField("seen in the Times", records::NoteWidth);
-  return record;
+  return testing_support::Employer('L', 0, personnel, company, "", address, "Springfield, IL 62701",
+                                   "seen in the Times");
 }
 
 records::Settings Me() {

@@ -25,6 +25,7 @@
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/Employers.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 #include "text/NumberText.h"
@@ -54,12 +55,7 @@ const std::string ConfirmSecond = "if not press {n} or {Esc}.";
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company = "Acme",
                         char code = 'L', int16_t week = 2) {
-  EmployerRecord record;
-  record.code = code;
-  record.week = week;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  return record;
+  return testing_support::Employer(code, week, personnel, company, "", "", "", "");
 }
 
 // The records as the program leaves them: each slot on the deleted list

@@ -19,6 +19,7 @@
 #include "app/MergeFile.h"
 #include "console/Keys.h"
 #include "records/EmployerRecord.h"
+#include "tests/support/Employers.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -31,16 +32,7 @@ using testing_support::ReadText;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company,
                         const std::string& city) {
-  EmployerRecord record;
-  record.code = 'L';
-  record.week = 3;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.location = records::FitField("", records::AddressWidth);
-  record.address = records::FitField("12 Main St", records::AddressWidth);
-  record.cityStateZip = records::FitField(city, records::AddressWidth);
-  record.note = records::FitField("", records::NoteWidth);
-  return record;
+  return testing_support::Employer('L', 3, personnel, company, "", "12 Main St", city, "");
 }
 
 const EmployerRecord Ann = Employer("Ann Lee", "Acme Corp", "Springfield, IL 62701");

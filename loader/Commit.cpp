@@ -64,7 +64,7 @@ bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmploy
 namespace {
 
 // Writes the contact details of the employers of plan entries first..last
-// (written under `numbers`), with one change of "contacts.dat".
+// (to be written under `numbers`), with one change of "contacts.dat".
 void WriteContactsOf(records::EmployerStore& store, const ImportPlan& plan, const std::vector<int16_t>& numbers,
                      std::size_t first, std::size_t last) {
   std::vector<records::ContactChange> changes;
@@ -128,11 +128,23 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
     // time through the journal (whole against a stop); the new records
     // after the end one by one, a stop leaving at most a partial last one,
     // which set-up cuts back.
+    // Each batch's contact details go first, under the records as they are
+    // to be: a stop before a record is written leaves its details in a slot
+    // that holds a deleted record or none, which set-up clears, so an
+    // employer is never written without its details.
     std::vector<records::NumberedBytes> batch;
+    std::size_t detailsUpTo = 0;
     for (std::size_t k = 0; k < numbers.size();) {
       std::size_t end = k + 1;
       if (numbers[k] <= slotsBefore) {
         while (end < numbers.size() && end - k < CommitBatch && numbers[end] <= slotsBefore) ++end;
+      }
+      if (end > detailsUpTo) {
+        const std::size_t upTo = std::min(numbers.size(), std::max(end, detailsUpTo + CommitBatch));
+        WriteContactsOf(store, plan, numbers, detailsUpTo, upTo);
+        detailsUpTo = upTo;
+      }
+      if (numbers[k] <= slotsBefore) {
         batch.clear();
         for (std::size_t j = k; j < end; ++j) batch.push_back({numbers[j], records::EncodeEmployer(plan.employers[j].record)});
         if (!records::WriteEmployers(store, batch)) break;
@@ -144,13 +156,10 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
         records::AddToPendingIndex(session.pending, numbers[k], plan.employers[k].record);
         if (outcome.numbers.size() % CommitBatch == 0) {
           records::FlushPendingIndexLists(session.store, session.pending);
-          WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - CommitBatch, outcome.numbers.size());
         }
       }
     }
     records::FlushPendingIndexLists(session.store, session.pending);
-    WriteContactsOf(store, plan, outcome.numbers, outcome.numbers.size() - outcome.numbers.size() % CommitBatch,
-                    outcome.numbers.size());
     records::CloseEmployerFile(store);
   } catch (const session::ProgramEnd& end) {
     // The error handler ended the program (a full disk): the files are

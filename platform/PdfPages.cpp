@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,8 @@ constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
 constexpr std::size_t LaidOutKept = 256;
 constexpr std::size_t RecentKept = 16;
+// cairo keeps the current point in steps of 1/256 of a point.
+constexpr double CurrentPointSteps = 256.0;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 
 // Every cairo function used here, each under its own name in CairoCalls.
@@ -68,7 +71,8 @@ constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
   X(cairo_scaled_font_reference) X(cairo_scaled_font_destroy) X(cairo_scaled_font_text_extents)   \
   X(cairo_font_extents) X(cairo_set_source_rgb) X(cairo_save) X(cairo_restore) X(cairo_translate) \
   X(cairo_scale) X(cairo_move_to) X(cairo_show_text) X(cairo_set_line_width) X(cairo_rectangle)   \
-  X(cairo_stroke) X(cairo_show_page)
+  X(cairo_stroke) X(cairo_show_page) X(cairo_set_scaled_font)                                        \
+  X(cairo_show_text_glyphs)
 
 struct CairoCalls {
 #define MARROWICK_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;
@@ -105,7 +109,8 @@ const CairoCalls* LoadedCairo() {
   X(pango_layout_iter_get_line_readonly) X(pango_layout_iter_next_line) X(pango_layout_iter_free)   \
   X(pango_font_description_new) X(pango_font_description_set_family)                                \
   X(pango_font_description_set_weight) X(pango_font_description_set_absolute_size)                  \
-  X(pango_font_description_free) X(g_object_unref)
+  X(pango_font_description_free) X(g_object_unref) X(pango_cairo_font_get_scaled_font)              \
+  X(pango_glyph_item_iter_init_start) X(pango_glyph_item_iter_next_cluster) X(pango_layout_get_text)
 
 struct PangoCalls {
 #define MARROWICK_PANGO_MEMBER(name) decltype(&::name) name = nullptr;
@@ -226,10 +231,47 @@ struct PdfPages::Cairo {
 
 namespace {
 
+// The paragraphs' faces and the ring of recent layouts, made for the
+// layout library's font map of the thread at hand.
+void StartParagraphs(PdfPages::Cairo& cairo) {
+  const PangoCalls& pango = *cairo.pango;
+  for (PdfPages::Cairo::Recent& recent : cairo.recent) {
+    recent.layout = pango.pango_cairo_create_layout(cairo.context);
+    pango.pango_layout_set_wrap(recent.layout, PANGO_WRAP_WORD_CHAR);
+  }
+  for (int bold = 0; bold < 2; ++bold) {
+    PangoFontDescription* face = pango.pango_font_description_new();
+    pango.pango_font_description_set_family(face, ParagraphFamily);
+    pango.pango_font_description_set_weight(face, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    cairo.paragraphFaces[bold] = face;
+  }
+}
+
+void EndParagraphs(PdfPages::Cairo& cairo) {
+  const PangoCalls* pango = cairo.pango;
+  if (pango == nullptr) return;
+  for (auto& [key, layout] : cairo.laidOut) pango->g_object_unref(layout);
+  for (PdfPages::Cairo::Recent& recent : cairo.recent) {
+    if (recent.layout != nullptr) pango->g_object_unref(recent.layout);
+  }
+  for (PangoFontDescription* face : cairo.paragraphFaces) {
+    if (face != nullptr) pango->pango_font_description_free(face);
+  }
+}
+
 cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
   auto* cairo = static_cast<PdfPages::Cairo*>(closure);
   if (!cairo->discarding) cairo->collected.append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
+}
+
+// Text on `context` measured and laid out unhinted, as on paper.
+void Unhinted(const CairoCalls& api, cairo_t* context) {
+  cairo_font_options_t* options = api.cairo_font_options_create();
+  api.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  api.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  api.cairo_set_font_options(context, options);
+  api.cairo_font_options_destroy(options);
 }
 
 void SelectFace(const CairoCalls& api, cairo_t* context, cairo_font_face_t* face, double size) {
@@ -254,11 +296,7 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   cairo_->context = api.cairo_create(cairo_->surface);
   cairo_->regular = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_->bold = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_font_options_t* options = api.cairo_font_options_create();
-  api.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  api.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  api.cairo_set_font_options(cairo_->context, options);
-  api.cairo_font_options_destroy(options);
+  Unhinted(api, cairo_->context);
   SelectFace(api, cairo_->context, cairo_->bold, MeasureSize);
   cairo_->boldMeasure = api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
   SelectFace(api, cairo_->context, cairo_->regular, MeasureSize);
@@ -268,29 +306,14 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   cairo_->ascent = extents.ascent / MeasureSize;
   cairo_->descent = extents.descent / MeasureSize;
   api.cairo_set_source_rgb(cairo_->context, 0.0, 0.0, 0.0);
-  if (pango != nullptr) {
-    for (Cairo::Recent& recent : cairo_->recent) {
-      recent.layout = pango->pango_cairo_create_layout(cairo_->context);
-      pango->pango_layout_set_wrap(recent.layout, PANGO_WRAP_WORD_CHAR);
-    }
-    for (int bold = 0; bold < 2; ++bold) {
-      PangoFontDescription* face = pango->pango_font_description_new();
-      pango->pango_font_description_set_family(face, ParagraphFamily);
-      pango->pango_font_description_set_weight(face, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-      cairo_->paragraphFaces[bold] = face;
-    }
-  }
+  if (pango != nullptr) StartParagraphs(*cairo_);
 }
 
 PdfPages::~PdfPages() {
   if (!cairo_) return;
   const CairoCalls& api = cairo_->api;
   cairo_->discarding = true;
-  if (const PangoCalls* pango = cairo_->pango) {
-    for (auto& [key, layout] : cairo_->laidOut) pango->g_object_unref(layout);
-    for (Cairo::Recent& recent : cairo_->recent) pango->g_object_unref(recent.layout);
-    for (PangoFontDescription* face : cairo_->paragraphFaces) pango->pango_font_description_free(face);
-  }
+  EndParagraphs(*cairo_);
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
   api.cairo_scaled_font_destroy(cairo_->boldMeasure);
   api.cairo_destroy(cairo_->context);
@@ -409,27 +432,187 @@ double PdfPages::ParagraphsHeight(double width, double size, std::string_view ut
   return height;
 }
 
-double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
-                           std::string_view utf8, bool bold, TextAlign align) {
-  if (!cairo_ || cairo_->pango == nullptr) return y;
-  const PangoCalls& pango = *cairo_->pango;
-  cairo_t* context = cairo_->context;
+namespace {
+
+// Lays out paragraphs (PdfPages::Paragraphs) for `cairo`, `show` drawing
+// each line at its left end and baseline, `endPage` starting the next page.
+template <typename ShowLine, typename EndPage>
+double DrawParagraphs(PdfPages::Cairo& cairo, double x, double y, double width, const PageBand& band, double size,
+                      std::string_view utf8, bool bold, TextAlign align, ShowLine show, EndPage endPage) {
   // The lines one below the other; one that would reach below the band
   // starts the next page.
-  ForEachParagraphLine(*cairo_, utf8, width, size, bold, align,
+  ForEachParagraphLine(cairo, utf8, width, size, bold, align,
                        [&](PangoLayoutLine* line, const PangoRectangle& logical, int baseline) {
                          const double height = static_cast<double>(logical.height) / PANGO_SCALE;
                          if (y + height > band.bottom && y > band.top) {
-                           EndPage();
+                           endPage();
                            y = band.top;
                          }
                          const double down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
-                         cairo_->api.cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE,
-                                                   y + down);
-                         pango.pango_cairo_show_layout_line(context, line);
+                         show(line, x + static_cast<double>(logical.x) / PANGO_SCALE, y + down);
                          y += height;
                        });
   return y;
+}
+
+}  // namespace
+
+double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                           std::string_view utf8, bool bold, TextAlign align) {
+  if (!cairo_ || cairo_->pango == nullptr) return y;
+  Cairo& cairo = *cairo_;
+  return DrawParagraphs(
+      cairo, x, y, width, band, size, utf8, bold, align,
+      [&cairo](PangoLayoutLine* line, double left, double base) {
+        cairo.api.cairo_move_to(cairo.context, left, base);
+        cairo.pango->pango_cairo_show_layout_line(cairo.context, line);
+      },
+      [this] { EndPage(); });
+}
+
+// One run of glyphs of a line in one face, as the layout library's cairo
+// renderer shows it: the glyphs at their places on the page, and the text
+// they stand for with its clusters (which glyphs stand for which bytes), so
+// that the document's text can be copied and searched.
+struct RecordedPages::Run {
+  int page = 0;
+  cairo_scaled_font_t* font = nullptr;  // referenced
+  std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
+  bool backward = false;
+};
+
+void PdfPages::Place(const RecordedPages& pages) {
+  if (!cairo_) return;
+  const CairoCalls& api = cairo_->api;
+  int page = 0;
+  for (const RecordedPages::Run& run : pages.runs_) {
+    for (; page < run.page; ++page) EndPage();
+    api.cairo_set_scaled_font(cairo_->context, run.font);
+    api.cairo_show_text_glyphs(cairo_->context, run.text.data(), static_cast<int>(run.text.size()),
+                               run.glyphs.data(), static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                               static_cast<int>(run.clusters.size()),
+                               run.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{});
+  }
+  for (; page + 1 < pages.pages_; ++page) EndPage();
+}
+
+RecordedPages::RecordedPages() = default;
+
+RecordedPages::RecordedPages(RecordedPages&& other) noexcept
+    : runs_(std::move(other.runs_)), pages_(other.pages_) {
+  other.runs_.clear();
+  other.pages_ = 0;
+}
+
+RecordedPages& RecordedPages::operator=(RecordedPages&& other) noexcept {
+  if (this != &other) {
+    Release();
+    runs_ = std::move(other.runs_);
+    pages_ = other.pages_;
+    other.runs_.clear();
+    other.pages_ = 0;
+  }
+  return *this;
+}
+
+RecordedPages::~RecordedPages() { Release(); }
+
+void RecordedPages::Release() {
+  if (!runs_.empty()) {
+    const CairoCalls* api = LoadedCairo();
+    for (Run& run : runs_) api->cairo_scaled_font_destroy(run.font);
+  }
+  runs_.clear();
+  pages_ = 0;
+}
+
+PageRecorder::PageRecorder(double width, double height) {
+  // Only where a document of paragraphs loaded both libraries before.
+  const CairoCalls* loaded = LoadedCairo();
+  const PangoCalls* pango = loaded != nullptr ? LoadedPango() : nullptr;
+  if (pango == nullptr) return;
+  cairo_ = std::make_unique<PdfPages::Cairo>(*loaded);
+  cairo_->pango = pango;
+  // Laid out for a PDF surface of its own, never drawn on (its bytes go
+  // nowhere), with the document's font options: every glyph and line is
+  // placed as the document's own layouts place them.
+  cairo_->discarding = true;
+  cairo_->surface = loaded->cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
+  cairo_->context = loaded->cairo_create(cairo_->surface);
+  Unhinted(*loaded, cairo_->context);
+  StartParagraphs(*cairo_);
+  pages_.pages_ = 1;
+}
+
+PageRecorder::~PageRecorder() {
+  if (!cairo_) return;
+  EndParagraphs(*cairo_);
+  cairo_->api.cairo_destroy(cairo_->context);
+  cairo_->api.cairo_surface_destroy(cairo_->surface);
+}
+
+void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
+  const PangoCalls& pango = *cairo_->pango;
+  const CairoCalls& api = cairo_->api;
+  // Where the line starts as cairo keeps a current point (in 1/256ths),
+  // as the document's own lines start.
+  left = std::nearbyint(left * CurrentPointSteps) / CurrentPointSteps;
+  base = std::nearbyint(base * CurrentPointSteps) / CurrentPointSteps;
+  int along = 0;
+  for (GSList* item = line->runs; item != nullptr; item = item->next) {
+    auto* glyphItem = static_cast<PangoGlyphItem*>(item->data);
+    const PangoGlyphString* glyphs = glyphItem->glyphs;
+    RecordedPages::Run run;
+    run.page = pages_.pages_ - 1;
+    run.backward = (glyphItem->item->analysis.level & 1) != 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+      // Empty glyphs take room and show nothing; one the faces lack would
+      // be a box (none of the letters' faces lack one: fontconfig falls back).
+      if (glyph.glyph != PANGO_GLYPH_EMPTY && (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
+        run.glyphs.push_back({glyph.glyph, left + static_cast<double>(along + glyph.geometry.x_offset) / PANGO_SCALE,
+                              base + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
+      }
+      along += glyph.geometry.width;
+    }
+    if (run.glyphs.empty()) continue;
+    const char* text = pango.pango_layout_get_text(line->layout);
+    PangoGlyphItemIter cluster{};
+    for (gboolean more = pango.pango_glyph_item_iter_init_start(&cluster, glyphItem, text); more;
+         more = pango.pango_glyph_item_iter_next_cluster(&cluster)) {
+      int count = run.backward ? cluster.start_glyph - cluster.end_glyph : cluster.end_glyph - cluster.start_glyph;
+      for (int i = std::min(cluster.start_glyph, cluster.end_glyph + 1);
+           i < std::max(cluster.start_glyph + 1, cluster.end_glyph); ++i) {
+        const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+        if (glyph == PANGO_GLYPH_EMPTY || (glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) --count;
+      }
+      run.clusters.push_back({cluster.end_index - cluster.start_index, count});
+    }
+    run.text.assign(text + glyphItem->item->offset, static_cast<std::size_t>(glyphItem->item->length));
+    run.font = api.cairo_scaled_font_reference(
+        pango.pango_cairo_font_get_scaled_font(reinterpret_cast<PangoCairoFont*>(glyphItem->item->analysis.font)));
+    pages_.runs_.push_back(std::move(run));
+  }
+}
+
+double PageRecorder::Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                                std::string_view utf8, bool bold, TextAlign align) {
+  if (!cairo_) return y;
+  return DrawParagraphs(
+      *cairo_, x, y, width, band, size, utf8, bold, align,
+      [this](PangoLayoutLine* line, double left, double base) { Record(line, left, base); }, [this] { EndPage(); });
+}
+
+void PageRecorder::EndPage() {
+  if (cairo_) ++pages_.pages_;
+}
+
+RecordedPages PageRecorder::TakePages() {
+  RecordedPages taken = std::move(pages_);
+  pages_.pages_ = cairo_ ? 1 : 0;
+  return taken;
 }
 
 void PdfPages::Frame(double x, double y, double width, double height) {

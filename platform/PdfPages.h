@@ -18,8 +18,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Files.h"
+
+// A line of the layout library's (its header is not included here: the
+// library is loaded at run time).
+struct _PangoLayoutLine;
 
 namespace platform {
 
@@ -49,7 +54,44 @@ struct PageBand {
 // fontconfig (loaded on the first use, as the PDF library is).
 std::string MissingPdfFont(bool paragraphs);
 
-class PdfPages : public TextMeasure {
+// Where paragraphs are laid out page after page: a document (PdfPages) or
+// a recorder of pages (PageRecorder).
+class ParagraphPages {
+ public:
+  virtual ~ParagraphPages() = default;
+  // Lays out `utf8` (each of its lines a paragraph; an empty line stands
+  // empty) in the serif face at `size` points, broken into lines `width`
+  // wide from `x`, the first line's top at `y`. A line that would reach
+  // below band.bottom goes to a new page, at band.top. Returns where the
+  // last line ends below (on the page then at hand).
+  virtual double Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                            std::string_view utf8, bool bold, TextAlign align) = 0;
+  // Ends the page; the next drawing starts a new one.
+  virtual void EndPage() = 0;
+};
+
+// Pages a PageRecorder recorded, to be placed on a document's pages
+// (PdfPages::Place). They may be placed on another thread than the one
+// that recorded them.
+class RecordedPages {
+ public:
+  RecordedPages();
+  RecordedPages(RecordedPages&& other) noexcept;
+  RecordedPages& operator=(RecordedPages&& other) noexcept;
+  ~RecordedPages();
+  int Count() const { return pages_; }
+
+  struct Run;
+
+ private:
+  friend class PdfPages;
+  friend class PageRecorder;
+  void Release();
+  std::vector<Run> runs_;
+  int pages_ = 0;
+};
+
+class PdfPages : public TextMeasure, public ParagraphPages {
  public:
   // Starts a document whose pages are `width` x `height` points, written to
   // file `number` of `files`; with `paragraphs`, one that lays out Paragraphs.
@@ -66,21 +108,20 @@ class PdfPages : public TextMeasure {
   // points, squeezed across to `squeeze` (1 is the face's own width).
   void Text(double x, double baseline, double size, std::string_view utf8, bool bold,
             double squeeze = 1.0);
-  // Lays out `utf8` (each of its lines a paragraph; an empty line stands
-  // empty) in the serif face at `size` points, broken into lines `width`
-  // wide from `x`, the first line's top at `y`. A line that would reach
-  // below band.bottom goes to a new page, at band.top. Returns where the
-  // last line ends below (on the page then at hand). Needs a document made
-  // with `paragraphs`.
+  // Paragraphs (ParagraphPages::Paragraphs) on the document's pages. Needs
+  // a document made with `paragraphs`.
   double Paragraphs(double x, double y, double width, const PageBand& band, double size,
-                    std::string_view utf8, bool bold, TextAlign align);
+                    std::string_view utf8, bool bold, TextAlign align) override;
+  // Draws recorded pages: the first on the page at hand, each other on a
+  // page of its own after it (the page before ended).
+  void Place(const RecordedPages& pages);
   // The height that Paragraphs would fill with `utf8` laid out `width` wide
   // (left aligned), page breaks aside; 0 without a document of paragraphs.
   double ParagraphsHeight(double width, double size, std::string_view utf8, bool bold);
   // Draws the outline of a rectangle with a hairline.
   void Frame(double x, double y, double width, double height);
   // Ends the page; the next drawing starts a new one.
-  void EndPage();
+  void EndPage() override;
   // The pages ended so far.
   int PagesEnded() const { return pagesEnded_; }
   // Ends the document and writes the rest of it. True when every byte went
@@ -100,6 +141,37 @@ class PdfPages : public TextMeasure {
   bool writeFailed_ = false;
   int pagesEnded_ = 0;
   std::unique_ptr<Cairo> cairo_;
+};
+
+// Paragraphs laid out and drawn away from the document, on pages that are
+// recorded and then placed on the document's (PdfPages::Place), so that the
+// laying out (most of a letter's time) can run on other threads while the
+// document is written. A recorder is made and used on one thread; it lays
+// out with that thread's own faces. Its pages are like a document's of
+// paragraphs of the same size. It records nothing (Available is false)
+// unless a document of paragraphs was started before, which loads the
+// libraries (and reports when they cannot be loaded).
+class PageRecorder : public ParagraphPages {
+ public:
+  PageRecorder(double width, double height);
+  ~PageRecorder() override;
+  PageRecorder(const PageRecorder&) = delete;
+  PageRecorder& operator=(const PageRecorder&) = delete;
+
+  bool Available() const { return cairo_ != nullptr; }
+  double Paragraphs(double x, double y, double width, const PageBand& band, double size,
+                    std::string_view utf8, bool bold, TextAlign align) override;
+  void EndPage() override;
+  // The pages recorded since the last call, the one at hand included; the
+  // next drawing starts a new page.
+  RecordedPages TakePages();
+
+ private:
+  // Records the glyphs of `line`, its left end at `left` on the baseline `base`.
+  void Record(::_PangoLayoutLine* line, double left, double base);
+
+  std::unique_ptr<PdfPages::Cairo> cairo_;
+  RecordedPages pages_;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
+#include "tests/support/Employers.h"
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -38,11 +39,7 @@ uint32_t Get32(const std::vector<uint8_t>& bytes, int64_t at) {
 }
 
 EmployerRecord Employer(const std::string& company, const std::string& personnel = "Hiring") {
-  EmployerRecord record;
-  record.week = 2;
-  record.company = FitField(company, AddressWidth);
-  record.personnel = FitField(personnel, AddressWidth);
-  return record;
+  return testing_support::Employer('L', 2, personnel, company, "", "", "", "");
 }
 
 ContactDetails Full(const std::string& tag) {

@@ -717,8 +717,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   };
   // Once set-up has run: every employer's details are those of its own row
-  // (the employer of row k holds "Co k"), or none when the kill came between
-  // its records and their details; no damage. Returns how many have none.
+  // (the employer of row k holds "Co k"); no damage. Returns how many have
+  // none.
   auto withoutDetails = [&]() -> int {
     std::vector<platform::ErrorCode> codes;
     platform::FileTable files([&codes](platform::ErrorCode code) {
@@ -776,7 +776,6 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   std::mt19937 random(seed);
   int unscheduledLeft = 0;
   int partialsCut = 0;
-  int noDetailsYet = 0;
   for (int kill = 0; kill < kills; ++kill) {
     const double at = std::uniform_real_distribution<double>(0.0, commitMicroseconds)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
@@ -808,14 +807,12 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
       EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"), std::string::npos);
     }
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
-    // Only the records of the last batch written can be without details.
-    const int none = withoutDetails();
-    EXPECT_LE(none, 256);
-    noDetailsYet += none;
+    // The details of each batch go before its records: none is without.
+    EXPECT_EQ(withoutDetails(), 0);
   }
   std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled "
-              "before set-up, %d partial last records cut, %d records without their details yet\n",
-              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut, noDetailsYet);
+              "before set-up, %d partial last records cut\n",
+              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
 }
 
 // The details of employer `n` in generation `g`: every field, and g % 12

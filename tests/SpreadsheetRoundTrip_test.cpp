@@ -14,6 +14,7 @@
 #include "records/EmployerRecord.h"
 #include "records/ExtractionCodes.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/Employers.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -25,15 +26,9 @@ bool HaveSpreadsheet() { return std::system("command -v soffice >/dev/null 2>&1"
 
 records::EmployerRecord Stored(char code, int16_t week, const std::string& personnel, const std::string& company,
                                const std::string& address, const std::string& history, const std::string& note) {
-  records::EmployerRecord record;
-  record.code = code;
-  record.week = week;
-  record.personnel = records::FitField(personnel, records::AddressWidth);
-  record.company = records::FitField(company, records::AddressWidth);
-  record.address = records::FitField(address, records::AddressWidth);
-  record.cityStateZip = records::FitField("80335 M\x81nchen, Deutschland", records::AddressWidth);
+  records::EmployerRecord record =
+      testing_support::Employer(code, week, personnel, company, "", address, "80335 M\x81nchen, Deutschland", note);
   record.history = records::FitField(history, records::HistoryWidth);
-  record.note = records::FitField(note, records::NoteWidth);
   return record;
 }
 

@@ -25,6 +25,7 @@
 
 #include "calendar/Calendar.h"
 #include "records/EmployerRecord.h"
+#include "tests/support/Employers.h"
 
 namespace testing_support {
 
@@ -85,14 +86,6 @@ bool WaitProcessEnd(pid_t pid, int milliseconds);
 // Whether `stty -a` output shows the terminal in its normal line mode: echo
 // and canonical input on.
 bool TerminalInLineMode(const std::string& sttyOutput);
-
-// A record with its fields padded to their widths (history blank).
-records::EmployerRecord Employer(char code, int16_t week, const std::string& personnel,
-                                 const std::string& company, const std::string& location,
-                                 const std::string& address, const std::string& cityStateZip,
-                                 const std::string& note);
-// `record` as the program marks it deleted: code "\", week 0, the rest kept.
-records::EmployerRecord Deleted(records::EmployerRecord record);
 
 // The whole records of an "employer.dat" (a partial last record is left out;
 // see EmployerFileLength for the length).
