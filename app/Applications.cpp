@@ -144,7 +144,7 @@ std::vector<std::string> ReconcileToday(Program& program) {
       const auto bytes = std::span<const uint8_t, records::RecordLength>(
           block.data() + static_cast<std::size_t>(k) * records::RecordLength, records::RecordLength);
       if (bytes[0] == static_cast<uint8_t>(records::DeletedMark)) continue;
-      Application application{static_cast<int16_t>(first + k), records::DecodeEmployer(bytes)};
+      Application application{static_cast<int16_t>(first + k), records::DecodeEmployer(bytes), {}};
       const bool dated = records::HistoryHolds(application.record, slot);
       const bool logged = !day.keys.empty() && LoggedOnTheDay(day, application);
       if (dated && !logged) unlogged.push_back(std::move(application));

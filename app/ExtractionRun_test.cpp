@@ -1423,8 +1423,11 @@ TEST(ExtractionRun, ParagraphsOfALetterAreWrappedAndJustifiedInsideTheMargins) {
     ++linesOf[paragraph];
     EXPECT_NEAR(words.front().xMin, left, 0.5);
     const bool last = words.back().text.ends_with("x60");
-    if (!last) EXPECT_NEAR(words.back().xMax, right, 0.5) << words.back().text;
-    if (last) EXPECT_LT(words.back().xMax, right - 5.0);
+    if (!last) {
+      EXPECT_NEAR(words.back().xMax, right, 0.5) << words.back().text;
+    } else {
+      EXPECT_LT(words.back().xMax, right - 5.0);
+    }
   }
   for (char paragraph : {'1', '2', '3'}) EXPECT_GE(linesOf[paragraph], 3) << paragraph;
 }

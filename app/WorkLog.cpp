@@ -335,7 +335,7 @@ WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t len
   std::vector<uint8_t> end, head, window;
   // A damaged end is found at once, before the window is read.
   const std::string_view last = read(std::max<int64_t>(0, length - LongestRow - 1), std::min<int64_t>(length, LongestRow + 1), end);
-  if (length > LongestRow && last.find('\n') == std::string_view::npos) {
+  if (length > static_cast<int64_t>(LongestRow) && last.find('\n') == std::string_view::npos) {
     WorkLogOfDay damaged;
     damaged.isNew = false;
     damaged.readable = false;

@@ -212,8 +212,8 @@ TEST(PlanImport, PostcodeOrderAndCountry) {
 // week of its code (the file's employers and the import's with a week
 // counted), this week first among weeks as full; by default this week.
 TEST(PlanImport, RowsWithoutAWeekAreSpreadOverTheLeastFilledWeeks) {
-  const std::vector<StoredEmployer> stored = {{1, Employer("Old", "One", "", 'L', 4)},
-                                              {2, Employer("Old", "Two", "", 'L', 5)}};
+  const std::vector<StoredEmployer> stored = {{1, Employer("Old", "One", "", 'L', 4), {}},
+                                              {2, Employer("Old", "Two", "", 'L', 5), {}}};
   const std::string csv =
       "company,code,week\n"
       "A,L,\nB,L,\nC,,\nD,L,\nE,L,\nF,L,1\nG,D,\nH,D,\nI,C,\n";

@@ -289,7 +289,8 @@ TEST_F(ContactFileTest, AHeadCutShortByAStopLeavesTheEntryAsBefore) {
   // not yet), or the head of the second copy written part way.
   std::vector<std::vector<uint8_t>> moments;
   for (std::size_t cut = old.size(); cut < whole.size(); cut += 37) {
-    std::vector<uint8_t> m(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::vector<uint8_t> m = whole;
+    m.resize(cut);
     for (int i = 0; i < 32; ++i) m[static_cast<std::size_t>(SlotAt(1) + 32 + i)] = 0;
     moments.push_back(m);
   }
@@ -341,7 +342,7 @@ ContactDetails Large(const std::string& tag) {
   details.email = std::string(230, 'e') + "@" + tag + ".example";
   details.web = "https://" + tag + ".example/" + std::string(150, 'w');
   for (int r = 0; r < 200; ++r) {
-    details.results.push_back({20260101 + r % 28, ResultKind::NoReply, std::string(70, 'a' + r % 26)});
+    details.results.push_back({20260101 + r % 28, ResultKind::NoReply, std::string(70, static_cast<char>('a' + r % 26))});
   }
   return details;
 }

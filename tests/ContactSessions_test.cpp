@@ -54,7 +54,9 @@ class ContactSessions : public ::testing::Test {
     platform::FileTable files;
     records::EmployerStore store(files, data.Prefix());
     DataFiles::SetUp(store);
-    if (write) EXPECT_TRUE(records::WriteContact(store, n, owner, *write));
+    if (write) {
+      EXPECT_TRUE(records::WriteContact(store, n, owner, *write));
+    }
     std::optional<records::ContactDetails> read = records::ReadContact(store, n, owner);
     files.CloseAll();
     return read;

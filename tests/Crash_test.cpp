@@ -415,7 +415,9 @@ class CrashTest : public ::testing::Test {
           records::ReadContact(store, static_cast<int16_t>(k + 1), records[k]);
       EXPECT_EQ(read.has_value(), expected.has_value()) << "record " << k + 1 << " ("
                                                         << records::WithoutTrailingBlanks(records[k].company) << ")";
-      if (read && expected) EXPECT_TRUE(*read == *expected) << "record " << k + 1 << ": not its own details";
+      if (read && expected) {
+        EXPECT_TRUE(*read == *expected) << "record " << k + 1 << ": not its own details";
+      }
     }
     EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
     files.CloseAll();
@@ -432,7 +434,7 @@ class CrashTest : public ::testing::Test {
     const std::vector<EmployerRecord> records = ReadEmployers(Data() / "employer.dat");
     for (std::size_t k = 0; k < records.size(); ++k) {
       if (records[k].code == records::DeletedMark) continue;
-      const app::Application application{static_cast<int16_t>(k + 1), records[k]};
+      const app::Application application{static_cast<int16_t>(k + 1), records[k], {}};
       EXPECT_EQ(records::HistoryHolds(records[k], slot), day.keys.contains(app::WorkLogKey(application)))
           << "record " << k + 1 << ": the history and the log disagree";
     }
@@ -658,7 +660,9 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
       const std::vector<uint8_t>& employers = seen.at("employer.dat");
       ASSERT_EQ(employers.size(), static_cast<std::size_t>(Records) * records::RecordLength);
       for (int n = 1; n <= Records; ++n) {
-        if (n != Target) EXPECT_EQ(recordOf(employers, n), bytesOf(base[static_cast<std::size_t>(n - 1)])) << n;
+        if (n != Target) {
+          EXPECT_EQ(recordOf(employers, n), bytesOf(base[static_cast<std::size_t>(n - 1)])) << n;
+        }
       }
       const std::vector<uint8_t> record = recordOf(employers, Target);
       ASSERT_TRUE(record == before || record == after) << "record " << Target << " is neither old nor new";

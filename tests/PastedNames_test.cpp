@@ -52,7 +52,9 @@ TEST(PastedNames, AreStoredInTheirPlainFormsAndFoundByThem) {
   };
   for (const Pasted& p : pasted) {
     SCOPED_TRACE(p.utf8);
-    if (*p.question != '\0') ASSERT_TRUE(s.WaitFor(p.question)) << s.ScreenText();
+    if (*p.question != '\0') {
+      ASSERT_TRUE(s.WaitFor(p.question)) << s.ScreenText();
+    }
     if (!p.utf8.empty()) {
       s.Paste(p.utf8);
       EXPECT_TRUE(s.WaitFor(p.shown)) << s.ScreenText();
