@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <vector>
 #include <stdexcept>
 
 namespace testing_support {
@@ -19,15 +19,29 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+namespace {
+
+// The whole file (nothing when it cannot be opened), read in blocks: the
+// character-by-character stream iterators cost a kill test's snapshots after
+// every key most of its time in the unoptimised sanitizer build.
+template <class Bytes>
+Bytes ReadWhole(const std::filesystem::path& file) {
+  Bytes bytes;
   std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<char> block(64 * 1024);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), block.data(), block.data() + in.gcount());
+  }
+  return bytes;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}  // namespace
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+  return ReadWhole<std::vector<uint8_t>>(file);
 }
+
+std::string ReadText(const std::filesystem::path& file) { return ReadWhole<std::string>(file); }
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
