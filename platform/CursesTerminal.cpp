@@ -152,10 +152,12 @@ void InstallCrashRestore() {
   // sgr0, op, cnorm, rmkx, rmcup: plain colours, the cursor shown, the
   // keypad and the screen as they were.
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) AddCrashBytes(tigetstr(name));
-  static std::vector<char> stack(64 * 1024);
+  // A static array, never freed: a crash signal can come while the program
+  // ends, after the static objects' destructors have run.
+  alignas(16) static char stack[64 * 1024];
   stack_t alternate {};
-  alternate.ss_sp = stack.data();
-  alternate.ss_size = stack.size();
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
   ::sigaltstack(&alternate, nullptr);
   struct sigaction action {};
   action.sa_handler = RestoreOnCrash;
