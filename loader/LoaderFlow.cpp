@@ -257,12 +257,32 @@ class Loader {
       WaitAtCursor();
       return Step::Leave;
     }
-    for (const std::string& notice : notices) screen_.WriteLine(notice);
-    if (failures.Failed() || !notices.empty()) {
+    if (failures.Failed()) {
+      // The error handler's messages stand on this screen: read before the
+      // file question clears it.
+      for (const std::string& notice : notices) screen_.WriteLine(notice);
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
+    } else {
+      // What was mended is said on the file question's own screen, so that
+      // no wait of its own takes a key typed or pasted ahead for the file's
+      // name.
+      setUpNotices_ = std::move(notices);
     }
     return Step::AskFile;
+  }
+
+  // Writes the set-up's notices on `rows` rows from the cursor (the last
+  // one saying how many more there are when they do not fit) and forgets
+  // them.
+  void ShowSetUpNotices(std::size_t rows) {
+    const std::size_t shown = setUpNotices_.size() <= rows ? setUpNotices_.size() : rows - 1;
+    for (std::size_t i = 0; i < shown; ++i) screen_.WriteLine(Fit(setUpNotices_[i], platform::ScreenColumns));
+    if (shown < setUpNotices_.size()) {
+      screen_.WriteLine("and " + CountText(setUpNotices_.size() - shown, "more notice", "more notices") + ".");
+    }
+    for (std::size_t i = shown < setUpNotices_.size() ? rows : shown; i < rows; ++i) screen_.LineEnd();
+    setUpNotices_.clear();
   }
 
   void WaitAtCursor() {
@@ -287,7 +307,12 @@ class Loader {
         "numbers Edit and Delete ask for), type > and the file's name: >employers.csv",
         "",
     };
-    for (std::string_view line : Lines) screen_.WriteLine(line);
+    if (setUpNotices_.empty()) {
+      for (std::string_view line : Lines) screen_.WriteLine(line);
+    } else {
+      // Once, in place of the explanation: what opening the files mended.
+      ShowSetUpNotices(std::size(Lines));
+    }
     screen_.WriteLine(Fit(DataDirectoryText(), platform::ScreenColumns));
     console::ClearPromptArea(console_);
     PromptLine(PromptTop, "Type the name of the file to load, or only {Return} to go back.");
@@ -806,6 +831,8 @@ class Loader {
   std::string inputPath_;
   // What went wrong with the last answer to the file question.
   std::string message_;
+  // What opening the data files mended, said on the first file question.
+  std::vector<std::string> setUpNotices_;
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // person types or pastes before the first screen of loaddata or ferlint is
 // drawn reaches that screen whole, however the program was started (from the
 // shell through the command script, directly, or from ferlint's creation
-// menu), and ferlint's opening screens take Returns typed before they show.
+// menu) and also when opening the data files mended something, and
+// ferlint's opening screens take Returns typed before they show.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,13 +74,18 @@ TEST(TypedAhead, LoaderFileNameTypedBeforeItsScreenArrivesWhole) {
     s.CloseTerminal();
   }
 
-  // Pasted before the screen was there at all: the first key is the path's "/".
+  // Pasted before the screen was there at all, into a data directory whose
+  // employer.dat ends in part of a record: what opening the files mended is
+  // said on the file question's screen, and the path's first "/" is kept.
   LoaderFixture f;
+  WriteText(f.data.path() / "employer.dat", "abcde");
   Launch launch;
   launch.program = Beside("loaddata").string();
   launch.arguments = {ProgramPath(), f.data.Prefix()};
   ProgramSession s(launch, "tmux-256color", f.work.path());
   s.Paste(f.csv.string());
+  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("file name? " + f.csv.string())) << s.ScreenText();
   s.Keys({"Enter"});
   // The summary names the file it read: the path arrived whole.
   EXPECT_TRUE(s.WaitFor("1 employer to add")) << s.ScreenText();
@@ -121,12 +127,15 @@ TEST(TypedAhead, OpeningScreensTakeReturnsTypedBeforeTheyShow) {
     EXPECT_TRUE(s.WaitFor("any more to add (Y,N)?")) << s.ScreenText();
     s.CloseTerminal();
   }
-  // Two Returns and an answer ahead: at the Add question with the answer
-  // typed.
+  // Two Returns and an answer ahead, with employer.dat ending in part of a
+  // record: what set-up mended is said above the Add question, which has
+  // the answer typed.
+  WriteText(data.path() / "employer.dat", "abcde");
   ProgramSession s(launch, "tmux-256color", work.path());
   s.Keys({"Enter", "Enter"});
   s.Type("n");
   EXPECT_TRUE(s.WaitFor("any more to add (Y,N)? n")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed")) << s.ScreenText();
 }
 
 }  // namespace
