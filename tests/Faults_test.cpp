@@ -98,9 +98,12 @@ class Faults : public ::testing::Test {
     Launch launch;
     launch.date = Day;
     launch.arguments = {ProgramPath(), prefix};
+    launch.environment = environment;
     return std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), columns, rows);
   }
   std::unique_ptr<ProgramSession> Start() { return Start(data.Prefix()); }
+  // Settings added to the program's environment by a test.
+  std::vector<std::string> environment;
 
   // Enter at both opening screens.
   static void PastOpeningScreens(ProgramSession& s) { ASSERT_TRUE(testing_support::PastOpeningScreens(s)); }
@@ -1008,12 +1011,15 @@ TEST_F(StalledDevice, IsReportedAsNotAnswering) {
 }
 
 // A device that takes part of a write when it stops, as a printer does: a
-// pseudo-terminal in raw mode whose other side reads nothing.
+// pseudo-terminal in raw mode whose other side reads nothing. The program's
+// clock runs ten times as fast here, so that its device limit of 10 s passes
+// in one (the stalled FIFO above waits the limit out as it is).
 class StalledPrinter : public StalledDevice {
  protected:
   void SetUp() override {
     StalledDevice::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    environment = {"FAKETIME=@" + IsoText(Day) + " 12:00:00 x10", "FAKETIME_DONT_FAKE_MONOTONIC=0"};
     ::close(reader);
     reader = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
