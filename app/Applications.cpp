@@ -23,7 +23,8 @@ constexpr int RecordsPerBlock = 512;
 // Dates with slashes are read day first when the settings say so
 // (date_order beginning with "d", as "dmy").
 bool DayFirst(Program& program) {
-  const records::SettingsFile settings = records::ReadSettingsFile(program.files, program.store.dataPrefix);
+  const records::SettingsFile settings =
+      records::ReadSettingsFile(program.files, program.store.dataPrefix);
   const std::string& order = settings.settings.dateOrder;
   return !order.empty() && (order.front() == 'd' || order.front() == 'D');
 }
@@ -39,11 +40,14 @@ std::string ReasonOf(platform::ErrorCode code) {
 }
 
 std::string Applications(std::size_t count) {
-  return count == 1 ? "The 1 application was" : "The " + std::to_string(count) + " applications were";
+  return count == 1 ? "The 1 application was"
+                    : "The " + std::to_string(count) + " applications were";
 }
 
 // The path of the log.
-std::string LogPath(const Program& program) { return program.store.dataPrefix + std::string(records::WorkLogName); }
+std::string LogPath(const Program& program) {
+  return program.store.dataPrefix + std::string(records::WorkLogName);
+}
 
 // Notes the first failure of a scope and goes on: the recording is
 // finished or left whole, and then says what happened in its own words.
@@ -70,12 +74,16 @@ RecordingOutcome RecordApplications(Program& program, const std::vector<Applicat
   failure.code = 0;  // settings that cannot be read are read as empty
 
   const WorkLogWrite log =
-      AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program), platform::IsoDate(today), sent, dayFirst);
-  if (log.cutPartialRow) lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
+      AppendWorkLog(program.files, program.files.FreeNumber(), LogPath(program),
+                    platform::IsoDate(today), sent, dayFirst);
+  if (log.cutPartialRow)
+    lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
   if (log.result == WorkLogWrite::Result::Damaged) {
-    lines.push_back(text::SystemTextToCp437(LogPath(program)) + " ends in a line of more than 64 KiB:");
+    lines.push_back(text::SystemTextToCp437(LogPath(program)) +
+                    " ends in a line of more than 64 KiB:");
     lines.push_back("the applications of this run were not added to it. Mend its end.");
-    lines.push_back("The letters and labels were made. " + Applications(sent.size()) + " not recorded.");
+    lines.push_back("The letters and labels were made. " + Applications(sent.size()) +
+                    " not recorded.");
     outcome.recorded = false;
     return outcome;
   }
@@ -88,9 +96,11 @@ RecordingOutcome RecordApplications(Program& program, const std::vector<Applicat
   }
   if (log.result == WorkLogWrite::Result::Failed) {
     const std::string reason = ReasonOf(failure.code);
-    lines.push_back("The letters and labels were made. " + Applications(sent.size()) + " not recorded: " +
-                    reason + ". " + (failure.code == platform::Error::DiskFull ? "Free some space" : "Put that right") +
-                    " and run the week again today; it records them without sending anything twice.");
+    lines.push_back(
+        "The letters and labels were made. " + Applications(sent.size()) +
+        " not recorded: " + reason + ". " +
+        (failure.code == platform::Error::DiskFull ? "Free some space" : "Put that right") +
+        " and run the week again today; it records them without sending anything twice.");
     outcome.recorded = false;
     return outcome;
   }
@@ -100,12 +110,15 @@ RecordingOutcome RecordApplications(Program& program, const std::vector<Applicat
   records::EmployerRecord record;
   for (const Application& application : sent) {
     record = application.record;
-    if (records::PutInHistory(record, slot)) changed.push_back({application.number, records::EncodeEmployer(record)});
+    if (records::PutInHistory(record, slot))
+      changed.push_back({application.number, records::EncodeEmployer(record)});
   }
   // Only the histories change: only they go into the journal.
   const records::ChangedPart histories{records::HistoryOffset, records::HistoryWidth};
   if (!records::WriteEmployers(program.store, changed, histories) || failure.code != 0) {
-    lines.push_back("The letters and labels were made and logged in worklog.csv, but the histories could not be");
+    lines.push_back(
+        "The letters and labels were made and logged in worklog.csv, but the histories could not "
+        "be");
     lines.push_back("written: " + ReasonOf(failure.code) + ". The next start writes them.");
   }
   return outcome;
@@ -139,10 +152,13 @@ std::vector<std::string> ReconcileToday(Program& program) {
   for (int first = 1; first <= store.recordCount; first += RecordsPerBlock) {
     const int inBlock = std::min(RecordsPerBlock, store.recordCount - first + 1);
     block.assign(static_cast<std::size_t>(inBlock) * records::RecordLength, 0);
-    if (!files.ReadAt(records::EmployerFileNumber, int64_t{first - 1} * records::RecordLength, block)) return {};
+    if (!files.ReadAt(records::EmployerFileNumber, int64_t{first - 1} * records::RecordLength,
+                      block))
+      return {};
     for (int k = 0; k < inBlock; ++k) {
       const auto bytes = std::span<const uint8_t, records::RecordLength>(
-          block.data() + static_cast<std::size_t>(k) * records::RecordLength, records::RecordLength);
+          block.data() + static_cast<std::size_t>(k) * records::RecordLength,
+          records::RecordLength);
       if (bytes[0] == static_cast<uint8_t>(records::DeletedMark)) continue;
       Application application{static_cast<int16_t>(first + k), records::DecodeEmployer(bytes), {}};
       const bool dated = records::HistoryHolds(application.record, slot);
@@ -157,13 +173,17 @@ std::vector<std::string> ReconcileToday(Program& program) {
   std::vector<std::string> lines;
   const records::ChangedPart histories{records::HistoryOffset, records::HistoryWidth};
   if (!undated.empty() && records::WriteEmployers(store, undated, histories) && failure.code == 0) {
-    lines.push_back(std::to_string(undated.size()) + " sent today and logged had no date in their history yet; dated now");
+    lines.push_back(std::to_string(undated.size()) +
+                    " sent today and logged had no date in their history yet; dated now");
   }
   if (!unlogged.empty()) {
-    const WorkLogWrite log = AppendWorkLog(files, files.FreeNumber(), LogPath(program), isoDate, unlogged, dayFirst);
-    if (log.cutPartialRow) lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
+    const WorkLogWrite log =
+        AppendWorkLog(files, files.FreeNumber(), LogPath(program), isoDate, unlogged, dayFirst);
+    if (log.cutPartialRow)
+      lines.push_back("worklog.csv ended in part of a row, which a stop left; removed");
     if (log.result == WorkLogWrite::Result::Done && log.rowsAdded > 0) {
-      lines.push_back(std::to_string(log.rowsAdded) + " dated today had no row in worklog.csv yet; logged now");
+      lines.push_back(std::to_string(log.rowsAdded) +
+                      " dated today had no row in worklog.csv yet; logged now");
     }
   }
   return lines;

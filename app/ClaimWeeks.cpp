@@ -19,7 +19,9 @@ int32_t FloorDivide(int32_t value, int32_t by) {
 
 }  // namespace
 
-int32_t ClaimWeekNumber(int32_t day, WeekStart start) { return FloorDivide(day - Offset(start), 7); }
+int32_t ClaimWeekNumber(int32_t day, WeekStart start) {
+  return FloorDivide(day - Offset(start), 7);
+}
 
 int32_t ClaimWeekStart(int32_t day, WeekStart start) {
   return ClaimWeekNumber(day, start) * 7 + Offset(start);

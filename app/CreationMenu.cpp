@@ -16,8 +16,8 @@
 namespace app {
 
 console::MenuItems CreationMenuItems() {
-  return {"C. Create new database", "L. Load data from outside source", "R. Return to main program", "",
-          ""};
+  return {"C. Create new database", "L. Load data from outside source", "R. Return to main program",
+          "", ""};
 }
 
 console::MenuItems MainMenuItems() {
@@ -29,7 +29,8 @@ bool IsNewDataDirectory(const Program& program) {
   const std::string& prefix = program.store.dataPrefix;
   if (!platform::IsDirectory(prefix.empty() ? "." : prefix)) return false;
   for (std::string_view name : {records::EmployerFileName, records::DeletedFileName}) {
-    if (platform::ExaminePath(prefix + std::string(name)).kind != platform::PathKind::Missing) return false;
+    if (platform::ExaminePath(prefix + std::string(name)).kind != platform::PathKind::Missing)
+      return false;
   }
   return true;
 }
@@ -52,13 +53,11 @@ StartChoice OfferCreation(Program& program) {
 
 StartChoice CreationMenu(Program& program) {
   constexpr int16_t ReturnItem = 3;
-  switch (console::MenuBar(program.console, program.menuItems, 1, {}, {.onEsc = ReturnItem, .handBack = 0, .hint = {}})) {
-    case 1:
-      return StartChoice::CreateThenSetUp;
-    case 2:
-      return StartChoice::Load;
-    default:
-      return StartChoice::SetUp;
+  switch (console::MenuBar(program.console, program.menuItems, 1, {},
+                           {.onEsc = ReturnItem, .handBack = 0, .hint = {}})) {
+    case 1: return StartChoice::CreateThenSetUp;
+    case 2: return StartChoice::Load;
+    default: return StartChoice::SetUp;
   }
 }
 
@@ -77,14 +76,17 @@ void CreateDatabase(Program& program) {
       return platform::ErrorAction::ContinueNext;
     });
     held = program.files.Open(records::EmployerFileNumber,
-                              program.store.dataPrefix + std::string(records::EmployerFileName), platform::OpenMode::Random);
+                              program.store.dataPrefix + std::string(records::EmployerFileName),
+                              platform::OpenMode::Random);
   }
   if (!held && probeFailure == platform::Error::PermissionDenied) {
-    program.errors.Handle(probeFailure, program.store.dataPrefix + std::string(records::EmployerFileName));
+    program.errors.Handle(probeFailure,
+                          program.store.dataPrefix + std::string(records::EmployerFileName));
     session::EndProgram(program.files);
   }
   int number = program.files.FreeNumber();
-  program.files.Open(number, program.store.dataPrefix + std::string(records::DeletedFileName), platform::OpenMode::Output);
+  program.files.Open(number, program.store.dataPrefix + std::string(records::DeletedFileName),
+                     platform::OpenMode::Output);
   // The count of an empty list, and a second line that is never read.
   program.files.Write(number, records::DeletedListText({}) + records::DeletedListText({}));
   program.files.Close(number);
@@ -101,8 +103,10 @@ void RunLoader(Program& program) {
     // handler's sentences about opening a file would not say.
     program.errors.Handle(problem);
     std::string plain = "The loader program " + path + " cannot be started.";
-    if (problem == platform::Error::FileNotFound) plain = "There is no loader program " + path + ".";
-    if (problem == platform::Error::PermissionDenied) plain = "The loader program " + path + " may not be run.";
+    if (problem == platform::Error::FileNotFound)
+      plain = "There is no loader program " + path + ".";
+    if (problem == platform::Error::PermissionDenied)
+      plain = "The loader program " + path + " may not be run.";
     program.console.screen.WriteLine(text::SystemTextToCp437(plain));
     return;  // the program ends without writing anything
   }

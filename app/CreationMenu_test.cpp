@@ -26,7 +26,8 @@ using testing_support::TempDir;
 using testing_support::TestTerminal;
 using testing_support::WriteText;
 
-constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* FileNotFound =
+    "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
 
 struct FileSetUp : ::testing::Test, testing_support::TestConsole {
@@ -115,7 +116,8 @@ TEST_F(FileSetUp, MissingDeletedListIsReportedThenTheReadOfItsCountEndsTheProgra
 TEST_F(FileSetUp, EmptyDeletedListIsReadPastItsEndAndSetUpGoesOn) {
   WriteText(dir.path() / "deleted.rec", "");
   SetUpFiles(program);
-  EXPECT_NE(RowOf("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"), 0);
+  EXPECT_NE(
+      RowOf("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"), 0);
   EXPECT_TRUE(program.store.deletedList.empty());
   EXPECT_TRUE(program.filesSetUp);
 }

@@ -30,7 +30,9 @@ constexpr std::string_view PdfStart = "%PDF-";
 // The outbox's list of messages sent (see EmailApplications.h).
 constexpr std::string_view SentListName = ".sent";
 
-int DayNumber(const platform::CalendarDate& day) { return day.year * 10000 + day.month * 100 + day.day; }
+int DayNumber(const platform::CalendarDate& day) {
+  return day.year * 10000 + day.month * 100 + day.day;
+}
 
 // The file name part of a path.
 std::string BaseName(const std::string& path) {
@@ -58,7 +60,8 @@ bool ListAsSent(Program& program, const platform::Maildir& outbox, const std::st
   int64_t length = 0;
   const bool written =
       files.Length(number, length) &&
-      files.WriteAt(number, length, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+      files.WriteAt(number, length,
+                    std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
   return files.Close(number) && written;
 }
 
@@ -81,7 +84,8 @@ std::string OutboxTag(int16_t number, const platform::CalendarDate& day) {
 bool ReadOutboxTag(std::string_view message, int16_t& number, int& day) {
   const std::string tag = platform::Maildir::TagOf(message);
   const std::size_t dash = tag.find('-');
-  if (dash == std::string::npos || dash == 0 || dash > 5 || tag.size() - dash - 1 != 8) return false;
+  if (dash == std::string::npos || dash == 0 || dash > 5 || tag.size() - dash - 1 != 8)
+    return false;
   int parsedNumber = 0;
   int parsedDay = 0;
   for (std::size_t i = 0; i < tag.size(); ++i) {
@@ -141,15 +145,17 @@ bool EmailOutput::WrittenToday(int16_t number) const {
   return std::find(writtenToday_.begin(), writtenToday_.end(), number) != writtenToday_.end();
 }
 
-bool EmailOutput::Write(int16_t number, const records::EmployerRecord& record, const std::string& address,
-                        const std::string& subject, const std::string& body, const std::string* letterPdf) {
+bool EmailOutput::Write(int16_t number, const records::EmployerRecord& record,
+                        const std::string& address, const std::string& subject,
+                        const std::string& body, const std::string* letterPdf) {
   if (!composer_ || WrittenToday(number)) return false;
   platform::MailText text;
   text.from = {sender_.name, sender_.address};
   text.to = {{FieldText(record.personnel), address}};
   text.subject = subject;
   text.body = text::WrapLines(body);
-  if (letterPdf != nullptr) text.attachments.push_back({"letter.pdf", "application/pdf", *letterPdf});
+  if (letterPdf != nullptr)
+    text.attachments.push_back({"letter.pdf", "application/pdf", *letterPdf});
   std::string message;
   std::string id;
   if (!composer_->Compose(text, message, id)) return false;
@@ -192,7 +198,8 @@ std::vector<std::string> SentList(Program& program, const platform::Maildir& out
 }
 
 bool Listed(const std::vector<std::string>& names, const std::string& message) {
-  return std::find(names.begin(), names.end(), platform::Maildir::UniqueNameOf(message)) != names.end();
+  return std::find(names.begin(), names.end(), platform::Maildir::UniqueNameOf(message)) !=
+         names.end();
 }
 
 }  // namespace
@@ -203,14 +210,14 @@ void MoveListedAsSent(Program& program, platform::Maildir& outbox, platform::Mai
   // Housekeeping, without a word: what cannot be moved was reported when it
   // was sent, and a list that cannot be written shorter now still names
   // only messages sent.
-  platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
-    return platform::ErrorAction::ContinueNext;
-  });
+  platform::ScopedFailureHandler quiet(
+      program.files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   const bool canMove = sent.Make();
   std::string stillListed;
   for (const std::string& message : outbox.Messages()) {
     if (!Listed(listed, message)) continue;
-    if (!canMove || !outbox.MoveTo(message, sent)) stillListed += platform::Maildir::UniqueNameOf(message) + "\n";
+    if (!canMove || !outbox.MoveTo(message, sent))
+      stillListed += platform::Maildir::UniqueNameOf(message) + "\n";
   }
   const std::string path = SentListPath(outbox);
   if (stillListed.empty()) {
@@ -251,8 +258,8 @@ std::vector<OutboxMessage> MessagesLeft(Program& program, platform::Maildir& out
 }
 
 SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::Maildir& sent,
-                        const std::vector<OutboxMessage>& messages, const MailSender& sender, int limit,
-                        const std::function<std::string(const OutboxMessage&)>& nameOf) {
+                        const std::vector<OutboxMessage>& messages, const MailSender& sender,
+                        int limit, const std::function<std::string(const OutboxMessage&)>& nameOf) {
   SendReport report;
   console::Screen& screen = program.console.screen;
   const std::string total = std::to_string(messages.size());
@@ -270,7 +277,8 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
       // (reported) stays in the outbox, on the list.
       const bool listed = ListAsSent(program, outbox, message.message);
       if (!outbox.MoveTo(message.message, sent) && listed) {
-        screen.WriteLine("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent");
+        screen.WriteLine(
+            "  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent");
       }
       report.accepted.push_back(message);
       continue;
@@ -278,9 +286,9 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
     ++report.notSent;
     switch (result.outcome) {
       case platform::Submission::Refused:
-        screen.WriteLine("  Not sent: " + text::SystemTextToCp437(result.message.empty()
-                                                                      ? "the mail command refused it"
-                                                                      : result.message));
+        screen.WriteLine("  Not sent: " + text::SystemTextToCp437(
+                                              result.message.empty() ? "the mail command refused it"
+                                                                     : result.message));
         continue;
       case platform::Submission::Unreadable:
         // Taken away since it was listed (by a mail program, say).
@@ -290,11 +298,11 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
         screen.WriteLine("  Not sent: the mail command could not be started");
         break;
       case platform::Submission::NoAnswer:
-        screen.WriteLine("  Not sent: the mail command did not answer within " + std::to_string(limit / 1000) +
+        screen.WriteLine("  Not sent: the mail command did not answer within " +
+                         std::to_string(limit / 1000) +
                          (limit / 1000 == 1 ? " second" : " seconds"));
         break;
-      default:
-        break;
+      default: break;
     }
     // The command does not work now: the rest wait for the next run.
     report.notSent += static_cast<int>(messages.size() - i - 1);
@@ -303,7 +311,8 @@ SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::M
   // The list keeps only those still in the outbox.
   if (!report.accepted.empty()) MoveListedAsSent(program, outbox, sent);
   if (report.notSent > 0) {
-    screen.WriteLine(std::to_string(report.notSent) + (report.notSent == 1 ? " message stays" : " messages stay") +
+    screen.WriteLine(std::to_string(report.notSent) +
+                     (report.notSent == 1 ? " message stays" : " messages stay") +
                      " in the outbox, to be sent by a later run");
   }
   console::Show(program.console);

@@ -102,7 +102,8 @@ class EmailOutput {
   // after a failure (reported) or when one was written for the employer
   // today.
   bool Write(int16_t number, const records::EmployerRecord& record, const std::string& address,
-             const std::string& subject, const std::string& body, const std::string* letterPdf = nullptr);
+             const std::string& subject, const std::string& body,
+             const std::string* letterPdf = nullptr);
 
   // Puts every message written in place in the outbox (one flush for all)
   // and returns them in the order written.
@@ -151,7 +152,7 @@ struct SendReport {
 // after it are not handed over this time (they stay too). `nameOf` gives the
 // screen's text for a message (code page 437).
 SendReport SendMessages(Program& program, platform::Maildir& outbox, platform::Maildir& sent,
-                        const std::vector<OutboxMessage>& messages, const MailSender& sender, int limit,
-                        const std::function<std::string(const OutboxMessage&)>& nameOf);
+                        const std::vector<OutboxMessage>& messages, const MailSender& sender,
+                        int limit, const std::function<std::string(const OutboxMessage&)>& nameOf);
 
 }  // namespace app

@@ -38,7 +38,9 @@ EmployerRecord Employer(const std::string& personnel, const std::string& company
 const EmployerRecord Juergen = Employer("J\x81rgen Gro\xE1", "Caf\x82 \xEAmega GmbH");
 const EmployerRecord Hiring = Employer("", "Acme Corp");
 
-std::string Cv() { return std::string("%PDF-1.4\n") + std::string(100 * 1024, '\x9c') + "\n%%EOF\n"; }
+std::string Cv() {
+  return std::string("%PDF-1.4\n") + std::string(100 * 1024, '\x9c') + "\n%%EOF\n";
+}
 
 class EmailTest : public ::testing::Test {
  protected:
@@ -53,9 +55,11 @@ class EmailTest : public ::testing::Test {
   // Writes one message each for Juergen (1) and Hiring (2) and puts them in place.
   std::vector<OutboxMessage> WriteTwo(EmailOutput& output) {
     EXPECT_TRUE(output.Open());
-    EXPECT_TRUE(output.Write(1, Juergen, "jobs@cafe.example.de", "Bewerbung – Größe",
-                             "Sehr geehrter Herr Groß,\n\n" + std::string(30, 'x') + " " + Words(20) + "\n"));
-    EXPECT_TRUE(output.Write(2, Hiring, "hr@acme.example.com", "Application", "Dear Sir or Madam,\n"));
+    EXPECT_TRUE(output.Write(
+        1, Juergen, "jobs@cafe.example.de", "Bewerbung – Größe",
+        "Sehr geehrter Herr Groß,\n\n" + std::string(30, 'x') + " " + Words(20) + "\n"));
+    EXPECT_TRUE(
+        output.Write(2, Hiring, "hr@acme.example.com", "Application", "Dear Sir or Madam,\n"));
     return output.Close();
   }
   static std::string Words(int count) {
@@ -120,13 +124,18 @@ TEST_F(EmailTest, EachEmployerGetsAWholeMessageInTheOutboxThatAMailProgramReadsR
 
   ReadBackMessage first = testing_support::ReadMessage(output.Outbox().PathOf(written[0].message));
   EXPECT_TRUE(first.defects.empty()) << first.defects.front();
-  EXPECT_EQ(first.from, (std::vector<std::pair<std::string, std::string>>{{"Renée Dupont", "renee@example.org"}}));
-  EXPECT_EQ(first.to, (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", "jobs@cafe.example.de"}}));
+  EXPECT_EQ(
+      first.from,
+      (std::vector<std::pair<std::string, std::string>>{{"Renée Dupont", "renee@example.org"}}));
+  EXPECT_EQ(
+      first.to,
+      (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", "jobs@cafe.example.de"}}));
   EXPECT_EQ(first.headers["Subject"], "Bewerbung – Größe");
-  EXPECT_TRUE(first.headers["Message-ID"].ends_with("@example.org>")) << first.headers["Message-ID"];
+  EXPECT_TRUE(first.headers["Message-ID"].ends_with("@example.org>"))
+      << first.headers["Message-ID"];
   // The body wrapped at 72 characters.
-  EXPECT_EQ(first.body, "Sehr geehrter Herr Groß,\n\n" + std::string(30, 'x') + " " + Words(8) + "\n" +
-                            Words(12) + "\n");
+  EXPECT_EQ(first.body, "Sehr geehrter Herr Groß,\n\n" + std::string(30, 'x') + " " + Words(8) +
+                            "\n" + Words(12) + "\n");
   ASSERT_EQ(first.attachments.size(), 1u);
   EXPECT_EQ(first.attachments[0].fileName, "Lebenslauf Renée.pdf");
   EXPECT_EQ(first.attachments[0].contentType, "application/pdf");
@@ -134,7 +143,8 @@ TEST_F(EmailTest, EachEmployerGetsAWholeMessageInTheOutboxThatAMailProgramReadsR
 
   // No personnel: the address alone.
   ReadBackMessage second = testing_support::ReadMessage(output.Outbox().PathOf(written[1].message));
-  EXPECT_EQ(second.to, (std::vector<std::pair<std::string, std::string>>{{"", "hr@acme.example.com"}}));
+  EXPECT_EQ(second.to,
+            (std::vector<std::pair<std::string, std::string>>{{"", "hr@acme.example.com"}}));
 }
 
 TEST_F(EmailTest, NoEmployerGetsTwoMessagesWrittenOnOneDay) {
@@ -201,8 +211,9 @@ TEST_F(EmailTest, SentMessagesMoveToSentAndARefusedOneStaysWithItsReasonShown) {
   EmailOutput output(program, sender);
   std::vector<OutboxMessage> written = WriteTwo(output);
   console.screen.Clear();
-  const SendReport report = SendMessages(program, output.Outbox(), output.Sent(), written, sender, 20000,
-                                         [](const OutboxMessage& m) { return "Employer " + std::to_string(m.number); });
+  const SendReport report =
+      SendMessages(program, output.Outbox(), output.Sent(), written, sender, 20000,
+                   [](const OutboxMessage& m) { return "Employer " + std::to_string(m.number); });
   ASSERT_EQ(report.accepted.size(), 1u);
   EXPECT_EQ(report.accepted[0].number, 2);
   EXPECT_EQ(report.notSent, 1);
@@ -215,7 +226,8 @@ TEST_F(EmailTest, SentMessagesMoveToSentAndARefusedOneStaysWithItsReasonShown) {
   // The server has the one it accepted, whole: the CV's bytes as written.
   ASSERT_EQ(server.Received().size(), 1u);
   ReadBackMessage arrived = testing_support::ReadMessage(server.Received()[0]);
-  EXPECT_EQ(arrived.to, (std::vector<std::pair<std::string, std::string>>{{"", "hr@acme.example.com"}}));
+  EXPECT_EQ(arrived.to,
+            (std::vector<std::pair<std::string, std::string>>{{"", "hr@acme.example.com"}}));
   ASSERT_EQ(arrived.attachments.size(), 1u);
   EXPECT_TRUE(arrived.attachments[0].bytes == Cv());
   // It is in sent/, seen; the refused one is still in the outbox.
@@ -262,14 +274,16 @@ TEST_F(UnmovableTest, ASentMessageThatCannotBeMovedIsListedAsSentAndNeverOffered
     return platform::ErrorAction::ContinueNext;
   });
   console.screen.Clear();
-  const SendReport report = SendMessages(program, output->Outbox(), output->Sent(), written, sender, 20000,
-                                         [](const OutboxMessage& m) { return "Employer " + std::to_string(m.number); });
+  const SendReport report =
+      SendMessages(program, output->Outbox(), output->Sent(), written, sender, 20000,
+                   [](const OutboxMessage& m) { return "Employer " + std::to_string(m.number); });
   ASSERT_EQ(report.accepted.size(), 2u);
   EXPECT_EQ(report.notSent, 0);
   EXPECT_EQ(server.Received().size(), 2u);
   // The move's failure went to the handler (58: the name is taken there).
   EXPECT_EQ(failures, std::vector<platform::ErrorCode>{platform::Error::FileAlreadyExists});
-  EXPECT_EQ(RowShowing("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent"), 2)
+  EXPECT_EQ(RowShowing("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent"),
+            2)
       << console.screen.Text(2);
   EXPECT_EQ(output->Outbox().Messages(), (std::vector<std::string>{written[0].message}));
   EXPECT_EQ(ReadText(dir.path() / "outbox" / ".sent"), stuck + "\n");
@@ -277,7 +291,8 @@ TEST_F(UnmovableTest, ASentMessageThatCannotBeMovedIsListedAsSentAndNeverOffered
 
   // A mail program that opened the outbox moved it to cur/ with its flags:
   // still the same message, still not to be sent.
-  fs::rename(dir.path() / "outbox" / written[0].message, dir.path() / "outbox" / "cur" / (stuck + ":2,S"));
+  fs::rename(dir.path() / "outbox" / written[0].message,
+             dir.path() / "outbox" / "cur" / (stuck + ":2,S"));
   EXPECT_TRUE(MessagesLeft(program, output->Outbox()).empty());
 
   // Still not movable: it stays listed, without another word.
@@ -319,8 +334,9 @@ TEST_F(EmailTest, ACommandThatDoesNotAnswerIsEndedAndTheRestWait) {
   EmailOutput output(program, sender);
   std::vector<OutboxMessage> written = WriteTwo(output);
   console.screen.Clear();
-  const SendReport report = SendMessages(program, output.Outbox(), output.Sent(), written, sender, 1000,
-                                         [](const OutboxMessage&) { return std::string("x"); });
+  const SendReport report =
+      SendMessages(program, output.Outbox(), output.Sent(), written, sender, 1000,
+                   [](const OutboxMessage&) { return std::string("x"); });
   EXPECT_TRUE(report.accepted.empty());
   EXPECT_EQ(report.notSent, 2);
   EXPECT_NE(RowShowing("  Not sent: the mail command did not answer within 1 second"), 0);

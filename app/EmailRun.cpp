@@ -53,9 +53,8 @@ std::string ScreenName(Program& program, int16_t number) {
   records::EmployerRecord record;
   std::string name;
   if (number >= 1 && number <= program.store.recordCount) {
-    platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
-      return platform::ErrorAction::ContinueNext;
-    });
+    platform::ScopedFailureHandler quiet(
+        program.files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
     if (records::ReadEmployer(program.store, number, record)) {
       name = std::string(records::WithoutTrailingBlanks(record.company));
       if (name.empty()) name = std::string(records::WithoutTrailingBlanks(record.personnel));
@@ -66,7 +65,8 @@ std::string ScreenName(Program& program, int16_t number) {
 
 // Records the messages that were sent, each for the employer in its record
 // now (none for a record since deleted).
-std::vector<Application> ApplicationsOf(Program& program, const std::vector<OutboxMessage>& messages) {
+std::vector<Application> ApplicationsOf(Program& program,
+                                        const std::vector<OutboxMessage>& messages) {
   std::vector<Application> applications;
   for (const OutboxMessage& message : messages) {
     Application application;
@@ -90,7 +90,8 @@ MailSender MailSenderOf(Program& program, const records::Settings& settings) {
   sender.address = settings.email;
   if (!settings.cv.empty()) {
     const bool beside = settings.cv.find('/') == std::string::npos && settings.cv.front() != '~';
-    sender.cvPath = beside ? program.store.dataPrefix + settings.cv : platform::ExpandHome(settings.cv);
+    sender.cvPath =
+        beside ? program.store.dataPrefix + settings.cv : platform::ExpandHome(settings.cv);
   }
   std::string command = settings.send;
   if (command.empty()) command = platform::DefaultSubmitCommand();
@@ -100,8 +101,8 @@ MailSender MailSenderOf(Program& program, const records::Settings& settings) {
     if (platform::ResolveCommand(words, why)) {
       sender.sendCommand = std::move(words);
     } else {
-      program.console.screen.WriteLine(text::SystemTextToCp437("The mail command of the setting send was not found: " +
-                                                               command));
+      program.console.screen.WriteLine(text::SystemTextToCp437(
+          "The mail command of the setting send was not found: " + command));
     }
   }
   int pause = 0;
@@ -114,7 +115,8 @@ MailSender MailSenderOf(Program& program, const records::Settings& settings) {
 }
 
 bool OfferEarlierMessages(Program& program) {
-  platform::Maildir outbox(program.files, program.store.dataPrefix + std::string(records::OutboxName));
+  platform::Maildir outbox(program.files,
+                           program.store.dataPrefix + std::string(records::OutboxName));
   platform::Maildir sent(program.files, program.store.dataPrefix + std::string(records::SentName));
   if (outbox.Messages().empty()) return false;
   MoveListedAsSent(program, outbox, sent);
@@ -123,14 +125,15 @@ bool OfferEarlierMessages(Program& program) {
   const std::vector<OutboxMessage> left = MessagesLeft(program, outbox);
   if (left.empty()) return false;
   const int count = static_cast<int>(left.size());
-  const std::string question = count == 1 ? "1 message from an earlier run was not sent: send it now (Y,N)"
-                                          : std::to_string(count) +
-                                                " messages from an earlier run were not sent: send them now (Y,N)";
+  const std::string question =
+      count == 1 ? "1 message from an earlier run was not sent: send it now (Y,N)"
+                 : std::to_string(count) +
+                       " messages from an earlier run were not sent: send them now (Y,N)";
   if (!AnsweredYes(program, question)) return true;
   if (!sent.Make()) return true;
-  const SendReport report =
-      SendMessages(program, outbox, sent, left, sender, program.files.PrintMilliseconds(),
-                   [&program](const OutboxMessage& message) { return ScreenName(program, message.number); });
+  const SendReport report = SendMessages(
+      program, outbox, sent, left, sender, program.files.PrintMilliseconds(),
+      [&program](const OutboxMessage& message) { return ScreenName(program, message.number); });
   RecordApplications(program, ApplicationsOf(program, report.accepted));
   console::AskAnyLine(program.console, "press RETURN/ENTER to continue");
   return true;
@@ -170,17 +173,18 @@ std::vector<Application> EmailRun::Finish() {
   // plain colours of the run's questions.
   program_.console.screen.SetColour(console::PlainColours);
   // What was put in place is what Close returns, in the order written.
-  std::vector<Application> applications(applications_.begin(),
-                                        applications_.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                    written.size(), applications_.size())));
+  std::vector<Application> applications(
+      applications_.begin(), applications_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                         written.size(), applications_.size())));
   written_ = static_cast<int>(written.size());
   if (written.empty() || sender_.sendCommand.empty()) return applications;
-  const std::string question = written.size() == 1 ? "Send the 1 message now (Y,N)"
-                                                   : "Send the " + std::to_string(written.size()) +
-                                                         " messages now (Y,N)";
+  const std::string question =
+      written.size() == 1 ? "Send the 1 message now (Y,N)"
+                          : "Send the " + std::to_string(written.size()) + " messages now (Y,N)";
   if (!AnsweredYes(program_, question)) return applications;
   const SendReport report = SendMessages(
-      program_, output_.Outbox(), output_.Sent(), written, sender_, program_.files.PrintMilliseconds(),
+      program_, output_.Outbox(), output_.Sent(), written, sender_,
+      program_.files.PrintMilliseconds(),
       [this](const OutboxMessage& message) { return ScreenName(program_, message.number); });
   sent_ = static_cast<int>(report.accepted.size());
   // What was not sent, and why, stays on the screen until the user has read it.
@@ -202,7 +206,8 @@ std::vector<Application> EmailRun::Finish() {
 std::string EmailRun::Made() const {
   if (sent_ == written_) return std::to_string(sent_) + " e-mailed";
   if (sent_ == 0) return Counted(written_, "e-mail", "e-mails") + " in outbox/, not sent";
-  return std::to_string(sent_) + " e-mailed, " + std::to_string(written_ - sent_) + " left in outbox/";
+  return std::to_string(sent_) + " e-mailed, " + std::to_string(written_ - sent_) +
+         " left in outbox/";
 }
 
 AddressedEmployers DueWithEmail(Program& program) {
@@ -211,33 +216,38 @@ AddressedEmployers DueWithEmail(Program& program) {
   std::vector<records::EmployerRecord> due;
   {
     // The index files are read again by the run, which reports what fails.
-    platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
-      return platform::ErrorAction::ContinueNext;
-    });
+    platform::ScopedFailureHandler quiet(
+        program.files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
     std::vector<bool> seen(32768, false);
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(program.schedule)) {
-      if (!program.files.Open(records::IndexFileNumber,
-                              records::IndexFileName(program.store.dataPrefix, file.kind, file.week),
-                              platform::OpenMode::Input)) {
+      if (!program.files.Open(
+              records::IndexFileNumber,
+              records::IndexFileName(program.store.dataPrefix, file.kind, file.week),
+              platform::OpenMode::Input)) {
         continue;
       }
-      records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-        records::EmployerReader reader(program.store, entries);
-        records::EmployerRecord record;
-        for (int16_t entry : entries) {
-          if (entry < 1 || entry > program.store.recordCount || seen[static_cast<std::size_t>(entry)]) continue;
-          if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
-          seen[static_cast<std::size_t>(entry)] = true;
-          numbers.push_back(entry);
-          due.push_back(record);
-        }
-      });
+      records::ForEachIndexBlock(
+          program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+            records::EmployerReader reader(program.store, entries);
+            records::EmployerRecord record;
+            for (int16_t entry : entries) {
+              if (entry < 1 || entry > program.store.recordCount ||
+                  seen[static_cast<std::size_t>(entry)])
+                continue;
+              if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record))
+                continue;
+              seen[static_cast<std::size_t>(entry)] = true;
+              numbers.push_back(entry);
+              due.push_back(record);
+            }
+          });
       program.files.Close(records::IndexFileNumber);
     }
   }
   // Read with the index files closed: the details file needs a file number
   // of its own beside the run's outputs and "employer.dat".
-  const std::vector<std::optional<records::ContactDetails>> details = records::ReadContacts(program.store, numbers, due);
+  const std::vector<std::optional<records::ContactDetails>> details =
+      records::ReadContacts(program.store, numbers, due);
   const records::ContactDate today = Today(program);
   for (std::size_t i = 0; i < details.size() && i < numbers.size(); ++i) {
     if (!details[i] || details[i]->email.empty()) continue;
@@ -259,11 +269,13 @@ namespace {
 // table of its own (the run's holds its outputs, "employer.dat" and an
 // index file), its failures going to the run's handler; "" when it could
 // not be made.
-std::string LetterAsPdf(Program& program, const LetterTemplate& letter, const records::Settings& settings,
-                        const std::string& date, const records::EmployerRecord& record,
-                        const EmployerContact& contact) {
-  platform::FileTable scratch([&program](platform::ErrorCode code) { return program.files.Fail(code); });
-  const platform::Maildir outbox(program.files, program.store.dataPrefix + std::string(records::OutboxName));
+std::string LetterAsPdf(Program& program, const LetterTemplate& letter,
+                        const records::Settings& settings, const std::string& date,
+                        const records::EmployerRecord& record, const EmployerContact& contact) {
+  platform::FileTable scratch(
+      [&program](platform::ErrorCode code) { return program.files.Fail(code); });
+  const platform::Maildir outbox(program.files,
+                                 program.store.dataPrefix + std::string(records::OutboxName));
   const std::string path = outbox.ScratchPath("letter");
   constexpr int Number = 1;
   std::string bytes;
@@ -293,16 +305,18 @@ bool ContentFromTemplate(Program& program, records::Settings& settings, MailCont
   if (!ReadyLetters(program, settings, *letter)) return false;
   const std::string date = LetterDate(program.console.clock.Today(), settings.dateFormat);
   const bool attachLetter = text::AsciiUpper(settings.attachLetter) == "YES";
-  content = [&program, letter, settings, date, attachLetter](int16_t, const records::EmployerRecord& record,
-                                                              const records::ContactDetails& details) {
+  content = [&program, letter, settings, date, attachLetter](
+                int16_t, const records::EmployerRecord& record,
+                const records::ContactDetails& details) {
     EmployerContact contact;
     contact.position = text::Cp437ToUtf8(details.position);
     contact.email = text::Cp437ToUtf8(details.email);
     contact.phone = text::Cp437ToUtf8(details.phone);
     contact.web = text::Cp437ToUtf8(details.web);
     const FilledLetter filled = FillLetter(*letter, LetterValues(record, settings, date, contact));
-    return MailContent{filled.subject, filled.body,
-                       attachLetter ? LetterAsPdf(program, *letter, settings, date, record, contact) : ""};
+    return MailContent{
+        filled.subject, filled.body,
+        attachLetter ? LetterAsPdf(program, *letter, settings, date, record, contact) : ""};
   };
   return true;
 }
@@ -318,8 +332,8 @@ std::unique_ptr<EmailRun> AskForEmail(Program& program) {
   while (AskEmailInstead(program, count)) {
     MailContentMaker content;
     if (!ContentFromTemplate(program, settings, content)) continue;
-    auto email = std::make_unique<EmailRun>(program, MailSenderOf(program, settings), std::move(content),
-                                            addressed);
+    auto email = std::make_unique<EmailRun>(program, MailSenderOf(program, settings),
+                                            std::move(content), addressed);
     if (email->Open()) return email;
   }
   return nullptr;

@@ -47,8 +47,8 @@ struct MailContent {
 };
 
 // Makes the message of one employer: its number, record and details.
-using MailContentMaker =
-    std::function<MailContent(int16_t, const records::EmployerRecord&, const records::ContactDetails&)>;
+using MailContentMaker = std::function<MailContent(int16_t, const records::EmployerRecord&,
+                                                   const records::ContactDetails&)>;
 
 // What the settings give for e-mail: the sender, the CV beside the settings
 // (or where a path with a "/" or "~" leads), the submission command
@@ -79,7 +79,8 @@ AddressedEmployers DueWithEmail(Program& program);
 // The e-mail channel of one run.
 class EmailRun {
  public:
-  EmailRun(Program& program, MailSender sender, MailContentMaker content, AddressedEmployers addressed);
+  EmailRun(Program& program, MailSender sender, MailContentMaker content,
+           AddressedEmployers addressed);
   ~EmailRun();
   EmailRun(const EmailRun&) = delete;
   EmailRun& operator=(const EmailRun&) = delete;

@@ -37,8 +37,10 @@ using testing_support::ReadText;
 using testing_support::TestTerminal;
 using testing_support::WriteText;
 
-EmployerRecord Employer(const std::string& personnel, const std::string& company, int16_t week = 3) {
-  return testing_support::Employer('L', week, personnel, company, "", "1 Main St", "Springfield, IL 62701", "");
+EmployerRecord Employer(const std::string& personnel, const std::string& company,
+                        int16_t week = 3) {
+  return testing_support::Employer('L', week, personnel, company, "", "1 Main St",
+                                   "Springfield, IL 62701", "");
 }
 
 // 1 Jürgen Groß at Café Ωmega (e-mail), 2 Acme Corp (post only), 3 Globex
@@ -63,11 +65,13 @@ class EmailRunTest : public ::testing::Test {
     ASSERT_TRUE(records::WriteContact(program.store, 1, Cafe, Details(CafeAddress)));
     ASSERT_TRUE(records::WriteContact(program.store, 3, Globex, Details(GlobexAddress)));
     WriteText(dir.path() / "cv.pdf", Cv());
-    WriteText(dir.path() / "letter.txt",
-              "Subject: Application {{#personnel}}to {{personnel}} {{/personnel}}at {{company}}\n\n"
-              "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}\n\n"
-              "I would like to work at {{company}} and am writing to ask whether you have an opening for "
-              "someone like me.\n\nYours sincerely,\n{{my_name}}\n");
+    WriteText(
+        dir.path() / "letter.txt",
+        "Subject: Application {{#personnel}}to {{personnel}} {{/personnel}}at {{company}}\n\n"
+        "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or "
+        "Madam,{{/personnel}}\n\n"
+        "I would like to work at {{company}} and am writing to ask whether you have an opening for "
+        "someone like me.\n\nYours sincerely,\n{{my_name}}\n");
     files.SetTimeLimits(2000, 20000);
     // Every screen shown, as the user saw it before the next replaced it.
     term.onPresent = [this] { seen += Screen(); };
@@ -79,7 +83,9 @@ class EmailRunTest : public ::testing::Test {
   }
   void Settings(const std::string& send, const std::string& more = "") {
     WriteText(dir.path() / "marrowick.conf",
-              "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " + send + "\n" + more);
+              "name = Ren\xC3\xA9"
+              "e Dupont\nemail = renee@example.org\ncv = cv.pdf\nsend = " +
+                  send + "\n" + more);
   }
   // Runs the extraction with the post answers, then `answers`.
   void Run(const std::vector<std::string>& answers) {
@@ -90,7 +96,9 @@ class EmailRunTest : public ::testing::Test {
     ExtractionRun(program);
   }
   // Whether a screen shown during the run held `text` on one row.
-  bool Shows(const std::string& text) const { return (seen + Screen()).find(text) != std::string::npos; }
+  bool Shows(const std::string& text) const {
+    return (seen + Screen()).find(text) != std::string::npos;
+  }
   std::string Screen() const {
     std::string all;
     for (int row = 1; row <= 25; ++row) all += console.screen.Text(row) + "\n";
@@ -101,7 +109,8 @@ class EmailRunTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const char* part : {"new", "cur"}) {
       if (!fs::exists(dir.path() / name / part)) continue;
-      for (const auto& entry : fs::directory_iterator(dir.path() / name / part)) names.push_back(entry.path().string());
+      for (const auto& entry : fs::directory_iterator(dir.path() / name / part))
+        names.push_back(entry.path().string());
     }
     return names;
   }
@@ -150,12 +159,16 @@ TEST_F(EmailRunTest, EmployersWithAnAddressAreEMailedAndTheOthersGoByPost) {
   ASSERT_EQ(received.size(), 2u);
   ReadBackMessage cafe = testing_support::ReadMessage(received[0]);
   EXPECT_TRUE(cafe.defects.empty()) << cafe.defects.front();
-  EXPECT_EQ(cafe.from, (std::vector<std::pair<std::string, std::string>>{{"Renée Dupont", "renee@example.org"}}));
-  EXPECT_EQ(cafe.to, (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", CafeAddress}}));
+  EXPECT_EQ(
+      cafe.from,
+      (std::vector<std::pair<std::string, std::string>>{{"Renée Dupont", "renee@example.org"}}));
+  EXPECT_EQ(cafe.to,
+            (std::vector<std::pair<std::string, std::string>>{{"Jürgen Groß", CafeAddress}}));
   EXPECT_EQ(cafe.headers["Subject"], "Application to Jürgen Groß at Café Ωmega");
-  EXPECT_EQ(cafe.body,
-            "Dear Jürgen Groß,\n\nI would like to work at Café Ωmega and am writing to ask whether you\n"
-            "have an opening for someone like me.\n\nYours sincerely,\nRenée Dupont\n");
+  EXPECT_EQ(
+      cafe.body,
+      "Dear Jürgen Groß,\n\nI would like to work at Café Ωmega and am writing to ask whether you\n"
+      "have an opening for someone like me.\n\nYours sincerely,\nRenée Dupont\n");
   ASSERT_EQ(cafe.attachments.size(), 1u);
   EXPECT_EQ(cafe.attachments[0].fileName, "cv.pdf");
   EXPECT_TRUE(cafe.attachments[0].bytes == Cv());
@@ -190,8 +203,9 @@ TEST_F(EmailRunTest, TheSendPauseIsInWholeSecondsUpToAnHour) {
   const struct {
     const char* setting;
     int seconds;
-  } cases[] = {{"", 0}, {"0", 0}, {"5", 5}, {"90 seconds", 90}, {"1.5", 1}, {"soon", 0}, {"-3", 0},
-               {"3600", 3600}, {"3601", 3600}, {"99999999999999999999", 3600}};
+  } cases[] = {
+      {"", 0},     {"0", 0},  {"5", 5},       {"90 seconds", 90}, {"1.5", 1},
+      {"soon", 0}, {"-3", 0}, {"3600", 3600}, {"3601", 3600},     {"99999999999999999999", 3600}};
   for (const auto& c : cases) {
     records::Settings settings;
     settings.send = "none";
@@ -207,7 +221,8 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
     Settings(refusing.SendCommand());
     Run({"Y", "Y", "", ""});
     EXPECT_TRUE(Shows("1 e-mailed, 1 left in outbox/")) << seen;
-    EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted")) << seen;
+    EXPECT_TRUE(Shows("  Not sent: msmtp: recipient address " + CafeAddress + " not accepted"))
+        << seen;
     EXPECT_EQ(refusing.Received().size(), 1u);
   }
   EXPECT_EQ(Folder("outbox").size(), 1u);
@@ -257,7 +272,8 @@ TEST_F(EmailRunTest, SentMessagesThatCannotBeMovedAreNeverSentTwice) {
   struct Unlock {
     fs::path path;
     ~Unlock() {
-      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) ADD_FAILURE() << path;
+      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+        ADD_FAILURE() << path;
     }
   } unlock{cur};
   std::vector<platform::ErrorCode> failures;
@@ -266,7 +282,8 @@ TEST_F(EmailRunTest, SentMessagesThatCannotBeMovedAreNeverSentTwice) {
     return platform::ErrorAction::ContinueNext;
   });
   Run({"Y", "Y", "", ""});
-  EXPECT_TRUE(Shows("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent")) << seen;
+  EXPECT_TRUE(Shows("  Sent; it cannot be moved to sent/ and stays in outbox/, marked as sent"))
+      << seen;
   EXPECT_TRUE(Shows("2 e-mailed, 1 merge line in ")) << seen;
   // Each move's failure went to the handler (among what the run passes over).
   EXPECT_EQ(std::count(failures.begin(), failures.end(), platform::Error::PermissionDenied), 2);
@@ -301,8 +318,10 @@ TEST_F(EmailRunTest, WithoutASendCommandTheMessagesAreWrittenAndRecordedAsNotSen
   EXPECT_EQ(Folder("outbox").size(), 2u);
   const std::vector<std::string> rows = LogRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_TRUE(rows[1].ends_with(",\"e-mail written, not sent\",," + CafeAddress + ",,,")) << rows[1];
-  EXPECT_TRUE(rows[2].ends_with(",\"e-mail written, not sent\",," + GlobexAddress + ",,,")) << rows[2];
+  EXPECT_TRUE(rows[1].ends_with(",\"e-mail written, not sent\",," + CafeAddress + ",,,"))
+      << rows[1];
+  EXPECT_TRUE(rows[2].ends_with(",\"e-mail written, not sent\",," + GlobexAddress + ",,,"))
+      << rows[2];
   EXPECT_EQ(History(3), "311226");
 }
 
@@ -314,7 +333,8 @@ TEST_F(EmailRunTest, NoToTheQuestionSendsEveryoneByPost) {
   for (std::string line; std::getline(merged, line);) ++lines;
   EXPECT_EQ(lines, 3);
   EXPECT_TRUE(Folder("outbox").empty());
-  for (const std::string& row : LogRows()) EXPECT_NE(row.find(",mailed application,"), std::string::npos) << row;
+  for (const std::string& row : LogRows())
+    EXPECT_NE(row.find(",mailed application,"), std::string::npos) << row;
 }
 
 TEST_F(EmailRunTest, ACvThatIsNoPdfIsRefusedAndTheQuestionAskedAgain) {
@@ -357,7 +377,8 @@ TEST_F(EmailRunTest, WithAttachLetterEachMessageCarriesItsLetterAsAPdf) {
   EXPECT_EQ(globex.attachments[1].fileName, "letter.pdf");
   EXPECT_EQ(globex.attachments[1].contentType, "application/pdf");
   WriteText(dir.path() / "letter-read.pdf", globex.attachments[1].bytes);
-  const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(dir.path() / "letter-read.pdf");
+  const std::vector<testing_support::PdfPage> pages =
+      testing_support::ReadPdfPages(dir.path() / "letter-read.pdf");
   ASSERT_EQ(pages.size(), 1u);
   std::string words;
   for (const testing_support::PdfWord& word : pages[0].words) words += word.text + " ";

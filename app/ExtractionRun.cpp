@@ -55,8 +55,8 @@
 #include "console/Console.h"
 #include "platform/FileKind.h"
 #include "platform/Files.h"
-#include "platform/ScopedFailureHandler.h"
 #include "platform/PdfPages.h"
+#include "platform/ScopedFailureHandler.h"
 #include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
@@ -122,16 +122,18 @@ void ReadContactsOfTheWeek(Program& program, Run& run) {
     const std::string name = records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
     if (platform::FileKindOf(name) != platform::FileKind::Regular) continue;
     if (!program.files.Open(records::IndexFileNumber, name, platform::OpenMode::Input)) continue;
-    records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-      for (int16_t n : entries) {
-        if (n < 1 || seen[static_cast<std::size_t>(n)]) continue;
-        seen[static_cast<std::size_t>(n)] = true;
-        numbers.push_back(n);
-      }
-    });
+    records::ForEachIndexBlock(program.files, records::IndexFileNumber,
+                               [&](std::span<const int16_t> entries) {
+                                 for (int16_t n : entries) {
+                                   if (n < 1 || seen[static_cast<std::size_t>(n)]) continue;
+                                   seen[static_cast<std::size_t>(n)] = true;
+                                   numbers.push_back(n);
+                                 }
+                               });
     program.files.Close(records::IndexFileNumber);
   }
-  std::vector<std::optional<records::OwnedContact>> read = records::ReadCurrentContacts(program.store, numbers);
+  std::vector<std::optional<records::OwnedContact>> read =
+      records::ReadCurrentContacts(program.store, numbers);
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     if (read[k]) run.contacts.emplace(numbers[k], std::move(*read[k]));
   }
@@ -189,7 +191,8 @@ void WriteWrapped(console::Screen& screen, std::string_view text) {
 // The names the settings give to files of the user's own (the letter
 // template, the CV), which no output may be.
 void RefuseSettingsFiles(Program& program, std::vector<std::string>& refused) {
-  const records::Settings settings = records::ReadSettingsFile(program.files, program.store.dataPrefix).settings;
+  const records::Settings settings =
+      records::ReadSettingsFile(program.files, program.store.dataPrefix).settings;
   for (const std::string* named : {&settings.letter, &settings.cv}) {
     if (!named->empty()) refused.push_back(FileNamedInSettings(program.store.dataPrefix, *named));
   }
@@ -206,34 +209,38 @@ constexpr int LookAheadWeeks = 13;
 
 NextDue NextDueWeek(Program& program) {
   // A forecast: a file that is missing or cannot be read counts nobody.
-  platform::ScopedFailureHandler quiet(program.files, [](platform::ErrorCode) {
-    return platform::ErrorAction::ContinueNext;
-  });
+  platform::ScopedFailureHandler quiet(
+      program.files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   using namespace std::chrono;
   const platform::CalendarDate today = program.console.clock.Today();
   const sys_days day{year{today.year} / month{static_cast<unsigned>(today.month)} /
                      std::chrono::day{static_cast<unsigned>(today.day)}};
   for (int week = 1; week <= LookAheadWeeks; ++week) {
     const year_month_day then{day + days{7 * week}};
-    const calendar::ScheduleNumbers schedule = calendar::ComputeSchedule(calendar::MakeDateText(
-        static_cast<int16_t>(static_cast<unsigned>(then.month())), static_cast<int16_t>(static_cast<unsigned>(then.day())),
-        static_cast<int16_t>(static_cast<int>(then.year()))));
+    const calendar::ScheduleNumbers schedule = calendar::ComputeSchedule(
+        calendar::MakeDateText(static_cast<int16_t>(static_cast<unsigned>(then.month())),
+                               static_cast<int16_t>(static_cast<unsigned>(then.day())),
+                               static_cast<int16_t>(static_cast<int>(then.year()))));
     std::vector<bool> counted(32768, false);
     int employers = 0;
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(schedule)) {
-      const std::string name = records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
+      const std::string name =
+          records::IndexFileName(program.store.dataPrefix, file.kind, file.week);
       if (platform::FileKindOf(name) != platform::FileKind::Regular) continue;
       if (!program.files.Open(records::IndexFileNumber, name, platform::OpenMode::Input)) continue;
-      records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-        records::EmployerReader reader(program.store, entries);
-        records::EmployerRecord record;
-        for (int16_t n : entries) {
-          if (n < 1 || n > program.store.recordCount || counted[static_cast<std::size_t>(n)]) continue;
-          if (!reader.Read(n, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
-          counted[static_cast<std::size_t>(n)] = true;
-          ++employers;
-        }
-      });
+      records::ForEachIndexBlock(
+          program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+            records::EmployerReader reader(program.store, entries);
+            records::EmployerRecord record;
+            for (int16_t n : entries) {
+              if (n < 1 || n > program.store.recordCount || counted[static_cast<std::size_t>(n)])
+                continue;
+              if (!reader.Read(n, record) || !records::BelongsIn(file.kind, file.week, record))
+                continue;
+              counted[static_cast<std::size_t>(n)] = true;
+              ++employers;
+            }
+          });
       program.files.Close(records::IndexFileNumber);
     }
     if (employers > 0) return {schedule.cycleWeek, employers};
@@ -251,7 +258,8 @@ void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_
     if (!made.empty()) made += ", ";
     made += output->Made();
   }
-  made += "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
+  made +=
+      "; " + std::to_string(count) + (count == 1 ? " application" : " applications") + " logged";
   console::Screen& screen = program.console.screen;
   screen.SetColour(console::PlainColours);
   screen.Clear();
@@ -260,9 +268,11 @@ void ShowClosingScreen(Program& program, const Run& run, bool logged, std::size_
   if (run.due == 0) {
     const NextDue next = NextDueWeek(program);
     made = next.employers == 0
-               ? "Nobody is due this week, nor in the next " + std::to_string(LookAheadWeeks) + " weeks"
-               : "Nobody is due this week; the next employers are due in week " + std::to_string(next.cycleWeek) +
-                     " (" + std::to_string(next.employers) + (next.employers == 1 ? " employer)" : " employers)");
+               ? "Nobody is due this week, nor in the next " + std::to_string(LookAheadWeeks) +
+                     " weeks"
+               : "Nobody is due this week; the next employers are due in week " +
+                     std::to_string(next.cycleWeek) + " (" + std::to_string(next.employers) +
+                     (next.employers == 1 ? " employer)" : " employers)");
   }
   const std::string lines = text::WrapLines(made, 79);
   for (std::size_t at = 0; at < lines.size();) {
@@ -324,16 +334,20 @@ void ExtractEntry(Program& program, Run& run, const records::IndexWeek& file,
     if (noAddress && output->NeedsAddress()) continue;
     written = output->Write(entry, program.current, contact) && written;
   }
-  if (written) run.sent.push_back({entry, program.current, contact, noAddress ? NoPostalAddress : MailedApplication});
+  if (written)
+    run.sent.push_back(
+        {entry, program.current, contact, noAddress ? NoPostalAddress : MailedApplication});
 }
 
 // Every entry of one opened index file, in file order, the file read a block
 // at a time and the records of a block read together where they lie close.
 void ExtractIndexFile(Program& program, Run& run, const records::IndexWeek& file) {
-  records::ForEachIndexBlock(program.files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-    records::EmployerReader reader(program.store, entries);
-    for (int16_t entry : entries) ExtractEntry(program, run, file, reader, entry);
-  });
+  records::ForEachIndexBlock(program.files, records::IndexFileNumber,
+                             [&](std::span<const int16_t> entries) {
+                               records::EmployerReader reader(program.store, entries);
+                               for (int16_t entry : entries)
+                                 ExtractEntry(program, run, file, reader, entry);
+                             });
 }
 
 // Opens the index file of one week and extracts it; a file that does not
@@ -363,7 +377,8 @@ void ExtractWeek(Program& program, Run& run, const records::IndexWeek& file) {
 bool PdfFontsInstalled(Program& program, bool paragraphs) {
   const std::string missing = platform::MissingPdfFont(paragraphs);
   if (missing.empty()) return true;
-  program.console.screen.WriteLine("the font " + missing + " is not installed: install fonts-dejavu-core");
+  program.console.screen.WriteLine("the font " + missing +
+                                   " is not installed: install fonts-dejavu-core");
   return false;
 }
 
@@ -389,7 +404,8 @@ bool ExtractionRun(Program& program) {
   ReadContactsOfTheWeek(program, run);
   std::vector<std::string> refused = records::DataFileNames(program.store.dataPrefix);
   RefuseSettingsFiles(program, refused);
-  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix)) refused.push_back(folder);
+  for (const std::string& folder : records::DataFolderNames(program.store.dataPrefix))
+    refused.push_back(folder);
   std::string mergeName;
   // The index files are opened under their own number while the run's
   // files are open.
@@ -397,17 +413,18 @@ bool ExtractionRun(Program& program) {
   // Letters need their template, checked before anything is written.
   auto lettersReady = [&program, &run](const std::string& name) {
     run.letters = IsLettersName(name);
-    return !run.letters || (PdfFontsInstalled(program, true) &&
-                            ReadyLetters(program, run.letterSources.settings, run.letterSources.letter));
+    return !run.letters ||
+           (PdfFontsInstalled(program, true) &&
+            ReadyLetters(program, run.letterSources.settings, run.letterSources.letter));
   };
-  if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output, refused,
-                     mergeName, {}, lettersReady)) {
+  if (!session::AskOutputFile(program, MergeQuestion, run.mergeFile, platform::OpenMode::Output,
+                              refused, mergeName, {}, lettersReady)) {
     return false;
   }
   console.screen.LineEnd();
   run.letterSources.date = LetterDate(today, run.letterSources.settings.dateFormat);
-  run.outputs.push_back(
-      MakeMergeOutput(files, run.mergeFile, mergeName, today, run.letters ? &run.letterSources : nullptr));
+  run.outputs.push_back(MakeMergeOutput(files, run.mergeFile, mergeName, today,
+                                        run.letters ? &run.letterSources : nullptr));
 
   refused.push_back(mergeName);
   std::string deviceName;
@@ -416,8 +433,8 @@ bool ExtractionRun(Program& program) {
   const auto labelsReady = [&program](const std::string& name) {
     return !IsPdfName(name) || PdfFontsInstalled(program, false);
   };
-  if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device, refused,
-                     deviceName, LabelOpenMode, labelsReady)) {
+  if (!session::AskOutputFile(program, DeviceQuestion, run.labelDevice, platform::OpenMode::Device,
+                              refused, deviceName, LabelOpenMode, labelsReady)) {
     files.Discard(run.mergeFile);
     return false;
   }
@@ -433,7 +450,8 @@ bool ExtractionRun(Program& program) {
       sheets.remembered = session::ReadUserSettings(program).labelSheet;
       sheets.refused = refused;
     }
-    std::unique_ptr<RunOutput> labels = MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets);
+    std::unique_ptr<RunOutput> labels =
+        MakeLabelOutput(console, files, run.labelDevice, deviceName, sheets);
     if (!labels) {
       // Given up at the sheet questions: both files as they were.
       files.Discard(run.labelDevice);
@@ -499,7 +517,8 @@ bool ExtractionRun(Program& program) {
     for (const std::string& line : recording) WriteWrapped(console.screen, line);
     console::AskAnyLine(console, "press RETURN/ENTER to continue");
   }
-  if (run.letters || (run.email && run.email->Written() > 0)) ShowClosingScreen(program, run, logged, loggedCount);
+  if (run.letters || (run.email && run.email->Written() > 0))
+    ShowClosingScreen(program, run, logged, loggedCount);
   return true;
 }
 

@@ -9,10 +9,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <algorithm>
-
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -21,16 +17,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/CreationMenu.h"
-#include "records/ContactDetails.h"
 #include "app/LabelSheet.h"
 #include "app/MergeCsv.h"
 #include "app/Program.h"
@@ -38,12 +33,13 @@
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "platform/PaperSize.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/History.h"
 #include "session/ErrorHandler.h"
-#include "tests/support/DeviceNode.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
@@ -59,7 +55,11 @@ using testing_support::TempDir;
 using testing_support::TestTerminal;
 
 const std::string FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
-const std::string EpsonBytes = "\x1b" "C\x06\x1b" "A\x0a\x1b" "M\x1bx\x01";
+const std::string EpsonBytes =
+    "\x1b"
+    "C\x06\x1b"
+    "A\x0a\x1b"
+    "M\x1bx\x01";
 
 struct Fields {
   std::string personnel, company, location, address, cityStateZip, note;
@@ -80,8 +80,7 @@ EmployerRecord Employer(const Fields& f, char code = 'L', int16_t week = 3) {
 
 // One label line as printed: `t` blanks and the 42 characters of the field.
 std::string Printed(int t, const std::string& text) {
-  return std::string(static_cast<std::size_t>(t), ' ') + text +
-         std::string(42 - text.size(), ' ');
+  return std::string(static_cast<std::size_t>(t), ' ') + text + std::string(42 - text.size(), ' ');
 }
 std::string Line(int t, const std::string& text) { return Printed(t, text) + "\r\n"; }
 std::string CompanyLine(int t, const std::string& text) {
@@ -95,15 +94,16 @@ std::string EmptyLines(int n) {
 
 // The label example: personnel 14 characters, company 9, location blank,
 // address 10, city 21.
-const Fields Example{"Personnel Dept", "Acme Corp", "", "12 Main St", "Springfield, IL 62701",
-                     "seen in the Times"};
+const Fields Example{"Personnel Dept",        "Acme Corp",        "", "12 Main St",
+                     "Springfield, IL 62701", "seen in the Times"};
 const std::string ExampleMerge =
     "Personnel Dept\\Acme Corp\\\\12 Main St\\Springfield, IL 62701\\seen in the Times\r\n";
 const std::string ExampleLabel = Line(13, "Personnel Dept") + CompanyLine(15, "Acme Corp") +
                                  Line(15, "12 Main St") + Line(9, "Springfield, IL 62701");
 
 const Fields Other{"Hiring Manager", "Globex", "Suite 9", "1 Elm Rd", "Shelbyville, IL 62565", ""};
-const std::string OtherMerge = "Hiring Manager\\Globex\\Suite 9\\1 Elm Rd\\Shelbyville, IL 62565\\\r\n";
+const std::string OtherMerge =
+    "Hiring Manager\\Globex\\Suite 9\\1 Elm Rd\\Shelbyville, IL 62565\\\r\n";
 const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Globex") +
                                Line(17, "Suite 9") + Line(16, "1 Elm Rd") +
                                Line(9, "Shelbyville, IL 62565");
@@ -230,8 +230,8 @@ TEST(LabelLines, TextIsCentredOnColumn21) {
   struct Case {
     int length;
     int blanks;
-  } cases[] = {{1, 19},  {2, 19},  {3, 19},  {4, 18}, {5, 17}, {10, 15},
-               {20, 10}, {21, 9},  {40, 0},  {41, 0}, {42, 0}};
+  } cases[] = {{1, 19},  {2, 19}, {3, 19}, {4, 18}, {5, 17}, {10, 15},
+               {20, 10}, {21, 9}, {40, 0}, {41, 0}, {42, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string text(static_cast<std::size_t>(c.length), 'x');
@@ -246,17 +246,17 @@ TEST(LabelLines, TextIsCentredOnColumn21) {
 TEST(LabelLines, ControlBytesArePrintedAsBlanks) {
   const std::vector<std::string> lines =
       LabelLines(Employer({"Ann\x1b@", "Acme\x0c\r", "\n", "12\rMain", "", ""}), false);
-  EXPECT_EQ(lines, (std::vector<std::string>{Line(17, "Ann @"), CompanyLine(18, "Acme"), Line(17, "12 Main"),
-                                             "\r\n", "\r\n", "\r\n", "\r\n"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{Line(17, "Ann @"), CompanyLine(18, "Acme"),
+                                             Line(17, "12 Main"), "\r\n", "\r\n", "\r\n", "\r\n"}));
 }
 
 TEST(LabelLines, OneWritePerLineAndTheEndOfTheLabel) {
   EmployerRecord record = Employer(Example);
   std::vector<std::string> plain = LabelLines(record, false);
-  EXPECT_EQ(plain, (std::vector<std::string>{Line(13, "Personnel Dept"),
-                                             CompanyLine(15, "Acme Corp"), Line(15, "12 Main St"),
-                                             Line(9, "Springfield, IL 62701"), "\r\n", "\r\n",
-                                             "\r\n"}));
+  EXPECT_EQ(plain,
+            (std::vector<std::string>{Line(13, "Personnel Dept"), CompanyLine(15, "Acme Corp"),
+                                      Line(15, "12 Main St"), Line(9, "Springfield, IL 62701"),
+                                      "\r\n", "\r\n", "\r\n"}));
   std::vector<std::string> epson = LabelLines(record, true);
   ASSERT_EQ(epson.size(), 5u);
   EXPECT_EQ(epson.back(), "\f");
@@ -279,11 +279,7 @@ TEST(ExtractionRun, LabelsAndMergeLinesOfDueRecords) {
        "Ann Smith\\Initech\\\\\\\\note\r\n",
        Line(15, "Ann Smith") + CompanyLine(17, "Initech"),
        5},
-      {"no address line",
-       {"", "", "", "", "", "only a note"},
-       "\\\\\\\\\\only a note\r\n",
-       "",
-       7},
+      {"no address line", {"", "", "", "", "", "only a note"}, "\\\\\\\\\\only a note\r\n", "", 7},
       {"a full field and a one-character field",
        {std::string(42, 'W'), "Z", "", "", "", ""},
        std::string(42, 'W') + "\\Z\\\\\\\\\r\n",
@@ -297,8 +293,8 @@ TEST(ExtractionRun, LabelsAndMergeLinesOfDueRecords) {
       s.WriteIndex("local. 3", {1});
       s.Run(epson ? "Y" : "N");
       EXPECT_EQ(s.Merge(), c.merge);
-      EXPECT_EQ(s.Labels(), epson ? EpsonBytes + c.labelLines + "\f"
-                                  : c.labelLines + EmptyLines(c.emptyLines));
+      EXPECT_EQ(s.Labels(),
+                epson ? EpsonBytes + c.labelLines + "\f" : c.labelLines + EmptyLines(c.emptyLines));
       // The last card stays on the screen; only "employer.dat" stays open.
       EXPECT_EQ(s.console.screen.Text(5, 5, 18), "Record No.  1 ");
       EXPECT_EQ(s.files.OpenCount(), 1);
@@ -361,8 +357,11 @@ TEST(ExtractionRun, AWeekWithoutIndexFiles) {
   EXPECT_EQ(s.console.screen.Text(local + 1, 1, 17), "There is no file ");
   std::string shown;  // the rows one after the other, as a sentence runs on
   for (int row = 1; row <= 25; ++row) shown += s.console.screen.Text(row);
-  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "local. 3" + none), std::string::npos);
-  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "distant. 7" + none), std::string::npos) << shown;
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "local. 3" + none),
+            std::string::npos);
+  EXPECT_NE(shown.find("There is no file " + s.dir.Prefix() + "distant. 7" + none),
+            std::string::npos)
+      << shown;
   EXPECT_EQ(s.program.errors.lastErrorCode, 53);
   EXPECT_TRUE(std::filesystem::exists(s.merge));
   EXPECT_EQ(s.Merge(), "");
@@ -385,14 +384,15 @@ TEST(ExtractionRun, OnlyYMeansEpson) {
   struct Case {
     const char* answer;
     bool epson;
-  } cases[] = {{"y", true},    {"Y", true}, {" y ", true}, {"yes", false},
+  } cases[] = {{"y", true},    {"Y", true},  {" y ", true}, {"yes", false},
                {"Yes", false}, {"N", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.answer + "\"");
     Session s({Employer(Example)});
     s.WriteIndex("local. 3", {1});
     s.Run(c.answer);
-    EXPECT_EQ(s.Labels(), c.epson ? EpsonBytes + ExampleLabel + "\f" : ExampleLabel + EmptyLines(3));
+    EXPECT_EQ(s.Labels(),
+              c.epson ? EpsonBytes + ExampleLabel + "\f" : ExampleLabel + EmptyLines(3));
   }
 }
 
@@ -417,7 +417,9 @@ TEST(ExtractionRun, AnIndexFileThatIsNoRegularFileIsPassedOver) {
   s.RemoveIndex("local. 3");
   ASSERT_EQ(::mkfifo((s.dir.path() / "local. 3").c_str(), 0600), 0);
   s.Run("N");
-  EXPECT_EQ(s.RowsShowing("Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
+  EXPECT_EQ(
+      s.RowsShowing("Path/File access error. UNRECOVERABLE FILE ERROR will attempt to continue"),
+      1);
   EXPECT_EQ(s.program.errors.lastErrorCode, platform::Error::FileNotFound);  // the files after it
   EXPECT_FALSE(s.files.IsOpen(records::IndexFileNumber));
   EXPECT_EQ(s.Merge(), "");
@@ -459,12 +461,19 @@ const std::string AccessError =
 // usable name then runs as usual; an empty answer ends the run, writing
 // nothing, with the message still on the screen above the question.
 TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
-  const std::string PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
+  const std::string PathNotFound =
+      "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
   const std::string BadName = "Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue";
   using Named = std::filesystem::path;
-  auto missingFolder = [](const Named& named) { return "The folder " + named.parent_path().string() + " does not exist."; };
-  auto unusable = [](const Named& named) { return named.string() + " is a folder, a pipe or a device, or may not be written."; };
-  auto endsInSlash = [](const Named& named) { return named.string() + " ends in /, which names a folder, not a file."; };
+  auto missingFolder = [](const Named& named) {
+    return "The folder " + named.parent_path().string() + " does not exist.";
+  };
+  auto unusable = [](const Named& named) {
+    return named.string() + " is a folder, a pipe or a device, or may not be written.";
+  };
+  auto endsInSlash = [](const Named& named) {
+    return named.string() + " ends in /, which names a folder, not a file.";
+  };
   auto loop = [](const Named& named) { return named.string() + " leads round a loop of links."; };
   struct Case {
     const char* name;
@@ -473,17 +482,20 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
     std::string message;
     std::function<std::string(const Named&)> plain;
   } cases[] = {
-      {"merge file in a missing folder", false, "no such folder/merge.txt", PathNotFound, missingFolder},
+      {"merge file in a missing folder", false, "no such folder/merge.txt", PathNotFound,
+       missingFolder},
       {"merge file that is a folder", false, "folder", AccessError, unusable},
       {"merge file nobody may write", false, "read-only.txt", AccessError, unusable},
       {"merge file named as a folder", false, "merge.csv/", BadName, endsInSlash},
-      {"label device in a missing folder", true, "no such folder/labels.prn", PathNotFound, missingFolder},
+      {"label device in a missing folder", true, "no such folder/labels.prn", PathNotFound,
+       missingFolder},
       {"label device that is a folder", true, "folder", AccessError, unusable},
       {"label device through a loop of links", true, "loop", BadName, loop},
   };
   for (const Case& c : cases) {
     for (bool giveUp : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (giveUp ? ", then an empty answer" : ", then a usable one"));
+      SCOPED_TRACE(std::string(c.name) +
+                   (giveUp ? ", then an empty answer" : ", then a usable one"));
       Session s({Employer(Example)});
       s.WriteIndex("local. 3", {1});
       std::filesystem::create_directory(s.dir.path() / "folder");
@@ -518,8 +530,9 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
         EXPECT_GT(messageRow, s.RowStartingWith(question));
         EXPECT_EQ(s.Merge(), "last week\r\n");
         EXPECT_FALSE(std::filesystem::exists(s.labels));
-        EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "folder",
-                                                       "local. 3", "loop", "merge.txt", "read-only.txt"}));
+        EXPECT_EQ(s.Names(),
+                  (std::vector<std::string>{"deleted.rec", "employer.dat", "folder", "local. 3",
+                                            "loop", "merge.txt", "read-only.txt"}));
       } else {
         EXPECT_EQ(s.Merge(), ExampleMerge);
         EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
@@ -547,7 +560,8 @@ TEST(ExtractionRun, AnEmptyNameGivesTheRunUp) {
     EXPECT_EQ(s.files.OpenCount(), 1);
     EXPECT_EQ(s.Merge(), "last week\r\n");
     EXPECT_FALSE(std::filesystem::exists(s.labels));
-    EXPECT_EQ(s.Names(), (std::vector<std::string>{"deleted.rec", "employer.dat", "local. 3", "merge.txt"}));
+    EXPECT_EQ(s.Names(),
+              (std::vector<std::string>{"deleted.rec", "employer.dat", "local. 3", "merge.txt"}));
   }
 }
 
@@ -587,7 +601,8 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
     testing_support::WriteText(s.merge, "last week\r\n");
     struct stat before {};
     ASSERT_EQ(::stat((s.dir.path() / "employer.dat").c_str(), &before), 0);
-    const std::vector<uint8_t> employers = testing_support::ReadBytes(s.dir.path() / "employer.dat");
+    const std::vector<uint8_t> employers =
+        testing_support::ReadBytes(s.dir.path() / "employer.dat");
     const std::vector<std::string> names = s.Names();
 
     if (c.forLabels) s.term.TypeLine(s.merge.string());
@@ -601,8 +616,9 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
     EXPECT_EQ(s.RowsShowing(otherOutput ? "That is already an output of this run."
                                         : "That is one of your data files."),
               1);
-    EXPECT_EQ(s.RowStartingWith(AccessError) + 1,
-              s.RowStartingWith(otherOutput ? "That is already" : "That is one of your data files."));
+    EXPECT_EQ(
+        s.RowStartingWith(AccessError) + 1,
+        s.RowStartingWith(otherOutput ? "That is already" : "That is one of your data files."));
     EXPECT_EQ(s.program.errors.lastErrorCode, 75);
     EXPECT_EQ(testing_support::ReadBytes(s.dir.path() / "employer.dat"), employers);
     struct stat after {};
@@ -628,11 +644,16 @@ TEST(ExtractionRun, NamesReachTheSystemInItsOwnEncoding) {
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome ? savedHome : "";
   setenv("HOME", s.dir.path().c_str(), 1);
-  s.term.TypeLine(s.dir.Prefix() + "Donn\x82" "es/lettr\x82.txt");
+  s.term.TypeLine(s.dir.Prefix() +
+                  "Donn\x82"
+                  "es/lettr\x82.txt");
   s.term.TypeLine("~/labels.prn");
   s.term.TypeLine("N");
   ExtractionRun(s.program);
-  if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+  if (savedHome)
+    setenv("HOME", home.c_str(), 1);
+  else
+    unsetenv("HOME");
   EXPECT_EQ(ReadText(s.dir.path() / "Donn\u00e9es" / "lettr\u00e9.txt"), ExampleMerge);
   EXPECT_EQ(s.Labels(), ExampleLabel + EmptyLines(3));
   EXPECT_EQ(s.program.errors.lastErrorCode, 53);  // only the missing distant file
@@ -644,8 +665,8 @@ TEST(ExtractionRun, NamesReachTheSystemInItsOwnEncoding) {
 std::filesystem::path RunToAFailingPrintQueue(Session& s) {
   const std::filesystem::path bin = s.dir.path() / "bin";
   std::filesystem::create_directory(bin);
-  testing_support::WriteText(bin / "lp", "#!/bin/sh\necho run >> '" + (bin / "runs").string() +
-                                            "'\nexit 1\n");
+  testing_support::WriteText(bin / "lp",
+                             "#!/bin/sh\necho run >> '" + (bin / "runs").string() + "'\nexit 1\n");
   std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
   const char* savedPath = std::getenv("PATH");
   const std::string path = savedPath ? savedPath : "";
@@ -688,7 +709,9 @@ TEST(ExtractionRun, TheFolderOfUnprintedLabelsIsShownInTheScreensCharacters) {
   RunToAFailingPrintQueue(s);
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "labels-unprinted-1987-06-15.prn"));
   // \x82 is the screen's e with acute accent.
-  EXPECT_EQ(s.RowsShowing(s.dir.Prefix() + "Donn\x82" "es/labels-unprinted-1987-06-15.prn"), 1);
+  EXPECT_EQ(s.RowsShowing(s.dir.Prefix() + "Donn\x82"
+                                           "es/labels-unprinted-1987-06-15.prn"),
+            1);
 }
 
 // The file size limit of the process met in the middle of the run (it stands
@@ -754,10 +777,13 @@ TEST(ExtractionRun, AMergeFileNamedCsvIsWrittenAsCsv) {
   testing_support::WriteText(csv, "an older run\r\n");
   s.Run("N", csv.string());
   EXPECT_EQ(ReadText(csv),
-            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
-            "\"Personnel Dept\",\"Acme Corp\",,\"12 Main St\",\"Springfield, IL 62701\",\"seen in the Times\","
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,"
+            "phone,web,position\r\n"
+            "\"Personnel Dept\",\"Acme Corp\",,\"12 Main St\",\"Springfield, IL 62701\",\"seen in "
+            "the Times\","
             "1,\"L\",3,1987-06-15,,,,\r\n"
-            "\"Hiring Manager\",\"Globex\",\"Suite 9\",\"1 Elm Rd\",\"Shelbyville, IL 62565\",,2,\"D\",7,1987-06-15,,,,\r\n");
+            "\"Hiring Manager\",\"Globex\",\"Suite 9\",\"1 Elm Rd\",\"Shelbyville, IL "
+            "62565\",,2,\"D\",7,1987-06-15,,,,\r\n");
   // Put in place whole: nothing of the writing is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(s.dir.path())) {
     EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
@@ -809,9 +835,11 @@ TEST(ExtractionRun, StoppedAndPausedEmployersArePassedOver) {
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(k + 1);
     const std::string email = "jobs@company" + std::to_string(k + 1) + ".example";
-    const std::string row = "," + std::to_string(k + 1) + ",\"L\",3,1987-06-15,\"" + email + "\",,,\"welder\"\r\n";
+    const std::string row =
+        "," + std::to_string(k + 1) + ",\"L\",3,1987-06-15,\"" + email + "\",,,\"welder\"\r\n";
     EXPECT_EQ(merge.find(row) != std::string::npos, cases[k].sent);
-    EXPECT_EQ(log.find(",mailed application,seen in the Times," + email + ",,,welder\r\n") != std::string::npos,
+    EXPECT_EQ(log.find(",mailed application,seen in the Times," + email + ",,,welder\r\n") !=
+                  std::string::npos,
               cases[k].sent);
     const EmployerRecord now = s.Stored(static_cast<int16_t>(k + 1));
     EXPECT_EQ(now.history == stored[k].history, !cases[k].sent);
@@ -873,8 +901,8 @@ std::string WordsIn(const testing_support::PdfPage& page, const LabelBox& box, i
     const double x = (word.xMin + word.xMax) / 2, y = (word.yMin + word.yMax) / 2;
     if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height) continue;
     words.push_back(word);
-    inside = inside && word.xMin >= box.x && word.xMax <= box.x + box.width &&
-             word.yMin >= box.y && word.yMax <= box.y + box.height;
+    inside = inside && word.xMin >= box.x && word.xMax <= box.x + box.width && word.yMin >= box.y &&
+             word.yMax <= box.y + box.height;
   }
   std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return a.yMin + 0.5 < b.yMin || (std::abs(a.yMin - b.yMin) <= 0.5 && a.xMin < b.xMin);
@@ -1016,7 +1044,10 @@ TEST(ExtractionRun, LeavingPartWayKeepsNothingOfTheRun) {
 
 TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
-  Session s({Employer({"Herr M\x81ller", "Caf\x82 Ma\xE1", "", "\x9C" "5 Rue", "", ""}),
+  Session s({Employer({"Herr M\x81ller", "Caf\x82 Ma\xE1", "",
+                       "\x9C"
+                       "5 Rue",
+                       "", ""}),
              Employer({std::string(42, 'W'), std::string(42, 'M'), "", "", "", ""})});
   s.WriteIndex("local. 3", {1, 2});
   const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
@@ -1027,7 +1058,8 @@ TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
   EXPECT_NE(fonts.find("DejaVuSans-Bold "), std::string::npos) << fonts;
   // Every font is embedded: the column "emb" says yes on every font line.
   std::size_t fontLines = 0;
-  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos; at = fonts.find("DejaVu", at + 1)) {
+  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos;
+       at = fonts.find("DejaVu", at + 1)) {
     const std::size_t end = fonts.find('\n', at);
     const std::string line = fonts.substr(at, end - at);
     EXPECT_NE(line.find(" yes "), std::string::npos) << line;
@@ -1039,7 +1071,8 @@ TEST(ExtractionRun, PdfLabelsEmbedTheirFontAndKeepCodePage437Texts) {
   int found = 0;
   bool inside = true;
   EXPECT_EQ(WordsIn(pages[0], LabelPosition(LabelSheets()[0], 1), found, inside),
-            "Herr M\xC3\xBCller Caf\xC3\xA9 Ma\xC3\x9F \xC2\xA3" "5 Rue");
+            "Herr M\xC3\xBCller Caf\xC3\xA9 Ma\xC3\x9F \xC2\xA3"
+            "5 Rue");
   EXPECT_EQ(WordsIn(pages[0], LabelPosition(LabelSheets()[0], 2), found, inside),
             std::string(42, 'W') + " " + std::string(42, 'M'));
   EXPECT_TRUE(inside);
@@ -1144,15 +1177,15 @@ TEST(ExtractionRun, TheSheetQuestions) {
   ExtractionRun(s.program);
   ASSERT_EQ(menu.size(), 13u);
   EXPECT_EQ(menu[2].substr(0, 38), "Which sheet of labels do you print on?");
-  for (const auto& [row, sheet] : {std::pair{5, "Avery 5160   US Letter  3 x 10"}, std::pair{7, "Avery 5161"},
-                                   std::pair{9, "Avery L7160  A4"}, std::pair{11, "Avery L7163"},
-                                   std::pair{13, "Continuous   fanfold    1 a page 3 1/2\" x 15/16\""}}) {
+  for (const auto& [row, sheet] :
+       {std::pair{5, "Avery 5160   US Letter  3 x 10"}, std::pair{7, "Avery 5161"},
+        std::pair{9, "Avery L7160  A4"}, std::pair{11, "Avery L7163"},
+        std::pair{13, "Continuous   fanfold    1 a page 3 1/2\" x 15/16\""}}) {
     EXPECT_NE(menu[static_cast<std::size_t>(row - 1)].find(sheet), std::string::npos) << row;
   }
-  for (const char* row : {"First label on the sheet (1-20)? 99",
-                          "Type a number from 1 to 20, or T for a test sheet.",
-                          "First label on the sheet (1-20)? t",
-                          "First label on the sheet (1-20)? 20"}) {
+  for (const char* row :
+       {"First label on the sheet (1-20)? 99", "Type a number from 1 to 20, or T for a test sheet.",
+        "First label on the sheet (1-20)? t", "First label on the sheet (1-20)? 20"}) {
     EXPECT_EQ(rowsSeen.count(row), 1u) << row;
   }
   // T wrote the test sheet beside the labels, and said where.
@@ -1167,7 +1200,9 @@ TEST(ExtractionRun, TheSheetQuestions) {
 // --- What the run records ------------------------------------------------------
 
 const std::string LogHeader =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
+    "\xEF\xBB\xBF"
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
+    "position\r\n";
 
 // The log row of one employer sent on the session's day, written out here.
 std::string LogRow(int n, const Fields& f, const std::string& codeAndWeek) {
@@ -1280,7 +1315,6 @@ TEST(ExtractionRun, ContractorsAndAgenciesInTheFirstWeekOfTheirQuarters) {
   }
 }
 
-
 // --- Letters as a PDF ------------------------------------------------------
 
 // The words of a page, top to bottom and left to right, joined by blanks.
@@ -1290,11 +1324,13 @@ std::string PageWords(const testing_support::PdfPage& page) {
   return WordsIn(page, LabelBox{0.0, 0.0, page.width, page.height}, found, inside);
 }
 
-const std::string LetterSettings = "name = Jo Bloggs\nstreet = 1 High St\ncity = Townsville TV1 2AB\n";
+const std::string LetterSettings =
+    "name = Jo Bloggs\nstreet = 1 High St\ncity = Townsville TV1 2AB\n";
 const std::string ShortLetter =
     "Subject: Application to {{company}}\n"
     "\n"
-    "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}\n"
+    "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or "
+    "Madam,{{/personnel}}\n"
     "\n"
     "I write to {{company}} on {{date}}.\n"
     "\n"
@@ -1303,7 +1339,8 @@ const std::string ShortLetter =
 // A run of letters and labels: the settings and `letter` in the data
 // directory, the letters to "letters.pdf", labels as PDF on the first sheet.
 struct LetterSession : Session {
-  LetterSession(const std::vector<EmployerRecord>& stored, const std::string& letter) : Session(stored) {
+  LetterSession(const std::vector<EmployerRecord>& stored, const std::string& letter)
+      : Session(stored) {
     testing_support::WriteText(dir.path() / "marrowick.conf", LetterSettings);
     testing_support::WriteText(dir.path() / "letter.txt", letter);
   }
@@ -1323,7 +1360,11 @@ struct LetterSession : Session {
 TEST(ExtractionRun, LettersAndLabelsInOneRun) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
   const EmployerRecord renee =
-      Employer({"Ms Ren\x82" "e O'Brien", "Stra\xE1" "e & Co", "", "12 Main St", "Springfield, IL 62701", ""});
+      Employer({"Ms Ren\x82"
+                "e O'Brien",
+                "Stra\xE1"
+                "e & Co",
+                "", "12 Main St", "Springfield, IL 62701", ""});
   const EmployerRecord byHand = Employer({"", "Globex", "", "", "", "by hand"});
   LetterSession s({renee, byHand, Employer(Other)}, ShortLetter);
   s.WriteIndex("local. 3", {1, 2, 3});
@@ -1336,15 +1377,23 @@ TEST(ExtractionRun, LettersAndLabelsInOneRun) {
   const std::vector<testing_support::PdfPage> pages = testing_support::ReadPdfPages(s.letters);
   ASSERT_EQ(pages.size(), 3u);
   const std::string sender = "Jo Bloggs 1 High St Townsville TV1 2AB 15 June 1987 ";
-  EXPECT_EQ(PageWords(pages[0]),
-            sender + "Ms Ren\xC3\xA9" "e O'Brien Stra\xC3\x9F" "e & Co 12 Main St Springfield, IL 62701 "
-            "Application to Stra\xC3\x9F" "e & Co Dear Ms Ren\xC3\xA9" "e O'Brien, I write to Stra\xC3\x9F"
-            "e & Co on 15 June 1987. Yours faithfully, Jo Bloggs");
-  EXPECT_EQ(PageWords(pages[1]), sender + "Globex Application to Globex Dear Sir or Madam, I write to Globex on "
-                                          "15 June 1987. Yours faithfully, Jo Bloggs");
-  EXPECT_EQ(PageWords(pages[2]), sender + "Hiring Manager Globex Suite 9 1 Elm Rd Shelbyville, IL 62565 "
-                                          "Application to Globex Dear Hiring Manager, I write to Globex on "
-                                          "15 June 1987. Yours faithfully, Jo Bloggs");
+  EXPECT_EQ(PageWords(pages[0]), sender +
+                                     "Ms Ren\xC3\xA9"
+                                     "e O'Brien Stra\xC3\x9F"
+                                     "e & Co 12 Main St Springfield, IL 62701 "
+                                     "Application to Stra\xC3\x9F"
+                                     "e & Co Dear Ms Ren\xC3\xA9"
+                                     "e O'Brien, I write to Stra\xC3\x9F"
+                                     "e & Co on 15 June 1987. Yours faithfully, Jo Bloggs");
+  EXPECT_EQ(PageWords(pages[1]),
+            sender +
+                "Globex Application to Globex Dear Sir or Madam, I write to Globex on "
+                "15 June 1987. Yours faithfully, Jo Bloggs");
+  EXPECT_EQ(PageWords(pages[2]),
+            sender +
+                "Hiring Manager Globex Suite 9 1 Elm Rd Shelbyville, IL 62565 "
+                "Application to Globex Dear Hiring Manager, I write to Globex on "
+                "15 June 1987. Yours faithfully, Jo Bloggs");
   const platform::Paper paper = platform::SystemPaper();
   for (const auto& page : pages) {
     EXPECT_NEAR(page.width, paper == platform::Paper::A4 ? 595.276 : 612.0, 0.01);
@@ -1353,7 +1402,8 @@ TEST(ExtractionRun, LettersAndLabelsInOneRun) {
   // Every face is embedded.
   const std::string fonts = testing_support::PdfFonts(s.letters);
   std::size_t fontLines = 0;
-  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos; at = fonts.find("DejaVu", at + 1)) {
+  for (std::size_t at = fonts.find("DejaVu"); at != std::string::npos;
+       at = fonts.find("DejaVu", at + 1)) {
     const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
     EXPECT_NE(line.find(" yes "), std::string::npos) << line;
     ++fontLines;
@@ -1365,26 +1415,34 @@ TEST(ExtractionRun, LettersAndLabelsInOneRun) {
   ASSERT_EQ(sheets.size(), 1u);
   int found = 0;
   bool inside = true;
-  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 1), found, inside), LabelWords(renee));
-  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 2), found, inside), LabelWords(Employer(Other)));
+  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 1), found, inside),
+            LabelWords(renee));
+  EXPECT_EQ(WordsIn(sheets[0], LabelPosition(LabelSheets()[0], 2), found, inside),
+            LabelWords(Employer(Other)));
   EXPECT_EQ(found, static_cast<int>(sheets[0].words.size()));
 
   // The letters replace the merge data; all three are logged, one as "no address".
   EXPECT_FALSE(std::filesystem::exists(s.merge));
   const std::string log = s.Log();
-  EXPECT_NE(log.find(",1,Stra\xC3\x9F" "e & Co,Ms Ren\xC3\xA9" "e O'Brien,,12 Main St,\"Springfield, IL 62701\",L,3,"
+  EXPECT_NE(log.find(",1,Stra\xC3\x9F"
+                     "e & Co,Ms Ren\xC3\xA9"
+                     "e O'Brien,,12 Main St,\"Springfield, IL 62701\",L,3,"
                      "mailed application,,"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find(",2,Globex,,,,,L,3,no address,by hand,"), std::string::npos) << log;
-  EXPECT_NE(log.find(",3,Globex,Hiring Manager,Suite 9,1 Elm Rd,\"Shelbyville, IL 62565\",L,3,mailed application,"),
-            std::string::npos) << log;
+  EXPECT_NE(log.find(",3,Globex,Hiring Manager,Suite 9,1 Elm Rd,\"Shelbyville, IL "
+                     "62565\",L,3,mailed application,"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(s.Stored(2).history.substr(0, 8), s.Stored(1).history.substr(0, 8));
 
   // The closing screen says what was made.
   const int row = s.RowStartingWith("The run is over.");
   ASSERT_GT(row, 0);
   // Its sentence is broken between words to fit the screen.
-  EXPECT_EQ(s.RowsShowing("3 letters in letters.pdf (3 pages), 2 labels on 1 sheet of Avery 5160 in"), 1);
+  EXPECT_EQ(
+      s.RowsShowing("3 letters in letters.pdf (3 pages), 2 labels on 1 sheet of Avery 5160 in"), 1);
   EXPECT_EQ(s.RowsShowing("labels.pdf; 3 applications logged"), 1);
   EXPECT_EQ(s.RowsShowing("1 employer has no address: no label"), 1);
 }
@@ -1393,7 +1451,8 @@ TEST(ExtractionRun, ParagraphsOfALetterAreWrappedAndJustifiedInsideTheMargins) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
   std::string body;
   for (int paragraph = 1; paragraph <= 3; ++paragraph) {
-    for (int word = 1; word <= 60; ++word) body += "word" + std::to_string(paragraph) + "x" + std::to_string(word) + " ";
+    for (int word = 1; word <= 60; ++word)
+      body += "word" + std::to_string(paragraph) + "x" + std::to_string(word) + " ";
     body.back() = '\n';
   }
   LetterSession s({Employer(Example)}, "Subject: Three paragraphs\n\n" + body);
@@ -1418,7 +1477,8 @@ TEST(ExtractionRun, ParagraphsOfALetterAreWrappedAndJustifiedInsideTheMargins) {
   // reaches the right margin.
   std::map<char, int> linesOf;
   for (auto& [top, words] : lines) {
-    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    std::sort(words.begin(), words.end(),
+              [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
     const char paragraph = words.front().text[4];
     ++linesOf[paragraph];
     EXPECT_NEAR(words.front().xMin, left, 0.5);
@@ -1473,14 +1533,15 @@ TEST(ExtractionRun, ARunWithLettersThatFindsNobodySaysWhenTheNextAreDue) {
     nextWeek = calendar::ComputeSchedule(day).cycleWeek;
     if (nextWeek != 3) break;
   }
-  LetterSession s({Employer(Example, 'L', static_cast<int16_t>(nextWeek)), Employer(Other, 'L', static_cast<int16_t>(nextWeek))},
+  LetterSession s({Employer(Example, 'L', static_cast<int16_t>(nextWeek)),
+                   Employer(Other, 'L', static_cast<int16_t>(nextWeek))},
                   ShortLetter);
   s.AnswerLetters();
   ExtractionRun(s.program);
   EXPECT_TRUE(s.term.keys.empty());
   EXPECT_GT(s.RowStartingWith("The run is over."), 0);
-  EXPECT_EQ(s.RowsShowing("Nobody is due this week; the next employers are due in week " + std::to_string(nextWeek) +
-                          " (2 employers)"),
+  EXPECT_EQ(s.RowsShowing("Nobody is due this week; the next employers are due in week " +
+                          std::to_string(nextWeek) + " (2 employers)"),
             1);
   EXPECT_FALSE(s.LogExists());
   EXPECT_EQ(s.files.OpenCount(), 1);

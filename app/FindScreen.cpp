@@ -26,8 +26,8 @@
 
 #include "console/Keys.h"
 #include "console/LineEditor.h"
-#include "records/ExtractionCodes.h"
 #include "records/EmployerSearch.h"
+#include "records/ExtractionCodes.h"
 #include "text/SearchFold.h"
 
 namespace app {
@@ -122,8 +122,7 @@ class Find {
       Draw();
       const console::KeyCode key = console::GetKey(console_);
       switch (key) {
-        case console::KeyEsc:
-          return 0;
+        case console::KeyEsc: return 0;
         case console::KeyReturn:
           if (scroll_.count > 0) return Selected().number;
           console::RefusalTone(console_);
@@ -166,19 +165,22 @@ class Find {
       const int index = scroll_.top + i;
       screen.Locate(ListTop + i, 1);
       if (index < scroll_.count) {
-        screen.SetColour(index == scroll_.selected ? console::InverseColours : console::PlainColours);
-        const auto& entry = entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(index)])];
+        screen.SetColour(index == scroll_.selected ? console::InverseColours
+                                                   : console::PlainColours);
+        const auto& entry =
+            entries_[static_cast<std::size_t>(found_[static_cast<std::size_t>(index)])];
         screen.Write(EntryRow(entry, today_));
       } else {
         screen.SetColour(console::PlainColours);
-        screen.Write(Column(i == 0 && scroll_.count == 0 ? std::string(NoMatchText) : "", RowWidth));
+        screen.Write(
+            Column(i == 0 && scroll_.count == 0 ? std::string(NoMatchText) : "", RowWidth));
       }
     }
     screen.SetColour(console::PlainColours);
     screen.Locate(KeysRow, 1);
     std::string keys(KeysText);
-    const std::string count = std::to_string(scroll_.count) + " of " +
-                              std::to_string(entries_.size()) + " employers";
+    const std::string count =
+        std::to_string(scroll_.count) + " of " + std::to_string(entries_.size()) + " employers";
     keys.resize(static_cast<std::size_t>(RowWidth) - count.size(), ' ');
     screen.Write(keys + count);
     screen.SetColour(console::InverseColours);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "records/ContactDetails.h"
 #include "console/Keys.h"
+#include "records/ContactDetails.h"
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
@@ -31,25 +31,26 @@ TEST(FindListScroll, MovesHeldToTheListAndScrollsToTheSelection) {
     int top;
     int selected;
   } cases[] = {
-      {{10, 4, 0, 0}, 1, 0, 1},     // Down within the rows shown
-      {{10, 4, 0, 3}, 1, 1, 4},     // Down from the last row shown scrolls one
-      {{10, 4, 6, 9}, 1, 6, 9},     // Down at the last entry stays
-      {{10, 4, 0, 0}, -1, 0, 0},    // Up at the first entry stays
-      {{10, 4, 3, 3}, -1, 2, 2},    // Up from the first row shown scrolls one
-      {{10, 4, 0, 0}, 4, 1, 4},     // a page down
-      {{10, 4, 1, 4}, 4, 5, 8},     // another
-      {{10, 4, 5, 8}, 4, 6, 9},     // the last page stops at the last entry
-      {{10, 4, 6, 9}, -4, 5, 5},    // a page up
-      {{10, 4, 2, 3}, -4, 0, 0},    // the first page stops at the first entry
-      {{3, 4, 0, 1}, 4, 0, 2},      // fewer entries than rows: no scrolling
-      {{0, 4, 0, 0}, 1, 0, 0},      // an empty list
+      {{10, 4, 0, 0}, 1, 0, 1},   // Down within the rows shown
+      {{10, 4, 0, 3}, 1, 1, 4},   // Down from the last row shown scrolls one
+      {{10, 4, 6, 9}, 1, 6, 9},   // Down at the last entry stays
+      {{10, 4, 0, 0}, -1, 0, 0},  // Up at the first entry stays
+      {{10, 4, 3, 3}, -1, 2, 2},  // Up from the first row shown scrolls one
+      {{10, 4, 0, 0}, 4, 1, 4},   // a page down
+      {{10, 4, 1, 4}, 4, 5, 8},   // another
+      {{10, 4, 5, 8}, 4, 6, 9},   // the last page stops at the last entry
+      {{10, 4, 6, 9}, -4, 5, 5},  // a page up
+      {{10, 4, 2, 3}, -4, 0, 0},  // the first page stops at the first entry
+      {{3, 4, 0, 1}, 4, 0, 2},    // fewer entries than rows: no scrolling
+      {{0, 4, 0, 0}, 1, 0, 0},    // an empty list
       {{0, 4, 0, 0}, -4, 0, 0},
   };
   for (const Case& c : cases) {
     ListScroll scroll = c.start;
     MoveSelection(scroll, c.delta);
     EXPECT_EQ(scroll.top, c.top) << c.start.count << " " << c.start.selected << " " << c.delta;
-    EXPECT_EQ(scroll.selected, c.selected) << c.start.count << " " << c.start.selected << " " << c.delta;
+    EXPECT_EQ(scroll.selected, c.selected)
+        << c.start.count << " " << c.start.selected << " " << c.delta;
   }
 }
 
@@ -77,8 +78,8 @@ struct FindScreenTest : ::testing::Test {
         if (number == n) company = name;
       }
       r.company = records::FitField(company, records::AddressWidth);
-      r.cityStateZip = records::FitField("Dayton OH 4540" + std::to_string(n % 10),
-                                         records::AddressWidth);
+      r.cityStateZip =
+          records::FitField("Dayton OH 4540" + std::to_string(n % 10), records::AddressWidth);
       for (int d : deleted) {
         if (d == n) r.code = records::DeletedMark;
       }

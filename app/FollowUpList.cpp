@@ -19,7 +19,8 @@ constexpr int ListTop = 4;
 constexpr int RowWidth = 79;
 constexpr std::string_view Title = "Follow-ups due";
 constexpr std::string_view Heading = "  No. Date       Company                  Note";
-constexpr std::string_view KeysText = "Up/Down choose  Enter take  C clear  M move to another day  Esc back";
+constexpr std::string_view KeysText =
+    "Up/Down choose  Enter take  C clear  M move to another day  Esc back";
 
 std::string Column(std::string_view text, std::size_t width) {
   std::string cut(text.substr(0, width));
@@ -68,7 +69,8 @@ class List {
       Item item;
       item.number = due.number;
       if (!records::ReadEmployer(store_, due.number, item.record)) continue;
-      std::optional<records::ContactDetails> details = records::ReadContact(store_, due.number, item.record);
+      std::optional<records::ContactDetails> details =
+          records::ReadContact(store_, due.number, item.record);
       if (!details) continue;
       item.details = std::move(*details);
       items_.push_back(std::move(item));
@@ -135,8 +137,8 @@ class List {
       std::string number = std::to_string(item.number);
       number.insert(0, number.size() < 5 ? 5 - number.size() : 0, ' ');
       const std::string row = number + " " + records::DateIso(item.details.followUp) + " " +
-                              Column(records::WithoutTrailingBlanks(item.record.company), 24) + " " +
-                              item.details.followUpNote;
+                              Column(records::WithoutTrailingBlanks(item.record.company), 24) +
+                              " " + item.details.followUpNote;
       screen.SetColour(index == scroll_.selected ? console::InverseColours : console::PlainColours);
       screen.Write(Column(row, RowWidth));
     }

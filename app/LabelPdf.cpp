@@ -94,11 +94,13 @@ bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sh
   return whole;
 }
 
-std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
-                                               const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet) {
+std::optional<LabelSheetChoice> AskLabelSheet(
+    console::Console& console, int startIndex,
+    const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet) {
   const auto sheets = LabelSheets();
   console::MenuItems items;
-  for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i) items[i] = MenuText(sheets[i]);
+  for (std::size_t i = 0; i < items.size() && i < sheets.size(); ++i)
+    items[i] = MenuText(sheets[i]);
   const int16_t chosen = console::MenuBar(console, items, startIndex + 1, SheetHeading,
                                           {.onEsc = 0, .handBack = console::KeyEsc, .hint = {}});
   if (chosen == 0) return std::nullopt;
@@ -115,11 +117,11 @@ std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int sta
   if (highest == 1) return choice;
   const std::string question = "First label on the sheet (1-" + std::to_string(highest) + ")";
   for (;;) {
-    const std::optional<std::string> answer = console::AskLineOrEsc(console, question, FirstLabelHint);
+    const std::optional<std::string> answer =
+        console::AskLineOrEsc(console, question, FirstLabelHint);
     if (!answer) return std::nullopt;
     switch (ReadFirstAnswer(*answer, highest, choice.firstPosition)) {
-      case FirstAnswer::Position:
-        return choice;
+      case FirstAnswer::Position: return choice;
       case FirstAnswer::TestPage:
         for (const std::string& line : testSheet(*choice.sheet)) screen.WriteLine(line);
         break;

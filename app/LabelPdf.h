@@ -49,8 +49,9 @@ bool WriteTestSheet(platform::FileTable& files, int number, const LabelSheet& sh
 // that say what it did) and asks again, anything but 1..N is refused and
 // asked again. Esc in the menu or at the question gives the run up: nothing
 // is returned.
-std::optional<LabelSheetChoice> AskLabelSheet(console::Console& console, int startIndex,
-                               const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet);
+std::optional<LabelSheetChoice> AskLabelSheet(
+    console::Console& console, int startIndex,
+    const std::function<std::vector<std::string>(const LabelSheet&)>& testSheet);
 
 class LabelPdf {
  public:

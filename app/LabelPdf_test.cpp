@@ -12,10 +12,17 @@ TEST(LabelPdf, NamesEndingInPdfExceptPrintQueues) {
     const char* name;
     bool pdf;
   } cases[] = {
-      {"labels.pdf", true},       {"/home/ann/Labels.PDF", true}, {"x.Pdf", true},
-      {"labels.prn", false},      {"labels.pdf.txt", false},      {"labelspdf", false},
-      {"", false},                {"/dev/usb/lp0", false},        {"lp:", false},
-      {"lp:labels.pdf", false},   {"./lp:labels.pdf", true},
+      {"labels.pdf", true},
+      {"/home/ann/Labels.PDF", true},
+      {"x.Pdf", true},
+      {"labels.prn", false},
+      {"labels.pdf.txt", false},
+      {"labelspdf", false},
+      {"", false},
+      {"/dev/usb/lp0", false},
+      {"lp:", false},
+      {"lp:labels.pdf", false},
+      {"./lp:labels.pdf", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPdfName(c.name), c.pdf) << '"' << c.name << '"';
 }

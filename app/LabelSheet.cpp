@@ -9,12 +9,11 @@
 // (first label: from the left edge, from the top edge).
 #include "app/LabelSheet.h"
 
-#include "platform/PaperSize.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "platform/PaperSize.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -23,7 +22,8 @@ namespace {
 
 constexpr double Inch = 72.0;
 constexpr double Mm = 72.0 / 25.4;
-constexpr double LetterWidth = platform::LetterPage.width, LetterHeight = platform::LetterPage.height;
+constexpr double LetterWidth = platform::LetterPage.width,
+                 LetterHeight = platform::LetterPage.height;
 constexpr double A4Width = platform::A4Page.width, A4Height = platform::A4Page.height;
 
 constexpr std::array<LabelSheet, 5> Sheets{{
@@ -35,8 +35,8 @@ constexpr std::array<LabelSheet, 5> Sheets{{
      66.0 * Mm, 38.1 * Mm, "63.5 x 38.1 mm"},
     {"Avery L7163", "A4", A4Width, A4Height, 2, 7, 99.1 * Mm, 38.1 * Mm, 4.65 * Mm, 15.15 * Mm,
      101.6 * Mm, 38.1 * Mm, "99.1 x 38.1 mm"},
-    {"Continuous", "fanfold", 3.5 * Inch, 15.0 / 16.0 * Inch, 1, 1, 3.5 * Inch,
-     15.0 / 16.0 * Inch, 0.0, 0.0, 3.5 * Inch, 15.0 / 16.0 * Inch, "3 1/2\" x 15/16\""},
+    {"Continuous", "fanfold", 3.5 * Inch, 15.0 / 16.0 * Inch, 1, 1, 3.5 * Inch, 15.0 / 16.0 * Inch,
+     0.0, 0.0, 3.5 * Inch, 15.0 / 16.0 * Inch, "3 1/2\" x 15/16\""},
 }};
 
 constexpr int LetterSheet = 0;
@@ -88,7 +88,8 @@ double LabelTextSize(const std::vector<LabelText>& lines, const LabelBox& box,
   const double roomDown = box.height - 2.0 * MarginDown;
   const double lineHeight = measure.Ascent() + measure.Descent();
   double widest = 0.0;
-  for (const LabelText& line : lines) widest = std::max(widest, measure.Width(line.utf8, line.bold));
+  for (const LabelText& line : lines)
+    widest = std::max(widest, measure.Width(line.utf8, line.bold));
   double size = MaxTextSize;
   if (widest > 0.0) size = std::min(size, roomAcross / widest);
   size = std::min(size, roomDown / (lineHeight * static_cast<double>(lines.size())));
@@ -111,8 +112,7 @@ std::vector<PlacedLine> LayOutLabel(const std::vector<LabelText>& lines, const L
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const double width = measure.Width(lines[i].utf8, lines[i].bold) * size;
     const double squeeze = width > roomAcross ? roomAcross / width : 1.0;
-    placed.push_back({lines[i].utf8, lines[i].bold,
-                      box.x + (box.width - width * squeeze) / 2.0,
+    placed.push_back({lines[i].utf8, lines[i].bold, box.x + (box.width - width * squeeze) / 2.0,
                       top + measure.Ascent() * size + lineHeight * size * static_cast<double>(i),
                       size, squeeze});
   }

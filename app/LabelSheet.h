@@ -24,8 +24,8 @@ struct LabelSheet {
   double pageWidth, pageHeight;
   int columns, rows;
   double labelWidth, labelHeight;
-  double left, top;      // the top left corner of the first label
-  double across, down;   // from one label to the next across and down
+  double left, top;       // the top left corner of the first label
+  double across, down;    // from one label to the next across and down
   std::string_view size;  // the label's size, as the menu shows it
 };
 

@@ -3,12 +3,13 @@
 // places and sheets for a run, the lines of a label, and the setting of the
 // lines in a label with a measure of fixed widths.
 #include "app/LabelSheet.h"
-#include "tests/support/Employers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/Employers.h"
 
 namespace app {
 namespace {
@@ -33,10 +34,18 @@ TEST(LabelSheets, MeasurementsOfEachSheet) {
   } cases[] = {
       {"Avery 5160", 8.5 * Inch, 11 * Inch, 30, {13.5, 36, 189, 72}, {409.5, 684, 189, 72}},
       {"Avery 5161", 8.5 * Inch, 11 * Inch, 20, {11.25, 36, 288, 72}, {312.75, 684, 288, 72}},
-      {"Avery L7160", 210 * Mm, 297 * Mm, 21,
-       {7.25 * Mm, 15.15 * Mm, 63.5 * Mm, 38.1 * Mm}, {139.25 * Mm, 243.75 * Mm, 63.5 * Mm, 38.1 * Mm}},
-      {"Avery L7163", 210 * Mm, 297 * Mm, 14,
-       {4.65 * Mm, 15.15 * Mm, 99.1 * Mm, 38.1 * Mm}, {106.25 * Mm, 243.75 * Mm, 99.1 * Mm, 38.1 * Mm}},
+      {"Avery L7160",
+       210 * Mm,
+       297 * Mm,
+       21,
+       {7.25 * Mm, 15.15 * Mm, 63.5 * Mm, 38.1 * Mm},
+       {139.25 * Mm, 243.75 * Mm, 63.5 * Mm, 38.1 * Mm}},
+      {"Avery L7163",
+       210 * Mm,
+       297 * Mm,
+       14,
+       {4.65 * Mm, 15.15 * Mm, 99.1 * Mm, 38.1 * Mm},
+       {106.25 * Mm, 243.75 * Mm, 99.1 * Mm, 38.1 * Mm}},
       {"Continuous", 252, 67.5, 1, {0, 0, 252, 67.5}, {0, 0, 252, 67.5}},
   };
   for (const Case& c : cases) {
@@ -81,11 +90,11 @@ TEST(LabelSheets, SheetsAndPositionsOfARun) {
     int sheets;
     LabelSlot lastSlot;
   } cases[] = {
-      {"Avery 5160", 1, 1, 1, {0, 1}},    {"Avery 5160", 1, 30, 1, {0, 30}},
-      {"Avery 5160", 1, 31, 2, {1, 1}},   {"Avery 5160", 30, 1, 1, {0, 30}},
-      {"Avery 5160", 30, 2, 2, {1, 1}},   {"Avery 5160", 7, 54, 2, {1, 30}},
-      {"Avery 5160", 7, 55, 3, {2, 1}},   {"Avery L7163", 14, 15, 2, {1, 14}},
-      {"Continuous", 1, 3, 3, {2, 1}},    {"Avery L7160", 1, 6400, 305, {304, 16}},
+      {"Avery 5160", 1, 1, 1, {0, 1}},  {"Avery 5160", 1, 30, 1, {0, 30}},
+      {"Avery 5160", 1, 31, 2, {1, 1}}, {"Avery 5160", 30, 1, 1, {0, 30}},
+      {"Avery 5160", 30, 2, 2, {1, 1}}, {"Avery 5160", 7, 54, 2, {1, 30}},
+      {"Avery 5160", 7, 55, 3, {2, 1}}, {"Avery L7163", 14, 15, 2, {1, 14}},
+      {"Continuous", 1, 3, 3, {2, 1}},  {"Avery L7160", 1, 6400, 305, {304, 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sheet) + " from " + std::to_string(c.first) + ", " +
@@ -114,11 +123,20 @@ TEST(LabelTexts, TheFieldsThatAreNotBlankInUtf8) {
     Lines lines;
   } cases[] = {
       {Record("Personnel Dept", "Acme Corp", "", "12 Main St", "Springfield, IL 62701"),
-       {{"Personnel Dept", false}, {"Acme Corp", true}, {"12 Main St", false},
+       {{"Personnel Dept", false},
+        {"Acme Corp", true},
+        {"12 Main St", false},
         {"Springfield, IL 62701", false}}},
       {Record("", "", "", "", ""), {}},
-      {Record("  Ann", "Caf\x82", "Suite \xF8" "9", "", "   "),
-       {{"  Ann", false}, {"Caf\xC3\xA9", true}, {"Suite \xC2\xB0" "9", false}}},
+      {Record("  Ann", "Caf\x82",
+              "Suite \xF8"
+              "9",
+              "", "   "),
+       {{"  Ann", false},
+        {"Caf\xC3\xA9", true},
+        {"Suite \xC2\xB0"
+         "9",
+         false}}},
   };
   for (const Case& c : cases) {
     Lines got;

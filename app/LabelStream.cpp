@@ -9,7 +9,19 @@
 
 namespace app {
 
-const std::string EpsonSetup("\x1b" "C" "\x06" "\x1b" "A" "\x0a" "\x1b" "M" "\x1b" "x" "\x01", 11);
+const std::string EpsonSetup(
+    "\x1b"
+    "C"
+    "\x06"
+    "\x1b"
+    "A"
+    "\x0a"
+    "\x1b"
+    "M"
+    "\x1b"
+    "x"
+    "\x01",
+    11);
 
 namespace {
 
@@ -17,7 +29,9 @@ constexpr double LabelCentre = 21.0;
 constexpr int LabelHeight = 7;
 constexpr std::string_view LineEnd = "\r\n";
 
-bool AllBlanks(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
+bool AllBlanks(std::string_view field) {
+  return field.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The number of blanks that centre a field's text on the label.
 std::size_t LeadingBlanks(std::string_view field) {
@@ -64,7 +78,8 @@ void ForEachLabelLine(const records::EmployerRecord& record, bool epsonMode, Lin
 
 std::vector<std::string> LabelLines(const records::EmployerRecord& record, bool epsonMode) {
   std::vector<std::string> lines;
-  ForEachLabelLine(record, epsonMode, [&lines](std::string_view line) { lines.emplace_back(line); });
+  ForEachLabelLine(record, epsonMode,
+                   [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

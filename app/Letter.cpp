@@ -19,16 +19,15 @@ namespace app {
 namespace {
 
 constexpr std::array<std::string_view, 16> FieldNames{
-    "personnel", "company",   "location", "address",  "city",     "note",
-    "date",      "my_name",   "my_street", "my_city", "my_email", "my_phone",
-    "position",  "email",     "phone",    "web"};
+    "personnel", "company", "location", "address",  "city",     "note",  "date",  "my_name",
+    "my_street", "my_city", "my_email", "my_phone", "position", "email", "phone", "web"};
 
 constexpr std::string_view SubjectStart = "Subject:";
 constexpr std::string_view DefaultLetterName = records::DefaultLetterTemplateName;
 
-constexpr std::array<const char*, 12> MonthNames{"January", "February", "March",     "April",
-                                                 "May",     "June",     "July",      "August",
-                                                 "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames{"January",   "February", "March",    "April",
+                                                 "May",       "June",     "July",     "August",
+                                                 "September", "October",  "November", "December"};
 
 std::string FieldText(std::string_view cp437) {
   return text::Cp437ToUtf8(records::WithoutTrailingBlanks(cp437));
@@ -78,7 +77,8 @@ bool WriteWhenAbsent(Program& program, const std::string& path, std::string_view
   if (platform::NameTaken(path)) return false;
   platform::QuietFailure madeMeanwhile(program.files, platform::Error::FileAlreadyExists);
   if (platform::WriteWholeFile(program.files, path, text, true)) return true;
-  if (madeMeanwhile.Came()) ShowLine(program, path + " was made meanwhile by another program: it is kept as it is.");
+  if (madeMeanwhile.Came())
+    ShowLine(program, path + " was made meanwhile by another program: it is kept as it is.");
   return false;
 }
 
@@ -86,7 +86,8 @@ bool WriteWhenAbsent(Program& program, const std::string& path, std::string_view
 
 std::span<const std::string_view> LetterFieldNames() { return FieldNames; }
 
-bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::TemplateError& error) {
+bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter,
+                         text::TemplateError& error) {
   std::string text(source);
   if (text.starts_with(text::ByteOrderMark)) text.erase(0, text::ByteOrderMark.size());
   // Lines end in LF alone from here on.
@@ -103,12 +104,14 @@ bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::
     error = {1, "", "the first line is not \"Subject: ...\""};
     return false;
   }
-  if (!letter.subject.Parse(TrimBlanks(first.substr(SubjectStart.size())), FieldNames, error)) return false;
+  if (!letter.subject.Parse(TrimBlanks(first.substr(SubjectStart.size())), FieldNames, error))
+    return false;
   std::size_t bodyStart = std::min(firstEnd + 1, text.size());
   int bodyLine = 2;
   // The blank line after the subject.
   const std::size_t secondEnd = std::min(text.find('\n', bodyStart), text.size());
-  if (bodyStart < text.size() && TrimBlanks(std::string_view(text).substr(bodyStart, secondEnd - bodyStart)).empty()) {
+  if (bodyStart < text.size() &&
+      TrimBlanks(std::string_view(text).substr(bodyStart, secondEnd - bodyStart)).empty()) {
     bodyStart = std::min(secondEnd + 1, text.size());
     bodyLine = 3;
   }
@@ -116,8 +119,8 @@ bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::
 }
 
 EmployerContact LetterContact(const records::ContactDetails& details) {
-  return {text::Cp437ToUtf8(details.position), text::Cp437ToUtf8(details.email), text::Cp437ToUtf8(details.phone),
-          text::Cp437ToUtf8(details.web)};
+  return {text::Cp437ToUtf8(details.position), text::Cp437ToUtf8(details.email),
+          text::Cp437ToUtf8(details.phone), text::Cp437ToUtf8(details.web)};
 }
 
 std::string LetterDate(const platform::CalendarDate& date, const std::string& dateFormat) {
@@ -126,19 +129,30 @@ std::string LetterDate(const platform::CalendarDate& date, const std::string& da
     if (!written.empty()) return written;
   }
   char text[48];
-  std::snprintf(text, sizeof text, "%d %s %d", date.day, MonthNames[static_cast<std::size_t>((date.month + 11) % 12)],
-                date.year);
+  std::snprintf(text, sizeof text, "%d %s %d", date.day,
+                MonthNames[static_cast<std::size_t>((date.month + 11) % 12)], date.year);
   return text;
 }
 
 std::vector<std::string> LetterValues(const records::EmployerRecord& record,
                                       const records::Settings& settings, const std::string& date,
                                       const EmployerContact& contact) {
-  return {FieldText(record.personnel), FieldText(record.company), FieldText(record.location),
-          FieldText(record.address),   FieldText(record.cityStateZip), FieldText(record.note),
+  return {FieldText(record.personnel),
+          FieldText(record.company),
+          FieldText(record.location),
+          FieldText(record.address),
+          FieldText(record.cityStateZip),
+          FieldText(record.note),
           date,
-          settings.name, settings.street, settings.city, settings.email, settings.phone,
-          contact.position, contact.email, contact.phone, contact.web};
+          settings.name,
+          settings.street,
+          settings.city,
+          settings.email,
+          settings.phone,
+          contact.position,
+          contact.email,
+          contact.phone,
+          contact.web};
 }
 
 FilledLetter FillLetter(const LetterTemplate& letter, std::span<const std::string> values) {
@@ -151,7 +165,8 @@ std::string FileNamedInSettings(const std::string& dataPrefix, const std::string
   return dataPrefix + named;
 }
 
-std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings) {
+std::string LetterTemplateFileName(const std::string& dataPrefix,
+                                   const records::Settings& settings) {
   if (settings.letter.empty()) return dataPrefix + std::string(DefaultLetterName);
   return FileNamedInSettings(dataPrefix, settings.letter);
 }
@@ -166,7 +181,8 @@ bool ReadyLetters(Program& program, records::Settings& settings, LetterTemplate&
   if (settings.letter.empty() && WriteWhenAbsent(program, templateName, DefaultLetter)) {
     ShowLine(program, "The letter every employer gets is " + templateName);
   }
-  const std::string shownName = settings.letter.empty() ? std::string(DefaultLetterName) : settings.letter;
+  const std::string shownName =
+      settings.letter.empty() ? std::string(DefaultLetterName) : settings.letter;
 
   platform::FileTable& files = program.files;
   std::vector<uint8_t> contents;
@@ -181,8 +197,9 @@ bool ReadyLetters(Program& program, records::Settings& settings, LetterTemplate&
     return false;
   }
   text::TemplateError error;
-  if (!ParseLetterTemplate(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()),
-                           letter, error)) {
+  if (!ParseLetterTemplate(
+          std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()), letter,
+          error)) {
     ShowLine(program, shownName + " line " + std::to_string(error.line) + ": " + error.message);
     return false;
   }
@@ -193,15 +210,18 @@ const std::string_view DefaultLetter =
     "Subject: Application{{#position}} for the position of {{position}}{{/position}} at {{company}}"
     "{{#my_name}} - {{my_name}}{{/my_name}}\n"
     "\n"
-    "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}\n"
+    "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or "
+    "Madam,{{/personnel}}\n"
     "\n"
     "I am writing to apply for {{#position}}the position of {{position}}{{/position}}"
     "{{^position}}a position{{/position}} with {{company}}{{#location}}, {{location}}{{/location}}"
     "{{#city}}, {{city}}{{/city}}.{{#note}} ({{note}}){{/note}}"
     "{{#web}} What I have read of your work at {{web}} makes me keen to join you.{{/web}}\n"
     "\n"
-    "I am reliable, quick to learn and used to working both on my own and with others, and I am free "
-    "to start from {{date}}. I would welcome the chance to meet you{{#address}} at {{address}}{{/address}} "
+    "I am reliable, quick to learn and used to working both on my own and with others, and I am "
+    "free "
+    "to start from {{date}}. I would welcome the chance to meet you{{#address}} at "
+    "{{address}}{{/address}} "
     "and to tell you more about what I can offer.\n"
     "\n"
     "You can reach me{{#my_phone}} on {{my_phone}}{{/my_phone}}"

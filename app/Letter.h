@@ -40,7 +40,8 @@ struct LetterTemplate {
 // Reads the text of a letter template. False, with `error` (its line
 // counted in the file), when the first line is not "Subject: ..." or either
 // part is refused (text/Template.h).
-bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter, text::TemplateError& error);
+bool ParseLetterTemplate(std::string_view source, LetterTemplate& letter,
+                         text::TemplateError& error);
 
 // What is known of an employer beyond its record: how to reach it and the
 // position sought (UTF-8; empty where nothing is known).
@@ -80,7 +81,8 @@ std::string FileNamedInSettings(const std::string& dataPrefix, const std::string
 
 // The letter template's file: the setting `letter` (FileNamedInSettings),
 // by default "letter.txt" in the data directory.
-std::string LetterTemplateFileName(const std::string& dataPrefix, const records::Settings& settings);
+std::string LetterTemplateFileName(const std::string& dataPrefix,
+                                   const records::Settings& settings);
 
 // The letter template written when there is none yet: a short cover letter
 // that uses every field.

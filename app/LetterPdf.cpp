@@ -75,14 +75,17 @@ struct LetterPdf::Workers {
 };
 
 LetterPdf::LetterPdf(platform::FileTable& files, int number, platform::Paper paper,
-                     const LetterTemplate& letter, const records::Settings& settings, std::string date)
-    : pages_(files, number, platform::PagePoints(paper).width, platform::PagePoints(paper).height, true),
+                     const LetterTemplate& letter, const records::Settings& settings,
+                     std::string date)
+    : pages_(files, number, platform::PagePoints(paper).width, platform::PagePoints(paper).height,
+             true),
       letter_(letter),
       settings_(settings),
       date_(std::move(date)),
       width_(platform::PagePoints(paper).width),
       height_(platform::PagePoints(paper).height),
-      sender_(Block({&settings.name, &settings.street, &settings.city, &settings.email, &settings.phone})),
+      sender_(Block(
+          {&settings.name, &settings.street, &settings.city, &settings.email, &settings.phone})),
       files_(files),
       number_(number) {}
 
@@ -197,7 +200,8 @@ void LetterPdf::PlaceReady(bool all) {
         return workers.placed < workers.given &&
                (all || static_cast<std::size_t>(workers.given - workers.placed) > most);
       };
-      workers.changed.wait(hold, [&] { return workers.ready.count(workers.placed) > 0 || !mustWait(); });
+      workers.changed.wait(hold,
+                           [&] { return workers.ready.count(workers.placed) > 0 || !mustWait(); });
       const auto found = workers.ready.find(workers.placed);
       if (found == workers.ready.end()) return;
       pages = std::move(found->second);

@@ -45,8 +45,8 @@ class LetterPdf {
   // that only Close puts in place (FileTable::KeepOnlyWhenClosed). Every
   // letter is filled from `letter` with the user's `settings` and `date`
   // (LetterDate's text).
-  LetterPdf(platform::FileTable& files, int number, platform::Paper paper, const LetterTemplate& letter,
-            const records::Settings& settings, std::string date);
+  LetterPdf(platform::FileTable& files, int number, platform::Paper paper,
+            const LetterTemplate& letter, const records::Settings& settings, std::string date);
   // Stops the workers; letters not yet placed are let go.
   ~LetterPdf();
   LetterPdf(const LetterPdf&) = delete;

@@ -28,7 +28,11 @@ records::EmployerRecord Employer(int n) {
   records::EmployerRecord record;
   // "Straße" in code page 437 (ß 225).
   record.personnel = records::FitField(n % 3 ? "Ann O'Brien" : "", records::AddressWidth);
-  record.company = records::FitField("Stra\xE1" "e Works " + std::to_string(n), records::AddressWidth);
+  record.company = records::FitField(
+      "Stra\xE1"
+      "e Works " +
+          std::to_string(n),
+      records::AddressWidth);
   record.location = records::FitField("", records::AddressWidth);
   record.address = records::FitField(std::to_string(n) + " Elm St", records::AddressWidth);
   record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
@@ -45,11 +49,12 @@ records::EmployerRecord Employer(int n) {
   for (std::size_t i = 0; i < a.words.size(); ++i) {
     const PdfWord& x = a.words[i];
     const PdfWord& y = b.words[i];
-    const double off = std::max({std::abs(x.xMin - y.xMin), std::abs(x.yMin - y.yMin), std::abs(x.xMax - y.xMax),
-                                 std::abs(x.yMax - y.yMax)});
+    const double off = std::max({std::abs(x.xMin - y.xMin), std::abs(x.yMin - y.yMin),
+                                 std::abs(x.xMax - y.xMax), std::abs(x.yMax - y.yMax)});
     if (x.text != y.text || off > 0.01) {
-      return ::testing::AssertionFailure() << "word " << i + 1 << ": " << x.text << " at " << x.xMin << ","
-                                           << x.yMin << " against " << y.text << " at " << y.xMin << "," << y.yMin;
+      return ::testing::AssertionFailure()
+             << "word " << i + 1 << ": " << x.text << " at " << x.xMin << "," << x.yMin
+             << " against " << y.text << " at " << y.xMin << "," << y.yMin;
     }
   }
   return ::testing::AssertionSuccess();
@@ -58,11 +63,13 @@ records::EmployerRecord Employer(int n) {
 TEST(LetterPdf, ARunOfManyLettersKeepsItsOrderAndEveryLetterItsPages) {
   if (!testing_support::PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils is not installed";
   // A letter of two pages and a bit: the page breaks fall inside the body.
-  std::string text = "Subject: Application at {{company}}\n\nDear {{#personnel}}{{personnel}}{{/personnel}}"
-                     "{{^personnel}}Sir or Madam{{/personnel}},\n\n";
+  std::string text =
+      "Subject: Application at {{company}}\n\nDear {{#personnel}}{{personnel}}{{/personnel}}"
+      "{{^personnel}}Sir or Madam{{/personnel}},\n\n";
   for (int paragraph = 1; paragraph <= 45; ++paragraph) {
     text += "Paragraph " + std::to_string(paragraph) +
-            " of my letter to {{company}}: the fine office, the ffi ligature and a Stra\xC3\x9F" "e of words "
+            " of my letter to {{company}}: the fine office, the ffi ligature and a Stra\xC3\x9F"
+            "e of words "
             "long enough to be broken into lines and justified between the margins.\n";
   }
   LetterTemplate letter;
@@ -102,8 +109,10 @@ TEST(LetterPdf, ARunOfManyLettersKeepsItsOrderAndEveryLetterItsPages) {
     const PdfPage& first = read[i * each];
     std::string words;
     for (const PdfWord& word : first.words) words += word.text + " ";
-    EXPECT_EQ(words.rfind("Jo Bloggs Townsville 31 December 2026 ", 0), 0u) << i + 1 << ": " << words;
-    EXPECT_NE(words.find("Works " + std::to_string(employers[i]) + " " + std::to_string(employers[i]) + " Elm St"),
+    EXPECT_EQ(words.rfind("Jo Bloggs Townsville 31 December 2026 ", 0), 0u)
+        << i + 1 << ": " << words;
+    EXPECT_NE(words.find("Works " + std::to_string(employers[i]) + " " +
+                         std::to_string(employers[i]) + " Elm St"),
               std::string::npos)
         << i + 1 << ": " << words;
     for (std::size_t page = 0; page < each; ++page) {
@@ -114,7 +123,8 @@ TEST(LetterPdf, ARunOfManyLettersKeepsItsOrderAndEveryLetterItsPages) {
     }
   }
   for (std::size_t page = 0; page < each; ++page) {
-    EXPECT_TRUE(SamePage(read[(employers.size() - 1) * each + page], read[page])) << "page " << page + 1;
+    EXPECT_TRUE(SamePage(read[(employers.size() - 1) * each + page], read[page]))
+        << "page " << page + 1;
   }
 }
 

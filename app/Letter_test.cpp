@@ -30,8 +30,13 @@ EmployerRecord Employer(const std::string& personnel, const std::string& company
 
 records::Settings Me() {
   records::Settings settings;
-  settings.name = "Ren\xC3\xA9" "e O'Brien";
-  settings.street = "Gro\xC3\x9F" "e Stra\xC3\x9F" "e 1";
+  settings.name =
+      "Ren\xC3\xA9"
+      "e O'Brien";
+  settings.street =
+      "Gro\xC3\x9F"
+      "e Stra\xC3\x9F"
+      "e 1";
   settings.city = "10115 Berlin";
   settings.email = "renee@example.org";
   settings.phone = "+49 30 1234";
@@ -46,9 +51,11 @@ TEST(LetterTemplate, SubjectAndBody) {
     std::string source;
     std::string subject, body;
   } cases[] = {
-      {"the usual form", "Subject: For {{company}}\n\nDear {{personnel}},\nBye\n", "For Acme", "Dear Ann,\nBye\n"},
-      {"CR LF and a byte-order mark", "\xEF\xBB\xBFSubject:For {{company}}  \r\n\r\nDear {{personnel}},\r\n",
-       "For Acme", "Dear Ann,\n"},
+      {"the usual form", "Subject: For {{company}}\n\nDear {{personnel}},\nBye\n", "For Acme",
+       "Dear Ann,\nBye\n"},
+      {"CR LF and a byte-order mark",
+       "\xEF\xBB\xBFSubject:For {{company}}  \r\n\r\nDear {{personnel}},\r\n", "For Acme",
+       "Dear Ann,\n"},
       {"no blank line after the subject", "subject: x\nDear {{personnel}},", "x", "Dear Ann,"},
       {"only the subject", "Subject: {{company}}", "Acme", ""},
   };
@@ -75,8 +82,11 @@ TEST(LetterTemplate, RefusedWithTheLineOfTheFile) {
       {"", 1, "", "the first line is not \"Subject: ...\""},
       {"Subject: {{compnay}}\n\nDear all,\n", 1, "compnay", "unknown field {{compnay}}"},
       {"Subject: x\n\nDear all,\n\n{{my_nmae}}\n", 5, "my_nmae", "unknown field {{my_nmae}}"},
-      {"Subject: x\r\nDear all,\r\n{{#note}}\r\n", 3, "note", "the section {{#note}} is not closed"},
-      {"Subject: x\n\nRen\xE9" "e\n", 3, "", "not UTF-8 text"},
+      {"Subject: x\r\nDear all,\r\n{{#note}}\r\n", 3, "note",
+       "the section {{#note}} is not closed"},
+      {"Subject: x\n\nRen\xE9"
+       "e\n",
+       3, "", "not UTF-8 text"},
       {"Subject: {{#note}}x\n\n{{/note}}\n", 1, "note", "the section {{#note}} is not closed"},
   };
   for (const Case& c : cases) {
@@ -107,13 +117,32 @@ TEST(LetterTemplate, TheDayOfTheRun) {
 }
 
 TEST(LetterTemplate, TheValuesOfOneEmployerAreUtf8WithoutTrailingBlanks) {
-  const EmployerRecord record = Employer("Herr M\x81ller", "Caf\x82 \xE1", "\x9C" "5 Rue");
-  const std::vector<std::string> values = LetterValues(record, Me(), "31 December 2026", {"Clerk", "", "", ""});
+  const EmployerRecord record = Employer("Herr M\x81ller", "Caf\x82 \xE1",
+                                         "\x9C"
+                                         "5 Rue");
+  const std::vector<std::string> values =
+      LetterValues(record, Me(), "31 December 2026", {"Clerk", "", "", ""});
   ASSERT_EQ(values.size(), LetterFieldNames().size());
-  const std::vector<std::string> expected = {
-      "Herr M\xC3\xBCller", "Caf\xC3\xA9 \xC3\x9F", "", "\xC2\xA3" "5 Rue", "Springfield, IL 62701",
-      "seen in the Times", "31 December 2026", "Ren\xC3\xA9" "e O'Brien", "Gro\xC3\x9F" "e Stra\xC3\x9F" "e 1",
-      "10115 Berlin", "renee@example.org", "+49 30 1234", "Clerk", "", "", ""};
+  const std::vector<std::string> expected = {"Herr M\xC3\xBCller",
+                                             "Caf\xC3\xA9 \xC3\x9F",
+                                             "",
+                                             "\xC2\xA3"
+                                             "5 Rue",
+                                             "Springfield, IL 62701",
+                                             "seen in the Times",
+                                             "31 December 2026",
+                                             "Ren\xC3\xA9"
+                                             "e O'Brien",
+                                             "Gro\xC3\x9F"
+                                             "e Stra\xC3\x9F"
+                                             "e 1",
+                                             "10115 Berlin",
+                                             "renee@example.org",
+                                             "+49 30 1234",
+                                             "Clerk",
+                                             "",
+                                             "",
+                                             ""};
   EXPECT_EQ(values, expected);
 }
 
@@ -123,21 +152,28 @@ TEST(LetterTemplate, TheDefaultLetterUsesEveryFieldAndReadsWell) {
   }
   LetterTemplate letter;
   text::TemplateError error;
-  ASSERT_TRUE(ParseLetterTemplate(DefaultLetter, letter, error)) << error.line << ": " << error.message;
-  const FilledLetter named = FillLetter(letter, LetterValues(Employer("Ms Ann Lee", "Acme", "12 Main St"), Me(),
-                                                             "31 December 2026", {"Clerk", "", "555 1234", ""}));
-  EXPECT_EQ(named.subject, "Application for the position of Clerk at Acme - Ren\xC3\xA9" "e O'Brien");
-  EXPECT_TRUE(named.body.starts_with("Dear Ms Ann Lee,\n\nI am writing to apply for the position of Clerk with "
-                                     "Acme, Springfield, IL 62701. (seen in the Times)"))
+  ASSERT_TRUE(ParseLetterTemplate(DefaultLetter, letter, error))
+      << error.line << ": " << error.message;
+  const FilledLetter named =
+      FillLetter(letter, LetterValues(Employer("Ms Ann Lee", "Acme", "12 Main St"), Me(),
+                                      "31 December 2026", {"Clerk", "", "555 1234", ""}));
+  EXPECT_EQ(named.subject,
+            "Application for the position of Clerk at Acme - Ren\xC3\xA9"
+            "e O'Brien");
+  EXPECT_TRUE(named.body.starts_with(
+      "Dear Ms Ann Lee,\n\nI am writing to apply for the position of Clerk with "
+      "Acme, Springfield, IL 62701. (seen in the Times)"))
       << named.body;
   EXPECT_NE(named.body.find("on +49 30 1234 or at renee@example.org. I will call you on 555 1234"),
-            std::string::npos) << named.body;
+            std::string::npos)
+      << named.body;
   EXPECT_TRUE(named.body.ends_with("\n\nYours sincerely,\n")) << named.body;
   // Nobody named, nothing known of the user: no empty phrases.
-  const FilledLetter unnamed =
-      FillLetter(letter, LetterValues(Employer("", "Acme", ""), records::Settings{}, "31 December 2026"));
+  const FilledLetter unnamed = FillLetter(
+      letter, LetterValues(Employer("", "Acme", ""), records::Settings{}, "31 December 2026"));
   EXPECT_EQ(unnamed.subject, "Application at Acme");
-  EXPECT_TRUE(unnamed.body.starts_with("Dear Sir or Madam,\n\nI am writing to apply for a position with Acme,"));
+  EXPECT_TRUE(unnamed.body.starts_with(
+      "Dear Sir or Madam,\n\nI am writing to apply for a position with Acme,"));
   EXPECT_NE(unnamed.body.find("to meet you and to tell"), std::string::npos) << unnamed.body;
   EXPECT_TRUE(unnamed.body.ends_with("\n\nYours faithfully,\n")) << unnamed.body;
 }
@@ -146,7 +182,8 @@ TEST(LetterTemplate, TheExampleSettingsNameEverySettingAndSetNone) {
   const records::SettingsFile file = records::ParseSettings(ExampleSettings);
   EXPECT_TRUE(file.problems.empty());
   for (std::string_view key : records::SettingKeys()) {
-    EXPECT_NE(ExampleSettings.find("\n" + std::string(key) + " =\n"), std::string_view::npos) << key;
+    EXPECT_NE(ExampleSettings.find("\n" + std::string(key) + " =\n"), std::string_view::npos)
+        << key;
     EXPECT_EQ(*records::SettingValue(file.settings, key), "") << key;
   }
 }
@@ -179,21 +216,26 @@ TEST_F(ReadyLettersTest, TheFirstTimeTheExampleSettingsAndTheDefaultLetterAreWri
   EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), ExampleSettings);
   EXPECT_EQ(testing_support::ReadText(dir.path() / "letter.txt"), DefaultLetter);
   const std::string screen = ScreenText();
-  EXPECT_NE(screen.find("Your details for the letters go in " + dir.Prefix() + "marrowick.conf"), std::string::npos)
+  EXPECT_NE(screen.find("Your details for the letters go in " + dir.Prefix() + "marrowick.conf"),
+            std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("The letter every employer gets is " + dir.Prefix() + "letter.txt"), std::string::npos)
+  EXPECT_NE(screen.find("The letter every employer gets is " + dir.Prefix() + "letter.txt"),
+            std::string::npos)
       << screen;
   EXPECT_EQ(files.OpenCount(), 0);
 }
 
 TEST_F(ReadyLettersTest, FilesThatAreThereAreNeverWrittenOver) {
   testing_support::WriteText(dir.path() / "marrowick.conf", "name = Ann\n");
-  testing_support::WriteText(dir.path() / "letter.txt", "Subject: Hello {{company}}\n\nDear all,\n");
+  testing_support::WriteText(dir.path() / "letter.txt",
+                             "Subject: Hello {{company}}\n\nDear all,\n");
   ASSERT_TRUE(Ready());
   EXPECT_EQ(settings.name, "Ann");
   EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), "name = Ann\n");
-  EXPECT_EQ(testing_support::ReadText(dir.path() / "letter.txt"), "Subject: Hello {{company}}\n\nDear all,\n");
-  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject, "Hello Acme");
+  EXPECT_EQ(testing_support::ReadText(dir.path() / "letter.txt"),
+            "Subject: Hello {{company}}\n\nDear all,\n");
+  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject,
+            "Hello Acme");
   EXPECT_EQ(ScreenText().find("letter"), std::string::npos);
 }
 
@@ -202,7 +244,8 @@ TEST_F(ReadyLettersTest, ATemplateNamedInTheSettings) {
   testing_support::WriteText(dir.path() / "marrowick.conf", "letter = mine/cover.txt\n");
   testing_support::WriteText(dir.path() / "mine/cover.txt", "Subject: Cover {{company}}\n");
   ASSERT_TRUE(Ready());
-  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject, "Cover Acme");
+  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject,
+            "Cover Acme");
   // No default letter beside it when the settings name another.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "letter.txt"));
 }
@@ -239,7 +282,8 @@ TEST_F(ReadyLettersTest, ALinkWhereAFirstFileWouldGoIsNeverFollowed) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "letter.txt"));
   const std::string screen = ScreenText();
   EXPECT_EQ(screen.find("Your details"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("The letters need their template letter.txt."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The letters need their template letter.txt."), std::string::npos)
+      << screen;
 }
 
 // The default letter is written on a full disk; while the failure is told,
@@ -262,16 +306,19 @@ TEST_F(ReadyLettersTest, ALetterMadeMeanwhileIsKeptAndTheUserTold) {
   ASSERT_TRUE(Ready());
   EXPECT_EQ(codes, (std::vector<platform::ErrorCode>{platform::Error::DiskFull}));
   EXPECT_EQ(testing_support::ReadText(dir.path() / "letter.txt"), "Subject: Mine {{company}}\n");
-  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject, "Mine Acme");
+  EXPECT_EQ(FillLetter(letter, LetterValues(Employer("", "Acme", ""), settings, "")).subject,
+            "Mine Acme");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"letter.txt", "marrowick.conf"}));
   const std::string screen = ScreenText();
   // The line runs on to the next row of the screen.
   std::string rows;
   for (int row = 1; row <= 25; ++row) rows += console.screen.Text(row);
-  EXPECT_NE(rows.find(dir.Prefix() + "letter.txt was made meanwhile by another program: it is kept as it is."),
+  EXPECT_NE(rows.find(dir.Prefix() +
+                      "letter.txt was made meanwhile by another program: it is kept as it is."),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("The letter every employer gets"), std::string::npos) << screen;

@@ -57,7 +57,8 @@ std::string CsvRow(const records::EmployerRecord& record, int16_t number,
   if (records::HasWeek(record.code)) row += std::to_string(record.week);
   row += ',';
   row += platform::IsoDate(date);
-  for (const std::string* field : {&contact.email, &contact.phone, &contact.web, &contact.position}) {
+  for (const std::string* field :
+       {&contact.email, &contact.phone, &contact.web, &contact.position}) {
     row += ',';
     row += CsvField(text::Cp437ToUtf8(*field));
   }

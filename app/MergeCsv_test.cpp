@@ -15,10 +15,10 @@ TEST(MergeCsv, NamesEndingInCsvInAnyCase) {
   struct Case {
     const char* name;
     bool csv;
-  } cases[] = {{"merge.csv", true},  {"/tmp/x/MERGE.CSV", true}, {"a.Csv", true},
-               {".csv", true},       {"merge.txt", false},       {"merge.csv.txt", false},
-               {"mergecsv", false},  {"csv", false},             {"", false},
-               {"merge.csv ", false}};
+  } cases[] = {
+      {"merge.csv", true},  {"/tmp/x/MERGE.CSV", true}, {"a.Csv", true},     {".csv", true},
+      {"merge.txt", false}, {"merge.csv.txt", false},   {"mergecsv", false}, {"csv", false},
+      {"", false},          {"merge.csv ", false}};
   for (const Case& c : cases) EXPECT_EQ(IsCsvName(c.name), c.csv) << '"' << c.name << '"';
 }
 
@@ -51,22 +51,35 @@ TEST(MergeCsv, EveryTextStandsInQuotes) {
 
 TEST(MergeCsv, HeaderStartsWithTheByteOrderMark) {
   EXPECT_EQ(CsvHeader(),
-            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n");
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,"
+            "phone,web,position\r\n");
 }
 
 TEST(MergeCsv, RowOfOneEmployer) {
   records::EmployerRecord record;
   record.code = 'D';
   record.week = 12;
-  record.personnel = records::FitField("Mr. \x81" "ber", records::AddressWidth);  // ü
+  record.personnel = records::FitField(
+      "Mr. \x81"
+      "ber",
+      records::AddressWidth);                                                         // ü
   record.company = records::FitField("Caf\x82, \"Le Coin\"", records::AddressWidth);  // é
   record.location = records::FitField("", records::AddressWidth);
   record.address = records::FitField("  12 Main St", records::AddressWidth);
-  record.cityStateZip = records::FitField("Stra\xE1" "e 5\\b", records::AddressWidth);  // ß
-  record.note = records::FitField("pays \x9B" "5", records::NoteWidth);  // ¢
+  record.cityStateZip = records::FitField(
+      "Stra\xE1"
+      "e 5\\b",
+      records::AddressWidth);  // ß
+  record.note = records::FitField(
+      "pays \x9B"
+      "5",
+      records::NoteWidth);  // ¢
   EXPECT_EQ(CsvRow(record, 417, {3, 9, 2026}),
-            "\"Mr. \xC3\xBC" "ber\",\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,\"  12 Main St\","
-            "\"Stra\xC3\x9F" "e 5\\b\",\"pays \xC2\xA2" "5\",417,\"D\",12,2026-03-09,,,,\r\n");
+            "\"Mr. \xC3\xBC"
+            "ber\",\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,\"  12 Main St\","
+            "\"Stra\xC3\x9F"
+            "e 5\\b\",\"pays \xC2\xA2"
+            "5\",417,\"D\",12,2026-03-09,,,,\r\n");
   // With its contact details, after the present columns, quoted as the rest.
   records::ContactDetails contact;
   contact.email = "jobs@example.com";
@@ -74,9 +87,13 @@ TEST(MergeCsv, RowOfOneEmployer) {
   contact.web = "https://example.com/jobs?a=1,2";
   contact.position = "Caf\x82 manager, \"nights\"";
   EXPECT_EQ(CsvRow(record, 417, {3, 9, 2026}, contact),
-            "\"Mr. \xC3\xBC" "ber\",\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,\"  12 Main St\","
-            "\"Stra\xC3\x9F" "e 5\\b\",\"pays \xC2\xA2" "5\",417,\"D\",12,2026-03-09,\"jobs@example.com\","
-            "\"+1 555-0100\",\"https://example.com/jobs?a=1,2\",\"Caf\xC3\xA9 manager, \"\"nights\"\"\"\r\n");
+            "\"Mr. \xC3\xBC"
+            "ber\",\"Caf\xC3\xA9, \"\"Le Coin\"\"\",,\"  12 Main St\","
+            "\"Stra\xC3\x9F"
+            "e 5\\b\",\"pays \xC2\xA2"
+            "5\",417,\"D\",12,2026-03-09,\"jobs@example.com\","
+            "\"+1 555-0100\",\"https://example.com/jobs?a=1,2\",\"Caf\xC3\xA9 manager, "
+            "\"\"nights\"\"\"\r\n");
 }
 
 TEST(MergeCsv, AllBlankFieldsAndTheDate) {
@@ -93,7 +110,8 @@ TEST(MergeCsv, NoWeekForContractorsAndAgencies) {
   record.week = 4;
   for (char code : {'C', 'A'}) {
     record.code = code;
-    EXPECT_EQ(CsvRow(record, 2, {1, 5, 2027}), std::string(",,,,,,2,\"") + code + "\",,2027-01-05,,,,\r\n");
+    EXPECT_EQ(CsvRow(record, 2, {1, 5, 2027}),
+              std::string(",,,,,,2,\"") + code + "\",,2027-01-05,,,,\r\n");
   }
   record.code = 'D';
   EXPECT_EQ(CsvRow(record, 2, {1, 5, 2027}), ",,,,,,2,\"D\",4,2027-01-05,,,,\r\n");

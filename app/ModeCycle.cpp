@@ -20,8 +20,8 @@
 #include "app/CreationMenu.h"
 #include "app/ExtractionRun.h"
 #include "app/FindScreen.h"
-#include "app/ReportScreen.h"
 #include "app/FollowUpList.h"
+#include "app/ReportScreen.h"
 #include "console/Console.h"
 #include "console/Keys.h"
 #include "console/MenuBar.h"
@@ -66,7 +66,8 @@ constexpr std::string_view ConfirmSecondLine = "if not press {n} or {Esc}.";
 // What the Edit and Delete questions say of the find screen, on row 25.
 constexpr std::string_view FindHint = "F2 find by name";
 // What the main menu says of the creation menu, on row 25.
-constexpr std::string_view CreationMenuHint = "F9 creation menu (Create, Load)   F6 work-search report";
+constexpr std::string_view CreationMenuHint =
+    "F9 creation menu (Create, Load)   F6 work-search report";
 
 // Where the questions and messages of Edit and Delete stand.
 constexpr int QuestionRow = 18;
@@ -105,9 +106,7 @@ class Cycle {
       case Mode::DeleteQuestion: return DeleteQuestion();
       case Mode::Confirmation: return Confirmation();
       case Mode::DeleteWait: return Wait(DeleteWaitTexts, Mode::DeleteQuestion);
-      case Mode::Extraction:
-        runGivenUp_ = !ExtractionRun(program_);
-        return Mode::MainMenu;
+      case Mode::Extraction: runGivenUp_ = !ExtractionRun(program_); return Mode::MainMenu;
       case Mode::MainMenu: return MainMenu();
       case Mode::CreationMenu: return CreationFromMainMenu();
       case Mode::Quit: return Mode::Quit;
@@ -165,7 +164,8 @@ class Cycle {
     if (!refusalShown_) console::ClearPromptArea(console_);
     refusalShown_ = false;
     console_.screen.Locate(QuestionRow, console::PromptLeft);
-    hint_ = RecordQuestionHint(FindHint, DueFollowUpCount(program_.store, records::TodayOf(console_)));
+    hint_ =
+        RecordQuestionHint(FindHint, DueFollowUpCount(program_.store, records::TodayOf(console_)));
     const int16_t n = console::AskNumber(console_, question, FindByName());
     if (n == 0) return 0;
     const records::EmployerStore& store = program_.store;
@@ -187,16 +187,23 @@ class Cycle {
   console::HandBack FindByName() {
     std::vector<console::KeyCode> keys = {console::KeyF2, console::KeyCtrlF};
     if (hint_ != FindHint) keys.push_back(FollowUpKey);
-    console::HandBack handBack{keys, hint_, {}, 0, [this](console::KeyCode key) -> std::optional<int16_t> {
-                                 const int16_t n = key == FollowUpKey ? FollowUpList(console_, program_.store)
-                                                                      : FindEmployer(console_, program_.store);
+    console::HandBack handBack{keys,
+                               hint_,
+                               {},
+                               0,
+                               [this](console::KeyCode key) -> std::optional<int16_t> {
+                                 const int16_t n = key == FollowUpKey
+                                                       ? FollowUpList(console_, program_.store)
+                                                       : FindEmployer(console_, program_.store);
                                  if (n == 0) return std::nullopt;
                                  return n;
-                               }, {}};
+                               },
+                               {}};
     // The list may have cleared or moved a follow-up: the count is worked
     // out afresh each time the question is asked.
     handBack.hintNow = [this] {
-      return RecordQuestionHint(FindHint, DueFollowUpCount(program_.store, records::TodayOf(console_)));
+      return RecordQuestionHint(FindHint,
+                                DueFollowUpCount(program_.store, records::TodayOf(console_)));
     };
     return handBack;
   }
@@ -221,22 +228,23 @@ class Cycle {
     const char code = program_.current.code;
     const int16_t week = program_.current.week;
     const uint32_t owner = records::OwnerCheck(program_.current);
-    const records::ContactDetails before =
-        records::ReadContact(program_.store, n, program_.current).value_or(records::ContactDetails{});
+    const records::ContactDetails before = records::ReadContact(program_.store, n, program_.current)
+                                               .value_or(records::ContactDetails{});
     records::ContactDetails details = before;
     records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current,
                        records::FormUse::ChangeRecord, &details);
     // The details go first, under the record as it is to be: a stop before
     // the record is written leaves the details as they were for the record
     // as it was.
-    if (program_.currentNumber >= 1 && (details != before || records::OwnerCheck(program_.current) != owner)) {
+    if (program_.currentNumber >= 1 &&
+        (details != before || records::OwnerCheck(program_.current) != owner)) {
       records::WriteContact(program_.store, n, program_.current, details);
     }
-    if (program_.currentNumber >= 1 && records::WriteEmployer(program_.store, n, program_.current) &&
+    if (program_.currentNumber >= 1 &&
+        records::WriteEmployer(program_.store, n, program_.current) &&
         (program_.current.code != code || program_.current.week != week)) {
       // Filed at once under its new code or week; its old entry no longer counts.
-      const std::string refused =
-          records::FileInOwnIndex(program_.store, n, program_.current);
+      const std::string refused = records::FileInOwnIndex(program_.store, n, program_.current);
       if (!refused.empty()) {
         waitNotice_ = {refused + " is larger than 64 MiB, far more than an index file holds:",
                        "the record is not filed in it. Move it away and start again."};
@@ -271,9 +279,11 @@ class Cycle {
     const console::KeyCode key = console::GetKey(console_);
     if (key == records::DetailsKey) {
       // The record's contact page, to look at before deleting it.
-      records::ContactDetails details = records::ReadContact(program_.store, program_.currentNumber, program_.current)
-                                            .value_or(records::ContactDetails{});
-      records::ContactPage(console_, program_.currentNumber, details, false, key, records::TodayOf(console_));
+      records::ContactDetails details =
+          records::ReadContact(program_.store, program_.currentNumber, program_.current)
+              .value_or(records::ContactDetails{});
+      records::ContactPage(console_, program_.currentNumber, details, false, key,
+                           records::TodayOf(console_));
       records::RecordCard(console_, program_.currentNumber, program_.current);
       return Mode::Confirmation;
     }
@@ -311,11 +321,11 @@ class Cycle {
     const std::string_view heading = runGivenUp_ ? NothingWritten : std::string_view();
     runGivenUp_ = false;
     switch (console::MenuBar(console_, program_.menuItems, 1, heading,
-                             {.onEsc = 0, .handBack = console::KeyF9, .hint = CreationMenuHint,
+                             {.onEsc = 0,
+                              .handBack = console::KeyF9,
+                              .hint = CreationMenuHint,
                               .secondHandBack = ReportKey})) {
-      case -1:
-        ReportScreen(program_);
-        return Mode::MainMenu;
+      case -1: ReportScreen(program_); return Mode::MainMenu;
       case 0: return Mode::CreationMenu;
       case 1: return Mode::AddQuestion;
       case 2: return Mode::EditQuestion;
@@ -346,8 +356,7 @@ class Cycle {
         // Returns only when the loader could not start, its message shown.
         RunLoader(program_);
         session::EndProgram(program_.files);
-      default:
-        return Mode::MainMenu;
+      default: return Mode::MainMenu;
     }
   }
 

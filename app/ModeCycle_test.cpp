@@ -172,7 +172,8 @@ struct Session {
   // Every index file's name and bytes.
   std::map<std::string, std::vector<uint8_t>> IndexFileContents() const {
     std::map<std::string, std::vector<uint8_t>> contents;
-    for (const std::string& name : IndexFilesPresent()) contents[name] = ReadBytes(dir.path() / name);
+    for (const std::string& name : IndexFilesPresent())
+      contents[name] = ReadBytes(dir.path() / name);
     return contents;
   }
 
@@ -203,9 +204,9 @@ TEST(ModeCycleAdd, AnswersToTheAddQuestion) {
     const char* answer;
     Outcome outcome;
   } cases[] = {
-      {"y", Outcome::NewRecord},  {"yes", Outcome::NewRecord}, {"Yes", Outcome::NewRecord},
-      {"Y", Outcome::NewRecord},  {"n", Outcome::LeaveAdd},    {"no", Outcome::LeaveAdd},
-      {" N", Outcome::LeaveAdd},  {"x", Outcome::AskAgain},    {"1", Outcome::AskAgain},
+      {"y", Outcome::NewRecord}, {"yes", Outcome::NewRecord}, {"Yes", Outcome::NewRecord},
+      {"Y", Outcome::NewRecord}, {"n", Outcome::LeaveAdd},    {"no", Outcome::LeaveAdd},
+      {" N", Outcome::LeaveAdd}, {"x", Outcome::AskAgain},    {"1", Outcome::AskAgain},
       {"", Outcome::AskAgain},
   };
   for (const Case& c : cases) {
@@ -292,7 +293,8 @@ TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
   EXPECT_EQ(s.Row(3, 1, AddQuestion.size()), AddQuestion);
   EXPECT_EQ(s.Row(18, 5, EditQuestion.size()), EditQuestion);
   EXPECT_EQ(s.program.errors.lastErrorCode, 0);  // told with its text, not a failure handled
-  EXPECT_EQ(std::filesystem::file_size(s.dir.path() / "employer.dat"), 32767u * records::RecordLength);
+  EXPECT_EQ(std::filesystem::file_size(s.dir.path() / "employer.dat"),
+            32767u * records::RecordLength);
   EXPECT_EQ(s.IndexFileContents(), s.indexFilesAfterSetUp);
 }
 
@@ -493,11 +495,14 @@ TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
     std::vector<std::pair<std::string, std::vector<int16_t>>> files;
   } cases[] = {
       {"nothing changed", {}, {{"local. 2", {1}}}},
-      {"the week changed", {console::KeyUp, console::KeyCtrlY, '5', console::KeyReturn},
+      {"the week changed",
+       {console::KeyUp, console::KeyCtrlY, '5', console::KeyReturn},
        {{"local. 2", {1}}, {"local. 5", {1}}}},
       {"the week changed to one whose file names it already",
-       {console::KeyUp, console::KeyCtrlY, '3', console::KeyReturn}, {{"local. 2", {1}}, {"local. 3", {7, 1}}}},
-      {"made a contractor", {console::KeyUp, console::KeyUp, 'c', console::KeyReturn},
+       {console::KeyUp, console::KeyCtrlY, '3', console::KeyReturn},
+       {{"local. 2", {1}}, {"local. 3", {7, 1}}}},
+      {"made a contractor",
+       {console::KeyUp, console::KeyUp, 'c', console::KeyReturn},
        {{"contract.or", {1}}, {"local. 2", {1}}}},
   };
   for (const auto& c : cases) {
@@ -536,7 +541,8 @@ TEST(ModeCycleEdit, AnIndexFileThatGrewTooLargeIsNotFiledIn) {
   ASSERT_EQ(::truncate(s.LocalFile(5).c_str(), Huge), 0);
   s.term.TypeLine("N");
   s.term.TypeLine("1");
-  for (console::KeyCode key : {console::KeyUp, console::KeyCtrlY, console::KeyCode('5'), console::KeyReturn}) {
+  for (console::KeyCode key :
+       {console::KeyUp, console::KeyCtrlY, console::KeyCode('5'), console::KeyReturn}) {
     s.term.Keys({key});
   }
   s.PassRecordKeys('y');
@@ -546,9 +552,12 @@ TEST(ModeCycleEdit, AnIndexFileThatGrewTooLargeIsNotFiledIn) {
   // Rows joined: a long name runs the line on to the next row.
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += s.console.screen.Text(row);
-  EXPECT_NE(screen.find("local. 5 is larger than 64 MiB, far more than an index file holds:"), std::string::npos)
+  EXPECT_NE(screen.find("local. 5 is larger than 64 MiB, far more than an index file holds:"),
+            std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("the record is not filed in it. Move it away and start again."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("the record is not filed in it. Move it away and start again."),
+            std::string::npos)
+      << screen;
 }
 
 // --- A slot reused -----------------------------------------------------------
@@ -629,7 +638,8 @@ TEST(ModeCycleContacts, AddEditDeleteAndTheSlotReused) {
   EXPECT_EQ(details->email, "jobs@acme.example");
   EXPECT_EQ(details->phone, "555-0100");
   ASSERT_EQ(details->results.size(), 1u);
-  EXPECT_EQ(details->results[0], (records::ContactResult{19870615, records::ResultKind::Interview, "second round"}));
+  EXPECT_EQ(details->results[0],
+            (records::ContactResult{19870615, records::ResultKind::Interview, "second round"}));
 
   // A new start: Delete 1 (its page looked at first), then Add takes slot
   // 1 for another employer, whose page is empty.
@@ -748,7 +758,9 @@ TEST(ModeCycleFind, TheChosenEmployerAnswersTheEditQuestion) {
 std::string ShownRow(const platform::Frame& frame, int row, int first = 1) {
   std::string text;
   for (int column = first; column <= 80; ++column) {
-    text += static_cast<char>(frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].character);
+    text += static_cast<char>(
+        frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
+            .character);
   }
   return text;
 }
@@ -871,8 +883,7 @@ TEST(ModeCycleWaits, OnlyEnterAndEscLeaveAWait) {
         break;
     }
     // Letters, an arrow, a function key and Backspace change nothing.
-    s.term.Keys({'a', 'Y', console::KeyUp, console::KeyF1, console::KeyBackspace, 'n',
-                 c.leaveKey});
+    s.term.Keys({'a', 'Y', console::KeyUp, console::KeyF1, console::KeyBackspace, 'n', c.leaveKey});
     s.RunUntilKeysRunOut();
     if (c.leaveKey == console::KeyEsc) {
       EXPECT_EQ(s.Row(1, 1, MenuHeading.size()), MenuHeading);
@@ -1042,10 +1053,12 @@ TEST(ModeCycleWaysOut, F9AtTheMainMenuReachesTheCreationMenu) {
   ASSERT_FALSE(creationMenu.empty());
   std::string item;
   for (int column = 29; column < 29 + 22; ++column) {
-    item += static_cast<char>(creationMenu.back().cells[4][static_cast<std::size_t>(column - 1)].character);
+    item += static_cast<char>(
+        creationMenu.back().cells[4][static_cast<std::size_t>(column - 1)].character);
   }
   EXPECT_EQ(item, "C. Create new database");
-  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), records::DeletedListText({}) + records::DeletedListText({}));
+  EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"),
+            records::DeletedListText({}) + records::DeletedListText({}));
   EXPECT_EQ(s.program.store.recordCount, 3);
   EXPECT_TRUE(s.program.filesSetUp);
   EXPECT_EQ(s.program.menuItems[0], "1. Add data to database");

@@ -22,10 +22,10 @@
 namespace app {
 namespace {
 
+using testing_support::FixedClock;
 using testing_support::ReadText;
 using testing_support::TempDir;
 using testing_support::TestTerminal;
-using testing_support::FixedClock;
 
 TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
   struct Case {
@@ -40,7 +40,8 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
       {"the terminal gone", [] { throw console::TerminalGone{}; }, 0, "", true},
       {"out of memory", [] { throw std::bad_alloc(); }, 1, "std::bad_alloc", true},
       {"another exception", [] { throw std::runtime_error("broken"); }, 1, "broken", true},
-      {"an exception of no standard type", [] { throw 42; }, 1, "an exception of unknown type", true},
+      {"an exception of no standard type", [] { throw 42; }, 1, "an exception of unknown type",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,11 +56,14 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
     program.store.dataPrefix = dir.Prefix();
 
     std::string fault = "stale";
-    const int status = RunToEnd(program, [&] {
-      SetUpFiles(program);
-      records::MarkDeleted(program.store, 1, record);
-      c.end();
-    }, fault);
+    const int status = RunToEnd(
+        program,
+        [&] {
+          SetUpFiles(program);
+          records::MarkDeleted(program.store, 1, record);
+          c.end();
+        },
+        fault);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(ReadText(dir.path() / "deleted.rec"),
@@ -86,11 +90,14 @@ TEST(ProgramEnding, CtrlCAndYLeaveAsQuitDoes) {
   terminal.Keys({console::KeyCtrlC, 'n', 'a', console::KeyCtrlC, 'y', 'b'});
   std::vector<console::KeyCode> read;
   std::string fault;
-  const int status = RunToEnd(program, [&] {
-    SetUpFiles(program);
-    records::MarkDeleted(program.store, 1, record);
-    for (;;) read.push_back(console::GetKey(console));
-  }, fault);
+  const int status = RunToEnd(
+      program,
+      [&] {
+        SetUpFiles(program);
+        records::MarkDeleted(program.store, 1, record);
+        for (;;) read.push_back(console::GetKey(console));
+      },
+      fault);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(fault, "");
   EXPECT_EQ(read, std::vector<console::KeyCode>{'a'});

@@ -71,7 +71,8 @@ std::optional<RepeatRule> ReadRepeatRule(std::string_view value) {
 std::string RepeatRuleText(const RepeatRule& rule) {
   switch (rule.kind) {
     case RepeatRule::Kind::None: return "none: every contact counts";
-    case RepeatRule::Kind::NewOnly: return "new_only: only an employer never contacted before counts";
+    case RepeatRule::Kind::NewOnly:
+      return "new_only: only an employer never contacted before counts";
     case RepeatRule::Kind::NotConsecutive:
       return "not_consecutive: not the same employer in two consecutive weeks";
     case RepeatRule::Kind::AtMost:
@@ -92,13 +93,20 @@ ContactCount RepeatCounter::See(int employer, int32_t week) {
   switch (rule_.kind) {
     case RepeatRule::Kind::None: most = -1; break;
     case RepeatRule::Kind::NewOnly: most = 1; break;
-    case RepeatRule::Kind::NotConsecutive: most = 1; weeks = 2; break;
-    case RepeatRule::Kind::AtMost: most = rule_.most; weeks = rule_.weeks; break;
+    case RepeatRule::Kind::NotConsecutive:
+      most = 1;
+      weeks = 2;
+      break;
+    case RepeatRule::Kind::AtMost:
+      most = rule_.most;
+      weeks = rule_.weeks;
+      break;
   }
   if (most >= 0) {
     // The contacts before this one within the weeks that end with its own.
     const auto to = std::upper_bound(seen.begin(), seen.end(), week);
-    const auto from = weeks == 0 ? seen.begin() : std::lower_bound(seen.begin(), to, week - weeks + 1);
+    const auto from =
+        weeks == 0 ? seen.begin() : std::lower_bound(seen.begin(), to, week - weeks + 1);
     count.counts = to - from < most;
   }
   // In order also should a week come before one seen already.

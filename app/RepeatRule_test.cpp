@@ -39,7 +39,8 @@ TEST(RepeatRule, ValuesOfTheSetting) {
   }
   EXPECT_EQ(RepeatRuleText(RepeatRule{Kind::AtMost, 2, 4}),
             "at most 2 contacts with one employer in any 4 weeks");
-  EXPECT_EQ(RepeatRuleText(RepeatRule{Kind::AtMost, 1, 1}), "at most 1 contact with one employer in any 1 week");
+  EXPECT_EQ(RepeatRuleText(RepeatRule{Kind::AtMost, 1, 1}),
+            "at most 1 contact with one employer in any 1 week");
 }
 
 TEST(RepeatRule, WhichContactsCount) {
@@ -57,16 +58,22 @@ TEST(RepeatRule, WhichContactsCount) {
     std::vector<bool> counts;
   } cases[] = {
       {"none", RepeatRule{}, {true, true, true, true, true, true, true, true, true}},
-      {"new_only", RepeatRule{Kind::NewOnly, 0, 0}, {true, true, false, false, false, false, false, true, false}},
+      {"new_only",
+       RepeatRule{Kind::NewOnly, 0, 0},
+       {true, true, false, false, false, false, false, true, false}},
       // Every contact is on the list the office reads: week 3 follows the
       // contact of week 2, whether that one counted or not.
-      {"not_consecutive", RepeatRule{Kind::NotConsecutive, 0, 0},
+      {"not_consecutive",
+       RepeatRule{Kind::NotConsecutive, 0, 0},
        {true, true, false, false, false, true, true, true, true}},
-      {"at most 2 in 4", RepeatRule{Kind::AtMost, 2, 4},
+      {"at most 2 in 4",
+       RepeatRule{Kind::AtMost, 2, 4},
        {true, true, true, true, false, false, false, true, true}},
-      {"at most 1 in 1: once a week", RepeatRule{Kind::AtMost, 1, 1},
+      {"at most 1 in 1: once a week",
+       RepeatRule{Kind::AtMost, 1, 1},
        {true, true, false, true, true, true, true, true, true}},
-      {"at most 3 in 13", RepeatRule{Kind::AtMost, 3, 13},
+      {"at most 3 in 13",
+       RepeatRule{Kind::AtMost, 3, 13},
        {true, true, true, true, true, true, false, true, false}},
   };
   for (const Case& c : cases) {

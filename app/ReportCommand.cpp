@@ -25,7 +25,8 @@ constexpr std::string_view Usage =
     "usage: ferlint --report FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [DATA_DIRECTORY]";
 
 // A date of the command line: YYYY-MM-DD only.
-bool ReadCommandDate(const std::string& text, std::string_view option, int32_t& day, std::string& reason) {
+bool ReadCommandDate(const std::string& text, std::string_view option, int32_t& day,
+                     std::string& reason) {
   std::string why;
   const std::optional<int32_t> read = ReadLogDate(text, DateOrder::Unset, why);
   if (!read || text.size() != 10 || text[4] != '-') {
@@ -58,7 +59,9 @@ bool ReadReportRequest(const std::vector<std::string>& arguments, ReportRequest&
         reason = argument + " needs a value; " + std::string(Usage);
         return false;
       }
-      std::string& value = argument == "--report" ? request.file : argument == "--from" ? request.from : request.to;
+      std::string& value = argument == "--report" ? request.file
+                           : argument == "--from" ? request.from
+                                                  : request.to;
       if (!value.empty()) {
         reason = argument + " is given twice";
         return false;
@@ -87,11 +90,14 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   std::string reason;
   if (!ReadReportRequest(arguments, request, reason)) return Refuse(reason);
   const std::optional<ReportForm> form = ReportFormOf(request.file);
-  if (!form) return Refuse("the report's name " + request.file + " must end in .pdf, .csv or .txt (or be -)");
+  if (!form)
+    return Refuse("the report's name " + request.file +
+                  " must end in .pdf, .csv or .txt (or be -)");
   if (*form == ReportForm::Pdf) {
     // Without its faces the PDF would show letters outside ASCII as boxes.
     const std::string missing = platform::MissingPdfFont(true);
-    if (!missing.empty()) return Refuse("the font " + missing + " is not installed: install fonts-dejavu-core");
+    if (!missing.empty())
+      return Refuse("the font " + missing + " is not installed: install fonts-dejavu-core");
   }
 
   const std::string& prefix = request.dataPrefix;
@@ -99,12 +105,14 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   const std::string employerName = prefix + std::string(records::EmployerFileName);
   if (platform::ExaminePath(logName).kind == platform::PathKind::Missing &&
       platform::ExaminePath(employerName).kind == platform::PathKind::Missing) {
-    return Refuse("no worklog.csv and no employer.dat in " + (prefix.empty() ? std::string("the current directory") : prefix));
+    return Refuse("no worklog.csv and no employer.dat in " +
+                  (prefix.empty() ? std::string("the current directory") : prefix));
   }
   const std::string output = session::SystemFileName(request.file);
   if (request.file != "-" && session::IsSameFileAsAny(output, platform::OpenMode::Output,
-                                                     records::DataFileNames(prefix))) {
-    return Refuse("the report cannot be written over " + request.file + ", a file of the data directory");
+                                                      records::DataFileNames(prefix))) {
+    return Refuse("the report cannot be written over " + request.file +
+                  ", a file of the data directory");
   }
 
   platform::ErrorCode failure = 0;
@@ -122,11 +130,15 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   if (!ReadReportSettings(settingsFile.settings, settings, reason)) return Refuse(reason);
   const int32_t today = calendar::DayNumber(clock.Today());
   DayRange days = LastCompleteClaimWeek(today, settings.weekStart);
-  if (!request.from.empty() && !ReadCommandDate(request.from, "--from", days.first, reason)) return Refuse(reason);
-  if (!request.to.empty() && !ReadCommandDate(request.to, "--to", days.last, reason)) return Refuse(reason);
+  if (!request.from.empty() && !ReadCommandDate(request.from, "--from", days.first, reason))
+    return Refuse(reason);
+  if (!request.to.empty() && !ReadCommandDate(request.to, "--to", days.last, reason))
+    return Refuse(reason);
   if (!request.from.empty() && request.to.empty()) days.last = std::max(today, days.first);
-  if (request.from.empty() && !request.to.empty()) days.first = ClaimWeekStart(days.last, settings.weekStart);
-  if (days.first > days.last) return Refuse("--from " + request.from + " is after --to " + request.to);
+  if (request.from.empty() && !request.to.empty())
+    days.first = ClaimWeekStart(days.last, settings.weekStart);
+  if (days.first > days.last)
+    return Refuse("--from " + request.from + " is after --to " + request.to);
 
   records::EmployerStore store(files, prefix);
   // Read only: the weeks ahead need the records, but no lock.
@@ -134,7 +146,8 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
     int64_t length = 0;
     if (files.Length(records::EmployerFileNumber, length)) {
       const int64_t count = (length + records::RecordLength / 2) / records::RecordLength;
-      store.recordCount = static_cast<int16_t>(std::min<int64_t>(count, records::HighestRecordNumber));
+      store.recordCount =
+          static_cast<int16_t>(std::min<int64_t>(count, records::HighestRecordNumber));
     }
   }
   failure = 0;
@@ -142,7 +155,8 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   files.CloseAll();
 
   if (request.file == "-") {
-    if (!platform::WriteStandardOutput(ReportBytes(report, *form))) return Refuse("cannot write to standard output");
+    if (!platform::WriteStandardOutput(ReportBytes(report, *form)))
+      return Refuse("cannot write to standard output");
     return 0;
   }
   failure = 0;
@@ -150,7 +164,8 @@ int RunReportCommand(const std::vector<std::string>& arguments, platform::Clock&
   if (!files.Open(number, output, platform::OpenMode::Output) ||
       !WriteReportFile(files, number, report, *form)) {
     files.CloseAll();
-    return Refuse("cannot write " + request.file + ": " + FailureText(failure == 0 ? platform::Error::DeviceIoError : failure));
+    return Refuse("cannot write " + request.file + ": " +
+                  FailureText(failure == 0 ? platform::Error::DeviceIoError : failure));
   }
   return 0;
 }

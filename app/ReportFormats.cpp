@@ -36,8 +36,8 @@ std::string ReportCsv(const WorkReport& report) {
       out += weekText;
       out += ',';
       out += DayText(row.day);
-      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact, &cells.person, &cells.method,
-                                      &cells.position, &row.result}) {
+      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact,
+                                      &cells.person, &cells.method, &cells.position, &row.result}) {
         AppendCsvText(out, *cell);
       }
       out += row.first ? ",yes" : ",no";
@@ -63,8 +63,8 @@ std::string ReportText(const WorkReport& report) {
       const RowCells cells = CellsOf(report, row);
       out += row.counts ? "  " : "* ";
       out += DayText(row.day);
-      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact, &cells.person, &cells.method,
-                                      &cells.position, &row.result}) {
+      for (const std::string* cell : {&cells.employer, &cells.address, &cells.contact,
+                                      &cells.person, &cells.method, &cells.position, &row.result}) {
         out += Separator;
         // A line break a cell may hold would split the contact's line.
         for (char c : *cell) out += (c == '\r' || c == '\n') ? ' ' : c;
@@ -75,7 +75,8 @@ std::string ReportText(const WorkReport& report) {
   }
   if (!report.ahead.empty()) {
     out += "\n" + AheadHeading(report) + "\n";
-    for (const AheadWeek& week : report.ahead) out += "  " + AheadText(week, report.settings) + "\n";
+    for (const AheadWeek& week : report.ahead)
+      out += "  " + AheadText(week, report.settings) + "\n";
   }
   const std::vector<std::string> note = EndNoteLines(report);
   if (!note.empty()) out += "\n";

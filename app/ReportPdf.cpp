@@ -26,8 +26,8 @@ constexpr double CellSize = 7.5;
 constexpr double CellGap = 4.0;
 constexpr double RowGap = 3.0;
 
-constexpr std::array<const char*, 9> Headings = {"",       "Date",   "Employer", "Address", "Contact",
-                                                 "Person", "Method", "Position", "Result"};
+constexpr std::array<const char*, 9> Headings = {
+    "", "Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"};
 // The columns' shares of the width the mark and the date leave.
 constexpr std::array<double, 7> Shares = {0.16, 0.2, 0.17, 0.11, 0.1, 0.11, 0.15};
 constexpr double MarkWidth = 10.0, DateWidth = 46.0;
@@ -51,7 +51,8 @@ struct Page {
 
 class Layout {
  public:
-  Layout(platform::PdfPages& pages, double width, double height) : pages_(pages), width_(width), height_(height) {
+  Layout(platform::PdfPages& pages, double width, double height)
+      : pages_(pages), width_(width), height_(height) {
     double x = Margin;
     const double rest = width - 2 * Margin - MarkWidth - DateWidth - CellGap * 8;
     columns_[0] = {x, MarkWidth};
@@ -77,7 +78,8 @@ class Layout {
   void Week(const WorkReport& report, const ReportWeek& week) {
     y_ += 6.0;
     // The heading is not left alone at the foot of a page.
-    const double heading = pages_.ParagraphsHeight(Usable(), TextSize + 1, WeekHeadingText(week), true);
+    const double heading =
+        pages_.ParagraphsHeight(Usable(), TextSize + 1, WeekHeadingText(week), true);
     if (y_ + heading + 3 * (CellSize + 4) > Bottom()) NewPage();
     Add({Margin, y_, Usable(), TextSize + 1, true, WeekHeadingText(week)});
     y_ += heading + 2.0;
@@ -85,16 +87,18 @@ class Layout {
     TableHeader();
     for (const ReportRow& row : week.rows) {
       const RowCells cells = CellsOf(report, row);
-      const std::array<std::string, 9> texts = {row.counts ? "" : "*", DayText(row.day), cells.employer,
-                                                cells.address,           cells.contact,     cells.person,
-                                                cells.method,            cells.position,    row.result};
+      const std::array<std::string, 9> texts = {
+          row.counts ? "" : "*", DayText(row.day), cells.employer, cells.address, cells.contact,
+          cells.person,          cells.method,     cells.position, row.result};
       double height = 0.0;
       for (std::size_t k = 0; k < texts.size(); ++k) {
-        height = std::max(height, pages_.ParagraphsHeight(columns_[k].width, CellSize, texts[k], false));
+        height =
+            std::max(height, pages_.ParagraphsHeight(columns_[k].width, CellSize, texts[k], false));
       }
       if (y_ + height > Bottom()) NewPage();
       for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (!texts[k].empty()) Add({columns_[k].x, y_, columns_[k].width, CellSize, false, texts[k]});
+        if (!texts[k].empty())
+          Add({columns_[k].x, y_, columns_[k].width, CellSize, false, texts[k]});
       }
       y_ += height + RowGap;
     }
@@ -123,11 +127,13 @@ class Layout {
   void TableHeader() {
     double height = 0.0;
     for (std::size_t k = 0; k < Headings.size(); ++k) {
-      height = std::max(height, pages_.ParagraphsHeight(columns_[k].width, CellSize, Headings[k], true));
+      height =
+          std::max(height, pages_.ParagraphsHeight(columns_[k].width, CellSize, Headings[k], true));
     }
     if (y_ + 2 * height > Bottom()) NewPage();
     for (std::size_t k = 0; k < Headings.size(); ++k) {
-      if (*Headings[k] != '\0') Add({columns_[k].x, y_, columns_[k].width, CellSize, true, Headings[k]});
+      if (*Headings[k] != '\0')
+        Add({columns_[k].x, y_, columns_[k].width, CellSize, true, Headings[k]});
     }
     y_ += height + 1.0;
     pages.back().rules.push_back({Margin, y_, Usable()});
@@ -146,7 +152,8 @@ class Layout {
 
 }  // namespace
 
-bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report, platform::Paper paper) {
+bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report,
+                    platform::Paper paper) {
   files.KeepOnlyWhenClosed(number);
   // Landscape: the paper's long side across.
   const double width = platform::PagePoints(paper).height;
@@ -162,7 +169,8 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
   if (!report.ahead.empty()) {
     layout.Line("", TextSize, false, 0.0);
     layout.Line(AheadHeading(report), TextSize + 1, true, 3.0);
-    for (const AheadWeek& week : report.ahead) layout.Line(AheadText(week, report.settings), TextSize, false, 1.0);
+    for (const AheadWeek& week : report.ahead)
+      layout.Line(AheadText(week, report.settings), TextSize, false, 1.0);
   }
   const std::vector<std::string> note = EndNoteLines(report);
   if (!note.empty()) layout.Line("", TextSize, false, 0.0);
@@ -171,14 +179,16 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
   const std::vector<Page>& pages = layout.Pages();
   const platform::PageBand whole{0.0, height * 2};
   // The page number's line ends on the bottom margin.
-  const double footerTop = height - Margin - document.ParagraphsHeight(width - 2 * Margin, CellSize, "Page", false);
+  const double footerTop =
+      height - Margin - document.ParagraphsHeight(width - 2 * Margin, CellSize, "Page", false);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     for (const Piece& piece : pages[p].pieces) {
       document.Paragraphs(piece.x, piece.y, piece.width, whole, piece.size, piece.text, piece.bold,
                           platform::TextAlign::Left);
     }
     for (const Rule& rule : pages[p].rules) document.Frame(rule.x, rule.y, rule.width, 0.0);
-    const std::string footer = "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
+    const std::string footer =
+        "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
     document.Paragraphs(Margin, footerTop, width - 2 * Margin, whole, CellSize, footer, false,
                         platform::TextAlign::Right);
     document.EndPage();

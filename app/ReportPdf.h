@@ -21,6 +21,7 @@ namespace app {
 // file, and closes it; the file is put in place only when it is whole.
 // False (the old file kept) when it could not be made: the PDF libraries
 // missing (73) or a write failed, each told to the handler.
-bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report, platform::Paper paper);
+bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report,
+                    platform::Paper paper);
 
 }  // namespace app

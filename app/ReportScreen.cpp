@@ -25,7 +25,8 @@ constexpr std::string_view Continue = "press RETURN/ENTER to continue";
 
 // A date typed as YYYY-MM-DD, or Return for `fallback`; asked again until
 // it is one. Nothing when the question was given up with Esc.
-std::optional<int32_t> AskDay(console::Console& console, int row, std::string_view label, int32_t fallback) {
+std::optional<int32_t> AskDay(console::Console& console, int row, std::string_view label,
+                              int32_t fallback) {
   for (;;) {
     console.screen.SetColour(console::PlainColours);
     console.screen.Locate(row, 1);
@@ -41,7 +42,8 @@ std::optional<int32_t> AskDay(console::Console& console, int row, std::string_vi
     console.screen.Locate(24, 1);
     console.screen.Write(std::string(79, ' '));
     console.screen.Locate(24, 1);
-    console.screen.Write(text::SystemTextToCp437(*answer) + " is not a date of the form YYYY-MM-DD");
+    console.screen.Write(text::SystemTextToCp437(*answer) +
+                         " is not a date of the form YYYY-MM-DD");
   }
 }
 
@@ -78,7 +80,8 @@ void ReportScreen(Program& program) {
   if (!from) return;
   days.first = *from;
   for (;;) {
-    const std::optional<int32_t> to = AskDay(console, 4, "To", *from == last.first ? last.last : std::max(today, *from));
+    const std::optional<int32_t> to =
+        AskDay(console, 4, "To", *from == last.first ? last.last : std::max(today, *from));
     if (!to) return;
     if (*to >= days.first) {
       days.last = *to;
@@ -86,7 +89,8 @@ void ReportScreen(Program& program) {
     }
     ClearRow(console, 24);
     screen.Locate(24, 1);
-    screen.Write("The last day comes before the first: " + DayText(*to) + " before " + DayText(days.first));
+    screen.Write("The last day comes before the first: " + DayText(*to) + " before " +
+                 DayText(days.first));
   }
   ClearRow(console, 24);
 
@@ -103,12 +107,14 @@ void ReportScreen(Program& program) {
     // Without its faces the PDF would show letters outside ASCII as boxes.
     const std::string missing = *form == ReportForm::Pdf ? platform::MissingPdfFont(true) : "";
     if (!missing.empty()) {
-      console.screen.WriteLine("the font " + missing + " is not installed: install fonts-dejavu-core");
+      console.screen.WriteLine("the font " + missing +
+                               " is not installed: install fonts-dejavu-core");
       return false;
     }
     return true;
   };
-  if (!session::AskOutputFile(program, FileQuestion, number, platform::OpenMode::Output, refused, name, {}, named)) {
+  if (!session::AskOutputFile(program, FileQuestion, number, platform::OpenMode::Output, refused,
+                              name, {}, named)) {
     return;
   }
   const WorkReport report = GatherWorkReport(program.store, settings, days, today);
@@ -121,11 +127,13 @@ void ReportScreen(Program& program) {
   screen.LineEnd();
   screen.WriteLine("The report of " + DayText(days.first) + " to " + DayText(days.last) + " is in");
   screen.WriteLine(text::SystemTextToCp437(name));
-  screen.WriteLine(std::to_string(report.weeks.size()) + (report.weeks.size() == 1 ? " week, " : " weeks, ") +
-                   std::to_string(contacts) + (contacts == 1 ? " contact" : " contacts") +
+  screen.WriteLine(std::to_string(report.weeks.size()) +
+                   (report.weeks.size() == 1 ? " week, " : " weeks, ") + std::to_string(contacts) +
+                   (contacts == 1 ? " contact" : " contacts") +
                    (report.unread.empty() ? std::string()
                                           : ", " + std::to_string(report.unread.size()) +
-                                                (report.unread.size() == 1 ? " row" : " rows") + " of the log unread") +
+                                                (report.unread.size() == 1 ? " row" : " rows") +
+                                                " of the log unread") +
                    ".");
   console::AskAnyLine(console, Continue);
 }

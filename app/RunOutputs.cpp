@@ -13,8 +13,8 @@
 #include "app/MergeFile.h"
 #include "platform/PaperSize.h"
 #include "session/OutputNames.h"
-#include "text/Transcode.h"
 #include "text/AsciiCase.h"
+#include "text/Transcode.h"
 
 namespace app {
 
@@ -66,7 +66,9 @@ class MergeLinesOutput : public FileOutput {
     return WriteBytes(line_);
   }
 
-  std::string Made() const override { return Count(written_, "merge line", "merge lines") + " in " + name_; }
+  std::string Made() const override {
+    return Count(written_, "merge line", "merge lines") + " in " + name_;
+  }
 
  private:
   std::string line_;
@@ -75,7 +77,8 @@ class MergeLinesOutput : public FileOutput {
 // The merge file as CSV: its header first, then a row each.
 class CsvMergeOutput : public FileOutput {
  public:
-  CsvMergeOutput(platform::FileTable& files, int number, std::string name, const platform::CalendarDate& date)
+  CsvMergeOutput(platform::FileTable& files, int number, std::string name,
+                 const platform::CalendarDate& date)
       : FileOutput(files, number, std::move(name)), date_(date) {
     WriteBytes(CsvHeader());
   }
@@ -122,7 +125,8 @@ class LabelStreamOutput : public FileOutput {
 // The labels on PDF sheets.
 class LabelSheetsOutput : public FileOutput {
  public:
-  LabelSheetsOutput(platform::FileTable& files, int number, std::string name, const LabelSheetChoice& choice)
+  LabelSheetsOutput(platform::FileTable& files, int number, std::string name,
+                    const LabelSheetChoice& choice)
       : FileOutput(files, number, std::move(name)), pdf_(files, number, choice) {}
 
   // A PDF's writes go out page by page; its failures are the document's.
@@ -134,8 +138,9 @@ class LabelSheetsOutput : public FileOutput {
   bool Finish() override { return pdf_.Finish(); }
 
   std::string Made() const override {
-    return Count(pdf_.Labels(), "label", "labels") + " on " + Count(pdf_.Sheets(), "sheet", "sheets") + " of " +
-           std::string(pdf_.Sheet().name) + " in " + name_;
+    return Count(pdf_.Labels(), "label", "labels") + " on " +
+           Count(pdf_.Sheets(), "sheet", "sheets") + " of " + std::string(pdf_.Sheet().name) +
+           " in " + name_;
   }
   bool NeedsAddress() const override { return true; }
 
@@ -146,17 +151,20 @@ class LabelSheetsOutput : public FileOutput {
 // The letters, a PDF of one letter per employer.
 class LettersOutput : public FileOutput {
  public:
-  LettersOutput(platform::FileTable& files, int number, std::string name, const LetterSources& sources)
+  LettersOutput(platform::FileTable& files, int number, std::string name,
+                const LetterSources& sources)
       : FileOutput(files, number, std::move(name)),
         sources_(sources),
-        pdf_(files, number, platform::SystemPaper(), sources_.letter, sources_.settings, sources_.date) {}
+        pdf_(files, number, platform::SystemPaper(), sources_.letter, sources_.settings,
+             sources_.date) {}
 
   // A PDF's writes go out page by page; its failures are the document's.
   bool Write(int16_t, const records::EmployerRecord& record) override {
     pdf_.Add(record);
     return true;
   }
-  bool Write(int16_t, const records::EmployerRecord& record, const records::ContactDetails& contact) override {
+  bool Write(int16_t, const records::EmployerRecord& record,
+             const records::ContactDetails& contact) override {
     pdf_.Add(record, LetterContact(contact));
     return true;
   }
@@ -177,8 +185,10 @@ class LettersOutput : public FileOutput {
 // Writes the test sheet of `sheet` to its own file beside the labels'
 // `labelsName`, whole or not at all, and gives the lines of the screen that
 // say what became of it.
-std::vector<std::string> WriteTestSheetBeside(platform::FileTable& files, const std::string& labelsName,
-                                              std::vector<std::string> refused, const LabelSheet& sheet) {
+std::vector<std::string> WriteTestSheetBeside(platform::FileTable& files,
+                                              const std::string& labelsName,
+                                              std::vector<std::string> refused,
+                                              const LabelSheet& sheet) {
   const std::string name = TestSheetName(labelsName);
   const std::string shown = text::SystemTextToCp437(name);
   refused.push_back(labelsName);
@@ -227,8 +237,8 @@ std::unique_ptr<RunOutput> MakeLabelOutput(console::Console& console, platform::
     const auto testSheet = [&](const LabelSheet& sheet) {
       return WriteTestSheetBeside(files, name, memory.refused, sheet);
     };
-    const std::optional<LabelSheetChoice> choice =
-        AskLabelSheet(console, StartingSheet(memory.remembered, platform::SystemPaper()), testSheet);
+    const std::optional<LabelSheetChoice> choice = AskLabelSheet(
+        console, StartingSheet(memory.remembered, platform::SystemPaper()), testSheet);
     if (!choice) return nullptr;
     memory.chosen = std::string(choice->sheet->name);
     return std::make_unique<LabelSheetsOutput>(files, number, name, *choice);

@@ -130,7 +130,8 @@ TEST(RunOutputs, PdfLabelSheetsReplaceTheOldFileOnlyWhenClosed) {
   o.term.Keys({console::KeyReturn});
   o.term.TypeLine("");
   LabelSheetMemory sheets;
-  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.PDF", sheets);
+  std::unique_ptr<RunOutput> labels =
+      MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.PDF", sheets);
   EXPECT_TRUE(o.term.keys.empty());
   o.WriteBoth(*labels);
   EXPECT_EQ(ReadText(o.path), "old");
@@ -139,7 +140,8 @@ TEST(RunOutputs, PdfLabelSheetsReplaceTheOldFileOnlyWhenClosed) {
   ASSERT_EQ(pages.size(), 1u);
   std::string words;
   for (const testing_support::PdfWord& word : pages[0].words) words += word.text + " ";
-  EXPECT_NE(words.find("Ann Lee Acme Corp 12 Main St Springfield, IL 62701"), std::string::npos) << words;
+  EXPECT_NE(words.find("Ann Lee Acme Corp 12 Main St Springfield, IL 62701"), std::string::npos)
+      << words;
   EXPECT_NE(words.find("Caf\xC3\xA9 Bleu 12 Main St Shelbyville"), std::string::npos) << words;
 }
 
@@ -154,7 +156,8 @@ TEST(RunOutputs, EveryLabelOfASheetInOneSize) {
   sheets.remembered = "Avery 5160";
   o.term.Keys({console::KeyReturn});
   o.term.TypeLine("");
-  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
+  std::unique_ptr<RunOutput> labels =
+      MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
   EXPECT_EQ(sheets.chosen, "Avery 5160");
   records::EmployerRecord wide = Ann;
   wide.company = std::string(42, 'W');
@@ -170,7 +173,8 @@ TEST(RunOutputs, EveryLabelOfASheetInOneSize) {
     lowest = std::min(lowest, word.yMax - word.yMin);
     highest = std::max(highest, word.yMax - word.yMin);
   }
-  EXPECT_LT(highest / lowest, 1.02) << "words from " << lowest << " to " << highest << " points high";
+  EXPECT_LT(highest / lowest, 1.02)
+      << "words from " << lowest << " to " << highest << " points high";
   // Set alone, the short label would have had larger type.
   EXPECT_LT(highest, 11.0);
 }
@@ -188,7 +192,8 @@ TEST(RunOutputs, TheSheetMenuStartsOnTheSheetRemembered) {
   LabelSheetMemory sheets;
   sheets.remembered = "Continuous";
   o.term.Keys({console::KeyReturn});
-  std::unique_ptr<RunOutput> labels = MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
+  std::unique_ptr<RunOutput> labels =
+      MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
   EXPECT_TRUE(o.term.keys.empty());
   EXPECT_EQ(sheets.chosen, "Continuous");
   EXPECT_EQ(o.console.screen.Text(3).find("First label"), std::string::npos);
@@ -199,8 +204,8 @@ TEST(RunOutputs, OnlyAPdfNameIsOpenedAsAWholeFile) {
     std::string name;
     platform::OpenMode mode;
   } cases[] = {
-      {"labels.pdf", platform::OpenMode::Output}, {"LABELS.Pdf", platform::OpenMode::Output},
-      {"labels.prn", platform::OpenMode::Device}, {"lp:", platform::OpenMode::Device},
+      {"labels.pdf", platform::OpenMode::Output},    {"LABELS.Pdf", platform::OpenMode::Output},
+      {"labels.prn", platform::OpenMode::Device},    {"lp:", platform::OpenMode::Device},
       {"lp:labels.pdf", platform::OpenMode::Device}, {"pdf", platform::OpenMode::Device},
   };
   for (const Case& c : cases) EXPECT_EQ(LabelOpenMode(c.name), c.mode) << c.name;

@@ -30,7 +30,8 @@ TEST_F(StartUpScreens, FirstScreenRowsColumnsAndColours) {
   EXPECT_EQ(screen.Text(11),
             "as you discover more personal or productive application routes. As determined by");
   EXPECT_EQ(screen.Text(12, 1, 38), "future openings and rejection letters.");
-  const std::string quary = "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge";
+  const std::string quary =
+      "     Quary: Prints mailing labels on 3 1/2\" x 15/16\" and creates a merge";
   EXPECT_EQ(screen.Text(16, 1, static_cast<int>(quary.size()) + 1), quary + " ");
   EXPECT_EQ(screen.Text(19, 1, 44), "anything you have forgot or end the program.");
   EXPECT_EQ(screen.Text(21, 1, 79),
@@ -91,10 +92,8 @@ TEST_F(StartUpScreens, SecondScreenShowsTheDateStatisticsOfTheWorkedExample) {
   ShowSecondScreen(program);
   EXPECT_EQ(screen.Text(14, 1, 61),
             "The day of the century is 31942 witch means that 4563.143    ");
-  EXPECT_EQ(screen.Text(15, 1, 58),
-            "weeks have passed this century 40 is the week of the year ");
-  EXPECT_EQ(screen.Text(16, 1, 59),
-            "making it the 2 week of the quarter and the mod of 5 is 4  ");
+  EXPECT_EQ(screen.Text(15, 1, 58), "weeks have passed this century 40 is the week of the year ");
+  EXPECT_EQ(screen.Text(16, 1, 59), "making it the 2 week of the quarter and the mod of 5 is 4  ");
   EXPECT_EQ(screen.Text(17), std::string(80, ' '));
   EXPECT_EQ(screen.Text(18, 1, 46), "press {Esc} if you wish to enter creation menu");
   EXPECT_EQ(screen.Text(19, 1, 41), "press {Return} if you wish to continue or");

@@ -34,26 +34,31 @@ records::ContactDate ContactDateOf(int32_t day) {
 std::vector<Filed> ReadFiled(records::EmployerStore& store, const records::IndexWeek& file) {
   std::vector<Filed> filed;
   platform::FileTable& files = store.files;
-  if (!files.Open(records::IndexFileNumber, records::IndexFileName(store.dataPrefix, file.kind, file.week),
+  if (!files.Open(records::IndexFileNumber,
+                  records::IndexFileName(store.dataPrefix, file.kind, file.week),
                   platform::OpenMode::Input)) {
     return filed;
   }
   records::EmployerRecord record;
-  records::ForEachIndexBlock(files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
-    records::EmployerReader reader(store, entries);
-    for (int16_t entry : entries) {
-      if (entry < 1 || entry > store.recordCount) continue;
-      if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record)) continue;
-      const std::string& name = records::WithoutTrailingBlanks(record.company).empty() ? record.personnel
-                                                                                        : record.company;
-      Filed one{entry, EmployerKey(text::Cp437ToUtf8(name))};
-      if (const records::ContactHead* head = records::HeadFor(store.contacts, entry, records::OwnerCheck(record))) {
-        one.status = head->status;
-        one.pauseUntil = head->pauseUntil;
-      }
-      filed.push_back(std::move(one));
-    }
-  });
+  records::ForEachIndexBlock(
+      files, records::IndexFileNumber, [&](std::span<const int16_t> entries) {
+        records::EmployerReader reader(store, entries);
+        for (int16_t entry : entries) {
+          if (entry < 1 || entry > store.recordCount) continue;
+          if (!reader.Read(entry, record) || !records::BelongsIn(file.kind, file.week, record))
+            continue;
+          const std::string& name = records::WithoutTrailingBlanks(record.company).empty()
+                                        ? record.personnel
+                                        : record.company;
+          Filed one{entry, EmployerKey(text::Cp437ToUtf8(name))};
+          if (const records::ContactHead* head =
+                  records::HeadFor(store.contacts, entry, records::OwnerCheck(record))) {
+            one.status = head->status;
+            one.pauseUntil = head->pauseUntil;
+          }
+          filed.push_back(std::move(one));
+        }
+      });
   files.Close(records::IndexFileNumber);
   return filed;
 }
@@ -67,8 +72,9 @@ std::vector<PlannedWeek> PlanWeeksAhead(records::EmployerStore& store, int32_t t
     PlannedWeek week;
     week.runDay = today + 7 * k;
     const platform::CalendarDate date = calendar::DateOfDay(week.runDay);
-    week.schedule = calendar::ComputeSchedule(calendar::MakeDateText(
-        static_cast<int16_t>(date.month), static_cast<int16_t>(date.day), static_cast<int16_t>(date.year)));
+    week.schedule = calendar::ComputeSchedule(
+        calendar::MakeDateText(static_cast<int16_t>(date.month), static_cast<int16_t>(date.day),
+                               static_cast<int16_t>(date.year)));
     std::vector<bool> sent(static_cast<std::size_t>(store.recordCount) + 1, false);
     const records::ContactDate runDate = ContactDateOf(week.runDay);
     for (const records::IndexWeek& file : records::IndexFilesOfTheWeek(week.schedule)) {

@@ -28,8 +28,9 @@ struct PlannedWeek {
 
 // The `count` weeks that follow the week of `today` (a day number), read
 // from the index files and records of `store` (whose "employer.dat" is
-// open, and the heads of whose contact details are loaded). An index file that is missing sends nobody; every failure goes to
-// the file table's handler and the file or record it met is passed over.
+// open, and the heads of whose contact details are loaded). An index file that is missing sends
+// nobody; every failure goes to the file table's handler and the file or record it met is passed
+// over.
 std::vector<PlannedWeek> PlanWeeksAhead(records::EmployerStore& store, int32_t today, int count);
 
 }  // namespace app

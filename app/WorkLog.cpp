@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Columns =
-    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position";
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
+    "position";
 // The cell of the method in a row.
 constexpr std::size_t MethodCell = 9;
 // The most the log is appended in one write: its pieces end on a row.
@@ -62,19 +63,20 @@ void TextCellInto(std::string& cell, std::string_view cp437) {
 RowKey KeyOf(const Application& application) {
   std::string company;
   TextCellInto(company, application.record.company);
-  return {std::to_string(application.number), text::GuardedText(company, Guard), std::string(application.method)};
+  return {std::to_string(application.number), text::GuardedText(company, Guard),
+          std::string(application.method)};
 }
 
 // Appends the row of one application, its cells parted by `separator`
 // (the log's own), CR LF; `cell` is working space.
-void AppendRow(std::string& row, std::string_view isoDate, const Application& application, std::string& cell,
-               char separator = ',') {
+void AppendRow(std::string& row, std::string_view isoDate, const Application& application,
+               std::string& cell, char separator = ',') {
   const records::EmployerRecord& record = application.record;
   text::AppendCsvCell(row, isoDate, Guard);
   row += separator;
   text::AppendCsvCell(row, std::to_string(application.number), Guard);
-  for (const std::string* field : {&record.company, &record.personnel, &record.location, &record.address,
-                                   &record.cityStateZip}) {
+  for (const std::string* field : {&record.company, &record.personnel, &record.location,
+                                   &record.address, &record.cityStateZip}) {
     row += separator;
     TextCellInto(cell, *field);
     text::AppendCsvCell(row, cell, Guard);
@@ -135,11 +137,14 @@ bool ParseDay(std::string_view cell, bool dayFirst, Day& out) {
     if (parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2) return false;
     day = {first, second, third};
   } else {
-    if (parts[0].size() > 2 || parts[1].size() > 2 || (parts[2].size() != 4 && parts[2].size() != 2)) return false;
+    if (parts[0].size() > 2 || parts[1].size() > 2 ||
+        (parts[2].size() != 4 && parts[2].size() != 2))
+      return false;
     if (parts[2].size() == 2) third += 2000;
     day = dayFirst ? Day{third, second, first} : Day{third, first, second};
   }
-  if (first < 0 || second < 0 || third < 0 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31) {
+  if (first < 0 || second < 0 || third < 0 || day.month < 1 || day.month > 12 || day.day < 1 ||
+      day.day > 31) {
     return false;
   }
   out = day;
@@ -202,7 +207,9 @@ std::size_t RowEnd(std::string_view text, std::size_t start) {
 
 }  // namespace
 
-std::string WorkLogHeader() { return std::string(text::ByteOrderMark) + std::string(Columns) + std::string(LineEnd); }
+std::string WorkLogHeader() {
+  return std::string(text::ByteOrderMark) + std::string(Columns) + std::string(LineEnd);
+}
 
 std::string WorkLogRow(std::string_view isoDate, const Application& application) {
   std::string row, cell;
@@ -219,7 +226,8 @@ WorkLogRowKey WorkLogKey(const Application& application) { return KeyOf(applicat
 bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application) {
   const WorkLogRowKey key = KeyOf(application);
   const auto found = day.keys.lower_bound({std::get<0>(key), std::get<1>(key), std::string()});
-  return found != day.keys.end() && std::get<0>(*found) == std::get<0>(key) && std::get<1>(*found) == std::get<1>(key);
+  return found != day.keys.end() && std::get<0>(*found) == std::get<0>(key) &&
+         std::get<1>(*found) == std::get<1>(key);
 }
 
 namespace {
@@ -311,7 +319,8 @@ WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_
     std::vector<std::string> cells = CellsOf(row, found.separator);
     // A row of a log begun before the method had more than one value is
     // a mailed application.
-    std::string method = cells.size() > MethodCell ? std::move(cells[MethodCell]) : std::string(MailedApplication);
+    std::string method =
+        cells.size() > MethodCell ? std::move(cells[MethodCell]) : std::string(MailedApplication);
     if (cells.size() >= 3 && RecordNumberOf(cells[1]) > 0) {
       found.keys.insert({std::move(cells[1]), std::move(cells[2]), std::move(method)});
     }
@@ -325,8 +334,8 @@ WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bo
   return ReadLogParts(log, log, 0, isoDate, dayFirst);
 }
 
-WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
-                         bool dayFirst) {
+WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length,
+                         std::string_view isoDate, bool dayFirst) {
   auto read = [&](int64_t offset, int64_t size, std::vector<uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(size));
     if (!files.ReadAt(fileNumber, offset, bytes)) bytes.clear();
@@ -334,7 +343,8 @@ WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t len
   };
   std::vector<uint8_t> end, head, window;
   // A damaged end is found at once, before the window is read.
-  const std::string_view last = read(std::max<int64_t>(0, length - LongestRow - 1), std::min<int64_t>(length, LongestRow + 1), end);
+  const std::string_view last = read(std::max<int64_t>(0, length - LongestRow - 1),
+                                     std::min<int64_t>(length, LongestRow + 1), end);
   if (length > static_cast<int64_t>(LongestRow) && last.find('\n') == std::string_view::npos) {
     WorkLogOfDay damaged;
     damaged.isNew = false;
@@ -350,13 +360,15 @@ WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t len
   const std::string_view header = read(0, std::min<int64_t>(length, LongestRow), head);
   std::string_view body = read(length - TailWindow, TailWindow, window);
   const std::size_t feed = body.find('\n');
-  const int64_t skipped = feed == std::string_view::npos ? static_cast<int64_t>(body.size()) : static_cast<int64_t>(feed + 1);
+  const int64_t skipped = feed == std::string_view::npos ? static_cast<int64_t>(body.size())
+                                                         : static_cast<int64_t>(feed + 1);
   body.remove_prefix(static_cast<std::size_t>(skipped));
   return ReadLogParts(header, body, length - TailWindow + skipped, isoDate, dayFirst);
 }
 
 WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,
-                           std::string_view isoDate, const std::vector<Application>& applications, bool dayFirst) {
+                           std::string_view isoDate, const std::vector<Application>& applications,
+                           bool dayFirst) {
   WorkLogWrite outcome;
   if (applications.empty()) return outcome;
   platform::FailureWatch failures(files);
@@ -368,7 +380,8 @@ WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std
   }
   int64_t length = 0;
   WorkLogOfDay day;
-  if (files.Length(fileNumber, length)) day = ReadOpenLog(files, fileNumber, length, isoDate, dayFirst);
+  if (files.Length(fileNumber, length))
+    day = ReadOpenLog(files, fileNumber, length, isoDate, dayFirst);
   if (failures.Failed()) {
     files.Close(fileNumber);
     outcome.result = WorkLogWrite::Result::Failed;
@@ -413,10 +426,12 @@ WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std
       std::size_t piece = std::min(bytes.size() - written, LogPiece);
       if (written + piece < bytes.size()) {
         const std::size_t feed = bytes.rfind('\n', written + piece - 1);
-        piece = feed != std::string::npos && feed >= written ? feed + 1 - written : bytes.size() - written;
+        piece = feed != std::string::npos && feed >= written ? feed + 1 - written
+                                                             : bytes.size() - written;
       }
       files.WriteAt(fileNumber, start + static_cast<int64_t>(written),
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + written, piece));
+                    std::span<const uint8_t>(
+                        reinterpret_cast<const uint8_t*>(bytes.data()) + written, piece));
       written += piece;
     }
     // Flushed to disk; a log made now has its folder flushed after it.

@@ -38,9 +38,9 @@
 
 #include <cstdint>
 #include <set>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -65,7 +65,6 @@ struct Application {
   records::ContactDetails contact;
   std::string_view method = MailedApplication;
 };
-
 
 // The byte-order mark and the header row, CR LF.
 std::string WorkLogHeader();
@@ -115,14 +114,15 @@ struct WorkLogOfDay {
 // date cell does not begin with a digit is no row of any day and is passed
 // over. Of the rows of the day the last 32,767 are kept, and only those
 // whose record cell is a record number.
-WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bool dayFirst = false);
+WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate,
+                              bool dayFirst = false);
 
 // ReadWorkLogOfDay over the log open under `fileNumber` (`length` bytes):
 // its damaged end found from its last 64 KiB alone, and of a log longer
 // than 64 MiB only the header and the rows in its last 64 MiB read.
 // Failures go to the file table's handler (the log is then read as empty).
-WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length, std::string_view isoDate,
-                         bool dayFirst = false);
+WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length,
+                         std::string_view isoDate, bool dayFirst = false);
 
 // Whether a row of the day names the application's record number and
 // company, by any method.
@@ -147,11 +147,10 @@ std::vector<std::string> WorkLogColumns();
 
 // Appends a row dated `isoDate` for each application not yet logged that
 // day (its record number and company in no row of that day, anywhere in
-// the log's last 64 MiB; see ReadWorkLogOfDay) to the log at `path` (made with its header when absent or
-// empty), in the log's own separator, in pieces of at most 64 KiB that end
-// on a row, then flushes it to disk (a new log's folder after it). A
-// partial last row is cut back first; a last row without its line end gets
-// one. The file is opened under `fileNumber`. Failures go to the file
+// the log's last 64 MiB; see ReadWorkLogOfDay) to the log at `path` (made with its header when
+// absent or empty), in the log's own separator, in pieces of at most 64 KiB that end on a row, then
+// flushes it to disk (a new log's folder after it). A partial last row is cut back first; a last
+// row without its line end gets one. The file is opened under `fileNumber`. Failures go to the file
 // table's handler; a log that could not be written whole is cut back to
 // what it held, so that nothing is recorded rather than part.
 WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,

@@ -21,10 +21,24 @@ namespace {
 
 // The columns the reader takes, beyond the log's own the contact details
 // a newer log carries.
-enum Column { Date, Record, Company, Personnel, Location, Address, City, Method, Email, Phone, Web, Position, Count };
+enum Column {
+  Date,
+  Record,
+  Company,
+  Personnel,
+  Location,
+  Address,
+  City,
+  Method,
+  Email,
+  Phone,
+  Web,
+  Position,
+  Count
+};
 constexpr std::array<std::string_view, Count> ColumnNames = {
     "date", "record", "company", "personnel", "location", "address",
-    "city", "method", "email", "phone", "web", "position"};
+    "city", "method", "email",   "phone",     "web",      "position"};
 constexpr std::array<std::string_view, 4> DetailColumns = {"email", "phone", "web", "position"};
 
 // A header cell as a column name: small letters, without blanks, "_" and
@@ -60,7 +74,8 @@ std::array<int, Count> PlaceColumns(const std::vector<std::string>& header) {
   std::vector<std::string> names;
   for (const std::string& cell : header) names.push_back(NameForm(cell));
   const std::vector<std::string> own = OwnColumns();
-  if (!names.empty() && names.size() < own.size() && std::equal(names.begin(), names.end(), own.begin())) {
+  if (!names.empty() && names.size() < own.size() &&
+      std::equal(names.begin(), names.end(), own.begin())) {
     names.assign(own.begin(), own.end());
   }
   std::array<int, Count> places;
@@ -104,7 +119,8 @@ bool SplitDate(std::string_view cell, char separator, std::array<int, 3>& number
 
 std::string Quoted(std::string_view cell) { return "\"" + std::string(cell) + "\""; }
 
-std::optional<int32_t> DayOf(int year, int month, int day, std::string_view cell, std::string& reason) {
+std::optional<int32_t> DayOf(int year, int month, int day, std::string_view cell,
+                             std::string& reason) {
   std::optional<int32_t> number = calendar::DayNumberOf(year, month, day);
   if (!number) reason = "date " + Quoted(cell) + " is no day of the calendar";
   return number;
@@ -117,7 +133,8 @@ bool CellsInUtf8(std::vector<std::string>& cells, const text::InputText& input) 
   for (std::string& cell : cells) {
     if (input.encoding == text::InputEncoding::Windows1252) {
       std::string utf8;
-      for (char c : cell) text::AppendUtf8(utf8, text::Windows1252ToUnicode(static_cast<uint8_t>(c)));
+      for (char c : cell)
+        text::AppendUtf8(utf8, text::Windows1252ToUnicode(static_cast<uint8_t>(c)));
       cell = std::move(utf8);
     } else if (!text::IsValidUtf8(cell)) {
       return false;
@@ -150,8 +167,9 @@ std::optional<int32_t> ReadLogDate(std::string_view cell, DateOrder order, std::
   const bool dotted = SplitDate(cell, '.', n, length);
   if (dotted || SplitDate(cell, '/', n, length)) {
     if (length[0] > 2 || length[1] > 2 || length[2] != 4) {
-      reason = length[0] <= 2 && length[1] <= 2 && length[2] == 2 ? "date " + Quoted(cell) + " has a two-digit year"
-                              : "date " + Quoted(cell) + " is in no form the log is read in";
+      reason = length[0] <= 2 && length[1] <= 2 && length[2] == 2
+                   ? "date " + Quoted(cell) + " has a two-digit year"
+                   : "date " + Quoted(cell) + " is in no form the log is read in";
       return std::nullopt;
     }
     bool dayFirst = dotted || order == DateOrder::DayFirst;

@@ -31,16 +31,21 @@ TEST(ReadLogDate, FormsAndOrders) {
       {" 2026-1-5 ", DateOrder::Unset, Day(2026, 1, 5), ""},
       {"12/5/2026", DateOrder::MonthFirst, Day(2026, 12, 5), ""},
       {"12/5/2026", DateOrder::DayFirst, Day(2026, 5, 12), ""},
-      {"12/05/2026", DateOrder::Unset, std::nullopt, "date \"12/05/2026\" may be month/day or day/month: set date_order"},
+      {"12/05/2026", DateOrder::Unset, std::nullopt,
+       "date \"12/05/2026\" may be month/day or day/month: set date_order"},
       {"5/5/2026", DateOrder::Unset, Day(2026, 5, 5), ""},
       {"13/5/2026", DateOrder::Unset, Day(2026, 5, 13), ""},
       {"5/13/2026", DateOrder::Unset, Day(2026, 5, 13), ""},
-      {"5/13/2026", DateOrder::DayFirst, std::nullopt, "date \"5/13/2026\" is no day of the calendar"},
+      {"5/13/2026", DateOrder::DayFirst, std::nullopt,
+       "date \"5/13/2026\" is no day of the calendar"},
       {"5.12.2026", DateOrder::MonthFirst, Day(2026, 12, 5), ""},
-      {"2026-02-29", DateOrder::Unset, std::nullopt, "date \"2026-02-29\" is no day of the calendar"},
+      {"2026-02-29", DateOrder::Unset, std::nullopt,
+       "date \"2026-02-29\" is no day of the calendar"},
       {"12/5/26", DateOrder::MonthFirst, std::nullopt, "date \"12/5/26\" has a two-digit year"},
-      {"2026/12/05", DateOrder::MonthFirst, std::nullopt, "date \"2026/12/05\" is in no form the log is read in"},
-      {"Dec 5, 2026", DateOrder::Unset, std::nullopt, "date \"Dec 5, 2026\" is in no form the log is read in"},
+      {"2026/12/05", DateOrder::MonthFirst, std::nullopt,
+       "date \"2026/12/05\" is in no form the log is read in"},
+      {"Dec 5, 2026", DateOrder::Unset, std::nullopt,
+       "date \"Dec 5, 2026\" is in no form the log is read in"},
       {"2026-12-05 10:00", DateOrder::Unset, std::nullopt,
        "date \"2026-12-05 10:00\" is in no form the log is read in"},
       {"", DateOrder::Unset, std::nullopt, "no date"},
@@ -68,7 +73,8 @@ Application Sent(int16_t number, const std::string& company, const std::string& 
 }
 
 TEST(ReadWorkLogText, TheLogAsTheRunWritesIt) {
-  const std::string log = WorkLogHeader() + WorkLogRow("2026-12-14", Sent(7, "Caf\x82 \"M\x81ller\", Inc.", "Ann")) +
+  const std::string log = WorkLogHeader() +
+                          WorkLogRow("2026-12-14", Sent(7, "Caf\x82 \"M\x81ller\", Inc.", "Ann")) +
                           WorkLogRow("2026-12-07", Sent(8, "=SUM(A1)", "Bob")) +
                           WorkLogRow("2026-12-14", Sent(9, "", "Cy Smith"));
   const WorkLogContents contents = ReadWorkLogText(log, DateOrder::Unset, All);
@@ -80,15 +86,18 @@ TEST(ReadWorkLogText, TheLogAsTheRunWritesIt) {
   EXPECT_EQ(contents.contacts[0].line, 3);
   EXPECT_EQ(contents.contacts[1].line, 2);
   EXPECT_EQ(contents.contacts[2].line, 4);
-  const ContactDetails& first = contents.details[static_cast<std::size_t>(contents.contacts[1].details)];
+  const ContactDetails& first =
+      contents.details[static_cast<std::size_t>(contents.contacts[1].details)];
   EXPECT_EQ(first.record, 7);
   EXPECT_EQ(first.company, "Café \"Müller\", Inc.");
   EXPECT_EQ(first.personnel, "Ann");
   EXPECT_EQ(first.city, "Springfield, IL 62701");
   EXPECT_EQ(first.method, "mailed application");
   // The formula guard undone; a personnel stands for a missing company.
-  EXPECT_EQ(contents.details[static_cast<std::size_t>(contents.contacts[0].details)].company, "=SUM(A1)");
-  EXPECT_EQ(contents.employers.at(static_cast<std::size_t>(contents.contacts[2].employer)), EmployerKey("Cy Smith"));
+  EXPECT_EQ(contents.details[static_cast<std::size_t>(contents.contacts[0].details)].company,
+            "=SUM(A1)");
+  EXPECT_EQ(contents.employers.at(static_cast<std::size_t>(contents.contacts[2].employer)),
+            EmployerKey("Cy Smith"));
 }
 
 TEST(ReadWorkLogText, AsSpreadsheetsSaveItBack) {
@@ -106,7 +115,8 @@ TEST(ReadWorkLogText, AsSpreadsheetsSaveItBack) {
        "5/12/2026\tAcme\tAnn\tSalem; OR\twelder\tann@acme.example\n",
        DateOrder::DayFirst},
       {"an older header, newer rows with the contact details beyond it",
-       WorkLogHeader() + "2026-12-05,3,Acme,Ann,,,\"Salem; OR\",L,1,mailed application,,ann@acme.example,,,welder\r\n",
+       WorkLogHeader() + "2026-12-05,3,Acme,Ann,,,\"Salem; OR\",L,1,mailed "
+                         "application,,ann@acme.example,,,welder\r\n",
        DateOrder::Unset},
   };
   for (const Case& c : cases) {
@@ -132,7 +142,8 @@ TEST(ReadWorkLogText, AsSpreadsheetsSaveItBack) {
 
 TEST(ReadWorkLogText, RowsThatCannotBeReadAreNamed) {
   const std::string log =
-      "\xEF\xBB\xBF" "date,company,personnel\r\n"
+      "\xEF\xBB\xBF"
+      "date,company,personnel\r\n"
       "2026-12-01,Acme Caf\xC3\xA9,Ann\r\n"
       "\r\n"
       "12/05/2026,Bolt,Bob\r\n"
@@ -161,7 +172,8 @@ TEST(ReadWorkLogText, RowsThatCannotBeReadAreNamed) {
 
 TEST(ReadWorkLogText, DetailsOnlyForTheDaysAskedFor) {
   const std::string log = "date,company\n2026-12-01,A\n2026-12-08,B\n2026-12-15,C\n";
-  const WorkLogContents contents = ReadWorkLogText(log, DateOrder::Unset, {Day(2026, 12, 8), Day(2026, 12, 14)});
+  const WorkLogContents contents =
+      ReadWorkLogText(log, DateOrder::Unset, {Day(2026, 12, 8), Day(2026, 12, 14)});
   ASSERT_EQ(contents.contacts.size(), 3u);
   EXPECT_EQ(contents.contacts[0].details, -1);
   EXPECT_EQ(contents.contacts[1].details, 0);
@@ -171,10 +183,12 @@ TEST(ReadWorkLogText, DetailsOnlyForTheDaysAskedFor) {
 }
 
 TEST(ReadWorkLogText, WithoutAHeaderNothingIsGuessed) {
-  for (const char* bytes : {"2026-12-01,Acme,Ann\r\n", "", "record,personnel\r\n7,Ann\r\n", "date,note\n"}) {
+  for (const char* bytes :
+       {"2026-12-01,Acme,Ann\r\n", "", "record,personnel\r\n7,Ann\r\n", "date,note\n"}) {
     const WorkLogContents contents = ReadWorkLogText(bytes, DateOrder::Unset, All);
     EXPECT_TRUE(contents.contacts.empty()) << bytes;
-    EXPECT_EQ(contents.problem, "worklog.csv has no header row naming its date and company columns") << bytes;
+    EXPECT_EQ(contents.problem, "worklog.csv has no header row naming its date and company columns")
+        << bytes;
   }
 }
 

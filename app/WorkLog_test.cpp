@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +24,9 @@ using testing_support::TempDir;
 using testing_support::WriteText;
 
 const std::string Header =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
+    "\xEF\xBB\xBF"
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
+    "position\r\n";
 
 Application Sent(int16_t number, const std::string& company, char code = 'L', int16_t week = 3,
                  const std::string& personnel = "Ann Smith", const std::string& note = "") {
@@ -57,20 +58,24 @@ TEST(WorkLogRow, CellsAsSpreadsheetsReadThem) {
     std::string row;
   } cases[] = {
       {"plain; the city line has its comma quoted", Sent(7, "Acme Corp"),
-       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,,,,\r\n"},
+       "2026-12-05,7,Acme Corp,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed "
+       "application,,,,,\r\n"},
       {"quotes doubled", Sent(12, "The \"Best\" Co", 'D', 11, "Ann", "said \"call\""),
        "2026-12-05,12,\"The \"\"Best\"\" Co\",Ann,,12 Main St,\"Springfield, IL 62701\",D,11,"
        "mailed application,\"said \"\"call\"\"\",,,,\r\n"},
       {"code page 437 to UTF-8", Sent(3, "Caf\x82 M\x81ller \xAB\x9C", 'C', 4, "Ren\x82"),
-       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed application,,,,,\r\n"},
+       "2026-12-05,3,Café Müller ½£,René,,12 Main St,\"Springfield, IL 62701\",C,,mailed "
+       "application,,,,,\r\n"},
       {"formula signs kept as text", Sent(9, "=SUM(A1)", 'A', 2, "+1 555", "@home -"),
        "2026-12-05,9,'=SUM(A1),'+1 555,,12 Main St,\"Springfield, IL 62701\",A,,mailed application,"
        "'@home -,,,,\r\n"},
       {"contact details after the note", WithContact(Sent(8, "Initech")),
-       "2026-12-05,8,Initech,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,"
+       "2026-12-05,8,Initech,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed "
+       "application,,"
        "jobs@initech.example,'+1 555-0100,\"https://initech.example/a,b\",Caf\xC3\xA9 cook\r\n"},
       {"leading blanks stay, zero bytes are blanks", Sent(30, std::string("  Lead\0\0", 8)),
-       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,,,,,\r\n"},
+       "2026-12-05,30,  Lead,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed "
+       "application,,,,,\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,8 +128,10 @@ TEST_F(LogFile, HeaderOnceThenTheRowsOfEachRun) {
 // found among the older rows.
 TEST_F(LogFile, AnOlderLogKeepsItsHeader) {
   const std::string older =
-      "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
-      "2026-12-05,1,Acme,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed application,\r\n";
+      "\xEF\xBB\xBF"
+      "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
+      "2026-12-05,1,Acme,Ann Smith,,12 Main St,\"Springfield, IL 62701\",L,3,mailed "
+      "application,\r\n";
   WriteText(path, older);
   const Application ann = Sent(1, "Acme"), bob = WithContact(Sent(2, "Globex"));
   Append("2026-12-05", {ann, bob});
@@ -155,7 +162,8 @@ TEST_F(LogFile, AnEmailWrittenAndThenSentTheSameDayHasARowOfEach) {
   Append("2026-12-05", {written});
   Append("2026-12-05", {sent, written});
   Append("2026-12-05", {sent});
-  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", written) + WorkLogRow("2026-12-05", sent));
+  EXPECT_EQ(ReadText(path),
+            Header + WorkLogRow("2026-12-05", written) + WorkLogRow("2026-12-05", sent));
 }
 
 // Also in a new log, one list logs each employer once: a record number
@@ -163,16 +171,18 @@ TEST_F(LogFile, AnEmailWrittenAndThenSentTheSameDayHasARowOfEach) {
 TEST_F(LogFile, OneListLogsEachEmployerOnce) {
   const Application ann = Sent(1, "Acme"), other = Sent(1, "Umbrella"), bob = Sent(2, "Globex");
   Append("2026-12-05", {ann, other, ann, bob, bob, other});
-  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) + WorkLogRow("2026-12-05", other) +
-                                WorkLogRow("2026-12-05", bob));
+  EXPECT_EQ(ReadText(path), Header + WorkLogRow("2026-12-05", ann) +
+                                WorkLogRow("2026-12-05", other) + WorkLogRow("2026-12-05", bob));
 }
 
 TEST_F(LogFile, RowsOfTheDayAreFoundAcrossALongLog) {
   // More than one block of earlier days before today's rows.
   std::string text = Header;
-  for (int i = 0; i < 2000; ++i) text += WorkLogRow("2026-11-28", Sent(static_cast<int16_t>(i + 1), "Old"));
+  for (int i = 0; i < 2000; ++i)
+    text += WorkLogRow("2026-11-28", Sent(static_cast<int16_t>(i + 1), "Old"));
   const Application ann = Sent(5, "Acme");
-  for (int i = 0; i < 1000; ++i) text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i + 100), "Early"));
+  for (int i = 0; i < 1000; ++i)
+    text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i + 100), "Early"));
   text += WorkLogRow("2026-12-05", ann);
   ASSERT_GT(text.size(), 3u * 64 * 1024);
   WriteText(path, text);
@@ -182,10 +192,15 @@ TEST_F(LogFile, RowsOfTheDayAreFoundAcrossALongLog) {
 }
 
 TEST_F(LogFile, ALogSavedWithoutItsLastLineEnd) {
-  WriteText(path, "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4");
+  WriteText(path,
+            "\xEF\xBB\xBF"
+            "date,record\r\n2026-11-28,4");
   const Application ann = Sent(1, "Acme");
   Append("2026-12-05", {ann});
-  EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF" "date,record\r\n2026-11-28,4\r\n" + WorkLogRow("2026-12-05", ann));
+  EXPECT_EQ(ReadText(path),
+            "\xEF\xBB\xBF"
+            "date,record\r\n2026-11-28,4\r\n" +
+                WorkLogRow("2026-12-05", ann));
 }
 
 // The rows of a day, read as the log may have been saved back by a
@@ -203,14 +218,21 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
   const std::vector<Case> cases = {
       {"as written", Header + WorkLogRow("2026-12-05", Sent(1, "Acme")), false, ann, ','},
       {"semicolons, no byte-order mark",
-       "date;record;company\r\n2026-12-05;1;Acme\r\n2026-12-06;2;\"Globex; Ltd\"\r\n", false, ann, ';'},
+       "date;record;company\r\n2026-12-05;1;Acme\r\n2026-12-06;2;\"Globex; Ltd\"\r\n", false, ann,
+       ';'},
       {"tabs, quoted date", "Date\tRecord\tCompany\n\"2026-12-05\"\t1\tAcme\n", false, ann, '\t'},
-      {"month first", "date,record,company\r\n12/5/2026,1,Acme\r\n5/12/2026,2,Globex\r\n", false, ann, ','},
-      {"day first", "date,record,company\r\n5/12/2026,1,Acme\r\n12/5/2026,2,Globex\r\n", true, ann, ','},
-      {"two-digit year, leading zeros", "date,record,company\r\n12/05/26,1,Acme\r\n", false, ann, ','},
+      {"month first", "date,record,company\r\n12/5/2026,1,Acme\r\n5/12/2026,2,Globex\r\n", false,
+       ann, ','},
+      {"day first", "date,record,company\r\n5/12/2026,1,Acme\r\n12/5/2026,2,Globex\r\n", true, ann,
+       ','},
+      {"two-digit year, leading zeros", "date,record,company\r\n12/05/26,1,Acme\r\n", false, ann,
+       ','},
       {"before a later day (a clock that was ahead)",
-       "date,record,company\r\n2026-12-05,1,Acme\r\n2027-05-20,2,Globex\r\n2026-12-04,3,Initech\r\n", false, ann, ','},
-      {"a quoted line break", "date,record,company,note\r\n2026-12-05,1,Acme,\"two\r\nlines\"\r\n", false, ann, ','},
+       "date,record,company\r\n2026-12-05,1,Acme\r\n2027-05-20,2,Globex\r\n2026-12-04,3,"
+       "Initech\r\n",
+       false, ann, ','},
+      {"a quoted line break", "date,record,company,note\r\n2026-12-05,1,Acme,\"two\r\nlines\"\r\n",
+       false, ann, ','},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +242,9 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
     EXPECT_EQ(day.separator, c.separator);
     EXPECT_FALSE(day.partialRow);
   }
-  for (const char* unreadable : {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
-                                 "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "a spreadsheet of its own\r\n"}) {
+  for (const char* unreadable :
+       {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
+        "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "a spreadsheet of its own\r\n"}) {
     SCOPED_TRACE(unreadable);
     EXPECT_FALSE(ReadWorkLogOfDay(unreadable, "2026-12-05").readable);
   }
@@ -237,7 +260,8 @@ TEST_F(LogFile, APartialLastRowIsCutBackBeforeTheNextRows) {
   const WorkLogOfDay day = ReadWorkLogOfDay(earlier + cut, "2026-12-05");
   EXPECT_TRUE(day.partialRow);
   EXPECT_EQ(day.wholeLength, static_cast<int64_t>(earlier.size()));
-  const WorkLogWrite write = AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")});
+  const WorkLogWrite write =
+      AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")});
   EXPECT_TRUE(write.cutPartialRow);
   EXPECT_EQ(write.rowsAdded, 1);
   EXPECT_EQ(ReadText(path), earlier + WorkLogRow("2026-12-05", Sent(2, "Globex")));
@@ -249,13 +273,18 @@ TEST_F(LogFile, APartialLastRowIsCutBackBeforeTheNextRows) {
 // form cannot be read gets nothing.
 TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
   WriteText(path, "date;record;company\r\n2026-12-05;1;Acme\r\n");
-  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")}).rowsAdded, 1);
+  EXPECT_EQ(
+      AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme"), Sent(2, "Globex")}).rowsAdded,
+      1);
   // The city cell holds a comma: quoted, as ever.
-  EXPECT_EQ(ReadText(path), "date;record;company\r\n2026-12-05;1;Acme\r\n"
-                            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed application;;;;;\r\n");
+  EXPECT_EQ(ReadText(path),
+            "date;record;company\r\n2026-12-05;1;Acme\r\n"
+            "2026-12-05;2;Globex;Ann Smith;;12 Main St;\"Springfield, IL 62701\";L;3;mailed "
+            "application;;;;;\r\n");
   const std::string foreign = "date,record\r\n31.12.2026,1\r\n";
   WriteText(path, foreign);
-  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result, WorkLogWrite::Result::Unreadable);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(1, "Acme")}).result,
+            WorkLogWrite::Result::Unreadable);
   EXPECT_EQ(ReadText(path), foreign);
 }
 
@@ -267,11 +296,13 @@ TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
   WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
   const auto whole = std::filesystem::file_size(path);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole + 100 * 1024 * 1024)), 0);
-  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}).result, WorkLogWrite::Result::Damaged);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}).result,
+            WorkLogWrite::Result::Damaged);
   EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
   EXPECT_EQ(files.OpenCount(), 0);
 
-  const std::string text = Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
+  const std::string text =
+      Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));
   WriteText(path, text);
   EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme"), Sent(3, "Bolt")}).result,
             WorkLogWrite::Result::Done);
@@ -284,11 +315,14 @@ TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
 TEST_F(LogFile, TheRowsOfTheDayAreReadOverAWindow) {
   std::string text = Header + WorkLogRow("2026-12-05", Sent(1, "Oldest"));
   for (int i = 0; i < 40000; ++i) {
-    text += WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(i % 32767 + 1), "Co " + std::to_string(i)));
+    text += WorkLogRow("2026-12-05",
+                       Sent(static_cast<int16_t>(i % 32767 + 1), "Co " + std::to_string(i)));
   }
   WriteText(path, text);
   // "Co 39999" is the last row; "Oldest" lies beyond 32,767 keys.
-  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(7233, "Co 39999"), Sent(1, "Oldest")}).rowsAdded, 1);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(7233, "Co 39999"), Sent(1, "Oldest")})
+                .rowsAdded,
+            1);
   EXPECT_EQ(ReadText(path), text + WorkLogRow("2026-12-05", Sent(1, "Oldest")));
 }
 

@@ -15,7 +15,9 @@ namespace {
 constexpr const char* WeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                          "Thursday", "Friday", "Saturday"};
 
-std::string WeekdayName(int32_t day) { return WeekdayNames[static_cast<int>(calendar::WeekdayOf(day))]; }
+std::string WeekdayName(int32_t day) {
+  return WeekdayNames[static_cast<int>(calendar::WeekdayOf(day))];
+}
 
 std::string Counted(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -37,7 +39,8 @@ std::string AgainstMinimum(int counted, const ReportSettings& settings) {
   if (!settings.weekMinimum) return "";
   const int minimum = *settings.weekMinimum;
   return "; minimum " + std::to_string(minimum) + ": " +
-         (counted >= minimum ? std::string("reached") : std::to_string(minimum - counted) + " short");
+         (counted >= minimum ? std::string("reached")
+                             : std::to_string(minimum - counted) + " short");
 }
 
 }  // namespace
@@ -58,12 +61,13 @@ std::string ContactCell(const ContactDetails& contact) {
 
 RowCells CellsOf(const WorkReport& report, const ReportRow& row) {
   const ContactDetails& details = report.details[static_cast<std::size_t>(row.details)];
-  return {EmployerCell(details), AddressCell(details), ContactCell(details), details.personnel, details.method,
-          details.position};
+  return {EmployerCell(details), AddressCell(details), ContactCell(details),
+          details.personnel,     details.method,       details.position};
 }
 
-WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days, int32_t today,
-                          const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf) {
+WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days,
+                          int32_t today, const std::vector<PlannedWeek>& ahead,
+                          const ResultOf& resultOf) {
   WorkReport report;
   report.settings = settings;
   report.days = days;
@@ -98,14 +102,16 @@ WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, D
   }
   // The employers planned ahead by the numbers of the log's, new ones after them.
   std::unordered_map<std::string, int> numberOfKey;
-  for (std::size_t k = 0; k < log.employers.size(); ++k) numberOfKey.emplace(log.employers[k], static_cast<int>(k));
+  for (std::size_t k = 0; k < log.employers.size(); ++k)
+    numberOfKey.emplace(log.employers[k], static_cast<int>(k));
   for (const PlannedWeek& planned : ahead) {
     AheadWeek week;
     week.planned = planned;
     week.due = static_cast<int>(planned.employerKeys.size());
     const int32_t number = ClaimWeekNumber(planned.runDay, start);
     for (const std::string& key : planned.employerKeys) {
-      const int employer = numberOfKey.emplace(key, static_cast<int>(numberOfKey.size())).first->second;
+      const int employer =
+          numberOfKey.emplace(key, static_cast<int>(numberOfKey.size())).first->second;
       week.notCounted += counter.See(employer, number).counts ? 0 : 1;
     }
     report.ahead.push_back(std::move(week));
@@ -115,15 +121,17 @@ WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, D
 }
 
 std::string WeekTotalsText(const ReportWeek& week, const ReportSettings& settings) {
-  std::string text = Counted(week.contacts, "contact", "contacts") + ": " + std::to_string(week.fresh) +
-                     " new, " + Counted(week.contacts - week.fresh, "repeat", "repeats");
-  if (settings.rule.kind != RepeatRule::Kind::None) text += "; " + std::to_string(week.counted) + " count";
+  std::string text = Counted(week.contacts, "contact", "contacts") + ": " +
+                     std::to_string(week.fresh) + " new, " +
+                     Counted(week.contacts - week.fresh, "repeat", "repeats");
+  if (settings.rule.kind != RepeatRule::Kind::None)
+    text += "; " + std::to_string(week.counted) + " count";
   return text + AgainstMinimum(week.counted, settings);
 }
 
 std::string WeekHeadingText(const ReportWeek& week) {
-  std::string text = "Week " + WeekdayName(week.week.first) + " " + DayText(week.week.first) + " to " +
-                     WeekdayName(week.week.last) + " " + DayText(week.week.last);
+  std::string text = "Week " + WeekdayName(week.week.first) + " " + DayText(week.week.first) +
+                     " to " + WeekdayName(week.week.last) + " " + DayText(week.week.last);
   if (!(week.shown == week.week)) {
     text += " (only " + DayText(week.shown.first) + " to " + DayText(week.shown.last) + ")";
   }
@@ -136,13 +144,16 @@ std::vector<std::string> IntroductionLines(const WorkReport& report) {
   std::string title = "Work-search report";
   if (!settings.name.empty()) title += " of " + settings.name;
   lines.push_back(title + ": " + DayText(report.days.first) + " to " + DayText(report.days.last));
-  lines.push_back("Claim weeks " + WeekdayName(ClaimWeekStart(report.days.first, settings.weekStart)) +
-                  " to " + WeekdayName(ClaimWeekStart(report.days.first, settings.weekStart) + 6) +
+  lines.push_back("Claim weeks " +
+                  WeekdayName(ClaimWeekStart(report.days.first, settings.weekStart)) + " to " +
+                  WeekdayName(ClaimWeekStart(report.days.first, settings.weekStart) + 6) +
                   ". Repeat rule: " + RepeatRuleText(settings.rule) + ".");
-  std::string minimum = settings.weekMinimum
-                            ? "Contacts a week at least: " + std::to_string(*settings.weekMinimum) + "."
-                            : std::string("No weekly minimum set.");
-  if (settings.rule.kind != RepeatRule::Kind::None) minimum += " * marks a contact the rule may not count.";
+  std::string minimum =
+      settings.weekMinimum
+          ? "Contacts a week at least: " + std::to_string(*settings.weekMinimum) + "."
+          : std::string("No weekly minimum set.");
+  if (settings.rule.kind != RepeatRule::Kind::None)
+    minimum += " * marks a contact the rule may not count.";
   lines.push_back(minimum);
   return lines;
 }
@@ -163,9 +174,10 @@ std::vector<std::string> EndNoteLines(const WorkReport& report) {
 
 std::string AheadText(const AheadWeek& week, const ReportSettings& settings) {
   const calendar::ScheduleNumbers& schedule = week.planned.schedule;
-  std::string text = DayText(week.planned.runDay) + " (cycle week " + std::to_string(schedule.cycleWeek) +
-                     ", week " + std::to_string(schedule.weekOfQuarter) + " of the quarter): " +
-                     Counted(week.due, "employer", "employers");
+  std::string text = DayText(week.planned.runDay) + " (cycle week " +
+                     std::to_string(schedule.cycleWeek) + ", week " +
+                     std::to_string(schedule.weekOfQuarter) +
+                     " of the quarter): " + Counted(week.due, "employer", "employers");
   if (settings.rule.kind != RepeatRule::Kind::None) {
     text += ", " + std::to_string(week.notCounted) + " the rule may not count";
   }

@@ -85,8 +85,9 @@ using ResultOf = std::function<std::string(const ContactDetails& contact, int32_
 
 // The report of `days` from what the log holds (read with the same days;
 // its details are taken over), the weeks planned ahead and the results.
-WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days, int32_t today,
-                          const std::vector<PlannedWeek>& ahead, const ResultOf& resultOf);
+WorkReport MakeWorkReport(WorkLogContents log, const ReportSettings& settings, DayRange days,
+                          int32_t today, const std::vector<PlannedWeek>& ahead,
+                          const ResultOf& resultOf);
 
 // The cells of a row of `report`.
 RowCells CellsOf(const WorkReport& report, const ReportRow& row);

@@ -29,15 +29,21 @@ int32_t Day(int year, int month, int day) { return calendar::DayNumber({month, d
 // A log of December 2026: Acme in three weeks running, Bolt twice in one
 // week, a company with a formula sign and a semicolon, an unreadable row.
 const std::string PreparedLog =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n"
-    "2026-12-07,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,,"
+    "\xEF\xBB\xBF"
+    "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
+    "position\r\n"
+    "2026-12-07,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+    "application,,"
     "ann@acme.example,555-0100,,welder\r\n"
-    "2026-12-14,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,,"
+    "2026-12-14,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+    "application,,"
     "ann@acme.example,555-0100,,welder\r\n"
-    "2026-12-15,2,Bolt Co,Bob Brown,,1 Main St,\"Salem, OR 97301\",L,2,mailed application,,,,https://bolt.example,\r\n"
+    "2026-12-15,2,Bolt Co,Bob Brown,,1 Main St,\"Salem, OR 97301\",L,2,mailed "
+    "application,,,,https://bolt.example,\r\n"
     "2026-12-16,3,'=Cog; Sons,,,,,C,,mailed application,,,,,\r\n"
     "2026-12-17,4,BOLT CO,Bea Brown,,1 Main St,\"Salem, OR 97301\",L,2,mailed application,,,,,\r\n"
-    "2026-12-21,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,,,,,\r\n"
+    "2026-12-21,1,Acme Tools,Ann Archer,Unit 4,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+    "application,,,,,\r\n"
     "13/13/2026,5,Dent,Di,,,,L,1,mailed application,,,,,\r\n";
 
 ReportSettings Settings() {
@@ -51,10 +57,11 @@ ReportSettings Settings() {
 WorkReport PreparedReport(const std::vector<PlannedWeek>& ahead = {}) {
   const DayRange days{Day(2026, 12, 13), Day(2026, 12, 26)};
   const WorkLogContents log = ReadWorkLogText(PreparedLog, DateOrder::Unset, days);
-  return MakeWorkReport(log, Settings(), days, Day(2026, 12, 31), ahead,
-                        [](const ContactDetails& contact, int32_t day) {
-                          return contact.record == 1 && day == Day(2026, 12, 14) ? "2026-12-20 interview" : "";
-                        });
+  return MakeWorkReport(
+      log, Settings(), days, Day(2026, 12, 31), ahead,
+      [](const ContactDetails& contact, int32_t day) {
+        return contact.record == 1 && day == Day(2026, 12, 14) ? "2026-12-20 interview" : "";
+      });
 }
 
 TEST(WorkReport, WeeksRowsAndTotals) {
@@ -83,17 +90,21 @@ TEST(WorkReport, WeeksRowsAndTotals) {
   EXPECT_EQ(CellsOf(report, first.rows[3]).employer, "BOLT CO");
   EXPECT_FALSE(first.rows[3].first);
   EXPECT_FALSE(first.rows[3].counts);
-  EXPECT_EQ(WeekTotalsText(first, report.settings), "4 contacts: 2 new, 2 repeats; 2 count; minimum 3: 1 short");
+  EXPECT_EQ(WeekTotalsText(first, report.settings),
+            "4 contacts: 2 new, 2 repeats; 2 count; minimum 3: 1 short");
   const ReportWeek& second = report.weeks[1];
   ASSERT_EQ(second.rows.size(), 1u);
   EXPECT_FALSE(second.rows[0].counts);
-  EXPECT_EQ(WeekTotalsText(second, report.settings), "1 contact: 0 new, 1 repeat; 0 count; minimum 3: 3 short");
+  EXPECT_EQ(WeekTotalsText(second, report.settings),
+            "1 contact: 0 new, 1 repeat; 0 count; minimum 3: 3 short");
 
   const std::vector<std::string> intro = IntroductionLines(report);
   ASSERT_EQ(intro.size(), 3u);
   EXPECT_EQ(intro[0], "Work-search report of Ann Job-Seeker: 2026-12-13 to 2026-12-26");
-  EXPECT_EQ(intro[1], "Claim weeks Sunday to Saturday. Repeat rule: not_consecutive: not the same employer in "
-                      "two consecutive weeks.");
+  EXPECT_EQ(
+      intro[1],
+      "Claim weeks Sunday to Saturday. Repeat rule: not_consecutive: not the same employer in "
+      "two consecutive weeks.");
   const std::vector<std::string> note = EndNoteLines(report);
   ASSERT_EQ(note.size(), 2u);
   EXPECT_EQ(note[0], "1 row of worklog.csv could not be read and is left out:");
@@ -106,8 +117,8 @@ TEST(WorkReport, DaysThatCutAWeekAndMondayWeeks) {
   settings.weekMinimum.reset();
   settings.rule = RepeatRule{};
   const DayRange days{Day(2026, 12, 16), Day(2026, 12, 21)};
-  const WorkReport report =
-      MakeWorkReport(ReadWorkLogText(PreparedLog, DateOrder::Unset, days), settings, days, days.last, {}, {});
+  const WorkReport report = MakeWorkReport(ReadWorkLogText(PreparedLog, DateOrder::Unset, days),
+                                           settings, days, days.last, {}, {});
   ASSERT_EQ(report.weeks.size(), 2u);
   EXPECT_EQ(WeekHeadingText(report.weeks[0]),
             "Week Monday 2026-12-14 to Sunday 2026-12-20 (only 2026-12-16 to 2026-12-20)");
@@ -124,12 +135,14 @@ TEST(ReportFormats, CsvParsesBackAndTextHasOneContactALine) {
   const text::InputText input = text::ReadInputText(csv, utf16);
   const std::vector<text::CsvRow> rows = text::SplitCsv(input.body);
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"week", "date", "employer", "address", "contact", "person",
-                                                       "method", "position", "result", "new", "counts"}));
+  EXPECT_EQ(rows[0].fields,
+            (std::vector<std::string>{"week", "date", "employer", "address", "contact", "person",
+                                      "method", "position", "result", "new", "counts"}));
   EXPECT_EQ(rows[1].fields,
-            (std::vector<std::string>{"2026-12-13", "2026-12-14", "Acme Tools", "Unit 4, 12 Elm St, Springfield, IL 62701",
-                                      "555-0100; ann@acme.example", "Ann Archer", "mailed application", "welder",
-                                      "2026-12-20 interview", "no", "no"}));
+            (std::vector<std::string>{
+                "2026-12-13", "2026-12-14", "Acme Tools",
+                "Unit 4, 12 Elm St, Springfield, IL 62701", "555-0100; ann@acme.example",
+                "Ann Archer", "mailed application", "welder", "2026-12-20 interview", "no", "no"}));
   // Guarded as the log's cells are; a semicolon is quoted.
   EXPECT_EQ(rows[3].fields[2], "'=Cog; Sons");
   EXPECT_NE(csv.find(",\"'=Cog; Sons\","), std::string::npos);
@@ -141,18 +154,23 @@ TEST(ReportFormats, CsvParsesBackAndTextHasOneContactALine) {
   const std::string text = ReportText(report);
   std::vector<std::string> contactLines;
   std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
     const std::string line = text.substr(start, end - start);
     if (line.starts_with("  2026-") || line.starts_with("* 2026-")) contactLines.push_back(line);
   }
   ASSERT_EQ(contactLines.size(), 5u);
-  EXPECT_EQ(contactLines[0], "* 2026-12-14 | Acme Tools | Unit 4, 12 Elm St, Springfield, IL 62701 | "
-                             "555-0100; ann@acme.example | Ann Archer | mailed application | welder | "
-                             "2026-12-20 interview");
-  EXPECT_EQ(contactLines[1], "  2026-12-15 | Bolt Co | 1 Main St, Salem, OR 97301 | https://bolt.example | "
-                             "Bob Brown | mailed application |  | ");
-  EXPECT_NE(text.find("\n  4 contacts: 2 new, 2 repeats; 2 count; minimum 3: 1 short\n"), std::string::npos);
-  EXPECT_NE(text.find("\nline 8: date \"13/13/2026\" is no day of the calendar\n"), std::string::npos);
+  EXPECT_EQ(contactLines[0],
+            "* 2026-12-14 | Acme Tools | Unit 4, 12 Elm St, Springfield, IL 62701 | "
+            "555-0100; ann@acme.example | Ann Archer | mailed application | welder | "
+            "2026-12-20 interview");
+  EXPECT_EQ(contactLines[1],
+            "  2026-12-15 | Bolt Co | 1 Main St, Salem, OR 97301 | https://bolt.example | "
+            "Bob Brown | mailed application |  | ");
+  EXPECT_NE(text.find("\n  4 contacts: 2 new, 2 repeats; 2 count; minimum 3: 1 short\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nline 8: date \"13/13/2026\" is no day of the calendar\n"),
+            std::string::npos);
 }
 
 TEST(ReportSettings, ValuesOfTheSettings) {
@@ -161,11 +179,20 @@ TEST(ReportSettings, ValuesOfTheSettings) {
     const char* value;
     bool usable;
   } cases[] = {
-      {"week_starts", "Monday", true},     {"week_starts", " sunday ", true}, {"week_starts", "mon", false},
-      {"week_minimum", "5", true},         {"week_minimum", "0", true},       {"week_minimum", "-1", false},
-      {"week_minimum", "five", false},     {"week_minimum", "2.5", false},    {"repeat_rule", "at_most 2 in 4", true},
-      {"repeat_rule", "at most 2", false}, {"date_order", "day_first", true}, {"date_order", "DMY", true},
-      {"date_order", "month_first", true}, {"date_order", "ymd", false},
+      {"week_starts", "Monday", true},
+      {"week_starts", " sunday ", true},
+      {"week_starts", "mon", false},
+      {"week_minimum", "5", true},
+      {"week_minimum", "0", true},
+      {"week_minimum", "-1", false},
+      {"week_minimum", "five", false},
+      {"week_minimum", "2.5", false},
+      {"repeat_rule", "at_most 2 in 4", true},
+      {"repeat_rule", "at most 2", false},
+      {"date_order", "day_first", true},
+      {"date_order", "DMY", true},
+      {"date_order", "month_first", true},
+      {"date_order", "ymd", false},
   };
   for (const Case& c : cases) {
     records::Settings settings;
@@ -177,11 +204,13 @@ TEST(ReportSettings, ValuesOfTheSettings) {
     if (c.usable) {
       EXPECT_EQ(report.name, "Ann");
     } else {
-      EXPECT_EQ(problem, std::string("marrowick.conf: ") + c.key + " \"" + c.value + "\" is none of " +
+      EXPECT_EQ(problem, std::string("marrowick.conf: ") + c.key + " \"" + c.value +
+                             "\" is none of " +
                              (std::string(c.key) == "week_starts"    ? "sunday, monday"
                               : std::string(c.key) == "week_minimum" ? "the whole numbers 0 to 999"
-                              : std::string(c.key) == "repeat_rule"  ? "none, new_only, not_consecutive, at_most N in W"
-                                                                     : "month_first, day_first"));
+                              : std::string(c.key) == "repeat_rule"
+                                  ? "none, new_only, not_consecutive, at_most N in W"
+                                  : "month_first, day_first"));
     }
   }
   records::Settings settings;
@@ -210,8 +239,8 @@ records::EmployerRecord Filed(char code, int16_t week, const std::string& compan
 
 TEST(WeeksAhead, EmployersDueAndWhatTheRuleWouldNotCount) {
   testing_support::DataFiles data(
-      {}, {Filed('L', 1, "Acme"), Filed('L', 1, "ACME"), Filed('L', 2, "Bolt"), Filed('D', 7, "Cog"),
-           testing_support::Deleted(Filed('L', 1, "Gone"))});
+      {}, {Filed('L', 1, "Acme"), Filed('L', 1, "ACME"), Filed('L', 2, "Bolt"),
+           Filed('D', 7, "Cog"), testing_support::Deleted(Filed('L', 1, "Gone"))});
   const std::filesystem::path dir = data.dir.path();
   testing_support::WriteIndex(dir / testing_support::LocalIndexName(1), {1, 2, 5, 1});
   testing_support::WriteIndex(dir / testing_support::LocalIndexName(2), {3, 3, 9});
@@ -229,12 +258,13 @@ TEST(WeeksAhead, EmployersDueAndWhatTheRuleWouldNotCount) {
   settings.rule = RepeatRule{RepeatRule::Kind::NewOnly, 0, 0};
   const std::string log = "date,company\r\n2026-12-28,Bolt\r\n";
   const DayRange days{Day(2026, 12, 20), Day(2026, 12, 26)};
-  const WorkReport report =
-      MakeWorkReport(ReadWorkLogText(log, DateOrder::Unset, days), settings, days, todayNumber, planned, {});
+  const WorkReport report = MakeWorkReport(ReadWorkLogText(log, DateOrder::Unset, days), settings,
+                                           days, todayNumber, planned, {});
   ASSERT_EQ(report.ahead.size(), 13u);
   std::set<std::string> seen = {"bolt"};
   for (int k = 1; k <= 13; ++k) {
-    const calendar::ScheduleNumbers schedule = testing_support::ScheduleOn(testing_support::AddDays(today, 7 * k));
+    const calendar::ScheduleNumbers schedule =
+        testing_support::ScheduleOn(testing_support::AddDays(today, 7 * k));
     const AheadWeek& week = report.ahead[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE(k);
     EXPECT_EQ(week.planned.runDay, todayNumber + 7 * k);
@@ -254,8 +284,8 @@ TEST(WeeksAhead, EmployersDueAndWhatTheRuleWouldNotCount) {
 }
 
 TEST(WorkSearchReport, ResultsAndStatusFromTheContactDetails) {
-  testing_support::DataFiles data(
-      {}, {Filed('L', 1, "Acme"), Filed('L', 1, "Bolt"), Filed('L', 1, "Cog"), Filed('L', 1, "Dent")});
+  testing_support::DataFiles data({}, {Filed('L', 1, "Acme"), Filed('L', 1, "Bolt"),
+                                       Filed('L', 1, "Cog"), Filed('L', 1, "Dent")});
   testing_support::WriteIndex(data.dir.path() / testing_support::LocalIndexName(1), {1, 2, 3, 4});
   testing_support::WriteText(data.dir.path() / "worklog.csv",
                              "date,record,company\r\n2026-12-14,1,Acme\r\n2026-12-21,1,ACME\r\n"
@@ -284,8 +314,8 @@ TEST(WorkSearchReport, ResultsAndStatusFromTheContactDetails) {
   ASSERT_TRUE(records::ReadEmployer(store, 4, record));
   ASSERT_TRUE(records::WriteContact(store, 4, record, paused));
 
-  const WorkReport report =
-      GatherWorkReport(store, ReportSettings(), {Day(2026, 12, 13), Day(2026, 12, 26)}, Day(2026, 12, 31));
+  const WorkReport report = GatherWorkReport(
+      store, ReportSettings(), {Day(2026, 12, 13), Day(2026, 12, 26)}, Day(2026, 12, 31));
   ASSERT_EQ(report.weeks.size(), 2u);
   ASSERT_EQ(report.weeks[0].rows.size(), 1u);
   EXPECT_EQ(report.weeks[0].rows[0].result, "2026-12-20 interview: call Monday");
@@ -316,10 +346,12 @@ TEST(WorkSearchReport, ALogOfAbsurdSizeIsNotRead) {
   std::filesystem::resize_file(dir.path() / "worklog.csv", (std::uintmax_t{256} << 20) + 1);
   platform::FileTable files;
   records::EmployerStore store(files, dir.Prefix());
-  const WorkReport report =
-      GatherWorkReport(store, ReportSettings(), {Day(2026, 12, 20), Day(2026, 12, 26)}, Day(2026, 12, 31));
+  const WorkReport report = GatherWorkReport(
+      store, ReportSettings(), {Day(2026, 12, 20), Day(2026, 12, 26)}, Day(2026, 12, 31));
   EXPECT_TRUE(report.weeks.at(0).rows.empty());
-  EXPECT_EQ(report.problem, "worklog.csv is larger than 256 MiB: keep the rows of past years in a file of their own");
+  EXPECT_EQ(
+      report.problem,
+      "worklog.csv is larger than 256 MiB: keep the rows of past years in a file of their own");
 }
 
 }  // namespace

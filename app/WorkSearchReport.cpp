@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/RepeatRule.h"
 #include "app/ReportFormats.h"
 #include "app/ReportPdf.h"
-#include "platform/PaperSize.h"
-#include "app/RepeatRule.h"
-#include "calendar/DayNumbers.h"
-#include "records/ContactDetails.h"
-#include "text/Cp437.h"
 #include "app/WeeksAhead.h"
+#include "calendar/DayNumbers.h"
+#include "platform/PaperSize.h"
 #include "platform/ScopedFailureHandler.h"
+#include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/IndexFiles.h"
 #include "session/ErrorHandler.h"
+#include "text/Cp437.h"
 #include "text/NameEnding.h"
 
 namespace app {
@@ -60,8 +60,11 @@ std::string Unusable(std::string_view key, std::string_view value, std::string_v
 // still the employer the log names (a record number is used again after a
 // Delete). The details of each record are read once.
 ResultOf ResultsFrom(records::EmployerStore& store) {
-  if (!store.files.IsOpen(records::EmployerFileNumber) || !records::HasContactBodies(store.contacts)) return {};
-  auto read = std::make_shared<std::unordered_map<int, std::optional<std::pair<std::string, records::ContactDetails>>>>();
+  if (!store.files.IsOpen(records::EmployerFileNumber) ||
+      !records::HasContactBodies(store.contacts))
+    return {};
+  auto read = std::make_shared<
+      std::unordered_map<int, std::optional<std::pair<std::string, records::ContactDetails>>>>();
   return [&store, read](const ContactDetails& contact, int32_t day) -> std::string {
     if (contact.record < 1 || contact.record > store.recordCount) return "";
     auto found = read->find(contact.record);
@@ -70,7 +73,8 @@ ResultOf ResultsFrom(records::EmployerStore& store) {
       records::EmployerRecord record;
       const auto n = static_cast<int16_t>(contact.record);
       if (records::ReadEmployer(store, n, record)) {
-        if (std::optional<records::ContactDetails> details = records::ReadContact(store, n, record)) {
+        if (std::optional<records::ContactDetails> details =
+                records::ReadContact(store, n, record)) {
           const std::string_view company = records::WithoutTrailingBlanks(record.company);
           const std::string& name = company.empty() ? record.personnel : record.company;
           entry.emplace(EmployerKey(text::Cp437ToUtf8(name)), std::move(*details));
@@ -83,7 +87,8 @@ ResultOf ResultsFrom(records::EmployerStore& store) {
     const records::ContactDate from = date.year * 10000 + date.month * 100 + date.day;
     for (const records::ContactResult& result : found->second->second.results) {
       if (result.date < from) continue;
-      std::string text = records::DateIso(result.date) + " " + std::string(records::ResultName(result.kind));
+      std::string text =
+          records::DateIso(result.date) + " " + std::string(records::ResultName(result.kind));
       if (!result.text.empty()) text += ": " + text::Cp437ToUtf8(result.text);
       return text;
     }
@@ -93,7 +98,8 @@ ResultOf ResultsFrom(records::EmployerStore& store) {
 
 }  // namespace
 
-bool ReadReportSettings(const records::Settings& settings, ReportSettings& report, std::string& problem) {
+bool ReadReportSettings(const records::Settings& settings, ReportSettings& report,
+                        std::string& problem) {
   report = ReportSettings();
   report.name = settings.name;
   const std::string weekStarts = ValueForm(settings.weekStarts);
@@ -118,7 +124,8 @@ bool ReadReportSettings(const records::Settings& settings, ReportSettings& repor
   if (!ValueForm(settings.repeatRule).empty()) {
     const std::optional<RepeatRule> rule = ReadRepeatRule(settings.repeatRule);
     if (!rule) {
-      problem = Unusable("repeat_rule", settings.repeatRule, "none, new_only, not_consecutive, at_most N in W");
+      problem = Unusable("repeat_rule", settings.repeatRule,
+                         "none, new_only, not_consecutive, at_most N in W");
       return false;
     }
     report.rule = *rule;
@@ -142,8 +149,8 @@ std::optional<ReportForm> ReportFormOf(std::string_view name) {
   return std::nullopt;
 }
 
-WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings, DayRange days,
-                            int32_t today) {
+WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings,
+                            DayRange days, int32_t today) {
   platform::FileTable& files = store.files;
   // Every failure is noted and passed over: the report says what it lacks.
   platform::ErrorCode failure = 0;
@@ -158,7 +165,8 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
   std::vector<uint8_t> bytes;
   const int number = files.FreeNumber();
   bool tooLarge = false;
-  if (files.Open(number, store.dataPrefix + std::string(records::WorkLogName), platform::OpenMode::Input)) {
+  if (files.Open(number, store.dataPrefix + std::string(records::WorkLogName),
+                 platform::OpenMode::Input)) {
     // A log is read whole; one of absurd size is not (a year of 6,300
     // applications a week is some 40 MB).
     int64_t length = 0;
@@ -166,17 +174,18 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
     const bool read = !tooLarge && files.ReadAll(number, bytes);
     files.Close(number);
     if (read) {
-      log = ReadWorkLogText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                            settings.dateOrder, days);
+      log = ReadWorkLogText(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          settings.dateOrder, days);
     }
   }
   if (tooLarge) {
     log.problem = "worklog.csv is larger than " + std::to_string(MostLogBytes >> 20) +
                   " MiB: keep the rows of past years in a file of their own";
   } else if (failure != 0) {
-    log.problem = failure == platform::Error::FileNotFound ? "there is no worklog.csv yet"
-                                                           : "worklog.csv could not be read (" +
-                                                                 FailureText(failure) + ")";
+    log.problem = failure == platform::Error::FileNotFound
+                      ? "there is no worklog.csv yet"
+                      : "worklog.csv could not be read (" + FailureText(failure) + ")";
   }
 
   std::vector<PlannedWeek> ahead;
@@ -192,7 +201,8 @@ WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings&
                      FailureText(failure) + ")";
     }
   }
-  WorkReport report = MakeWorkReport(std::move(log), settings, days, today, ahead, ResultsFrom(store));
+  WorkReport report =
+      MakeWorkReport(std::move(log), settings, days, today, ahead, ResultsFrom(store));
   if (!aheadProblem.empty()) report.notes.push_back(aheadProblem);
   return report;
 }
@@ -201,8 +211,10 @@ std::string ReportBytes(const WorkReport& report, ReportForm form) {
   return form == ReportForm::Csv ? ReportCsv(report) : ReportText(report);
 }
 
-bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report, ReportForm form) {
-  if (form == ReportForm::Pdf) return WriteReportPdf(files, number, report, platform::SystemPaper());
+bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report,
+                     ReportForm form) {
+  if (form == ReportForm::Pdf)
+    return WriteReportPdf(files, number, report, platform::SystemPaper());
   files.KeepOnlyWhenClosed(number);
   if (!files.Write(number, ReportBytes(report, form))) {
     files.Discard(number);

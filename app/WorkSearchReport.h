@@ -37,7 +37,8 @@ std::string FailureText(platform::ErrorCode code);
 //                 day_first (also mdy, dmy); unset: only when unambiguous
 // False, with the first value that names nothing in `problem`, when one of
 // them cannot be used (the report is not made on a rule it cannot know).
-bool ReadReportSettings(const records::Settings& settings, ReportSettings& report, std::string& problem);
+bool ReadReportSettings(const records::Settings& settings, ReportSettings& report,
+                        std::string& problem);
 
 // The weeks ahead a report lists.
 constexpr int WeeksAheadCount = 13;
@@ -48,8 +49,8 @@ constexpr int WeeksAheadCount = 13;
 // ahead. Nothing is reported to the file table's handler: a log that
 // is missing or cannot be read, and index files or records that cannot be
 // read, are said in the report's end note.
-WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings, DayRange days,
-                            int32_t today);
+WorkReport GatherWorkReport(records::EmployerStore& store, const ReportSettings& settings,
+                            DayRange days, int32_t today);
 
 // The bytes of the report in `form`, for the text forms.
 std::string ReportBytes(const WorkReport& report, ReportForm form);
@@ -58,6 +59,7 @@ std::string ReportBytes(const WorkReport& report, ReportForm form);
 // that only its Close puts in place, and closes it. False, the old file
 // kept, when it could not be written whole (the failure went to the
 // handler).
-bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report, ReportForm form);
+bool WriteReportFile(platform::FileTable& files, int number, const WorkReport& report,
+                     ReportForm form);
 
 }  // namespace app

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     return app::RunReportCommand(arguments, clock);
   }
-  if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
+  if (std::optional<int> status =
+          session::AnswerBeforeScreen(session::Command::Ferlint, arguments)) {
     return *status;
   }
   std::string terminalProblem;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   app::Program program(console, files, arguments);
 
   std::string fault;
-  const int status = app::RunToEnd(program, [&program] { RunFerlint(program); }, fault);
+  const int status = app::RunToEnd(
+      program, [&program] { RunFerlint(program); }, fault);
   files.CloseAll();
   terminal->Close(console.screen.Frame());
   if (!fault.empty()) std::fprintf(stderr, "ferlint: internal fault: %s\n", fault.c_str());

@@ -38,7 +38,8 @@ class CountingTerminal : public platform::Terminal {
   void Close(const platform::Frame&) override {}
 
   void TypeLine(const std::string& line) {
-    for (char c : line) keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
+    for (char c : line)
+      keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
     keys.push_back(13);
   }
 
@@ -99,7 +100,8 @@ inline Database BuildDatabase(int recordTotal) {
     record.company = records::FitField("Employer Number " + std::to_string(n) + " Inc.", 42);
     record.location = records::FitField(n % 3 == 0 ? "" : "Suite " + std::to_string(n % 400), 42);
     record.address = records::FitField(std::to_string(100 + n % 9000) + " Main Street", 42);
-    record.cityStateZip = records::FitField("Springfield, IL 627" + std::to_string(10 + n % 90), 42);
+    record.cityStateZip =
+        records::FitField("Springfield, IL 627" + std::to_string(10 + n % 90), 42);
     record.note = records::FitField("entered for the extraction benchmark", 70);
     const bool deleted = n % 100 == 0;
     if (deleted) {
@@ -111,7 +113,8 @@ inline Database BuildDatabase(int recordTotal) {
     records::RecordBytes bytes = records::EncodeEmployer(record);
     employers.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     (isDistant ? distant[week - 1] : local[week - 1]) += Entry(n);
-    const bool thisWeek = isDistant ? week == db.schedule.weekOfQuarter : week == db.schedule.cycleWeek;
+    const bool thisWeek =
+        isDistant ? week == db.schedule.weekOfQuarter : week == db.schedule.cycleWeek;
     if (thisWeek) {
       ++db.listedThisWeek;
       if (!deleted) ++db.dueThisWeek;

@@ -74,7 +74,8 @@ app::Application Sent(int16_t number) {
 void AppendOne(const fs::path& log) {
   platform::FileTable files;
   const bool appended =
-      app::AppendWorkLog(files, 3, log.string(), "2026-12-05", {Sent(1)}).result != app::WorkLogWrite::Result::Damaged;
+      app::AppendWorkLog(files, 3, log.string(), "2026-12-05", {Sent(1)}).result !=
+      app::WorkLogWrite::Result::Damaged;
   std::printf("    %s\n", appended ? "appended" : "refused: the end of the log is damaged");
 }
 
@@ -92,7 +93,8 @@ int main() {
   {
     std::string rows = app::WorkLogHeader();
     std::string day;
-    for (int n = 1; n <= 32767; ++n) day += app::WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(n)));
+    for (int n = 1; n <= 32767; ++n)
+      day += app::WorkLogRow("2026-12-05", Sent(static_cast<int16_t>(n)));
     std::FILE* file = std::fopen(log.c_str(), "wb");
     std::fwrite(rows.data(), 1, rows.size(), file);
     for (std::size_t written = 0; written < 200ULL * 1024 * 1024; written += day.size()) {
@@ -152,8 +154,10 @@ int main() {
   Measure("filing record 7 in a sparse index of 4 GiB naming it first", [&] { file(7); });
   Measure("filing record 9 in a sparse index of 4 GiB not naming it", [&] { file(9); });
   fs::resize_file(index, records::LargestIndexFile);
-  Measure("filing record 9 in a sparse index of 64 MiB (the largest taken) not naming it", [&] { file(9); });
-  std::printf("    the file is now %llu bytes\n", static_cast<unsigned long long>(fs::file_size(index)));
+  Measure("filing record 9 in a sparse index of 64 MiB (the largest taken) not naming it",
+          [&] { file(9); });
+  std::printf("    the file is now %llu bytes\n",
+              static_cast<unsigned long long>(fs::file_size(index)));
 
   fs::remove_all(dir);
   return 0;

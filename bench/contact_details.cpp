@@ -107,9 +107,11 @@ int main() {
     }
     const Clock::time_point start = Clock::now();
     if (!records::WriteContacts(store, changes)) return 1;
-    std::printf("contacts.dat for %d employers, every field full, 10 results each: %.1f MB, written in %.0f ms\n",
-                Employers, static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6,
-                MillisecondsSince(start));
+    std::printf(
+        "contacts.dat for %d employers, every field full, 10 results each: %.1f MB, written in "
+        "%.0f ms\n",
+        Employers, static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6,
+        MillisecondsSince(start));
     files.CloseAll();
   }
 
@@ -133,8 +135,8 @@ int main() {
   const Figures s = Summary(setUp), p = Summary(sidePart), l = Summary(listRead);
   std::printf("set-up of the data files:           min %6.2f  median %6.2f ms\n", s.min, s.median);
   std::printf("  of it, contacts.dat's heads+check: min %6.2f  median %6.2f ms\n", p.min, p.median);
-  std::printf("find list (records and details):     min %6.2f  median %6.2f ms (%zu listed)\n", l.min, l.median,
-              entries.size());
+  std::printf("find list (records and details):     min %6.2f  median %6.2f ms (%zu listed)\n",
+              l.min, l.median, entries.size());
 
   for (const std::string typed : {"welder 3270", "jobs12345", "nowhere at all"}) {
     // As the find screen searches: the first key over the whole list, each
@@ -156,8 +158,9 @@ int main() {
       perKey.push_back(Summary(times).median);
     }
     const Figures f = Summary(perKey);
-    std::printf("search per key, \"%s\": median %.2f, slowest %.2f ms (%zu found at the end)\n  each key:", typed.c_str(),
-                f.median, f.max, found);
+    std::printf(
+        "search per key, \"%s\": median %.2f, slowest %.2f ms (%zu found at the end)\n  each key:",
+        typed.c_str(), f.median, f.max, found);
     for (const double t : perKey) std::printf(" %.2f", t);
     std::printf("\n");
   }
@@ -175,7 +178,8 @@ int main() {
       times.push_back(MillisecondsSince(start));
     }
     const Figures c = Summary(times);
-    std::printf("one change (body, flush, head, flush): min %.2f  median %.2f ms\n", c.min, c.median);
+    std::printf("one change (body, flush, head, flush): min %.2f  median %.2f ms\n", c.min,
+                c.median);
     files.CloseAll();
   }
   {
@@ -190,12 +194,14 @@ int main() {
     }
     if (!records::WriteContacts(store, changes)) return 1;
     files.CloseAll();
-    const double before = static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6;
+    const double before =
+        static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6;
     records::EmployerStore again(files, prefix);
     const Clock::time_point start = Clock::now();
     records::SetUpDataFiles(again);
     const double took = MillisecondsSince(start);
-    std::printf("set-up writing contacts.dat afresh: %.0f ms (%.1f MB before, %.1f MB after)\n", took, before,
+    std::printf("set-up writing contacts.dat afresh: %.0f ms (%.1f MB before, %.1f MB after)\n",
+                took, before,
                 static_cast<double>(std::filesystem::file_size(dir / "contacts.dat")) / 1e6);
     files.CloseAll();
   }

@@ -43,8 +43,11 @@ records::EmployerRecord Employer(int n) {
 
 std::string Body(int n) {
   std::string body = "Dear Frau M\xC3\xBCller,\n\n";
-  for (int i = 0; i < 12; ++i) body += "I am writing to apply for the position at Company " + std::to_string(n) + ". ";
-  return body + "\n\nYours sincerely,\nRen\xC3\xA9" "e Dupont\n";
+  for (int i = 0; i < 12; ++i)
+    body += "I am writing to apply for the position at Company " + std::to_string(n) + ". ";
+  return body +
+         "\n\nYours sincerely,\nRen\xC3\xA9"
+         "e Dupont\n";
 }
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -54,7 +57,8 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+  const std::filesystem::path base =
+      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
   std::vector<records::EmployerRecord> employers;
   std::vector<std::string> bodies;
   for (int n = 1; n <= Messages; ++n) {
@@ -66,7 +70,8 @@ int main(int argc, char** argv) {
   std::printf("%4s %10s %10s %10s %12s\n", "run", "write ms", "place ms", "total ms", "bytes");
   std::vector<double> totals;
   for (int run = 1; run <= Runs; ++run) {
-    const std::filesystem::path dir = base / ("email_outbox." + std::to_string(::getpid()) + "." + std::to_string(run));
+    const std::filesystem::path dir =
+        base / ("email_outbox." + std::to_string(::getpid()) + "." + std::to_string(run));
     std::filesystem::create_directories(dir);
     {
       std::string cv = "%PDF-1.5\n";
@@ -80,27 +85,35 @@ int main(int argc, char** argv) {
     testing_support::TestTerminal terminal;
     testing_support::FixedClock clock{{12, 31, 2026}};
     console::Console console{terminal, clock};
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
+    platform::FileTable files(
+        [](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
     app::Program program{console, files, {}};
     program.store.dataPrefix = dir.string() + "/";
-    app::MailSender sender{"Ren\xC3\xA9" "e Dupont", "renee@example.org", (dir / "cv.pdf").string(), {}, 0};
+    app::MailSender sender{
+        "Ren\xC3\xA9"
+        "e Dupont",
+        "renee@example.org",
+        (dir / "cv.pdf").string(),
+        {},
+        0};
 
     const auto start = std::chrono::steady_clock::now();
     app::EmailOutput output(program, sender);
     if (!output.Open()) return 1;
     for (int n = 1; n <= Messages; ++n) {
       output.Write(static_cast<int16_t>(n), employers[static_cast<std::size_t>(n - 1)],
-                   "jobs" + std::to_string(n) + "@company.example.com", "Application: Caf\xC3\xA9 Company",
-                   bodies[static_cast<std::size_t>(n - 1)]);
+                   "jobs" + std::to_string(n) + "@company.example.com",
+                   "Application: Caf\xC3\xA9 Company", bodies[static_cast<std::size_t>(n - 1)]);
     }
     const auto written = std::chrono::steady_clock::now();
     const std::size_t placed = output.Close().size();
     const auto end = std::chrono::steady_clock::now();
     if (placed != static_cast<std::size_t>(Messages)) return 1;
     std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "outbox" / "new")) bytes += entry.file_size();
-    std::printf("%4d %10.0f %10.0f %10.0f %12ju\n", run, Milliseconds(written - start), Milliseconds(end - written),
-                Milliseconds(end - start), bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "outbox" / "new"))
+      bytes += entry.file_size();
+    std::printf("%4d %10.0f %10.0f %10.0f %12ju\n", run, Milliseconds(written - start),
+                Milliseconds(end - written), Milliseconds(end - start), bytes);
     totals.push_back(Milliseconds(end - start));
     std::filesystem::remove_all(dir);
   }

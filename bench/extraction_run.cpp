@@ -38,10 +38,10 @@
 
 #include "app/Applications.h"
 #include "app/ExtractionRun.h"
+#include "app/Program.h"
 #include "app/WorkLog.h"
 #include "bench/BenchDatabase.h"
 #include "bench/Stopwatch.h"
-#include "app/Program.h"
 #include "calendar/Calendar.h"
 #include "console/Console.h"
 #include "platform/Clock.h"
@@ -197,7 +197,8 @@ Measurement PlainLoop(const Database& db) {
   const std::string slot = records::HistorySlotOf(today);
   // The log first, then the histories as one write through the journal,
   // as the run records them.
-  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", platform::IsoDate(today), sent);
+  app::AppendWorkLog(files, merge, store.dataPrefix + "worklog.csv", platform::IsoDate(today),
+                     sent);
   std::vector<records::NumberedBytes> changed;
   for (app::Application& application : sent) {
     if (records::PutInHistory(application.record, slot)) {
@@ -313,8 +314,10 @@ int main(int argc, char** argv) {
   PrintRow("  of it: histories and log alone", recording, due);
   PrintRow("ferlint on a pseudo-terminal", pty, due);
   PrintRow("plain loop, no screen", plain, due);
-  std::printf("\nrows logged (each with its history written): run %ld, pseudo-terminal %ld, plain loop %ld\n",
-              runLogRows, ptyLogRows, plainLogRows);
+  std::printf(
+      "\nrows logged (each with its history written): run %ld, pseudo-terminal %ld, plain loop "
+      "%ld\n",
+      runLogRows, ptyLogRows, plainLogRows);
   if (plain.milliseconds > 0) {
     std::printf("extraction run / plain loop: %.2f\n", run.milliseconds / plain.milliseconds);
   }

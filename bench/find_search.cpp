@@ -77,16 +77,16 @@ class SteadyClock : public platform::Clock {
   platform::CalendarDate Today() override { return {6, 15, 1987}; }
   long long MonotonicMilliseconds() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
 };
 
-const char* const Firms[] = {"Acme", "Northwind", "Globex", "Initech", "Umbrella", "Hooli",
-                             "Vandelay", "Stark", "Wayne", "Soylent", "Tyrell", "Cyberdyne"};
+const char* const Firms[] = {"Acme",     "Northwind", "Globex", "Initech", "Umbrella", "Hooli",
+                             "Vandelay", "Stark",     "Wayne",  "Soylent", "Tyrell",   "Cyberdyne"};
 const char* const Kinds[] = {"Corp", "Tools", "Foods", "Logistics", "Labs", "Industries"};
 const char* const Cities[] = {"Dayton OH 45402", "Akron OH 44301", "Toledo OH 43604",
-                              "Erie PA 16501", "Gary IN 46402", "Flint MI 48502"};
+                              "Erie PA 16501",   "Gary IN 46402",  "Flint MI 48502"};
 
 std::string Employers() {
   std::string bytes;
@@ -95,9 +95,12 @@ std::string Employers() {
     records::EmployerRecord r;
     r.code = n % 50 == 0 ? records::DeletedMark : "LDCA"[n % 4];
     r.week = static_cast<int16_t>(n % 13 + 1);
-    auto fit = [](const std::string& text) { return records::FitField(text, records::AddressWidth); };
+    auto fit = [](const std::string& text) {
+      return records::FitField(text, records::AddressWidth);
+    };
     r.personnel = fit("Personnel Dept " + std::to_string(n));
-    r.company = fit(std::string(Firms[n % 12]) + " " + Kinds[(n / 12) % 6] + " " + std::to_string(n));
+    r.company =
+        fit(std::string(Firms[n % 12]) + " " + Kinds[(n / 12) % 6] + " " + std::to_string(n));
     r.location = fit("Building " + std::to_string(n % 97));
     r.address = fit(std::to_string(n) + " Main Street");
     r.cityStateZip = fit(Cities[n % 6]);
@@ -131,7 +134,8 @@ int main() {
   std::printf("find over %d records (%zu listed)\n", static_cast<int>(store.recordCount),
               entries.size());
   const Figures read = Summary(reads);
-  std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", "read the list once", read.min, read.median);
+  std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", "read the list once", read.min,
+              read.median);
 
   for (const char* typed : {"", "a", "acme", "acme tools 1", "ohio", "zebra"}) {
     std::vector<double> times;
@@ -142,7 +146,8 @@ int main() {
       times.push_back(MillisecondsSince(start));
     }
     const Figures f = Summary(times);
-    const std::string label = "search \"" + std::string(typed) + "\" (" + std::to_string(found) + ")";
+    const std::string label =
+        "search \"" + std::string(typed) + "\" (" + std::to_string(found) + ")";
     std::printf("  %-34s min %7.2f ms  median %7.2f ms\n", label.c_str(), f.min, f.median);
   }
 

@@ -6,9 +6,9 @@
 // Usage: keystrokes [path-to-ferlint]
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,8 @@ long PeakKilobytes(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = argc > 1 ? argv[1]
-                                 : (std::filesystem::path(argv[0]).parent_path() / "ferlint").string();
+  std::string program =
+      argc > 1 ? argv[1] : (std::filesystem::path(argv[0]).parent_path() / "ferlint").string();
   char pattern[] = "/tmp/ferlint-keys-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string dir = std::string(pattern) + "/";
@@ -132,16 +132,19 @@ int main(int argc, char** argv) {
   std::printf("%-44s %12s\n", std::string(44, '-').c_str(), "------------");
   std::printf("%-44s %9.1f ms\n", "start to first screen", firstScreen);
   std::printf("%-44s %6ld bytes\n", "first screen", firstScreenBytes);
-  std::printf("%-44s %6.1f bytes\n", "keystroke in a field (mean of 40)", static_cast<double>(totalBytes) / n);
+  std::printf("%-44s %6.1f bytes\n", "keystroke in a field (mean of 40)",
+              static_cast<double>(totalBytes) / n);
   std::printf("%-44s %9.2f ms\n", "keystroke in a field, mean response", totalMs / n);
   std::printf("%-44s %9.2f ms\n", "keystroke in a field, slowest response", worstMs);
   std::printf("%-44s %6ld bytes\n", "Home in a field", homeBytes);
   long questionTotal = 0;
   for (long b : questionBytes) questionTotal += b;
   if (!questionBytes.empty()) {
-    std::printf("%-44s %6.1f bytes\n",
-                ("keystroke in a line question (mean of " + std::to_string(questionBytes.size()) + ")").c_str(),
-                static_cast<double>(questionTotal) / static_cast<double>(questionBytes.size()));
+    std::printf(
+        "%-44s %6.1f bytes\n",
+        ("keystroke in a line question (mean of " + std::to_string(questionBytes.size()) + ")")
+            .c_str(),
+        static_cast<double>(questionTotal) / static_cast<double>(questionBytes.size()));
   } else {
     std::printf("%-44s %12s\n", "keystroke in a line question", "not measured");
   }

@@ -43,14 +43,22 @@ class QuietTerminal : public platform::Terminal {
 constexpr int Employers = 32000;
 
 std::string SampleCsv() {
-  std::string csv = "\xEF\xBB\xBF" "First Name,Last Name,Company,Street,City,State,ZIP,Phone,Notes\r\n";
+  std::string csv =
+      "\xEF\xBB\xBF"
+      "First Name,Last Name,Company,Street,City,State,ZIP,Phone,Notes\r\n";
   const char* cities[] = {"Springfield", "K\xC3\xB6ln", "S\xC3\xA3o Paulo", "Boston", "Lyon"};
   for (int k = 0; k < Employers; ++k) {
     const std::string n = std::to_string(k);
     const bool special = k % 10 == 0;
-    csv += (special ? "Jos\xC3\xA9 " : "Ann ") + n + "," + (special ? "O\xE2\x80\x99" "Brien" : "Lee") +
+    csv += (special ? "Jos\xC3\xA9 " : "Ann ") + n + "," +
+           (special ? "O\xE2\x80\x99"
+                      "Brien"
+                    : "Lee") +
            ",\"Company " + n + ", Inc\"," + n + " Main St," + cities[k % 5] + ",IL," +
-           std::to_string(10000 + k) + ",555-0100," + (special ? "\xE2\x80\x9C" "call\xE2\x80\x9D" : "") +
+           std::to_string(10000 + k) + ",555-0100," +
+           (special ? "\xE2\x80\x9C"
+                      "call\xE2\x80\x9D"
+                    : "") +
            "\r\n";
   }
   return csv;
@@ -93,13 +101,14 @@ int main() {
       std::vector<loader::StoredEmployer> stored;
       loader::ReadStoredEmployers(program.store, stored);
       std::ifstream in(dir + "input.csv", std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
       const loader::ImportPlan imported =
           loader::PlanImport(bytes, schedule, stored, loader::FreeRecordNumbers(program.store));
       plan.runs.push_back(MillisecondsSince(started));
       if (imported.employers.size() != Employers) {
-        std::fprintf(stderr, "loader: %zu employers planned, %zu refused\n", imported.employers.size(),
-                     imported.refusedCount);
+        std::fprintf(stderr, "loader: %zu employers planned, %zu refused\n",
+                     imported.employers.size(), imported.refusedCount);
         return 1;
       }
       const Clock::time_point committing = Clock::now();

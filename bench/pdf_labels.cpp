@@ -27,7 +27,8 @@ constexpr int Runs = 5;
 records::EmployerRecord Employer(int n) {
   const std::string k = std::to_string(n);
   records::EmployerRecord record;
-  record.personnel = records::FitField("Personnel Department, attn. Hiring No. " + k, records::AddressWidth);
+  record.personnel =
+      records::FitField("Personnel Department, attn. Hiring No. " + k, records::AddressWidth);
   record.company = records::FitField("Company " + k + " Manufacturing Ltd", records::AddressWidth);
   record.location = records::FitField(n % 3 ? "" : "Building " + k, records::AddressWidth);
   record.address = records::FitField(k + " Industrial Parkway", records::AddressWidth);
@@ -53,7 +54,8 @@ int main() {
     const std::filesystem::path pdf = dir / "labels.pdf";
     for (int run = 0; run < Runs; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
+      platform::FileTable files(
+          [](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
       files.Open(1, pdf.string(), platform::OpenMode::Output);
       {
         app::LabelPdf labels(files, 1, {&sheet, 1});
@@ -61,12 +63,15 @@ int main() {
         labels.Finish();
       }
       files.Close(1);
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
       bytes = std::filesystem::file_size(pdf);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-12.*s %6d %10ju %10.1f %10.1f\n", static_cast<int>(sheet.name.size()), sheet.name.data(),
-                app::SheetCount(sheet, 1, Employers), bytes, times.front(), times[times.size() / 2]);
+    std::printf("%-12.*s %6d %10ju %10.1f %10.1f\n", static_cast<int>(sheet.name.size()),
+                sheet.name.data(), app::SheetCount(sheet, 1, Employers), bytes, times.front(),
+                times[times.size() / 2]);
   }
   std::filesystem::remove_all(dir);
   return 0;

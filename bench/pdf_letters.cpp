@@ -30,8 +30,16 @@ constexpr int Runs = 3;
 records::EmployerRecord Employer(int n) {
   const std::string k = std::to_string(n);
   records::EmployerRecord record;
-  record.personnel = records::FitField(n % 4 ? "Ms Ren\x82" "e O'Brien " + k : "", records::AddressWidth);
-  record.company = records::FitField("Stra\xE1" "e Manufacturing " + k + " Ltd", records::AddressWidth);
+  record.personnel = records::FitField(n % 4 ? "Ms Ren\x82"
+                                               "e O'Brien " +
+                                                   k
+                                             : "",
+                                       records::AddressWidth);
+  record.company = records::FitField(
+      "Stra\xE1"
+      "e Manufacturing " +
+          k + " Ltd",
+      records::AddressWidth);
   record.location = records::FitField(n % 3 ? "" : "Building " + k, records::AddressWidth);
   record.address = records::FitField(k + " Industrial Parkway", records::AddressWidth);
   record.cityStateZip = records::FitField("Springfield, IL " + std::to_string(60000 + n % 9999),
@@ -41,7 +49,8 @@ records::EmployerRecord Employer(int n) {
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 }  // namespace
@@ -65,8 +74,8 @@ int main() {
   const std::string date = app::LetterDate({12, 31, 2026}, "");
 
   std::printf("%d letters of the default template in one PDF, %d runs\n", Employers, Runs);
-  std::printf("%8s %6s %10s %10s %10s %10s %10s\n", "run", "pages", "bytes", "fill ms", "pages ms", "end ms",
-              "total ms");
+  std::printf("%8s %6s %10s %10s %10s %10s %10s\n", "run", "pages", "bytes", "fill ms", "pages ms",
+              "end ms", "total ms");
   const std::filesystem::path pdf = dir / "letters.pdf";
   for (int run = 1; run <= Runs; ++run) {
     // The templates filled alone, as the letters fill them.
@@ -80,7 +89,8 @@ int main() {
     const double fill = Since(start);
 
     start = std::chrono::steady_clock::now();
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
+    platform::FileTable files(
+        [](platform::ErrorCode) { return platform::ErrorAction::EndProgram; });
     files.Open(1, pdf.string(), platform::OpenMode::Output);
     files.KeepOnlyWhenClosed(1);
     files.Buffer(1);
@@ -95,8 +105,8 @@ int main() {
     }
     files.Close(1);
     const double total = Since(start);
-    std::printf("%8d %6d %10ju %10.1f %10.1f %10.1f %10.1f\n", run, pages, std::filesystem::file_size(pdf), fill,
-                drawn, total - drawn, total);
+    std::printf("%8d %6d %10ju %10.1f %10.1f %10.1f %10.1f\n", run, pages,
+                std::filesystem::file_size(pdf), fill, drawn, total - drawn, total);
     if (filledBytes == 0) return 1;
   }
   std::filesystem::remove_all(dir);

@@ -161,7 +161,8 @@ Today TodayOfTheRun() {
   platform::SystemClock clock;
   const platform::CalendarDate date = clock.Today();
   char slot[16];
-  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
+  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100,
+                date.year % 100);
   return {slot, platform::IsoDate(date)};
 }
 
@@ -207,7 +208,8 @@ void PutLabelField(std::FILE* out, const char* field) {
 // hold them in a table of its own (filled once, before any measurement).
 struct Utf8Table {
   Utf8Table() {
-    for (int b = 0; b < 256; ++b) bytes[b] = text::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+    for (int b = 0; b < 256; ++b)
+      bytes[b] = text::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
   }
   std::string bytes[256];
 };
@@ -230,7 +232,8 @@ void PutLogCell(std::string& row, const char* field, int width) {
   while (length > 0 && cell[length - 1] == ' ') --length;
   const bool formula = length > 0 && std::strchr("=+-@", cell[0]) != nullptr;
   bool quoted = false;
-  for (int i = 0; i < length && !quoted; ++i) quoted = std::strchr(",\"\r\n", cell[i]) != nullptr && cell[i];
+  for (int i = 0; i < length && !quoted; ++i)
+    quoted = std::strchr(",\"\r\n", cell[i]) != nullptr && cell[i];
   if (quoted) row += '"';
   if (formula) row += '\'';
   for (int i = 0; i < length; ++i) {
@@ -249,9 +252,13 @@ struct Sent {
 // Records what the C loop sent: today's slot put in front of each history
 // that does not begin with it (one pwrite of the 60 history bytes), then
 // the log's rows in one write, flushed to disk.
-void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& sent, const Today& today) {
+void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& sent,
+                   const Today& today) {
   constexpr int History = 213, HistoryWidth = 60, Slot = 6;
-  std::string log = "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
+  std::string log =
+      "\xEF\xBB\xBF"
+      "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
+      "position\r\n";
   char number[32];
   for (const Sent& s : sent) {
     const unsigned char* rec = s.bytes;
@@ -260,7 +267,8 @@ void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& s
       std::memcpy(history, today.slot.data(), Slot);
       std::memcpy(history + Slot, rec + History, HistoryWidth - Slot);
       const off_t at = static_cast<off_t>(s.number - 1) * records::RecordLength + History;
-      if (::pwrite(employers, history, HistoryWidth, at) != HistoryWidth) std::perror("employer.dat");
+      if (::pwrite(employers, history, HistoryWidth, at) != HistoryWidth)
+        std::perror("employer.dat");
     }
     const char* f = reinterpret_cast<const char*>(rec);
     log += today.iso;
@@ -281,7 +289,8 @@ void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& s
     log += ",,,,\r\n";
   }
   int fd = ::open((db.dir / "worklog.csv").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size())) std::perror("worklog.csv");
+  if (::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size()))
+    std::perror("worklog.csv");
   ::fsync(fd);
   ::close(fd);
 }
@@ -307,7 +316,8 @@ double PlainC(const Database& db, LabelTarget& labels, Output& out, const Today&
     for (ssize_t i = 0; i + 1 < got; i += 2) {
       const int n = static_cast<int16_t>(index[i] | (index[i + 1] << 8));
       std::memset(rec, 0, sizeof rec);
-      if (::pread(records, rec, sizeof rec, static_cast<off_t>(n - 1) * records::RecordLength) < 0) continue;
+      if (::pread(records, rec, sizeof rec, static_cast<off_t>(n - 1) * records::RecordLength) < 0)
+        continue;
       if (rec[0] == '\\') continue;
       const char* f = reinterpret_cast<const char*>(rec);
       const int offsets[] = {3, 45, 87, 129, 171};
@@ -361,7 +371,8 @@ double PlainC(const Database& db, LabelTarget& labels, Output& out, const Today&
 
 // The script's own figure for its core, or -1 when it could not run.
 double Script(const Database& db, LabelTarget& labels, Output& out, const Today& today) {
-  const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "extract_core.py";
+  const std::filesystem::path script =
+      std::filesystem::path(__FILE__).parent_path() / "extract_core.py";
   const std::string merge = (db.dir / "merge-py.txt").string();
   const std::string command = "python3 '" + script.string() + "' '" + db.dir.string() + "' " +
                               std::to_string(db.schedule.cycleWeek) + " " +
@@ -424,11 +435,11 @@ double Floor(const std::string& floor, const Database& db, LabelTarget& labels, 
              const Today& today, bool sync) {
   const std::string merge = (db.dir / "merge-floor.txt").string();
   labels.Begin();
-  const double ms = TimeProcess({floor, db.dir.string(), std::to_string(db.schedule.cycleWeek),
-                                 std::to_string(db.schedule.weekOfQuarter),
-                                 std::to_string(db.schedule.weekOfYear), today.iso, merge, labels.Path(),
-                                 "0", sync ? "1" : "0"},
-                                0);
+  const double ms = TimeProcess(
+      {floor, db.dir.string(), std::to_string(db.schedule.cycleWeek),
+       std::to_string(db.schedule.weekOfQuarter), std::to_string(db.schedule.weekOfYear), today.iso,
+       merge, labels.Path(), "0", sync ? "1" : "0"},
+      0);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
   ReadRecords(db, out);
@@ -475,7 +486,9 @@ std::string AgainstFloor(const Output& run, const Output& floor) {
 
 struct Figures {
   std::vector<double> samples;
-  double Min() const { return samples.empty() ? -1 : *std::min_element(samples.begin(), samples.end()); }
+  double Min() const {
+    return samples.empty() ? -1 : *std::min_element(samples.begin(), samples.end());
+  }
   double Median() const {
     if (samples.empty()) return -1;
     std::vector<double> sorted = samples;
@@ -513,10 +526,12 @@ int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   bool allSame = true;
   const Today today = TodayOfTheRun();
-  std::printf("weekly run against a plain C loop, a plain script and floor, %d runs each (ms)\n", repeats);
-  std::printf("each side: merge file, labels, then every employer sent recorded (its history\n"
-              "written to employer.dat, a row in the work-search log), with the same flushes\n"
-              "to disk (merge file and its directory, label file, log, employer.dat)\n\n");
+  std::printf("weekly run against a plain C loop, a plain script and floor, %d runs each (ms)\n",
+              repeats);
+  std::printf(
+      "each side: merge file, labels, then every employer sent recorded (its history\n"
+      "written to employer.dat, a row in the work-search log), with the same flushes\n"
+      "to disk (merge file and its directory, label file, log, employer.dat)\n\n");
   for (int total : {1000, 32000}) {
     Database db = bench::BuildDatabase(total);
     const std::string floor = BuildFloor(db.dir);
@@ -554,13 +569,14 @@ int main(int argc, char** argv) {
         if (noFlushes >= 0) floorNoSync.samples.push_back(noFlushes);
         if (start >= 0) floorStart.samples.push_back(start);
         const bool failed = pipe ? noFlushes < 0 : withFlushes < 0;
-        const std::string verdict =
-            failed ? "DIFFER: floor failed" : AgainstFloor(runOut, pipe ? floorNoSyncOut : floorOut);
+        const std::string verdict = failed ? "DIFFER: floor failed"
+                                           : AgainstFloor(runOut, pipe ? floorNoSyncOut : floorOut);
         if (floorVerdict.empty() || verdict.starts_with("DIFFER")) floorVerdict = verdict;
       }
       allSame = allSame && same;
       std::printf("%5d records, %d due, labels to a %s%s\n", total, db.dueThisWeek,
-                  pipe ? "pipe" : "file", same ? "" : ("  (OUTPUTS DIFFER: " + differs + ")").c_str());
+                  pipe ? "pipe" : "file",
+                  same ? "" : ("  (OUTPUTS DIFFER: " + differs + ")").c_str());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "run", run.Min(), run.Median());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "C loop", c.Min(), c.Median());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "script core", py.Min(), py.Median());
@@ -571,25 +587,29 @@ int main(int argc, char** argv) {
       // starting a process of it.
       Figures floorWork, floorWorkNoSync;
       for (double ms : floorSync.samples) floorWork.samples.push_back(ms - floorStart.Min());
-      for (double ms : floorNoSync.samples) floorWorkNoSync.samples.push_back(ms - floorStart.Min());
+      for (double ms : floorNoSync.samples)
+        floorWorkNoSync.samples.push_back(ms - floorStart.Min());
       if (pipe) {
-        std::printf("    %-12s not measured (it flushes its labels, which a pipe refuses)\n", "floor");
+        std::printf("    %-12s not measured (it flushes its labels, which a pipe refuses)\n",
+                    "floor");
       } else {
-        std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor", floorSync.Min(),
-                    floorSync.Median());
+        std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor",
+                    floorSync.Min(), floorSync.Median());
       }
-      std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor nosync", floorNoSync.Min(),
-                  floorNoSync.Median());
-      std::printf("    %-12s min %8.2f  median %8.2f  (its min taken off the figures below)\n", "floor start",
-                  floorStart.Min(), floorStart.Median());
+      std::printf("    %-12s min %8.2f  median %8.2f  (whole process)\n", "floor nosync",
+                  floorNoSync.Min(), floorNoSync.Median());
+      std::printf("    %-12s min %8.2f  median %8.2f  (its min taken off the figures below)\n",
+                  "floor start", floorStart.Min(), floorStart.Median());
       if (!pipe) {
-        std::printf("    %-12s min %8.2f  median %8.2f\n", "floor work", floorWork.Min(), floorWork.Median());
+        std::printf("    %-12s min %8.2f  median %8.2f\n", "floor work", floorWork.Min(),
+                    floorWork.Median());
       }
       std::printf("    %-12s min %8.2f  median %8.2f\n", "  no flushes", floorWorkNoSync.Min(),
                   floorWorkNoSync.Median());
       if (!pipe) {
         PrintRatio("floor", run, floorWork);
-        std::printf("    run / floor as a whole process  median %.2fx\n", run.Median() / floorSync.Median());
+        std::printf("    run / floor as a whole process  median %.2fx\n",
+                    run.Median() / floorSync.Median());
       }
       PrintRatio("no flush", run, floorWorkNoSync);
       std::printf("    outputs against floor's (merge file, labels, log, employer.dat): %s\n",

@@ -54,7 +54,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Entry(int n) { return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)}; }
+std::string Entry(int n) {
+  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
 
 // Writes the database; returns the names of its index files.
 std::vector<std::string> BuildDatabase(const fs::path& dir) {
@@ -123,7 +125,8 @@ void BuildMostlyDeleted(const fs::path& dir, int deletedTotal) {
 
 // Loads the "deleted.rec" of `dir`; returns how many numbers it kept.
 std::size_t LoadedListLength(const fs::path& dir) {
-  platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  platform::FileTable files(
+      [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   records::EmployerStore store(files, dir.string() + "/");
   records::LoadDeletedList(store);
   return store.deletedList.size();
@@ -173,7 +176,8 @@ int main() {
 
   int repaired = 0;
   auto setUp = [&] {
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+    platform::FileTable files(
+        [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
     records::EmployerStore store(files, prefix);
     records::LoadDeletedList(store);
     records::OpenEmployerFile(store);
@@ -182,34 +186,42 @@ int main() {
   };
   const Figures full = Measure([] {}, setUp);
   const int repairedFull = repaired;
-  std::printf("set-up, %d records, 20 full index files:       min %7.2f ms  median %7.2f ms  (%d filed)\n",
-              RecordTotal, full.min, full.median, repairedFull);
+  std::printf(
+      "set-up, %d records, 20 full index files:       min %7.2f ms  median %7.2f ms  (%d filed)\n",
+      RecordTotal, full.min, full.median, repairedFull);
 
   const Figures none = Measure(
       [&] {
         for (const std::string& name : indexNames) fs::remove(dir / name);
       },
       setUp);
-  std::printf("set-up, %d records, no index file (all filed):  min %7.2f ms  median %7.2f ms  (%d filed)\n",
-              RecordTotal, none.min, none.median, repaired);
+  std::printf(
+      "set-up, %d records, no index file (all filed):  min %7.2f ms  median %7.2f ms  (%d filed)\n",
+      RecordTotal, none.min, none.median, repaired);
 
   // 30,000 of the 32,767 records deleted and listed.
   const fs::path mostlyDeleted = dir / "mostly-deleted";
   fs::create_directory(mostlyDeleted);
   BuildMostlyDeleted(mostlyDeleted, 30000);
   std::size_t listed = 0;
-  const Figures deletedSetUp = Measure([] {}, [&] {
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
-    records::EmployerStore store(files, mostlyDeleted.string() + "/");
-    records::LoadDeletedList(store);
-    records::OpenEmployerFile(store);
-    const records::SetUpRepairs repairs = records::RepairAtSetUp(store);
-    repaired = repairs.staleDeletedEntries + repairs.unlistedDeletedRecords + repairs.unindexedRecords;
-    listed = store.deletedList.size();
-    records::CloseEmployerFile(store);
-  });
-  std::printf("set-up, %d records, 30,000 deleted and listed:  min %7.2f ms  median %7.2f ms  (%zu listed, %d repaired; target 50 ms)\n",
-              RecordTotal, deletedSetUp.min, deletedSetUp.median, listed, repaired);
+  const Figures deletedSetUp =
+      Measure([] {},
+              [&] {
+                platform::FileTable files(
+                    [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+                records::EmployerStore store(files, mostlyDeleted.string() + "/");
+                records::LoadDeletedList(store);
+                records::OpenEmployerFile(store);
+                const records::SetUpRepairs repairs = records::RepairAtSetUp(store);
+                repaired = repairs.staleDeletedEntries + repairs.unlistedDeletedRecords +
+                           repairs.unindexedRecords;
+                listed = store.deletedList.size();
+                records::CloseEmployerFile(store);
+              });
+  std::printf(
+      "set-up, %d records, 30,000 deleted and listed:  min %7.2f ms  median %7.2f ms  (%zu listed, "
+      "%d repaired; target 50 ms)\n",
+      RecordTotal, deletedSetUp.min, deletedSetUp.median, listed, repaired);
 
   // "deleted.rec" alone, of growing length: the time per entry stays the same.
   for (int entries : {3000, 10000, 30000}) {
@@ -221,9 +233,11 @@ int main() {
     }
     WriteFile(listOnly / "deleted.rec", records::DeletedListText(numbers));
     const Figures load = Measure([] {}, [&] { listed = LoadedListLength(listOnly); });
-    std::printf("deleted.rec of %6d entries loaded:            min %7.2f ms  median %7.2f ms  (%.3f / %.3f us an entry)\n",
-                entries, load.min, load.median, load.min * 1000 / static_cast<double>(listed),
-                load.median * 1000 / static_cast<double>(listed));
+    std::printf(
+        "deleted.rec of %6d entries loaded:            min %7.2f ms  median %7.2f ms  (%.3f / %.3f "
+        "us an entry)\n",
+        entries, load.min, load.median, load.min * 1000 / static_cast<double>(listed),
+        load.median * 1000 / static_cast<double>(listed));
   }
 
   // A damaged "deleted.rec" of 2,000,000 entries.
@@ -234,8 +248,10 @@ int main() {
   WriteFile(listDir / "deleted.rec", damaged);
   std::size_t kept = 0;
   const Figures list = Measure([] {}, [&] { kept = LoadedListLength(listDir); });
-  std::printf("deleted.rec of 2,000,000 entries (%zu MB):       min %7.2f ms  median %7.2f ms  (%zu kept)\n",
-              damaged.size() >> 20, list.min, list.median, kept);
+  std::printf(
+      "deleted.rec of 2,000,000 entries (%zu MB):       min %7.2f ms  median %7.2f ms  (%zu "
+      "kept)\n",
+      damaged.size() >> 20, list.min, list.median, kept);
 
   // A sparse index file of 1 GiB, streamed.
   const fs::path sparse = dir / "sparse";
@@ -245,14 +261,17 @@ int main() {
   const Clock::time_point start = Clock::now();
   long long entries = 0;
   {
-    platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+    platform::FileTable files(
+        [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
     files.Open(1, sparse.string(), platform::OpenMode::Input);
     records::ForEachIndexEntry(files, 1, [&entries](int16_t) { ++entries; });
     files.Close(1);
   }
   const double streamed = Milliseconds(start);
-  std::printf("sparse index file of 1 GiB streamed:            %7.0f ms, %lld entries, resident memory +%ld KB\n",
-              streamed, entries, ResidentKilobytes() - before);
+  std::printf(
+      "sparse index file of 1 GiB streamed:            %7.0f ms, %lld entries, resident memory "
+      "+%ld KB\n",
+      streamed, entries, ResidentKilobytes() - before);
 
   fs::remove_all(dir);
   return 0;

@@ -66,8 +66,9 @@ class Collector {
 
 platform::Frame VariedFrame() {
   platform::Frame frame;
-  const char* words[] = {"Personnel ", "Company ", "Location ", "Address ", "City/State/Zip ",
-                         "Note ", "History ", "\xDA\xC4\xC4\xBF ", "\x18\x19\x1A\x1B ", "caf\x82 "};
+  const char* words[] = {"Personnel ",        "Company ", "Location ", "Address ",
+                         "City/State/Zip ",   "Note ",    "History ",  "\xDA\xC4\xC4\xBF ",
+                         "\x18\x19\x1A\x1B ", "caf\x82 "};
   for (int r = 0; r < platform::ScreenRows; ++r) {
     std::string line;
     for (int w = r; line.size() < platform::ScreenColumns; ++w) line += words[w % 10];
@@ -138,8 +139,7 @@ int main(int argc, char** argv) {
     }
     platform::Frame frame = VariedFrame();
     terminal->Present(frame);
-    openToFirstFrameMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    openToFirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
     steps.emplace_back("open + full screen", collector.Take());
 
     frame.cells[12][40].character = 'X';
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
   std::fprintf(out, "curses terminal on a pty, TERM=xterm-256color, 80 x 25, UTF-8\n\n");
   std::fprintf(out, "%-30s %10s\n", "step", "bytes");
   std::fprintf(out, "%-30s %10s\n", "------------------------------", "----------");
-  for (const auto& [name, bytes] : steps) std::fprintf(out, "%-30s %10zu\n", name.c_str(), bytes.size());
+  for (const auto& [name, bytes] : steps)
+    std::fprintf(out, "%-30s %10zu\n", name.c_str(), bytes.size());
   std::fprintf(out, "\nopen to first frame shown: %.2f ms\n", openToFirstFrameMs);
   if (show) {
     for (const auto& [name, bytes] : steps) {

@@ -48,7 +48,9 @@ class FixedClock : public platform::Clock {
   long long MonotonicMilliseconds() override { return 0; }
 };
 
-std::string Padded(const std::string& text, std::size_t width) { return records::FitField(text, width); }
+std::string Padded(const std::string& text, std::size_t width) {
+  return records::FitField(text, width);
+}
 
 records::EmployerRecord Employer(int n) {
   records::EmployerRecord record;
@@ -71,7 +73,8 @@ void WriteData(const fs::path& dir) {
     const records::EmployerRecord record = Employer(n);
     const records::RecordBytes bytes = records::EncodeEmployer(record);
     stored.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    (record.code == 'D' ? distant : local)[static_cast<std::size_t>(record.week)].push_back(static_cast<int16_t>(n));
+    (record.code == 'D' ? distant : local)[static_cast<std::size_t>(record.week)].push_back(
+        static_cast<int16_t>(n));
   }
   std::ofstream(dir / "employer.dat", std::ios::binary) << stored;
   auto writeIndex = [&dir](const std::string& name, const std::vector<int16_t>& entries) {
@@ -82,8 +85,10 @@ void WriteData(const fs::path& dir) {
     }
     std::ofstream(dir / name, std::ios::binary) << bytes;
   };
-  for (int w = 1; w <= 5; ++w) writeIndex("local. " + std::to_string(w), local[static_cast<std::size_t>(w)]);
-  for (int w = 1; w <= 13; ++w) writeIndex("distant. " + std::to_string(w), distant[static_cast<std::size_t>(w)]);
+  for (int w = 1; w <= 5; ++w)
+    writeIndex("local. " + std::to_string(w), local[static_cast<std::size_t>(w)]);
+  for (int w = 1; w <= 13; ++w)
+    writeIndex("distant. " + std::to_string(w), distant[static_cast<std::size_t>(w)]);
 
   // One run a week, on Thursdays back from 2026-12-24, 6,300 employers each
   // (the oldest run has the rows left over).
@@ -126,12 +131,13 @@ long PeakKilobytes() {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const fs::path dir = fs::temp_directory_path() / ("work_report_bench_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("work_report_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string prefix = dir.string() + "/";
   WriteData(dir);
-  std::printf("log: %d rows, %.1f MB; %d employers\n", Rows, static_cast<double>(fs::file_size(dir / "worklog.csv")) / 1e6,
-              Employers);
+  std::printf("log: %d rows, %.1f MB; %d employers\n", Rows,
+              static_cast<double>(fs::file_size(dir / "worklog.csv")) / 1e6, Employers);
 
   struct Case {
     const char* name;
@@ -145,7 +151,9 @@ int main(int argc, char** argv) {
       {"the year, text", "year.txt", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, CSV", "year.csv", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
       {"the year, PDF", "year.pdf", {"--from", "2026-01-01", "--to", "2026-12-31"}, ""},
-      {"the year, CSV, at_most 2 in 4", "rule.csv", {"--from", "2026-01-01", "--to", "2026-12-31"},
+      {"the year, CSV, at_most 2 in 4",
+       "rule.csv",
+       {"--from", "2026-01-01", "--to", "2026-12-31"},
        "repeat_rule = at_most 2 in 4\nweek_minimum = 20\n"},
   };
   FixedClock clock;
@@ -162,10 +170,11 @@ int main(int argc, char** argv) {
       times.push_back(MillisecondsSince(start));
     }
     std::sort(times.begin(), times.end());
-    const std::string pages =
-        fs::path(c.file).extension() == ".pdf" ? ", " + std::to_string(PdfPageCount(dir / c.file)) + " pages" : "";
-    std::printf("%-32s min %8.1f ms  median %8.1f ms  (%d runs, status %d, %.1f MB written%s)\n", c.name,
-                times.front(), times[times.size() / 2], runs, status,
+    const std::string pages = fs::path(c.file).extension() == ".pdf"
+                                  ? ", " + std::to_string(PdfPageCount(dir / c.file)) + " pages"
+                                  : "";
+    std::printf("%-32s min %8.1f ms  median %8.1f ms  (%d runs, status %d, %.1f MB written%s)\n",
+                c.name, times.front(), times[times.size() / 2], runs, status,
                 static_cast<double>(fs::file_size(dir / c.file)) / 1e6, pages.c_str());
   }
   std::printf("peak memory: %.1f MB\n", static_cast<double>(PeakKilobytes()) / 1024.0);

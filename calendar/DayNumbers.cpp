@@ -36,7 +36,8 @@ platform::CalendarDate DateOfDay(int32_t dayNumber) {
   const int32_t days = dayNumber - MarchOfYearZero;
   const int32_t era = (days >= 0 ? days : days - 146096) / 146097;
   const int32_t dayOfEra = days - era * 146097;
-  const int32_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int32_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;
   platform::CalendarDate date;

@@ -82,7 +82,8 @@ std::string StandInNotice(const Console& console) {
   static constexpr char Digits[] = "0123456789ABCDEF";
   const char32_t typed = console.terminal.TypedCharacter();
   std::string number;
-  for (int shift = typed > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) number += Digits[(typed >> shift) & 0xF];
+  for (int shift = typed > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+    number += Digits[(typed >> shift) & 0xF];
   return "U+" + number + " stored as " + TypedText(console, platform::StandInKey);
 }
 
@@ -178,12 +179,15 @@ void ShowHint(Screen& screen, PassingRow& row, const HandBack* handBack) {
   const std::string hint = handBack->hintNow ? handBack->hintNow() : std::string(handBack->hint);
   // The hint takes the whole row: the main menu's own hint would otherwise
   // show through around it.
-  if (!hint.empty()) row.Show(HintRow, hint, PlainColours.foreground, PlainColours.background, true);
+  if (!hint.empty())
+    row.Show(HintRow, hint, PlainColours.foreground, PlainColours.background, true);
 }
 
 // The row that says how a typed character was stored: the prompt area's
 // last row, or the one above it for a question asked on that row or lower.
-int NoticeRow(const Screen& screen) { return screen.Row() < PromptBottom ? PromptBottom : PromptBottom - 1; }
+int NoticeRow(const Screen& screen) {
+  return screen.Row() < PromptBottom ? PromptBottom : PromptBottom - 1;
+}
 
 // Reads one typed line, echoing it at the cursor: characters 32..255 are
 // taken (up to LongestAnswer), a character that code page 437 lacks as its
@@ -311,7 +315,8 @@ std::string AskLine(Console& console, std::string_view prompt) {
   return *AskLineHandingBack(console, prompt, nullptr);
 }
 
-std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt, std::string_view hint) {
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt,
+                                        std::string_view hint) {
   const HandBack esc{{KeyEsc}, hint, {}, std::nullopt, {}, {}};
   return AskLineHandingBack(console, prompt, &esc);
 }
@@ -341,10 +346,10 @@ int16_t AskNumberHandingBack(Console& console, std::string_view prompt, const Ha
     KeyCode handedBack = 0;
     std::optional<std::string> line = ReadTypedLine(console, handBack, handedBack);
     if (!line) {
-      const std::optional<int16_t> chosen =
-          handedBack == KeyEsc && handBack->onEsc ? handBack->onEsc
-          : handBack->runKey                      ? handBack->runKey(handedBack)
-                                                  : handBack->run();
+      const std::optional<int16_t> chosen = handedBack == KeyEsc && handBack->onEsc
+                                                ? handBack->onEsc
+                                            : handBack->runKey ? handBack->runKey(handedBack)
+                                                               : handBack->run();
       console.screen.Restore(asked);
       if (!chosen) continue;
       console.screen.Write(prompt);

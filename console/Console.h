@@ -106,7 +106,8 @@ std::optional<std::string> AskLineOnce(Console& console, std::string_view prompt
 // As AskLine, but Esc gives the question up at once: nothing is returned
 // (and no line end written). A `hint` saying so stands on row 25 while the
 // answer is typed, as a HandBack's hint does.
-std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt, std::string_view hint = {});
+std::optional<std::string> AskLineOrEsc(Console& console, std::string_view prompt,
+                                        std::string_view hint = {});
 
 // Writes `prompt` and "? " at the cursor and reads one line as AskLine does,
 // but takes any line as it was typed (nothing is refused).

@@ -12,7 +12,6 @@
 namespace console {
 namespace {
 
-
 struct ConsoleTest : ::testing::Test, testing_support::TestConsole {};
 
 TEST_F(ConsoleTest, WritingWrapsAtColumn80AndAFullRowWithLineEndLeavesNoEmptyRow) {
@@ -114,8 +113,12 @@ TEST_F(ConsoleTest, AskLineAnswers) {
     const char* typed;
     const char* answer;
   } cases[] = {
-      {"yes", "yes"},          {"  padded  ", "padded"}, {"\"a, b\"", "a, b"},
-      {"\"open quote", "open quote"}, {"", ""},          {"\"q\"   ", "q"},
+      {"yes", "yes"},
+      {"  padded  ", "padded"},
+      {"\"a, b\"", "a, b"},
+      {"\"open quote", "open quote"},
+      {"", ""},
+      {"\"q\"   ", "q"},
   };
   for (const Case& c : cases) {
     terminal.TypeLine(c.typed);
@@ -234,8 +237,8 @@ TEST_F(ConsoleTest, ConfirmLeavingAsksOnRow25AndPutsTheScreenBack) {
     std::vector<platform::KeyValue> keys;
     bool leave;
   } cases[] = {
-      {{'y'}, true}, {{'Y'}, true}, {{'n'}, false}, {{'N'}, false}, {{KeyEsc}, false},
-      {{13, 'x', KeyCtrlC, KeyUp, 'y'}, true},
+      {{'y'}, true},  {{'Y'}, true},     {{'n'}, false},
+      {{'N'}, false}, {{KeyEsc}, false}, {{13, 'x', KeyCtrlC, KeyUp, 'y'}, true},
   };
   for (const Case& c : cases) {
     screen.SetColour(7, 0);
@@ -254,7 +257,8 @@ TEST_F(ConsoleTest, ConfirmLeavingAsksOnRow25AndPutsTheScreenBack) {
     ASSERT_FALSE(asked.empty());
     const platform::Frame& question = asked.back();
     std::string row25;
-    for (const platform::Cell& cell : question.cells[24]) row25 += static_cast<char>(cell.character);
+    for (const platform::Cell& cell : question.cells[24])
+      row25 += static_cast<char>(cell.character);
     EXPECT_EQ(row25, "Leave it (Y,N)? " + std::string(64, ' '));
     EXPECT_EQ(question.cells[24][0].background, 7);
     EXPECT_EQ(question.cells[24][78].background, 7);
@@ -269,14 +273,18 @@ TEST_F(ConsoleTest, ConfirmLeavingAsksOnRow25AndPutsTheScreenBack) {
 struct HandBackTest : ConsoleTest {
   std::optional<int16_t> chosen;
   std::vector<platform::Frame> shownAtKey;
-  HandBack handBack{{KeyF2, KeyCtrlF}, "F2 find by name", [this]() -> std::optional<int16_t> {
+  HandBack handBack{{KeyF2, KeyCtrlF},
+                    "F2 find by name",
+                    [this]() -> std::optional<int16_t> {
                       shownAtKey.push_back(terminal.last);
                       screen.SetColour(14, 1);
                       screen.Clear();
                       screen.Write("a screen of its own");
                       return chosen;
                     },
-                    std::nullopt, {}, {}};
+                    std::nullopt,
+                    {},
+                    {}};
 
   // Row 25 of a frame, as text.
   static std::string Row25(const platform::Frame& frame) {

@@ -93,9 +93,7 @@ LineEditState::LineEditState(std::string& text, int row, int column)
 
 LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
   switch (key) {
-    case KeyIns:
-      s.insert = !s.insert;
-      break;
+    case KeyIns: s.insert = !s.insert; break;
     case KeyBackspace:
       if (s.p > 0) {
         RemoveAt(s, s.p - 1);
@@ -107,26 +105,17 @@ LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
       break;
     case KeyUp:
     case KeyDown:
-    case KeyReturn:
-      return LineEditOutcome::Ended;
+    case KeyReturn: return LineEditOutcome::Ended;
     case KeyLeft:
       if (s.p > 0) --s.p;
       break;
     case KeyRight:
       if (s.p < s.width - 1) ++s.p;
       break;
-    case KeyHome:
-      s.p = 0;
-      break;
-    case KeyEnd:
-      s.p = TextEnd(s);
-      break;
-    case KeyCtrlRight:
-      WordRight(s);
-      break;
-    case KeyCtrlLeft:
-      WordLeft(s);
-      break;
+    case KeyHome: s.p = 0; break;
+    case KeyEnd: s.p = TextEnd(s); break;
+    case KeyCtrlRight: WordRight(s); break;
+    case KeyCtrlLeft: WordLeft(s); break;
     case KeyCtrlY:
       s.text.assign(static_cast<std::size_t>(s.width), ' ');
       s.p = 0;
@@ -141,7 +130,8 @@ LineEditOutcome StepLineEdit(LineEditState& s, KeyCode key) {
       // from 0x80 up) and control characters (below 32, and 127, the
       // house glyph that printers take for DEL) are refused.
       if (key > 255 || key < 32 || key == 127) return LineEditOutcome::Refused;
-      if (!TypeCharacter(s, static_cast<char>(static_cast<unsigned char>(key)))) return LineEditOutcome::Refused;
+      if (!TypeCharacter(s, static_cast<char>(static_cast<unsigned char>(key))))
+        return LineEditOutcome::Refused;
       break;
   }
   return LineEditOutcome::Applied;

@@ -56,7 +56,14 @@ const EditCase Cases[] = {
     {"Del at 0 pulls the rest left", "ab  ", {KeyDel, Ret}, "b   ", 0, true, 0, 0},
     {"Backspace at 0 does nothing, no tone", "ab  ", {KeyBackspace, Ret}, "ab  ", 0, true, 0, 0},
     {"Del in the middle", "abcd", {KeyRight, KeyDel, Ret}, "acd ", 1, true, 0, 0},
-    {"Backspace in the middle", "abcd", {KeyRight, KeyRight, KeyBackspace, Ret}, "acd ", 1, true, 0, 0},
+    {"Backspace in the middle",
+     "abcd",
+     {KeyRight, KeyRight, KeyBackspace, Ret},
+     "acd ",
+     1,
+     true,
+     0,
+     0},
     {"Del at w changes nothing", "abcd", {KeyEnd, KeyDel, Ret}, "abcd", 4, true, 0, 0},
     // End, Home, Left, Right.
     {"End after the last non-blank", "ab  ", {KeyEnd, Ret}, "ab  ", 2, true, 0, 0},
@@ -72,35 +79,120 @@ const EditCase Cases[] = {
     {"insert into a full field loses the last", "abcd", {'x', Ret}, "xabc", 1, true, 0, 0},
     {"insert at w refused", "abcd", {KeyEnd, 'x', 'y', Ret}, "abcd", 4, true, 0, 2},
     {"overwrite at w refused", "abcd", {KeyIns, KeyEnd, 'x', Ret}, "abcd", 4, false, 0, 1},
-    {"typing into the last position moves to w", "abcd", {KeyIns, KeyEnd, KeyLeft, 'x', Ret}, "abcx", 4, false, 0, 0},
-    {"characters 32 and above 127 are typed", "ab  ", {' ', 0xE1, 255, Ret}, " \xE1\xFF" "a", 3, true, 0, 0},
-    {"127 (a control code to a printer) is refused", "ab  ", {127, 'x', Ret}, "xab ", 1, true, 0, 1},
+    {"typing into the last position moves to w",
+     "abcd",
+     {KeyIns, KeyEnd, KeyLeft, 'x', Ret},
+     "abcx",
+     4,
+     false,
+     0,
+     0},
+    {"characters 32 and above 127 are typed",
+     "ab  ",
+     {' ', 0xE1, 255, Ret},
+     " \xE1\xFF"
+     "a",
+     3,
+     true,
+     0,
+     0},
+    {"127 (a control code to a printer) is refused",
+     "ab  ",
+     {127, 'x', Ret},
+     "xab ",
+     1,
+     true,
+     0,
+     1},
     // Clearing and restoring.
-    {"Esc restores, offset 0, insert on, goes on", "abcd", {KeyIns, KeyRight, 'x', KeyDel, KeyEsc, 'z', Ret}, "zabc", 1, true, 0, 0},
+    {"Esc restores, offset 0, insert on, goes on",
+     "abcd",
+     {KeyIns, KeyRight, 'x', KeyDel, KeyEsc, 'z', Ret},
+     "zabc",
+     1,
+     true,
+     0,
+     0},
     {"Ctrl+Y then Esc gives the text back", "abcd", {KeyCtrlY, KeyEsc, Ret}, "abcd", 0, true, 0, 0},
-    {"Ctrl+Y keeps overwrite mode", "abcd", {KeyIns, KeyEnd, KeyCtrlY, Ret}, "    ", 0, false, 0, 0},
+    {"Ctrl+Y keeps overwrite mode",
+     "abcd",
+     {KeyIns, KeyEnd, KeyCtrlY, Ret},
+     "    ",
+     0,
+     false,
+     0,
+     0},
     // Word moves.
-    {"word left from the middle of a word", OneTwoThree, Repeat(KeyRight, 5, {KeyCtrlLeft, Ret}), OneTwoThree, 0, true, 0, 0},
+    {"word left from the middle of a word", OneTwoThree, Repeat(KeyRight, 5, {KeyCtrlLeft, Ret}),
+     OneTwoThree, 0, true, 0, 0},
     {"word right from 0", OneTwoThree, {KeyCtrlRight, Ret}, OneTwoThree, 4, true, 0, 0},
-    {"word left from inside three", OneTwoThree, {KeyEnd, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyCtrlLeft, Ret}, OneTwoThree, 4, true, 0, 0},
-    {"word left from a blank", OneTwoThree, Repeat(KeyRight, 7, {KeyCtrlLeft, Ret}), OneTwoThree, 4, true, 0, 0},
-    {"word left from w skips the last word", OneTwoThree, {KeyEnd, KeyCtrlLeft, Ret}, OneTwoThree, 4, true, 0, 0},
-    {"word right with no word following stops at w-1", "ab  ", {KeyCtrlRight, Ret}, "ab  ", 3, true, 0, 0},
-    {"word right at w-1 does nothing", "abcd", {KeyRight, KeyRight, KeyRight, KeyCtrlRight, Ret}, "abcd", 3, true, 0, 0},
+    {"word left from inside three",
+     OneTwoThree,
+     {KeyEnd, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyCtrlLeft, Ret},
+     OneTwoThree,
+     4,
+     true,
+     0,
+     0},
+    {"word left from a blank", OneTwoThree, Repeat(KeyRight, 7, {KeyCtrlLeft, Ret}), OneTwoThree, 4,
+     true, 0, 0},
+    {"word left from w skips the last word",
+     OneTwoThree,
+     {KeyEnd, KeyCtrlLeft, Ret},
+     OneTwoThree,
+     4,
+     true,
+     0,
+     0},
+    {"word right with no word following stops at w-1",
+     "ab  ",
+     {KeyCtrlRight, Ret},
+     "ab  ",
+     3,
+     true,
+     0,
+     0},
+    {"word right at w-1 does nothing",
+     "abcd",
+     {KeyRight, KeyRight, KeyRight, KeyCtrlRight, Ret},
+     "abcd",
+     3,
+     true,
+     0,
+     0},
     {"word right at w does nothing", "abcd", {KeyEnd, KeyCtrlRight, Ret}, "abcd", 4, true, 0, 0},
-    {"word left to a leading blank", " one two", Repeat(KeyRight, 6, {KeyCtrlLeft, Ret}), " one two", 0, true, 0, 0},
-    {"word left from the first word after a blank", " one two", {KeyRight, KeyCtrlLeft, Ret}, " one two", 0, true, 0, 0},
+    {"word left to a leading blank", " one two", Repeat(KeyRight, 6, {KeyCtrlLeft, Ret}),
+     " one two", 0, true, 0, 0},
+    {"word left from the first word after a blank",
+     " one two",
+     {KeyRight, KeyCtrlLeft, Ret},
+     " one two",
+     0,
+     true,
+     0,
+     0},
     // Refused keys.
     {"keys without a use sound the tone",
      "abcd",
      {KeyTab, KeyF1, KeyPageUp, KeyCtrlHome, KeyF11, platform::RefusedKey, 1, 31, 0x1E00, Ret},
-     "abcd", 0, true, 0, 9},
+     "abcd",
+     0,
+     true,
+     0,
+     9},
     // Ending.
     {"Up ends with -1", "abcd", {KeyUp}, "abcd", 0, true, -1, 0},
     {"Down ends with 1", "abcd", {KeyDown}, "abcd", 0, true, 1, 0},
     {"Return ends with 0", "abcd", {KeyReturn}, "abcd", 0, true, 0, 0},
     // An empty field accepts no character.
-    {"w0 refuses typing", "", {KeyRight, KeyCtrlRight, KeyCtrlLeft, KeyEnd, KeyDel, KeyBackspace, 'a', Ret}, "", 0, true, 0, 1},
+    {"w0 refuses typing",
+     "",
+     {KeyRight, KeyCtrlRight, KeyCtrlLeft, KeyEnd, KeyDel, KeyBackspace, 'a', Ret},
+     "",
+     0,
+     true,
+     0,
+     1},
 };
 
 // The cursor at the case's offset in the shape of its mode, and its text in
@@ -206,17 +298,19 @@ TEST(LineEditorTest, DrawsInTheCallersColoursAtTheFieldAndChangesNoColours) {
 // table checks both. A character with no plain form at all is refused with
 // the tone (and refuses the loaded field).
 struct TypedCase {
-  std::string typed;        // UTF-8, as the terminal sends it
-  std::string stored;       // code page 437
-  int tones;                // when typed
-  std::string notice;       // the prompt area's last row, trimmed ("" if untouched)
+  std::string typed;   // UTF-8, as the terminal sends it
+  std::string stored;  // code page 437
+  int tones;           // when typed
+  std::string notice;  // the prompt area's last row, trimmed ("" if untouched)
 };
 
 // A row of a frame shown, from the prompt area's left edge to its right.
 std::string FrameText(const platform::Frame& frame, int row) {
   std::string text;
   for (int column = PromptLeft; column < PromptLeft + PromptWidth; ++column) {
-    text += static_cast<char>(frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].character);
+    text += static_cast<char>(
+        frame.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
+            .character);
   }
   return text;
 }
@@ -227,15 +321,26 @@ std::string Trimmed(std::string text) {
 }
 
 const TypedCase TypedCases[] = {
-    {"Se\xC3\xA1n O\xE2\x80\x99" "Brien", "Se\xA0n O'Brien", 0, "U+2019 stored as '"},
+    {"Se\xC3\xA1n O\xE2\x80\x99"
+     "Brien",
+     "Se\xA0n O'Brien", 0, "U+2019 stored as '"},
     {"Site office \xE2\x80\x93 Dock 3", "Site office - Dock 3", 0, "U+2013 stored as -"},
-    {"\xE2\x80\x9C" "on call\xE2\x80\x9D", "\"on call\"", 0, "U+201C stored as \""},
-    {"S\xC3\xA3o Paulo \xC5\x81\xC3\xB3" "d\xC5\xBA S\xC3\xB8ren 50\xE2\x82\xAC",
-     "Sao Paulo L\xA2" "dz Soren 50EUR", 0, "U+00E3 stored as a"},
+    {"\xE2\x80\x9C"
+     "on call\xE2\x80\x9D",
+     "\"on call\"", 0, "U+201C stored as \""},
+    {"S\xC3\xA3o Paulo \xC5\x81\xC3\xB3"
+     "d\xC5\xBA S\xC3\xB8ren 50\xE2\x82\xAC",
+     "Sao Paulo L\xA2"
+     "dz Soren 50EUR",
+     0, "U+00E3 stored as a"},
     // Letters beyond Latin Extended-A: the base letter of the decomposition.
     {"Nguy\xE1\xBB\x85n \xC7\x8E", "Nguyen a", 0, "U+1EC5 stored as e"},
     // The code page's own letters stay as they are: no notice.
-    {"Stra\xC3\x9F" "e M\xC3\xBCller", "Stra\xE1" "e M\x81ller", 0, ""},
+    {"Stra\xC3\x9F"
+     "e M\xC3\xBCller",
+     "Stra\xE1"
+     "e M\x81ller",
+     0, ""},
     {"Wei \xE4\xB8\xAD", "Wei ", 1, ""},
 };
 
@@ -253,7 +358,8 @@ TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
     EXPECT_EQ(text.substr(0, c.stored.size()), c.stored) << c.typed;
     EXPECT_EQ(text.find_first_not_of(' ', c.stored.size()), std::string::npos) << c.typed;
     EXPECT_EQ(terminal.tones, c.tones) << c.typed;
-    std::string notice = console.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1);
+    std::string notice =
+        console.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1);
     notice.erase(notice.find_last_not_of(' ') + 1);
     EXPECT_EQ(notice, c.notice) << c.typed;
 
@@ -267,8 +373,10 @@ TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
     asked.TypeUtf8(c.typed);
     asked.Keys({Ret});
     EXPECT_EQ(AskAnyLine(question, "Name"), c.stored) << c.typed;
-    EXPECT_EQ(Trimmed(FrameText(asked.last, PromptBottom)), c.notice.empty() ? "kept" : c.notice) << c.typed;
-    EXPECT_EQ(Trimmed(question.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1)), "kept");
+    EXPECT_EQ(Trimmed(FrameText(asked.last, PromptBottom)), c.notice.empty() ? "kept" : c.notice)
+        << c.typed;
+    EXPECT_EQ(Trimmed(question.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1)),
+              "kept");
 
     // The loader reads the same text from a file.
     const text::FieldText loaded = text::FieldToCp437(c.typed, text::InputEncoding::Utf8);
@@ -307,7 +415,9 @@ TEST(TypedCharacters, ALineQuestionsNoticeNeverCoversTheAnswer) {
     TestTerminal terminal;
     Console console{terminal, clock};
     console.screen.Locate(PromptBottom, PromptLeft);
-    terminal.TypeUtf8("O\xE2\x80\x99" "Brien");
+    terminal.TypeUtf8(
+        "O\xE2\x80\x99"
+        "Brien");
     terminal.Keys({Ret});
     EXPECT_EQ(AskAnyLine(console, "Name"), "O'Brien");
     EXPECT_EQ(Trimmed(FrameText(terminal.last, PromptBottom - 1)), "U+2019 stored as '");

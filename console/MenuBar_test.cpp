@@ -30,7 +30,6 @@ std::string FitText(std::string text) {
 }
 
 struct MenuBarTest : ::testing::Test, testing_support::TestConsole {
-
   void ExpectBlankRow(int row) {
     SCOPED_TRACE("row " + std::to_string(row));
     EXPECT_EQ(screen.Text(row), std::string(80, ' '));
@@ -59,7 +58,8 @@ TEST(MenuItemColumnTest, CentresHalvesToEven) {
   const struct {
     int length;
     int column;
-  } cases[] = {{22, 29}, {23, 28}, {24, 28}, {25, 28}, {31, 24}, {32, 24}, {33, 24}, {0, 40}, {1, 40}, {3, 38}};
+  } cases[] = {{22, 29}, {23, 28}, {24, 28}, {25, 28}, {31, 24},
+               {32, 24}, {33, 24}, {0, 40},  {1, 40},  {3, 38}};
   for (const auto& c : cases) EXPECT_EQ(MenuItemColumn(c.length), c.column) << c.length;
 }
 
@@ -93,8 +93,8 @@ TEST_F(MenuBarTest, MainMenuScreenWithTheLastItemSelected) {
   const int columns[] = {28, 28, 24, 24, 24};
   for (int i = 0; i < 5; ++i) {
     const bool selected = i == 4;
-    ExpectItemRow(2 * (i + 1) + 3, MainItems[static_cast<std::size_t>(i)], columns[i], selected ? 0 : 7,
-                  selected ? 7 : 0);
+    ExpectItemRow(2 * (i + 1) + 3, MainItems[static_cast<std::size_t>(i)], columns[i],
+                  selected ? 0 : 7, selected ? 7 : 0);
   }
   for (int row : {6, 8, 10, 12, 14, 15}) ExpectBlankRow(row);
   EXPECT_EQ(screen.Foreground(), 0);
@@ -116,8 +116,14 @@ const MenuItems GapInList = {"A one", "", "C three", "D four", ""};
 const MenuCase MenuCases[] = {
     {"Return first chooses 1", &CreationItems, {KeyReturn}, 1},
     {"Up on item 1 stays", &CreationItems, {KeyUp, KeyUp, KeyReturn}, 1},
-    {"Down stops at 3 in the creation menu", &CreationItems, {KeyDown, KeyDown, KeyDown, KeyDown, KeyReturn}, 3},
-    {"Down stops at 5 in the main menu", &MainItems, {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyReturn}, 5},
+    {"Down stops at 3 in the creation menu",
+     &CreationItems,
+     {KeyDown, KeyDown, KeyDown, KeyDown, KeyReturn},
+     3},
+    {"Down stops at 5 in the main menu",
+     &MainItems,
+     {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyReturn},
+     5},
     {"Up from the last", &MainItems, {KeyDown, KeyDown, KeyDown, KeyDown, KeyUp, KeyReturn}, 4},
     {"c selects Create", &CreationItems, {KeyDown, KeyDown, 'c', KeyReturn}, 1},
     {"C selects Create", &CreationItems, {KeyDown, KeyDown, 'C', KeyReturn}, 1},
@@ -125,7 +131,10 @@ const MenuCase MenuCases[] = {
     {"R selects Return", &CreationItems, {'R', KeyReturn}, 3},
     {"3 selects Delete in the main menu", &MainItems, {'3', KeyReturn}, 3},
     {"x begins no item", &CreationItems, {KeyDown, 'x', KeyReturn}, 2},
-    {"other keys are ignored", &CreationItems, {KeyDown, KeyLeft, KeyHome, KeyF1, KeyF11, KeyEsc, KeyReturn}, 2},
+    {"other keys are ignored",
+     &CreationItems,
+     {KeyDown, KeyLeft, KeyHome, KeyF1, KeyF11, KeyEsc, KeyReturn},
+     2},
     {"the last match wins", &SameLetters, {'a', KeyReturn}, 3},
     {"entries after an empty one are not shown", &GapInList, {'c', 'd', KeyDown, KeyReturn}, 1},
 };
@@ -151,7 +160,8 @@ TEST_F(MenuBarTest, EscAndTheHandBackKeyLeaveAsTheCallerSays) {
   const MenuExits exits{.onEsc = 3, .handBack = KeyF9, .hint = "F9 another menu"};
   terminal.Keys({KeyDown, KeyEsc});
   EXPECT_EQ(MenuBar(console, CreationItems, 1, {}, exits), 3);
-  ExpectItemRow(9, CreationItems[2], MenuItemColumn(static_cast<int>(CreationItems[2].size())), 0, 7);
+  ExpectItemRow(9, CreationItems[2], MenuItemColumn(static_cast<int>(CreationItems[2].size())), 0,
+                7);
   EXPECT_EQ(screen.Text(25), FitText("F9 another menu"));
 
   terminal.Keys({KeyDown, KeyF9});
@@ -167,7 +177,8 @@ TEST_F(MenuBarTest, EscAndTheHandBackKeyLeaveAsTheCallerSays) {
 // the menu's when it is given, and a second key alone works without a first.
 TEST_F(MenuBarTest, TheSecondHandBackKeyLeavesWithMinusOne) {
   constexpr KeyCode KeyF6 = KeyF1 + 0x500;
-  const MenuExits both{.onEsc = 0, .handBack = KeyF9, .hint = "F9 one   F6 other", .secondHandBack = KeyF6};
+  const MenuExits both{
+      .onEsc = 0, .handBack = KeyF9, .hint = "F9 one   F6 other", .secondHandBack = KeyF6};
   const MenuExits secondOnly{.onEsc = 0, .handBack = 0, .hint = {}, .secondHandBack = KeyF6};
   const struct {
     const char* name;
@@ -185,7 +196,8 @@ TEST_F(MenuBarTest, TheSecondHandBackKeyLeavesWithMinusOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (platform::KeyValue key : c.keys) terminal.Keys({key});
-    EXPECT_EQ(MenuBar(console, MainItems, 1, {}, c.exits != nullptr ? *c.exits : MenuExits{}), c.result);
+    EXPECT_EQ(MenuBar(console, MainItems, 1, {}, c.exits != nullptr ? *c.exits : MenuExits{}),
+              c.result);
     EXPECT_TRUE(terminal.keys.empty());  // the last key ended the menu
   }
   // The hint for both keys stands on row 25 while the menu waits.

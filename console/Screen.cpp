@@ -26,9 +26,7 @@ void Screen::Clear() {
   column_ = 1;
 }
 
-void Screen::Restore(const Screen& saved) {
-  *this = saved;
-}
+void Screen::Restore(const Screen& saved) { *this = saved; }
 
 void Screen::CopyRow(const Screen& other, int row) {
   const int r = std::clamp(row, 1, ScreenRows) - 1;
@@ -47,9 +45,7 @@ void Screen::SetColour(int foreground, int background) {
 
 void Screen::SetForeground(int foreground) { foreground_ = foreground & 31; }
 
-void Screen::SetBorder(int colour) {
-  frame_.border = colour & 15;
-}
+void Screen::SetBorder(int colour) { frame_.border = colour & 15; }
 
 void Screen::Scroll() {
   for (int r = 0; r + 1 < ScreenRows; ++r) frame_.cells[r] = frame_.cells[r + 1];
@@ -89,9 +85,7 @@ void Screen::WriteLine(std::string_view text) {
   LineEnd();
 }
 
-void Screen::ShowCursor(bool visible) {
-  frame_.cursorVisible = visible;
-}
+void Screen::ShowCursor(bool visible) { frame_.cursorVisible = visible; }
 
 void Screen::SetCursorShape(int firstLine, int lastLine) {
   frame_.cursorFirstLine = firstLine;
@@ -111,8 +105,7 @@ void Screen::EraseBack() {
 }
 
 const platform::Cell& Screen::At(int row, int column) const {
-  return frame_.cells[std::clamp(row, 1, ScreenRows) - 1]
-                     [std::clamp(column, 1, ScreenColumns) - 1];
+  return frame_.cells[std::clamp(row, 1, ScreenRows) - 1][std::clamp(column, 1, ScreenColumns) - 1];
 }
 
 std::string Screen::Text(int row, int first, int last) const {

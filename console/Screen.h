@@ -29,12 +29,12 @@ struct ColourPair {
   int foreground;
   int background;
 };
-constexpr ColourPair PlainColours{7, 0};      // light grey on black: text, menu items
-constexpr ColourPair InverseColours{0, 7};    // black on light grey: prompt area, the chosen item
-constexpr ColourPair FieldColours{9, 6};      // light blue on brown: record fields
-constexpr ColourPair BrightColours{15, 0};    // white on black: headings
-constexpr ColourPair KeyHelpColours{14, 0};   // yellow on black: the entry form's key help
-constexpr ColourPair TitleColours{15, 6};     // white on brown: the title screen
+constexpr ColourPair PlainColours{7, 0};     // light grey on black: text, menu items
+constexpr ColourPair InverseColours{0, 7};   // black on light grey: prompt area, the chosen item
+constexpr ColourPair FieldColours{9, 6};     // light blue on brown: record fields
+constexpr ColourPair BrightColours{15, 0};   // white on black: headings
+constexpr ColourPair KeyHelpColours{14, 0};  // yellow on black: the entry form's key help
+constexpr ColourPair TitleColours{15, 6};    // white on brown: the title screen
 
 class Screen {
  public:

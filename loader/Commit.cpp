@@ -44,12 +44,15 @@ bool ReadStoredEmployers(records::EmployerStore& store, std::vector<StoredEmploy
   std::vector<int16_t> numbers;
   std::vector<records::EmployerRecord> records;
   for (const StoredEmployer& employer : stored) {
-    if (records::HeadFor(store.contacts, employer.number, records::OwnerCheck(employer.record)) == nullptr) continue;
+    if (records::HeadFor(store.contacts, employer.number, records::OwnerCheck(employer.record)) ==
+        nullptr)
+      continue;
     numbers.push_back(employer.number);
     records.push_back(employer.record);
   }
   if (!numbers.empty()) {
-    std::vector<std::optional<records::ContactDetails>> details = records::ReadContacts(store, numbers, records);
+    std::vector<std::optional<records::ContactDetails>> details =
+        records::ReadContacts(store, numbers, records);
     std::size_t k = 0;
     for (StoredEmployer& employer : stored) {
       if (k < numbers.size() && employer.number == numbers[k]) {
@@ -65,8 +68,8 @@ namespace {
 
 // Writes the contact details of the employers of plan entries first..last
 // (to be written under `numbers`), with one change of "contacts.dat".
-void WriteContactsOf(records::EmployerStore& store, const ImportPlan& plan, const std::vector<int16_t>& numbers,
-                     std::size_t first, std::size_t last) {
+void WriteContactsOf(records::EmployerStore& store, const ImportPlan& plan,
+                     const std::vector<int16_t>& numbers, std::size_t first, std::size_t last) {
   std::vector<records::ContactChange> changes;
   for (std::size_t k = first; k < last; ++k) {
     const LoadedEmployer& employer = plan.employers[k];
@@ -146,7 +149,8 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
       }
       if (numbers[k] <= slotsBefore) {
         batch.clear();
-        for (std::size_t j = k; j < end; ++j) batch.push_back({numbers[j], records::EncodeEmployer(plan.employers[j].record)});
+        for (std::size_t j = k; j < end; ++j)
+          batch.push_back({numbers[j], records::EncodeEmployer(plan.employers[j].record)});
         if (!records::WriteEmployers(store, batch)) break;
       } else if (!records::WriteEmployer(store, numbers[k], plan.employers[k].record)) {
         break;
@@ -170,8 +174,7 @@ CommitOutcome CommitImport(session::Session& session, const ImportPlan& plan) {
     session.pending = {};
     return outcome;
   }
-  outcome.complete =
-      outcome.numbers.size() == plan.employers.size() && !failures.Failed();
+  outcome.complete = outcome.numbers.size() == plan.employers.size() && !failures.Failed();
   return outcome;
 }
 

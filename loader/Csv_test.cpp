@@ -24,7 +24,9 @@ TEST(SplitCsv, FieldsQuotesAndLineEnds) {
       {"\"say \"\"hi\"\"\",\"\"\n", {{"say \"hi\"", ""}}, {1}},
       // A line break inside quotes belongs to the field; the next row
       // begins on the line after it.
-      {"\"12 Main St\r\nSuite 4\",b\r\nnext\r\n", {{"12 Main St\r\nSuite 4", "b"}, {"next"}}, {1, 3}},
+      {"\"12 Main St\r\nSuite 4\",b\r\nnext\r\n",
+       {{"12 Main St\r\nSuite 4", "b"}, {"next"}},
+       {1, 3}},
       {"\"one\ntwo\nthree\"\nx\n", {{"one\ntwo\nthree"}, {"x"}}, {1, 4}},
       {"a,,\n", {{"a", "", ""}}, {1}},
       {"\n\na\n", {{""}, {""}, {"a"}}, {1, 2, 3}},
@@ -58,7 +60,9 @@ TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
     bool mark;
     std::string body;
   } cases[] = {
-      {"\xEF\xBB\xBF" "a,b\r\n", InputEncoding::Utf8, true, "a,b\r\n"},
+      {"\xEF\xBB\xBF"
+       "a,b\r\n",
+       InputEncoding::Utf8, true, "a,b\r\n"},
       {"Caf\xC3\xA9\n", InputEncoding::Utf8, false, "Caf\xC3\xA9\n"},
       // What spreadsheets on Windows save as "CSV": Windows-1252.
       {"Jos\xE9 P\xE9rez\n", InputEncoding::Windows1252, false, "Jos\xE9 P\xE9rez\n"},
@@ -69,12 +73,15 @@ TEST(ReadInputText, EncodingByteOrderMarkAndEndMark) {
       // not make a Windows-1252 file UTF-8.
       {"Caf\xC3\xA9\nM\xC3\xBCller\nJos\xE9\n", InputEncoding::Utf8, false,
        "Caf\xC3\xA9\nM\xC3\xBCller\nJos\xE9\n"},
-      {"\xEF\xBB\xBF" "Jos\xE9\n", InputEncoding::Windows1252, true, "Jos\xE9\n"},
+      {"\xEF\xBB\xBF"
+       "Jos\xE9\n",
+       InputEncoding::Windows1252, true, "Jos\xE9\n"},
       {"a,b\r\n\x1A", InputEncoding::Utf8, false, "a,b\r\n"},
       // A Mac's "CSV (Macintosh)": CR line ends, letters in Mac Roman (8E is
       // e acute, 9F u umlaut); not with LF line ends, nor when a byte is no
       // letter there (A5 is a bullet).
-      {"company\rCaf\x8E M\x9Fller\r", InputEncoding::MacRoman, false, "company\rCaf\x8E M\x9Fller\r"},
+      {"company\rCaf\x8E M\x9Fller\r", InputEncoding::MacRoman, false,
+       "company\rCaf\x8E M\x9Fller\r"},
       {"company\r\nCaf\x8E\r\n", InputEncoding::Windows1252, false, "company\r\nCaf\x8E\r\n"},
       {"company\rCaf\x8E \xA5\r", InputEncoding::Windows1252, false, "company\rCaf\x8E \xA5\r"},
       {"", InputEncoding::Utf8, false, ""},

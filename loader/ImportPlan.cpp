@@ -39,55 +39,94 @@ struct KnownName {
 };
 
 constexpr KnownName KnownNames[] = {
-    {"personnel", Column::Personnel},    {"company", Column::Company},
-    {"companyname", Column::Company},    {"organization", Column::Company},
-    {"organisation", Column::Company},   {"employer", Column::Company},
-    {"location", Column::Location},      {"address2", Column::Location},
-    {"addressline2", Column::Location},  {"address", Column::Address},
-    {"street", Column::Address},         {"address1", Column::Address},
-    {"addressline1", Column::Address},   {"citystatezip", Column::CityStateZip},
-    {"note", Column::Note},              {"code", Column::Code},
-    {"week", Column::Week},              {"history", Column::History},
-    {"city", Column::City},              {"state", Column::State},
-    {"province", Column::State},         {"region", Column::State},
+    {"personnel", Column::Personnel},
+    {"company", Column::Company},
+    {"companyname", Column::Company},
+    {"organization", Column::Company},
+    {"organisation", Column::Company},
+    {"employer", Column::Company},
+    {"location", Column::Location},
+    {"address2", Column::Location},
+    {"addressline2", Column::Location},
+    {"address", Column::Address},
+    {"street", Column::Address},
+    {"address1", Column::Address},
+    {"addressline1", Column::Address},
+    {"citystatezip", Column::CityStateZip},
+    {"note", Column::Note},
+    {"code", Column::Code},
+    {"week", Column::Week},
+    {"history", Column::History},
+    {"city", Column::City},
+    {"state", Column::State},
+    {"province", Column::State},
+    {"region", Column::State},
     {"stateprovince", Column::State},
-    {"zip", Column::Zip},                {"zipcode", Column::Zip},
-    {"postcode", Column::Zip},           {"postalcode", Column::Zip},
-    {"firstname", Column::FirstName},    {"givenname", Column::FirstName},
-    {"lastname", Column::LastName},      {"familyname", Column::LastName},
+    {"zip", Column::Zip},
+    {"zipcode", Column::Zip},
+    {"postcode", Column::Zip},
+    {"postalcode", Column::Zip},
+    {"firstname", Column::FirstName},
+    {"givenname", Column::FirstName},
+    {"lastname", Column::LastName},
+    {"familyname", Column::LastName},
     {"surname", Column::LastName},
     // The business address of a contact list.
-    {"businessstreet", Column::Address}, {"businesscity", Column::City},
-    {"businessstate", Column::State},    {"businesspostalcode", Column::Zip},
-    {"businessstreet2", Column::Location}, {"businesscountry", Column::Country},
+    {"businessstreet", Column::Address},
+    {"businesscity", Column::City},
+    {"businessstate", Column::State},
+    {"businesspostalcode", Column::Zip},
+    {"businessstreet2", Column::Location},
+    {"businesscountry", Column::Country},
     {"businesscountryregion", Column::Country},
     // The person as address books and spreadsheets name the column.
-    {"contact", Column::Personnel},      {"contactname", Column::Personnel},
-    {"contactperson", Column::Personnel}, {"name", Column::Personnel},
-    {"fullname", Column::Personnel},     {"notes", Column::Note},
-    {"country", Column::Country},        {"countryregion", Column::Country},
+    {"contact", Column::Personnel},
+    {"contactname", Column::Personnel},
+    {"contactperson", Column::Personnel},
+    {"name", Column::Personnel},
+    {"fullname", Column::Personnel},
+    {"notes", Column::Note},
+    {"country", Column::Country},
+    {"countryregion", Column::Country},
     // Google Contacts: the organisation and the first address.
-    {"organizationname", Column::Company}, {"organization1name", Column::Company},
-    {"address1street", Column::Address}, {"address1extendedaddress", Column::Location},
-    {"address1city", Column::City},      {"address1region", Column::State},
-    {"address1postalcode", Column::Zip}, {"address1country", Column::Country},
+    {"organizationname", Column::Company},
+    {"organization1name", Column::Company},
+    {"address1street", Column::Address},
+    {"address1extendedaddress", Column::Location},
+    {"address1city", Column::City},
+    {"address1region", Column::State},
+    {"address1postalcode", Column::Zip},
+    {"address1country", Column::Country},
     // Google Contacts: the first e-mail address, phone and web site, and the
     // job title.
-    {"email1value", Column::Email},      {"phone1value", Column::Phone},
-    {"website1value", Column::Web},      {"organizationtitle", Column::Position},
+    {"email1value", Column::Email},
+    {"phone1value", Column::Phone},
+    {"website1value", Column::Web},
+    {"organizationtitle", Column::Position},
     {"organization1title", Column::Position},
     // The contact details.
-    {"email", Column::Email},            {"emailaddress", Column::Email},
-    {"businessemail", Column::Email},    {"phone", Column::Phone},
-    {"telephone", Column::Phone},        {"businessphone", Column::Phone},
-    {"phonenumber", Column::Phone},      {"mobile", Column::Phone},
-    {"web", Column::Web},                {"website", Column::Web},
-    {"webpage", Column::Web},            {"url", Column::Web},
-    {"homepage", Column::Web},           {"position", Column::Position},
-    {"jobtitle", Column::Position},      {"title", Column::Position},
-    {"positionsought", Column::Position}, {"source", Column::Source},
-    {"status", Column::Status},          {"followup", Column::FollowUp},
-    {"followupnote", Column::FollowUpNote}, {"result", Column::Result},
+    {"email", Column::Email},
+    {"emailaddress", Column::Email},
+    {"businessemail", Column::Email},
+    {"phone", Column::Phone},
+    {"telephone", Column::Phone},
+    {"businessphone", Column::Phone},
+    {"phonenumber", Column::Phone},
+    {"mobile", Column::Phone},
+    {"web", Column::Web},
+    {"website", Column::Web},
+    {"webpage", Column::Web},
+    {"url", Column::Web},
+    {"homepage", Column::Web},
+    {"position", Column::Position},
+    {"jobtitle", Column::Position},
+    {"title", Column::Position},
+    {"positionsought", Column::Position},
+    {"source", Column::Source},
+    {"status", Column::Status},
+    {"followup", Column::FollowUp},
+    {"followupnote", Column::FollowUpNote},
+    {"result", Column::Result},
 };
 
 const KnownName* FindKnownName(std::string_view name) {
@@ -138,9 +177,10 @@ std::string MissingCharacterText(const FieldText& field) {
         "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     const auto byte = static_cast<uint8_t>(missing);
     char code[80];
-    std::snprintf(code, sizeof code, "character U+%04X is the control code %s (code page 437 byte %u)",
-                  static_cast<unsigned>(text::Cp437ToUnicode(byte)), byte == 127 ? "DEL" : Controls[byte],
-                  static_cast<unsigned>(byte));
+    std::snprintf(code, sizeof code,
+                  "character U+%04X is the control code %s (code page 437 byte %u)",
+                  static_cast<unsigned>(text::Cp437ToUnicode(byte)),
+                  byte == 127 ? "DEL" : Controls[byte], static_cast<unsigned>(byte));
     return std::string(code) + ", which no text may hold";
   }
   char code[16];
@@ -191,9 +231,9 @@ std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetail
     details.status = records::ContactStatus::Active;
   } else if (status == "STOP") {
     details.status = records::ContactStatus::Stop;
-  } else if (const std::optional<records::ContactDate> until = status.rfind("PAUSE ", 0) == 0
-                                                                   ? records::DateFromIso(status.substr(6))
-                                                                   : std::nullopt) {
+  } else if (const std::optional<records::ContactDate> until =
+                 status.rfind("PAUSE ", 0) == 0 ? records::DateFromIso(status.substr(6))
+                                                : std::nullopt) {
     details.status = records::ContactStatus::Pause;
     details.pauseUntil = *until;
   } else {
@@ -209,8 +249,9 @@ std::optional<std::string> ContactOfRow(const Text& text, records::ContactDetail
     const std::size_t colon = result.find(':');
     const std::optional<records::ContactDate> date = records::DateFromIso(result.substr(0, 10));
     const std::optional<records::ResultKind> kind =
-        colon == std::string::npos || colon < 11 ? std::nullopt
-                                                 : records::ResultFromName(result.substr(11, colon - 11));
+        colon == std::string::npos || colon < 11
+            ? std::nullopt
+            : records::ResultFromName(result.substr(11, colon - 11));
     if (!date || !kind || result.size() < 11 || result[10] != ' ') {
       return "result \"" + Shown(result) + "\" is not YYYY-MM-DD result: text";
     }
@@ -231,7 +272,9 @@ struct RowTexts {
   std::array<std::string, ColumnCount> value;
   std::array<bool, ColumnCount> changed{};
   std::string& Value(Column column) { return value[static_cast<std::size_t>(Index(column))]; }
-  const std::string& Value(Column column) const { return value[static_cast<std::size_t>(Index(column))]; }
+  const std::string& Value(Column column) const {
+    return value[static_cast<std::size_t>(Index(column))];
+  }
   bool& Changed(Column column) { return changed[static_cast<std::size_t>(Index(column))]; }
   // Sets `column` to `text`, changed when any of `from` was.
   void Make(Column column, std::string text, std::initializer_list<Column> from) {
@@ -254,17 +297,19 @@ std::optional<std::string> RowShapeProblem(const CsvRow& row, std::size_t header
 
 // Reads the texts of the columns the header maps into `texts`, or returns
 // the reason a character keeps the row out.
-std::optional<std::string> ReadRowTexts(const CsvRow& row, const HeaderMap& header, InputEncoding encoding,
-                                        RowTexts& texts) {
+std::optional<std::string> ReadRowTexts(const CsvRow& row, const HeaderMap& header,
+                                        InputEncoding encoding, RowTexts& texts) {
   for (int c = 0; c < ColumnCount; ++c) {
     const Column column = static_cast<Column>(c);
     const int position = header.position[static_cast<std::size_t>(c)];
     if (position < 0 || static_cast<std::size_t>(position) >= row.fields.size()) continue;
     // A cell guarded against formulas (by this program's export, or a
     // spreadsheet) is read without its apostrophe.
-    const std::string_view cell = text::WithoutFormulaGuard(row.fields[static_cast<std::size_t>(position)]);
+    const std::string_view cell =
+        text::WithoutFormulaGuard(row.fields[static_cast<std::size_t>(position)]);
     FieldText field = FieldToCp437(cell, encoding, column == Column::History);
-    if (!field.converted) return std::string(ColumnName(column)) + ": " + MissingCharacterText(field);
+    if (!field.converted)
+      return std::string(ColumnName(column)) + ": " + MissingCharacterText(field);
     texts.Value(column) = std::move(field.text);
     texts.Changed(column) = field.changed;
   }
@@ -274,9 +319,12 @@ std::optional<std::string> ReadRowTexts(const CsvRow& row, const HeaderMap& head
 // The personnel and the city line made of their parts, when the file has
 // the parts instead of the whole.
 void JoinParts(const HeaderMap& header, RowTexts& texts) {
-  const auto has = [&](Column column) { return header.position[static_cast<std::size_t>(Index(column))] >= 0; };
+  const auto has = [&](Column column) {
+    return header.position[static_cast<std::size_t>(Index(column))] >= 0;
+  };
   if (!has(Column::Personnel)) {
-    texts.Make(Column::Personnel, Joined(texts.Value(Column::FirstName), " ", texts.Value(Column::LastName)),
+    texts.Make(Column::Personnel,
+               Joined(texts.Value(Column::FirstName), " ", texts.Value(Column::LastName)),
                {Column::FirstName, Column::LastName});
   }
   if (!has(Column::CityStateZip)) {
@@ -297,9 +345,10 @@ void JoinParts(const HeaderMap& header, RowTexts& texts) {
 void AddCountry(std::string_view ownCountry, RowTexts& texts) {
   const std::string& country = texts.Value(Column::Country);
   if (country.empty() || text::ComparisonKey(country) == text::ComparisonKey(ownCountry)) return;
-  const Column onto = Joined(texts.Value(Column::CityStateZip), ", ", country).size() <= records::AddressWidth
-                          ? Column::CityStateZip
-                          : Column::Location;
+  const Column onto =
+      Joined(texts.Value(Column::CityStateZip), ", ", country).size() <= records::AddressWidth
+          ? Column::CityStateZip
+          : Column::Location;
   texts.Make(onto, Joined(texts.Value(onto), ", ", country), {onto, Column::Country});
 }
 
@@ -318,7 +367,8 @@ std::optional<std::string> ReadCode(const RowTexts& texts, records::EmployerReco
 // matters for L and D only; C and A keep a whole week given (an export
 // loaded back), otherwise the cycleWeek of the day they were entered, as Add
 // gives them.
-std::optional<std::string> ReadWeek(const RowTexts& texts, const calendar::ScheduleNumbers& schedule,
+std::optional<std::string> ReadWeek(const RowTexts& texts,
+                                    const calendar::ScheduleNumbers& schedule,
                                     records::EmployerRecord& record) {
   const std::string& week = texts.Value(Column::Week);
   if (records::HasWeek(record.code)) {
@@ -330,7 +380,8 @@ std::optional<std::string> ReadWeek(const RowTexts& texts, const calendar::Sched
     std::optional<double> number = text::ParseNumberAnswer(week);
     if (!number) return "week \"" + Shown(week) + "\" is not a number";
     // A week between two weeks (2.5) is no week: refused, not rounded.
-    if (*number != text::RoundHalfEven(*number)) return "week \"" + Shown(week) + "\" is not a whole number";
+    if (*number != text::RoundHalfEven(*number))
+      return "week \"" + Shown(week) + "\" is not a whole number";
     if (!(*number >= 1.0 && *number <= highest)) {
       return "week " + Shown(week) + ": valid weeks are 1 through " + std::to_string(highest);
     }
@@ -347,7 +398,8 @@ std::optional<std::string> ReadWeek(const RowTexts& texts, const calendar::Sched
 
 // The record's texts fitted to their fields; `cut` gets the column of each
 // text cut, `changed` counts those with characters changed.
-void FillTexts(const RowTexts& texts, records::EmployerRecord& record, std::vector<Column>& cut, int& changed) {
+void FillTexts(const RowTexts& texts, records::EmployerRecord& record, std::vector<Column>& cut,
+               int& changed) {
   const auto fill = [&](std::string& field, Column column, int width) {
     const std::string& from = texts.Value(column);
     if (from.size() > static_cast<std::size_t>(width)) cut.push_back(column);
@@ -369,11 +421,13 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
                                          std::size_t headerWidth, InputEncoding encoding,
                                          const calendar::ScheduleNumbers& schedule,
                                          std::string_view ownCountry,
-                                         records::EmployerRecord& record, records::ContactDetails& details,
-                                         std::vector<Column>& cut, int& changed) {
+                                         records::EmployerRecord& record,
+                                         records::ContactDetails& details, std::vector<Column>& cut,
+                                         int& changed) {
   if (std::optional<std::string> problem = RowShapeProblem(row, headerWidth)) return problem;
   RowTexts texts;
-  if (std::optional<std::string> problem = ReadRowTexts(row, header, encoding, texts)) return problem;
+  if (std::optional<std::string> problem = ReadRowTexts(row, header, encoding, texts))
+    return problem;
   JoinParts(header, texts);
   AddCountry(ownCountry, texts);
   if (texts.Value(Column::Personnel).empty() && texts.Value(Column::Company).empty()) {
@@ -385,11 +439,13 @@ std::optional<std::string> BuildEmployer(const CsvRow& row, const HeaderMap& hea
   FillTexts(texts, record, cut, changed);
   if (header.position[static_cast<std::size_t>(Index(Column::History))] >= 0) {
     std::string why;
-    const std::optional<std::string> history = records::HistoryFromText(texts.Value(Column::History), why);
+    const std::optional<std::string> history =
+        records::HistoryFromText(texts.Value(Column::History), why);
     if (!history) return "history: " + why;
     record.history = *history;
   }
-  return ContactOfRow([&](Column column) -> const std::string& { return texts.Value(column); }, details, cut);
+  return ContactOfRow([&](Column column) -> const std::string& { return texts.Value(column); },
+                      details, cut);
 }
 
 // Files each weekless employer of `plan` under the least filled week of its
@@ -413,12 +469,14 @@ void SpreadWeeks(ImportPlan& plan, const std::vector<StoredEmployer>& stored,
     if (!employer.weekless) continue;
     records::EmployerRecord& record = employer.record;
     const int weeks = records::HighestWeek(record.code);
-    const int first = record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
+    const int first =
+        record.code == records::LocalCode ? schedule.cycleWeek : schedule.weekOfQuarter;
     auto& weekCounts = filled[static_cast<std::size_t>(slot(record.code))];
     int best = first;
     for (int k = 0; k < weeks; ++k) {
       const int week = (first - 1 + k) % weeks + 1;
-      if (weekCounts[static_cast<std::size_t>(week)] < weekCounts[static_cast<std::size_t>(best)]) best = week;
+      if (weekCounts[static_cast<std::size_t>(week)] < weekCounts[static_cast<std::size_t>(best)])
+        best = week;
     }
     record.week = static_cast<int16_t>(best);
     ++weekCounts[static_cast<std::size_t>(best)];
@@ -576,10 +634,13 @@ std::string ReasonInInput(const std::string& reason, InputEncoding encoding) {
 
 // Notes a refused row: its line of the refused rows file, and the row
 // itself while fewer than RefusedRowsKept are kept.
-void Refuse(ImportPlan& plan, int line, std::string reason, const std::vector<std::string>& fields) {
+void Refuse(ImportPlan& plan, int line, std::string reason,
+            const std::vector<std::string>& fields) {
   ++plan.refusedCount;
-  plan.refusedLines += CsvLine(ReasonInInput(reason, plan.encoding), fields, plan.reasonPosition, plan.separator);
-  if (plan.refused.size() < RefusedRowsKept) plan.refused.push_back({line, std::move(reason), fields});
+  plan.refusedLines +=
+      CsvLine(ReasonInInput(reason, plan.encoding), fields, plan.reasonPosition, plan.separator);
+  if (plan.refused.size() < RefusedRowsKept)
+    plan.refused.push_back({line, std::move(reason), fields});
 }
 
 }  // namespace
@@ -658,8 +719,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
       continue;
     }
     for (std::size_t k = 0; k < header->fields.size() && k < row->fields.size(); ++k) {
-      if (NormalName(header->fields[k]).empty() && !choices.assigned.contains(static_cast<int>(k)) &&
-          !IsBlankField(row->fields[k])) {
+      if (NormalName(header->fields[k]).empty() &&
+          !choices.assigned.contains(static_cast<int>(k)) && !IsBlankField(row->fields[k])) {
         unnamedUsed[k] = true;
       }
     }
@@ -667,8 +728,9 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     records::ContactDetails details;
     std::vector<Column> cut;
     int changed = 0;
-    std::optional<std::string> reason = BuildEmployer(*row, map, header->fields.size(), input.encoding,
-                                                      schedule, ownCountry, record, details, cut, changed);
+    std::optional<std::string> reason =
+        BuildEmployer(*row, map, header->fields.size(), input.encoding, schedule, ownCountry,
+                      record, details, cut, changed);
     if (!reason) {
       auto found = seen.find(DuplicateKey(record));
       if (found != seen.end()) {
@@ -684,7 +746,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
     plan.cutTexts += static_cast<int>(cut.size());
     for (Column column : cut) {
       if (plan.cutExamples.size() < CutExamples) {
-        plan.cutExamples.push_back("row " + std::to_string(row->number) + " " + std::string(ColumnName(column)));
+        plan.cutExamples.push_back("row " + std::to_string(row->number) + " " +
+                                   std::string(ColumnName(column)));
       }
     }
     plan.changedTexts += changed;
@@ -698,7 +761,8 @@ ImportPlan PlanImport(std::string_view fileBytes, const calendar::ScheduleNumber
   }
   if (choices.spread) SpreadWeeks(plan, stored, schedule);
   for (std::size_t k = 0; k < unnamedUsed.size(); ++k) {
-    if (unnamedUsed[k]) plan.ignoredColumns.push_back(ShownColumnName("", static_cast<int>(k), input.encoding));
+    if (unnamedUsed[k])
+      plan.ignoredColumns.push_back(ShownColumnName("", static_cast<int>(k), input.encoding));
   }
   return plan;
 }
@@ -717,13 +781,16 @@ std::string RefusedRowsText(const ImportPlan& plan) {
   return text;
 }
 
-std::string ExportText(const std::vector<StoredEmployer>& employers, const platform::CalendarDate& today) {
+std::string ExportText(const std::vector<StoredEmployer>& employers,
+                       const platform::CalendarDate& today) {
   std::string text(ByteOrderMark);
-  text += "record,code,week,personnel,company,location,address,city,history,note,"
-          "email,phone,web,position,source,status,follow_up,follow_up_note,result\r\n";
+  text +=
+      "record,code,week,personnel,company,location,address,city,history,note,"
+      "email,phone,web,position,source,status,follow_up,follow_up_note,result\r\n";
   const auto add = [&](const std::string& field) {
     text += ',';
-    text::AppendCsvCell(text, text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)), text::CsvGuard::Formula);
+    text::AppendCsvCell(text, text::Cp437ToUtf8(records::WithoutTrailingBlanks(field)),
+                        text::CsvGuard::Formula);
   };
   for (const StoredEmployer& employer : employers) {
     const records::EmployerRecord& record = employer.record;

@@ -47,13 +47,12 @@
 // The export: every employer that is not deleted, in record number order,
 // in the columns record, code, week, personnel, company, location, address,
 // city, history, note, email, phone, web, position, source, status,
-// follow_up, follow_up_note, result (the newest result); UTF-8 with the byte-order mark, comma separated, rows
-// ended by CR LF, texts without their trailing blanks, each cell by
-// text::CsvCell with the formula guard (which the loader takes off again:
-// a leading apostrophe before =, +, - or @ is not read). Loaded back it gives
-// the same employers (the record column is not loaded: numbers are given
-// as Add gives them) with the same contact details, status and follow-up,
-// and the newest result of each.
+// follow_up, follow_up_note, result (the newest result); UTF-8 with the byte-order mark, comma
+// separated, rows ended by CR LF, texts without their trailing blanks, each cell by text::CsvCell
+// with the formula guard (which the loader takes off again: a leading apostrophe before =, +, - or
+// @ is not read). Loaded back it gives the same employers (the record column is not loaded: numbers
+// are given as Add gives them) with the same contact details, status and follow-up, and the newest
+// result of each.
 #pragma once
 
 #include <array>
@@ -80,10 +79,31 @@ char DetectSeparator(std::string_view body);
 // The columns the loader knows: those of the record card, then the parts
 // contact lists split the personnel and the city line into.
 enum class Column {
-  Personnel, Company, Location, Address, CityStateZip, Note, Code, Week, History,
-  City, State, Zip, FirstName, LastName, Country,
+  Personnel,
+  Company,
+  Location,
+  Address,
+  CityStateZip,
+  Note,
+  Code,
+  Week,
+  History,
+  City,
+  State,
+  Zip,
+  FirstName,
+  LastName,
+  Country,
   // The contact details of records/ContactDetails.h.
-  Email, Phone, Web, Position, Source, Status, FollowUp, FollowUpNote, Result
+  Email,
+  Phone,
+  Web,
+  Position,
+  Source,
+  Status,
+  FollowUp,
+  FollowUpNote,
+  Result
 };
 constexpr int ColumnCount = 24;
 
@@ -129,7 +149,8 @@ struct HeaderMap {
 // Maps the first row's names to the known columns, then the columns of
 // `assigned` to their fields: each takes the place of whatever its name
 // says, and of a column named for that field (which is then ignored).
-HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding, const ColumnChoices& assigned = {});
+HeaderMap MapHeader(const CsvRow& header, InputEncoding encoding,
+                    const ColumnChoices& assigned = {});
 
 // An employer already in "employer.dat" that is not deleted.
 struct StoredEmployer {
@@ -237,6 +258,7 @@ std::string RefusedRowsText(const ImportPlan& plan);
 
 // The bytes of the export of `employers` (layout at the top).
 // `today` dates the history's two-digit years (records::HistoryExportText).
-std::string ExportText(const std::vector<StoredEmployer>& employers, const platform::CalendarDate& today);
+std::string ExportText(const std::vector<StoredEmployer>& employers,
+                       const platform::CalendarDate& today);
 
 }  // namespace loader

@@ -8,9 +8,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <map>
-
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,12 @@ TEST(ReadInputText, Utf16WithItsByteOrderMarkIsReadAsText) {
   struct Case {
     std::string bytes;
   } cases[] = {
-      {std::string("\xFF\xFE" "c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n\0", 28)},
-      {std::string("\xFE\xFF" "\0c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n", 28)},
+      {std::string("\xFF\xFE"
+                   "c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n\0",
+                   28)},
+      {std::string("\xFE\xFF"
+                   "\0c\0o\0m\0p\0a\0n\0y\0\n\0J\0o\0s\0\xE9\0\n",
+                   28)},
   };
   for (const Case& c : cases) {
     std::string storage;
@@ -67,8 +70,10 @@ TEST(ReadInputText, Utf16WithItsByteOrderMarkIsReadAsText) {
 // e-mail address, status or date is malformed is refused with the reason.
 TEST(PlanImport, ContactDetailsAndTheirRefusals) {
   const ImportPlan plan = Plan(
-      "Company,E-mail Address,Business Phone,Website,Job Title,Source,Status,Follow up,Follow up note\r\n"
-      "Acme,jobs@acme.example,555-0100,acme.example/jobs,machinist,fair,pause 2027-02-01,2027-01-15,call\r\n"
+      "Company,E-mail Address,Business Phone,Website,Job Title,Source,Status,Follow up,Follow up "
+      "note\r\n"
+      "Acme,jobs@acme.example,555-0100,acme.example/jobs,machinist,fair,pause "
+      "2027-02-01,2027-01-15,call\r\n"
       "Bolt,,,,,,STOP,,\r\n"
       "Crane,jobs@crane,,,,,,,\r\n"
       "Dart,,,,,,paused,,\r\n"
@@ -90,7 +95,8 @@ TEST(PlanImport, ContactDetailsAndTheirRefusals) {
   EXPECT_EQ(plan.refused[0].reason,
             "email \"jobs@crane\": the domain of an e-mail address is written like example.com");
   EXPECT_EQ(plan.refused[1].reason, "status \"paused\" is not active, stop or pause YYYY-MM-DD");
-  EXPECT_EQ(plan.refused[2].reason, "status \"pause 2027-02-30\" is not active, stop or pause YYYY-MM-DD");
+  EXPECT_EQ(plan.refused[2].reason,
+            "status \"pause 2027-02-30\" is not active, stop or pause YYYY-MM-DD");
   EXPECT_EQ(plan.refused[3].reason, "follow_up \"01/15/2027\" is not a date YYYY-MM-DD");
   EXPECT_TRUE(plan.ignoredColumns.empty());
 }
@@ -182,16 +188,18 @@ TEST(PlanImport, PostcodeOrderAndCountry) {
     std::string location;
     std::string city;
   } cases[] = {
-      {"a state: as North America writes it", "company,city,state,zip\nAcme,Springfield,IL,62701\n", "",
-       "", "Springfield, IL 62701"},
+      {"a state: as North America writes it", "company,city,state,zip\nAcme,Springfield,IL,62701\n",
+       "", "", "Springfield, IL 62701"},
       {"no state: the postcode first",
-       "company;address;zip;city;country\nAcme;Bahnhofstra\xC3\x9F" "e 1;80335;M\xC3\xBCnchen;Deutschland\n", "",
-       "", "80335 M\x81nchen, Deutschland"},
+       "company;address;zip;city;country\nAcme;Bahnhofstra\xC3\x9F"
+       "e 1;80335;M\xC3\xBCnchen;Deutschland\n",
+       "", "", "80335 M\x81nchen, Deutschland"},
       {"the user's own country is left out (letter case not counting)",
        "company;zip;city;country\nAcme;80335;M\xC3\xBCnchen;Deutschland\n", "DEUTSCHLAND", "",
        "80335 M\x81nchen"},
       {"a country that does not fit goes after the location",
-       "company,location,city state zip,country\nAcme,Floor 9,Llanfairpwllgwyngyll LL61 5UJ Anglesey,United Kingdom\n",
+       "company,location,city state zip,country\nAcme,Floor 9,Llanfairpwllgwyngyll LL61 5UJ "
+       "Anglesey,United Kingdom\n",
        "", "Floor 9, United Kingdom", "Llanfairpwllgwyngyll LL61 5UJ Anglesey"},
       {"a country alone", "company,country\nAcme,Norway\n", "", "", "Norway"},
       {"the postcode alone", "company,postcode\nAcme,1050\n", "", "", "1050"},
@@ -365,18 +373,25 @@ TEST(PlanImport, ControlBytesAreRefusedInEveryEncoding) {
     const char* reason;  // nullptr: loaded
   } cases[] = {
       {"company\nAcme \xE2\x86\x90@\n", InputEncoding::Utf8,
-       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold"},
+       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text "
+       "may hold"},
       {"company\n\xE2\x97\x99 Acme\n", InputEncoding::Utf8,
-       "company: character U+25D9 is the control code LF (code page 437 byte 10), which no text may hold"},
+       "company: character U+25D9 is the control code LF (code page 437 byte 10), which no text "
+       "may hold"},
       {"company,note\nAcme,\xE2\x99\xAA\n", InputEncoding::Utf8,
-       "note: character U+266A is the control code CR (code page 437 byte 13), which no text may hold"},
+       "note: character U+266A is the control code CR (code page 437 byte 13), which no text may "
+       "hold"},
       {"company,note\nAcme,\xE2\x99\x80\n", InputEncoding::Utf8,
-       "note: character U+2640 is the control code FF (code page 437 byte 12), which no text may hold"},
+       "note: character U+2640 is the control code FF (code page 437 byte 12), which no text may "
+       "hold"},
       {"company\nAcme\x1B@\n", InputEncoding::Cp437,
-       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold"},
+       "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text "
+       "may hold"},
       {"company\nAcme\x7F\n", InputEncoding::Cp437,
-       "company: character U+2302 is the control code DEL (code page 437 byte 127), which no text may hold"},
-      {"company\nAcme\x0C\n", InputEncoding::Windows1252, "company: character U+000C has no code page 437 form"},
+       "company: character U+2302 is the control code DEL (code page 437 byte 127), which no text "
+       "may hold"},
+      {"company\nAcme\x0C\n", InputEncoding::Windows1252,
+       "company: character U+000C has no code page 437 form"},
       {"company\nAcme \xE2\x96\xA0\n", InputEncoding::Utf8, nullptr},
   };
   for (const Case& c : cases) {
@@ -393,12 +408,15 @@ TEST(PlanImport, ControlBytesAreRefusedInEveryEncoding) {
     EXPECT_TRUE(plan.employers.empty());
   }
   // UTF-16 read as text: the glyph of a control code is refused there too.
-  const std::string utf16 =
-      std::string("\xFF\xFE" "c\0o\0m\0p\0a\0n\0y\0\n\0A\0\x90\x21\n\0", 22);
+  const std::string utf16 = std::string(
+      "\xFF\xFE"
+      "c\0o\0m\0p\0a\0n\0y\0\n\0A\0\x90\x21\n\0",
+      22);
   ImportPlan plan = PlanImport(utf16, Schedule, {}, 32767);
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(plan.refused[0].reason,
-            "company: character U+2190 is the control code ESC (code page 437 byte 27), which no text may hold");
+            "company: character U+2190 is the control code ESC (code page 437 byte 27), which no "
+            "text may hold");
 }
 
 // Bounds of a file: a row of more than 1,000 fields is refused (its first
@@ -419,7 +437,8 @@ TEST(PlanImport, RowsAndFieldsHaveTheirBounds) {
   EXPECT_EQ(Plan("\n\n" + wide + "Acme\n").problem,
             "The first row has more than 1,000 fields: it names no columns of employers.");
 
-  const std::string TooMany = "The file has more than 1,000,000 rows; ferlint holds at most 32,767 employers.";
+  const std::string TooMany =
+      "The file has more than 1,000,000 rows; ferlint holds at most 32,767 employers.";
   EXPECT_EQ(Plan(std::string(1000001, '\n')).problem, TooMany);
   EXPECT_EQ(Plan("company\n" + std::string(1000000, '\n')).problem, TooMany);
   EXPECT_EQ(Plan("company\r\nAcme\r\n" + std::string(999998 * 2, ',') + "\r\n").problem, "");
@@ -457,8 +476,8 @@ TEST(PlanImport, DuplicatesOfStoredEmployersAndOfEarlierRows) {
 
 TEST(PlanImport, TextsAreCutToTheirFieldsAndCodePage437InputIsKept) {
   const std::string longName(50, 'n');
-  const std::string csv = "personnel,note\r\n" + longName + "," + std::string(80, 'x') +
-                          "\r\nM\x81ller,ok\r\n";
+  const std::string csv =
+      "personnel,note\r\n" + longName + "," + std::string(80, 'x') + "\r\nM\x81ller,ok\r\n";
   // Byte 81 is no Windows-1252 character: read so, the row is refused.
   ImportPlan found = Plan(csv);
   EXPECT_EQ(found.encoding, InputEncoding::Windows1252);
@@ -526,10 +545,11 @@ TEST(MapHeader, WarnsOfNoPersonAndNoAddress) {
 // way to it.
 TEST(MapHeader, ColumnsChosenForOneLoadTakeThePlaceOfTheirNames) {
   CsvRow header;
-  header.fields = Fields({"Company", "Organisation Title", "Title", "", "Person", "First Name", "reason"});
-  const ColumnChoices assigned = {{1, Column::Company},  {2, std::nullopt},       {3, Column::Address},
-                                  {4, Column::Personnel}, {5, Column::FirstName}, {6, Column::Note},
-                                  {40, Column::Week}};
+  header.fields =
+      Fields({"Company", "Organisation Title", "Title", "", "Person", "First Name", "reason"});
+  const ColumnChoices assigned = {
+      {1, Column::Company},   {2, std::nullopt}, {3, Column::Address}, {4, Column::Personnel},
+      {5, Column::FirstName}, {6, Column::Note}, {40, Column::Week}};
   const HeaderMap map = MapHeader(header, InputEncoding::Utf8, assigned);
   EXPECT_EQ(map.problem, "");
   const auto at = [&](Column column) { return map.position[static_cast<std::size_t>(column)]; };
@@ -548,14 +568,17 @@ TEST(MapHeader, ColumnsChosenForOneLoadTakeThePlaceOfTheirNames) {
   // listed as ignored.
   ImportChoices choices;
   choices.assigned = {{0, Column::Personnel}, {1, Column::Company}};
-  const ImportPlan plan = PlanImport("Acme,Ann\nBolt,Bo\n", Schedule, {}, 100, std::nullopt, choices);
+  const ImportPlan plan =
+      PlanImport("Acme,Ann\nBolt,Bo\n", Schedule, {}, 100, std::nullopt, choices);
   ASSERT_EQ(plan.employers.size(), 1u);
   EXPECT_EQ(plan.employers[0].record.personnel.substr(0, 5), "Bolt ");
   EXPECT_EQ(plan.employers[0].record.company.substr(0, 3), "Bo ");
   EXPECT_EQ(plan.positions[static_cast<std::size_t>(Column::Company)], 1);
-  EXPECT_EQ(plan.columnWarnings, Fields({"No column gives the address to write to: Street? City?"}));
+  EXPECT_EQ(plan.columnWarnings,
+            Fields({"No column gives the address to write to: Street? City?"}));
   choices.assigned = {{1, Column::Note}};
-  const ImportPlan unnamed = PlanImport("Company,\nAcme,kept\n", Schedule, {}, 100, std::nullopt, choices);
+  const ImportPlan unnamed =
+      PlanImport("Company,\nAcme,kept\n", Schedule, {}, 100, std::nullopt, choices);
   ASSERT_EQ(unnamed.employers.size(), 1u);
   EXPECT_EQ(unnamed.employers[0].record.note.substr(0, 5), "kept ");
   EXPECT_TRUE(unnamed.ignoredColumns.empty());
@@ -568,7 +591,8 @@ TEST(PlanImport, NoMoreEmployersThanFreeRecordNumbers) {
   ASSERT_EQ(plan.employers.size(), 2u);
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(plan.refused[0].line, 4);
-  EXPECT_EQ(plan.refused[0].reason, "no record number left: the file holds at most 32767 employers");
+  EXPECT_EQ(plan.refused[0].reason,
+            "no record number left: the file holds at most 32767 employers");
 }
 
 // ---------------------------------------------------------------- refused rows file
@@ -582,7 +606,8 @@ TEST(RefusedRowsText, ReasonFirstThenTheRowsAsTheyStood) {
   ASSERT_EQ(plan.refused.size(), 2u);
   EXPECT_EQ(RefusedRowsText(plan),
             "\xEF\xBB\xBFreason,personnel,company,\"city, state zip\",code\r\n"
-            "\"code \"\"x\"\" is not one of L, D, C, A\",Ann,\"Acme, \"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
+            "\"code \"\"x\"\" is not one of L, D, C, A\",Ann,\"Acme, "
+            "\"\"Inc\"\"\",\"Springfield\r\nIL\",x\r\n"
             "no personnel and no company,,, Nowhere ,\r\n");
   EXPECT_EQ(RefusedRowsPath("/home/ann/jobs.csv"), "/home/ann/jobs.csv.refused.csv");
 }
@@ -628,7 +653,8 @@ TEST(RefusedRowsText, EveryRefusedRowIsWrittenThoughOnlyTheFirstAreKept) {
   EXPECT_EQ(plan.refusedCount, Rows);
   ASSERT_EQ(plan.refused.size(), RefusedRowsKept);
   EXPECT_EQ(plan.refused.back().line, static_cast<int>(RefusedRowsKept) + 1);
-  EXPECT_EQ(plan.refused.back().fields, (std::vector<std::string>{"Co" + std::to_string(RefusedRowsKept - 1), "Q"}));
+  EXPECT_EQ(plan.refused.back().fields,
+            (std::vector<std::string>{"Co" + std::to_string(RefusedRowsKept - 1), "Q"}));
   EXPECT_EQ(RefusedRowsText(plan), expected);
 }
 
@@ -667,14 +693,20 @@ TEST(PlanImport, FilesAsSpreadsheetsAndContactListsSaveThem) {
       {"state and ZIP without a city", "company,state,zip\r\nAcme,IL,62701\r\n",
        InputEncoding::Utf8, ',', "", "Acme", "IL 62701", 0},
       {"typographic punctuation in UTF-8",
-       "personnel,company,city\r\nPat O\xE2\x80\x99" "Brien,\xE2\x80\x9CSol\xE2\x80\x9D \xE2\x80\x93 Caf\xC3\xA9s,S\xC3\xA3o Paulo\r\n",
+       "personnel,company,city\r\nPat O\xE2\x80\x99"
+       "Brien,\xE2\x80\x9CSol\xE2\x80\x9D \xE2\x80\x93 Caf\xC3\xA9s,S\xC3\xA3o Paulo\r\n",
        InputEncoding::Utf8, ',', "Pat O'Brien", "\"Sol\" - Caf\x82s", "Sao Paulo", 3},
       {"typographic punctuation in Windows-1252",
-       "personnel,company\r\nPat O\x92" "Brien,Sol\x85\r\n", InputEncoding::Windows1252, ',',
-       "Pat O'Brien", "Sol...", "", 2},
+       "personnel,company\r\nPat O\x92"
+       "Brien,Sol\x85\r\n",
+       InputEncoding::Windows1252, ',', "Pat O'Brien", "Sol...", "", 2},
       {"a city line split into parts, one with a stand-in",
-       "company,city,state\r\nAcme,\xC5\x81\xC3\xB3" "d\xC5\xBA,\r\n", InputEncoding::Utf8, ',', "",
-       "Acme", "L\xA2" "dz", 1},
+       "company,city,state\r\nAcme,\xC5\x81\xC3\xB3"
+       "d\xC5\xBA,\r\n",
+       InputEncoding::Utf8, ',', "", "Acme",
+       "L\xA2"
+       "dz",
+       1},
   };
   for (const Case& c : cases) {
     ImportPlan plan = Plan(c.csv);
@@ -730,13 +762,16 @@ TEST(DetectSeparator, TheOneThatNamesTheMostColumns) {
   for (const Case& c : cases) EXPECT_EQ(DetectSeparator(c.body), c.separator) << c.body;
   // The refused rows file keeps the separator of the input.
   ImportPlan plan = Plan("company;code\r\nAcme, Inc;Q\r\n");
-  EXPECT_EQ(RefusedRowsText(plan),
-            "reason;company;code\r\n\"code \"\"Q\"\" is not one of L, D, C, A\";\"Acme, Inc\";Q\r\n");
+  EXPECT_EQ(
+      RefusedRowsText(plan),
+      "reason;company;code\r\n\"code \"\"Q\"\" is not one of L, D, C, A\";\"Acme, Inc\";Q\r\n");
 }
 
 TEST(RefusedRowsText, WindowsInputGetsWindowsReasons) {
   // A byte-order mark before Windows-1252 text is not written back.
-  ImportPlan plan = Plan("\xEF\xBB\xBF" "company,code\r\nCaf\xE9,Q\xE9\r\n");
+  ImportPlan plan = Plan(
+      "\xEF\xBB\xBF"
+      "company,code\r\nCaf\xE9,Q\xE9\r\n");
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(RefusedRowsText(plan),
             "reason,company,code\r\n"

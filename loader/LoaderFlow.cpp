@@ -18,10 +18,10 @@
 #include "console/Console.h"
 #include "loader/Commit.h"
 #include "loader/ImportPlan.h"
-#include "records/ExtractionCodes.h"
 #include "platform/ScopedFailureHandler.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
+#include "records/ExtractionCodes.h"
 #include "session/ErrorHandler.h"
 #include "session/OutputNames.h"
 #include "session/UserSettings.h"
@@ -143,7 +143,8 @@ std::vector<std::string> Wrapped(std::string_view head, const std::vector<std::s
 std::string ReadFailureText(platform::ErrorCode code, const std::string& shownName) {
   switch (code) {
     case platform::Error::FileNotFound: return "There is no file " + shownName;
-    case platform::Error::PathNotFound: return "A directory in that name does not exist: " + shownName;
+    case platform::Error::PathNotFound:
+      return "A directory in that name does not exist: " + shownName;
     case platform::Error::PathFileAccessError:
       return "That is a directory, a pipe or a device, not a file: " + shownName;
     case TooLarge: return "That file is larger than 64 MiB, far more than a list of employers.";
@@ -210,16 +211,17 @@ class Loader {
   }
 
   std::string DataDirectoryText() const {
-    return "Data directory: " +
-           (session_.store.dataPrefix.empty() ? std::string("the current directory")
-                                              : SystemTextToCp437(session_.store.dataPrefix));
+    return "Data directory: " + (session_.store.dataPrefix.empty()
+                                     ? std::string("the current directory")
+                                     : SystemTextToCp437(session_.store.dataPrefix));
   }
 
   // A data directory without "deleted.rec" was never set up: nothing is
   // written into it, the user is sent to Create.
   Step CheckSetUp() {
     std::vector<uint8_t> ignored;
-    if (ReadQuietly(session_, session_.store.dataPrefix + std::string(records::DeletedFileName), ignored) == 0) {
+    if (ReadQuietly(session_, session_.store.dataPrefix + std::string(records::DeletedFileName),
+                    ignored) == 0) {
       return Step::OpenFiles;
     }
     TitleScreen();
@@ -247,7 +249,8 @@ class Loader {
         WaitAtCursor();
         return Step::Leave;
       }
-      screen_.WriteLine("employer.dat could not be opened; if ferlint is running in another window,");
+      screen_.WriteLine(
+          "employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
       return Step::Leave;
@@ -277,11 +280,14 @@ class Loader {
   // them.
   void ShowSetUpNotices(std::size_t rows) {
     const std::size_t shown = setUpNotices_.size() <= rows ? setUpNotices_.size() : rows - 1;
-    for (std::size_t i = 0; i < shown; ++i) screen_.WriteLine(Fit(setUpNotices_[i], platform::ScreenColumns));
+    for (std::size_t i = 0; i < shown; ++i)
+      screen_.WriteLine(Fit(setUpNotices_[i], platform::ScreenColumns));
     if (shown < setUpNotices_.size()) {
-      screen_.WriteLine("and " + CountText(setUpNotices_.size() - shown, "more notice", "more notices") + ".");
+      screen_.WriteLine(
+          "and " + CountText(setUpNotices_.size() - shown, "more notice", "more notices") + ".");
     }
-    for (std::size_t i = shown < setUpNotices_.size() ? rows : shown; i < rows; ++i) screen_.LineEnd();
+    for (std::size_t i = shown < setUpNotices_.size() ? rows : shown; i < rows; ++i)
+      screen_.LineEnd();
     setUpNotices_.clear();
   }
 
@@ -372,7 +378,7 @@ class Loader {
     const std::string shown(typed.substr(first));
     const std::string path = session::SystemFileName(shown);
     if (session::IsSameFileAsAny(path, platform::OpenMode::Output,
-                        records::DataFileNames(session_.store.dataPrefix))) {
+                                 records::DataFileNames(session_.store.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
       return Step::AskFile;
     }
@@ -407,7 +413,9 @@ class Loader {
     TitleScreen();
     std::vector<std::string> lines = SummaryLines();
     const int previewRows =
-        plan_.employers.empty() ? 0 : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
+        plan_.employers.empty()
+            ? 0
+            : 2 + static_cast<int>(std::min<std::size_t>(3, plan_.employers.size()));
     const int reasonRows = plan_.refused.empty() ? 0 : 2;
     const bool listOnItsOwn = InsertIgnoredColumns(lines, previewRows + reasonRows);
     int row = FirstSummaryRow;
@@ -423,8 +431,9 @@ class Loader {
     console::ClearPromptArea(console_);
     // Any encoding but that of a UTF-16 file can be chosen instead.
     if (!plan_.utf16) {
-      PromptLine(PromptTop + 5, "E reads the file as " +
-                                    EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
+      PromptLine(
+          PromptTop + 5,
+          "E reads the file as " + EncodingName(NextEncoding(plan_.encoding), false) + " instead.");
     }
     return plan_.employers.empty() ? AskWithNothingToAdd(listOnItsOwn) : AskToAdd(listOnItsOwn);
   }
@@ -440,7 +449,8 @@ class Loader {
     lines.push_back("Encoding: " + EncodingName(plan_.encoding, plan_.utf16) +
                     "    Separator: " + std::string(SeparatorName(plan_.separator)));
     if (plan_.cutTexts > 0) {
-      std::string cut = "Texts cut to the width of their field: " + std::to_string(plan_.cutTexts) + " (";
+      std::string cut =
+          "Texts cut to the width of their field: " + std::to_string(plan_.cutTexts) + " (";
       for (const std::string& example : plan_.cutExamples) cut += example + ", ";
       cut.resize(cut.size() - 2);
       cut += plan_.cutTexts > static_cast<int>(plan_.cutExamples.size()) ? ", ...)" : ")";
@@ -464,11 +474,14 @@ class Loader {
   // shown on a screen of its own. True then.
   bool InsertIgnoredColumns(std::vector<std::string>& lines, int otherRows) const {
     if (plan_.ignoredColumns.empty()) return false;
-    std::vector<std::string> ignored = Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
-    const int left = LastSummaryRow - FirstSummaryRow + 1 - otherRows - static_cast<int>(lines.size());
+    std::vector<std::string> ignored =
+        Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
+    const int left =
+        LastSummaryRow - FirstSummaryRow + 1 - otherRows - static_cast<int>(lines.size());
     const bool listOnItsOwn = ignored.size() > static_cast<std::size_t>(std::max(1, left));
     if (listOnItsOwn) {
-      ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) + ", C lists them"};
+      ignored = {"Columns ignored: " + std::to_string(plan_.ignoredColumns.size()) +
+                 ", C lists them"};
     }
     lines.insert(lines.begin() + 2, ignored.begin(), ignored.end());
     return listOnItsOwn;
@@ -522,7 +535,8 @@ class Loader {
     if (text::IsYesKey(first)) return Step::Commit;
     if (text::IsNoKey(first)) return Step::Leave;
     if (std::optional<Step> next = ChangingKey(first, listOnItsOwn)) return *next;
-    if ((first == 's' || first == 'S') && (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
+    if ((first == 's' || first == 'S') &&
+        (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
       choices_.spread = !choices_.spread;
       return Plan();
     }
@@ -531,9 +545,9 @@ class Loader {
 
   // How many employers of `code` the file gives no week.
   int Weekless(char code) const {
-    return static_cast<int>(std::count_if(plan_.employers.begin(), plan_.employers.end(), [&](const LoadedEmployer& e) {
-      return e.weekless && e.record.code == code;
-    }));
+    return static_cast<int>(std::count_if(
+        plan_.employers.begin(), plan_.employers.end(),
+        [&](const LoadedEmployer& e) { return e.weekless && e.record.code == code; }));
   }
 
   // What the summary says of employers without a week once they are spread:
@@ -543,7 +557,8 @@ class Loader {
     const int distant = Weekless(records::DistantCode);
     const int weekless = local + distant;
     if (weekless == 0) return {};
-    const std::string employers = CountText(static_cast<std::size_t>(weekless), "employer", "employers");
+    const std::string employers =
+        CountText(static_cast<std::size_t>(weekless), "employer", "employers");
     if (choices_.spread) {
       return {"Spread: the " + employers + " without a week, local ones over the 5 cycle weeks,",
               "  distant ones over the 13 of the quarter, least filled first (S undoes it)"};
@@ -559,8 +574,8 @@ class Loader {
     const double perWeek = local / static_cast<double>(records::LocalWeeks) +
                            distant / static_cast<double>(records::DistantWeeks);
     const long about = std::max(1L, std::lround(perWeek));
-    return "S spreads the " + std::to_string(local + distant) + " without a week over the next weeks (about " +
-           std::to_string(about) + " a week)";
+    return "S spreads the " + std::to_string(local + distant) +
+           " without a week over the next weeks (about " + std::to_string(about) + " a week)";
   }
 
   // Every ignored column, wrapped over the rows from 3 to 23, a screen at a
@@ -585,9 +600,10 @@ class Loader {
   // key of the screen that gives a column its field.
   void ShowColumnsLine() {
     screen_.Locate(ColumnsRow, 1);
-    screen_.Write(plan_.columnWarnings.empty()
-                      ? std::string("F chooses the field each column of the file gives")
-                      : Fit(plan_.columnWarnings.front() + "  F fixes it", platform::ScreenColumns));
+    screen_.Write(
+        plan_.columnWarnings.empty()
+            ? std::string("F chooses the field each column of the file gives")
+            : Fit(plan_.columnWarnings.front() + "  F fixes it", platform::ScreenColumns));
   }
 
   // The file's columns, the field each gives for this load, and the keys
@@ -609,8 +625,14 @@ class Loader {
         case console::KeyEsc: return Plan();
         case console::KeyUp: --selected; break;
         case console::KeyDown: ++selected; break;
-        case console::KeyPageUp: selected -= ColumnRows; top -= ColumnRows; break;
-        case console::KeyPageDown: selected += ColumnRows; top += ColumnRows; break;
+        case console::KeyPageUp:
+          selected -= ColumnRows;
+          top -= ColumnRows;
+          break;
+        case console::KeyPageDown:
+          selected += ColumnRows;
+          top += ColumnRows;
+          break;
         case console::KeyHome: selected = 0; break;
         case console::KeyEnd: selected = count - 1; break;
         case console::KeyDel: choices_.assigned[selected] = std::nullopt; break;
@@ -625,7 +647,8 @@ class Loader {
   std::string FieldText(const HeaderMap& map, int position) const {
     std::string field = "ignored";
     for (int c = 0; c < ColumnCount; ++c) {
-      if (map.position[static_cast<std::size_t>(c)] == position) field = ColumnName(static_cast<Column>(c));
+      if (map.position[static_cast<std::size_t>(c)] == position)
+        field = ColumnName(static_cast<Column>(c));
     }
     if (position == map.reasonPosition) field = "reasons of an earlier load, left out";
     if (choices_.assigned.contains(position)) field += " (chosen)";
@@ -653,8 +676,8 @@ class Loader {
     if (count > ColumnRows) {
       screen_.Locate(ColumnsRow, 1);
       screen_.Write("Columns " + std::to_string(top + 1) + " to " +
-                    std::to_string(std::min(count, top + ColumnRows)) + " of " + std::to_string(count) +
-                    "; Page Up and Page Down show the others");
+                    std::to_string(std::min(count, top + ColumnRows)) + " of " +
+                    std::to_string(count) + "; Page Up and Page Down show the others");
     }
     console::ClearPromptArea(console_);
     PromptLine(PromptTop, "Up and Down choose a column, Enter gives it a field, Del ignores it.");
@@ -664,7 +687,8 @@ class Loader {
   }
 
   std::string ColumnShown(const CsvRow& header, int position) const {
-    return ShownColumnName(header.fields[static_cast<std::size_t>(position)], position, plan_.encoding);
+    return ShownColumnName(header.fields[static_cast<std::size_t>(position)], position,
+                           plan_.encoding);
   }
 
   // Asks which field the column at `position` gives: Esc or Return alone
@@ -682,7 +706,8 @@ class Loader {
     for (;;) {
       console::ClearPromptArea(console_);
       int row = PromptTop;
-      for (const std::string& line : Wrapped("Fields:", fields, PromptWidth)) PromptLine(row++, line);
+      for (const std::string& line : Wrapped("Fields:", fields, PromptWidth))
+        PromptLine(row++, line);
       if (!wrong.empty()) PromptLine(PromptBottom, wrong);
       screen_.Locate(PromptBottom - 1, PromptLeft);
       const std::optional<std::string> answer = console::AskLineOrEsc(console_, question);
@@ -733,7 +758,8 @@ class Loader {
     for (std::size_t k = 0; k < shown; ++k) {
       const RefusedRow& row = plan_.refused[k];
       screen_.Locate(firstRow + static_cast<int>(k), 1);
-      screen_.Write(Fit("row " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
+      screen_.Write(
+          Fit("row " + std::to_string(row.line) + ": " + row.reason, platform::ScreenColumns));
     }
     if (shown < count) {
       screen_.Locate(LastSummaryRow, 1);
@@ -766,10 +792,10 @@ class Loader {
       screen_.WriteLine("Nothing was loaded.");
       return;
     }
-    screen_.WriteLine(Fit(std::to_string(outcome.numbers.size()) + " of " +
-                              std::to_string(plan_.employers.size()) +
-                              " employers were written: records " + RecordNumbersText(outcome.numbers),
-                          platform::ScreenColumns));
+    screen_.WriteLine(Fit(
+        std::to_string(outcome.numbers.size()) + " of " + std::to_string(plan_.employers.size()) +
+            " employers were written: records " + RecordNumbersText(outcome.numbers),
+        platform::ScreenColumns));
     screen_.WriteLine("Loading the same file again adds only the ones that are missing.");
   }
 

@@ -5,15 +5,13 @@
 #include "loader/LoaderFlow.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <map>
-
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +26,8 @@
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
 #include "session/Session.h"
-#include "tests/support/DeviceNode.h"
 #include "tests/support/DataFiles.h"
+#include "tests/support/DeviceNode.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTerminal.h"
 
@@ -72,8 +70,8 @@ struct DataDirectory : ::testing::Test {
   }
   EmployerRecord RecordInFile(int n) {
     std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
-    std::span<const uint8_t, records::RecordLength> slice(bytes.data() + (n - 1) * records::RecordLength,
-                                                          records::RecordLength);
+    std::span<const uint8_t, records::RecordLength> slice(
+        bytes.data() + (n - 1) * records::RecordLength, records::RecordLength);
     return records::DecodeEmployer(slice);
   }
   std::vector<uint8_t> Bytes(const char* name) { return ReadBytes(dir.path() / name); }
@@ -140,7 +138,8 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
   // "local. 4": the stored employers, which no index file named, filed by
   // the set-up.
   EXPECT_EQ(IndexFiles(), Fields({"agency", "contract.or", "distant. 12", "local. 3", "local. 4"}));
-  EXPECT_EQ(Bytes("local. 4"), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 4, 0, 6, 0, 7, 0, 8, 0, 10, 0}));
+  EXPECT_EQ(Bytes("local. 4"),
+            (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 4, 0, 6, 0, 7, 0, 8, 0, 10, 0}));
   EXPECT_EQ(Bytes("local. 3"), (std::vector<uint8_t>{26, 0, 9, 0, 13, 0}));
   EXPECT_EQ(Bytes("distant. 12"), (std::vector<uint8_t>{5, 0}));
   EXPECT_EQ(Bytes("agency"), (std::vector<uint8_t>{11, 0}));
@@ -151,7 +150,8 @@ TEST_F(DataDirectory, CommitReusesDeletedSlotsLastInFirstOutThenAppends) {
 TEST_F(DataDirectory, CommitWithoutReusedSlotsLeavesDeletedRecAlone) {
   WriteText(dir.path() / "deleted.rec", " 0 \r\n 0 \r\n");  // as Create writes it
   OpenFiles();
-  ImportPlan plan = PlanImport("company\nAcme\n", Schedule, stored, FreeRecordNumbers(session.store));
+  ImportPlan plan =
+      PlanImport("company\nAcme\n", Schedule, stored, FreeRecordNumbers(session.store));
   CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{1}));
@@ -162,7 +162,8 @@ TEST_F(DataDirectory, CommitWithoutReusedSlotsLeavesDeletedRecAlone) {
 TEST_F(DataDirectory, ANumberOnTheListWhoseRecordIsLiveIsNotOverwritten) {
   SetUpFiles({3}, {Employer("A", "A"), Employer("B", "B"), Employer("C", "C")});
   OpenFiles();
-  ImportPlan plan = PlanImport("company\nNew\n", Schedule, stored, FreeRecordNumbers(session.store));
+  ImportPlan plan =
+      PlanImport("company\nNew\n", Schedule, stored, FreeRecordNumbers(session.store));
   CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_EQ(outcome.numbers, (std::vector<int16_t>{4}));
   EXPECT_EQ(RecordInFile(3), Employer("C", "C"));
@@ -181,7 +182,8 @@ TEST_F(DataDirectory, WhenDeletedRecCannotBeReplacedNothingIsWritten) {
                                std::filesystem::perm_options::replace);
   OpenFiles();
   const std::vector<std::string> filedBySetUp = IndexFiles();
-  ImportPlan plan = PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(session.store));
+  ImportPlan plan =
+      PlanImport("company\nNew\nOther\n", Schedule, stored, FreeRecordNumbers(session.store));
   ASSERT_EQ(plan.employers.size(), 2u);
   const CommitOutcome outcome = CommitImport(session, plan);
   EXPECT_TRUE(outcome.ended);
@@ -230,14 +232,16 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   ASSERT_TRUE(WriteExport(session, exportPath, stored));
   const std::string exported = ReadText(exportPath);
   EXPECT_EQ(exported, ExportText(stored, clock.date));
-  EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFrecord,code,week,personnel,company,location,"
-                                   "address,city,history,note,email,phone,web,position,source,status,"
-                                   "follow_up,follow_up_note,result\r\n1,L,2,"));
-  EXPECT_NE(exported.find(",ann.lee@cafe.example,'+1 555-0100,\"https://cafe.example/jobs?a=1,b=2\","
-                          "'=night cook,\"a friend, \"\"Bo\"\"\",pause 2027-03-01,2027-01-15,"
-                          "call back after the interview,"
-                          "\"2027-01-10 do not contact: not before March: \"\"no\"\"\"\r\n"),
-            std::string::npos);
+  EXPECT_TRUE(
+      exported.starts_with("\xEF\xBB\xBFrecord,code,week,personnel,company,location,"
+                           "address,city,history,note,email,phone,web,position,source,status,"
+                           "follow_up,follow_up_note,result\r\n1,L,2,"));
+  EXPECT_NE(
+      exported.find(",ann.lee@cafe.example,'+1 555-0100,\"https://cafe.example/jobs?a=1,b=2\","
+                    "'=night cook,\"a friend, \"\"Bo\"\"\",pause 2027-03-01,2027-01-15,"
+                    "call back after the interview,"
+                    "\"2027-01-10 do not contact: not before March: \"\"no\"\"\"\r\n"),
+      std::string::npos);
 
   // Into the same directory: every row is already there.
   ImportPlan same = PlanImport(exported, Schedule, stored, FreeRecordNumbers(session.store));
@@ -263,8 +267,8 @@ TEST_F(DataDirectory, AnExportLoadsBackWhole) {
   ASSERT_EQ(written.size(), 4u * records::RecordLength);
   std::size_t k = 0;
   for (int n : {1, 2, 4, 5}) {
-    std::span<const uint8_t, records::RecordLength> slice(written.data() + k * records::RecordLength,
-                                                          records::RecordLength);
+    std::span<const uint8_t, records::RecordLength> slice(
+        written.data() + k * records::RecordLength, records::RecordLength);
     records::EmployerRecord expected = records[n - 1];
     const records::EmployerRecord loaded = records::DecodeEmployer(slice);
     // A contractor's or agency's week means nothing and is not exported: it
@@ -403,8 +407,10 @@ TEST_F(LoaderSession, SSpreadsTheEmployersWithoutAWeek) {
   terminal.TypeLine(input);
   terminal.TypeLine("s");
   RunUntilTheKeysEnd();
-  EXPECT_EQ(ScreenRow(6), "Spread: the 4 employers without a week, local ones over the 5 cycle weeks,");
-  EXPECT_EQ(ScreenRow(7), "  distant ones over the 13 of the quarter, least filled first (S undoes it)");
+  EXPECT_EQ(ScreenRow(6),
+            "Spread: the 4 employers without a week, local ones over the 5 cycle weeks,");
+  EXPECT_EQ(ScreenRow(7),
+            "  distant ones over the 13 of the quarter, least filled first (S undoes it)");
   EXPECT_EQ(PromptRow(22), "");
   terminal.TypeLine(input);
   terminal.TypeLine("s");
@@ -525,11 +531,26 @@ TEST_F(LoaderSession, ManyColumnsAreShownAPageAtATime) {
     std::string line17;
     int chosenRow;
   } cases[] = {
-      {{}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
-      {{console::KeyPageDown}, "  14  Extra 14                             ignored", "Columns 14 to 26 of 30; Page Up and Page Down show the others", 4},
-      {{console::KeyEnd}, "  18  Extra 18                             ignored", "Columns 18 to 30 of 30; Page Up and Page Down show the others", 16},
-      {{console::KeyEnd, console::KeyHome}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
-      {{console::KeyUp}, "   1  company                              company", "Columns 1 to 13 of 30; Page Up and Page Down show the others", 4},
+      {{},
+       "   1  company                              company",
+       "Columns 1 to 13 of 30; Page Up and Page Down show the others",
+       4},
+      {{console::KeyPageDown},
+       "  14  Extra 14                             ignored",
+       "Columns 14 to 26 of 30; Page Up and Page Down show the others",
+       4},
+      {{console::KeyEnd},
+       "  18  Extra 18                             ignored",
+       "Columns 18 to 30 of 30; Page Up and Page Down show the others",
+       16},
+      {{console::KeyEnd, console::KeyHome},
+       "   1  company                              company",
+       "Columns 1 to 13 of 30; Page Up and Page Down show the others",
+       4},
+      {{console::KeyUp},
+       "   1  company                              company",
+       "Columns 1 to 13 of 30; Page Up and Page Down show the others",
+       4},
   };
   for (const Case& c : cases) {
     terminal.TypeLine(input);
@@ -699,7 +720,8 @@ TEST_F(LoaderSession, EmployerFileHeldByAnotherProgramLoadsNothing) {
   LoadData(session);
   EXPECT_EQ(ScreenRow(3), "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue");
   EXPECT_EQ(ScreenRow(4), dir.Prefix() + "employer.dat is in use by another program.");
-  EXPECT_EQ(ScreenRow(5), "employer.dat could not be opened; if ferlint is running in another window,");
+  EXPECT_EQ(ScreenRow(5),
+            "employer.dat could not be opened; if ferlint is running in another window,");
   EXPECT_EQ(ScreenRow(6), "quit it there first. Nothing was loaded.");
   EXPECT_TRUE(terminal.keys.empty());
   other.CloseAll();
@@ -776,7 +798,9 @@ TEST_F(LoaderSession, EIsTheWayThroughTheEncodingsBeforeTheAnswer) {
 
 TEST_F(LoaderSession, TheSummaryOfAWindowsFile) {
   SetUpFiles({}, {});
-  const std::string input = Input("personnel,company\r\nJos\xE9 P\xE9rez,O\x92" "Brien \x96 Sons\r\n");
+  const std::string input = Input(
+      "personnel,company\r\nJos\xE9 P\xE9rez,O\x92"
+      "Brien \x96 Sons\r\n");
   terminal.TypeLine(input);
   RunUntilTheKeysEnd();
   EXPECT_EQ(ScreenRow(3), "1 employer to add, 0 rows refused");
@@ -872,8 +896,8 @@ TEST_F(LoaderSession, TheEmployersAreSavedFromTheFirstScreen) {
   // the name is refused before the question whether to replace.
   const std::vector<uint8_t> localBefore = Bytes("local. 4");
   ASSERT_FALSE(localBefore.empty());
-  for (const std::string& name : {dir.Prefix() + "employer.dat", dir.Prefix() + "./deleted.rec",
-                                  dir.Prefix() + "local. 4"}) {
+  for (const std::string& name :
+       {dir.Prefix() + "employer.dat", dir.Prefix() + "./deleted.rec", dir.Prefix() + "local. 4"}) {
     terminal.TypeLine(">" + name);
     RunUntilTheKeysEnd();
     EXPECT_EQ(PromptRow(21), "That is one of the data files; save to another name.") << name;

@@ -20,7 +20,7 @@ using records::EmployerRecord;
 const calendar::ScheduleNumbers Schedule = calendar::ComputeSchedule("06-15-1987");
 
 inline EmployerRecord Employer(const std::string& personnel, const std::string& company,
-                        const std::string& address = "", char code = 'L', int16_t week = 4) {
+                               const std::string& address = "", char code = 'L', int16_t week = 4) {
   EmployerRecord record;
   record.code = code;
   record.week = week;

@@ -25,7 +25,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::optional<int> status = session::AnswerBeforeScreen(session::Command::Loaddata, arguments)) {
+  if (std::optional<int> status =
+          session::AnswerBeforeScreen(session::Command::Loaddata, arguments)) {
     return *status;
   }
   const std::string ferlintPath =

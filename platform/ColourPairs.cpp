@@ -74,9 +74,7 @@ CellColours ColoursOf(int foreground, int background, const ColourScheme& scheme
   int bg = AnsiColour(background);
   CellColours colours;
   switch (scheme.mode) {
-    case ColourMode::Sixteen:
-      colours.pair = PairNumber(fg, bg, scheme);
-      break;
+    case ColourMode::Sixteen: colours.pair = PairNumber(fg, bg, scheme); break;
     case ColourMode::Eight:
       colours.pair = PairNumber(fg & 7, bg & 7, scheme);
       colours.bold = (fg & 8) != 0;

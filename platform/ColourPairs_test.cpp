@@ -29,7 +29,7 @@ TEST(ColourPairs, SchemeFollowsTheTerminalsColoursAndPairs) {
       {8, 64, ColourMode::Eight, 7, true},            // linux, screen
       {16, 255, ColourMode::Eight, 64, false},
       {8, 63, ColourMode::None, 0, false},
-      {0, 0, ColourMode::None, 0, false},             // no colours
+      {0, 0, ColourMode::None, 0, false},  // no colours
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.pairs) + " pairs");
@@ -48,14 +48,14 @@ TEST(ColourPairs, ThePairsInUseByTheProgram) {
     int pairs;  // the terminal's colour pairs (256 colours)
     CellColours expected;
   } cases[] = {
-      {7, 0, 65536, {7, false, false}},      // ordinary screens
-      {0, 7, 65536, {0 + 16 * 7, false, false}},  // prompt area
+      {7, 0, 65536, {7, false, false}},            // ordinary screens
+      {0, 7, 65536, {0 + 16 * 7, false, false}},   // prompt area
       {9, 6, 65536, {12 + 16 * 3, false, false}},  // record values: light blue on brown
       {15, 6, 65536, {15 + 16 * 3, false, false}},
-      {14, 0, 65536, {11, false, false}},    // key help: yellow
-      {0, 0, 65536, {256, false, false}},    // black on black past the table
-      {7, 0, 256, {0, false, false}},        // swapped with pair 0 ...
-      {0, 0, 256, {7, false, false}},        // ... and back
+      {14, 0, 65536, {11, false, false}},  // key help: yellow
+      {0, 0, 65536, {256, false, false}},  // black on black past the table
+      {7, 0, 256, {0, false, false}},      // swapped with pair 0 ...
+      {0, 0, 256, {7, false, false}},      // ... and back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.fg) + " on " + std::to_string(c.bg));
@@ -94,8 +94,7 @@ TEST(ColourPairs, EveryCombinationFits) {
         std::pair<int, int> want{AnsiColour(fg), AnsiColour(bg)};
         if (!sixteen) want = {AnsiColour(fg) & 7, AnsiColour(bg) & 7};
         EXPECT_EQ(cell.bold, !sixteen && fg >= 8) << fg << " on " << bg;
-        std::pair<int, int> shows =
-            cell.pair == 0 ? std::make_pair(7, 0) : defined[cell.pair];
+        std::pair<int, int> shows = cell.pair == 0 ? std::make_pair(7, 0) : defined[cell.pair];
         if (cell.pair == 0) {
           EXPECT_TRUE(scheme.lightGreyOnBlackIsPairZero) << fg << " on " << bg;
         } else {
@@ -139,8 +138,8 @@ TEST(ColourPairs, PairZeroFollowsTheColoursTypedIn) {
   EXPECT_EQ(ColoursOf(9, 6, spare).pair, 12 + 16 * 3);
   EXPECT_FALSE(ReleasePairZero(spare));
 
-  for (ColourScheme fixed : {ChooseColourScheme(256, 256), ChooseColourScheme(8, 64),
-                             ChooseColourScheme(0, 0)}) {
+  for (ColourScheme fixed :
+       {ChooseColourScheme(256, 256), ChooseColourScheme(8, 64), ChooseColourScheme(0, 0)}) {
     const ColourScheme before = fixed;
     EXPECT_FALSE(FollowTyping(fixed, 9, 6));
     EXPECT_EQ(ColoursOf(9, 6, fixed), ColoursOf(9, 6, before));

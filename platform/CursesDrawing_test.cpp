@@ -13,8 +13,8 @@ namespace {
 void Put(Frame& frame, int row, int column, std::string_view text, int fg = 7, int bg = 0,
          bool blink = false) {
   for (char c : text) {
-    frame.cells[row - 1][column - 1] = Cell{static_cast<uint8_t>(c), static_cast<uint8_t>(fg),
-                                            static_cast<uint8_t>(bg), blink};
+    frame.cells[row - 1][column - 1] =
+        Cell{static_cast<uint8_t>(c), static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), blink};
     ++column;
   }
 }
@@ -102,7 +102,8 @@ TEST(CursesDrawing, CursorShapes) {
       {1, 7, CursorShape::Block},     {0, 7, CursorShape::Block},
       {7, 6, CursorShape::Underline},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.first, c.last), c.shape) << c.first << ".." << c.last;
+  for (const Case& c : cases)
+    EXPECT_EQ(ShapeOf(c.first, c.last), c.shape) << c.first << ".." << c.last;
   EXPECT_EQ(CursorStyleParameter(CursorShape::Block), 2);
   EXPECT_EQ(CursorStyleParameter(CursorShape::Underline), 4);
 }
@@ -124,12 +125,12 @@ TEST(CursesDrawing, GlyphsInUnicodeOrAsAsciiStandIns) {
 
 TEST(CursesDrawing, LastScreenAsPlainColouredText) {
   Frame frame;
-  Put(frame, 1, 1, "Hello");                       // 7 on 0, blanks after it trimmed
-  Put(frame, 2, 3, "AB", 0, 7);                    // a blank before it, grey blanks kept
+  Put(frame, 1, 1, "Hello");     // 7 on 0, blanks after it trimmed
+  Put(frame, 2, 3, "AB", 0, 7);  // a blank before it, grey blanks kept
   Put(frame, 2, 5, "  ", 0, 7);
-  Put(frame, 3, 1, "\x18\x19\x1A\x1B", 14, 1);     // the arrows, yellow on blue
-  Put(frame, 4, 1, "x", 9, 6, true);               // blinking light blue on brown
-  Put(frame, 5, 1, "\xC4\xB3", 7, 0);              // box characters
+  Put(frame, 3, 1, "\x18\x19\x1A\x1B", 14, 1);  // the arrows, yellow on blue
+  Put(frame, 4, 1, "x", 9, 6, true);            // blinking light blue on brown
+  Put(frame, 5, 1, "\xC4\xB3", 7, 0);           // box characters
 
   std::vector<std::string> unicode = Lines(FinalScreenText(frame, true));
   ASSERT_EQ(unicode.size(), 5u);
@@ -155,10 +156,8 @@ TEST(CursesDrawing, LastScreenEndsAfterItsLastShownRow) {
     int background;  // blanks in this background, or text on black when 0
     std::size_t lines;
   } cases[] = {
-      {"a blank screen", 0, 0, 0},
-      {"a message on row 1 only", 1, 0, 1},
-      {"text on row 24", 24, 0, 24},
-      {"text on row 25", 25, 0, 25},
+      {"a blank screen", 0, 0, 0},          {"a message on row 1 only", 1, 0, 1},
+      {"text on row 24", 24, 0, 24},        {"text on row 25", 25, 0, 25},
       {"grey blanks on row 10", 10, 7, 10},
   };
   for (const Case& c : cases) {

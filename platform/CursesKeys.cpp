@@ -148,7 +148,8 @@ void KeyReader::DropCharacter(int first) {
   character.Finish(decoded_);
   if (decoded_.empty()) return;
   // The dropped character's own stand-in goes with it.
-  if (decoded_.front() == StandInKey && !character.StandIns().empty()) character.StandIns().pop_front();
+  if (decoded_.front() == StandInKey && !character.StandIns().empty())
+    character.StandIns().pop_front();
   TakeStandIns(character);
   ready_.insert(ready_.end(), decoded_.begin() + 1, decoded_.end());
 }

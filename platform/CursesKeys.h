@@ -55,10 +55,10 @@ class KeyReader {
   KeyReader(const KeyDecoder& decoder, int inputFd, const volatile std::sig_atomic_t& stop);
 
   // Waits for the next key, resize or end. Key codes without a PC key are
-  // skipped; a byte the locale cannot decode gives RefusedKey on its own; an Esc followed at once by the rest of a sequence that no key
-  // definition matched is consumed up to the sequence's final byte and
-  // skipped, so Esc is delivered only when it came alone. Gone when `stop`
-  // is raised, or when the input has hung up or keeps reporting end of file.
+  // skipped; a byte the locale cannot decode gives RefusedKey on its own; an Esc followed at once
+  // by the rest of a sequence that no key definition matched is consumed up to the sequence's final
+  // byte and skipped, so Esc is delivered only when it came alone. Gone when `stop` is raised, or
+  // when the input has hung up or keeps reporting end of file.
   Input Next();
 
  private:
@@ -69,7 +69,7 @@ class KeyReader {
   // Takes the characters of the stand-ins `from` decoded.
   void TakeStandIns(TypedBytes& from);
 
-  std::deque<KeyValue> ready_;  // decoded keys not yet delivered
+  std::deque<KeyValue> ready_;     // decoded keys not yet delivered
   std::deque<char32_t> standIns_;  // the characters of the StandInKeys in ready_
   TypedBytes bytes_;
   std::vector<KeyValue> decoded_;

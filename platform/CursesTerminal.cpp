@@ -91,7 +91,6 @@ namespace platform {
 
 namespace {
 
-
 // True from the start of curses until Close: the safety handlers then give
 // the terminal back.
 bool cursesActive = false;
@@ -155,7 +154,7 @@ void InstallCrashRestore() {
   // A static array, never freed: a crash signal can come while the program
   // ends, after the static objects' destructors have run.
   alignas(16) static char stack[64 * 1024];
-  stack_t alternate {};
+  stack_t alternate{};
   alternate.ss_sp = stack;
   alternate.ss_size = sizeof stack;
   ::sigaltstack(&alternate, nullptr);
@@ -250,7 +249,7 @@ class CursesTerminal final : public Terminal {
   std::array<wchar_t, 256> glyphs_{};
   KeyDecoder decoder_;
   std::optional<KeyReader> reader_;
-  char32_t typedCharacter_ = 0;  // of the last StandInKey read
+  char32_t typedCharacter_ = 0;             // of the last StandInKey read
   const char* cursorStyle_ = nullptr;       // terminfo Ss, or null
   const char* cursorStyleReset_ = nullptr;  // terminfo Se, or null
   int cursorMode_ = -1;                     // what curs_set was last given
@@ -260,10 +259,10 @@ class CursesTerminal final : public Terminal {
   bool leftAtNotice_ = false;  // Q or Ctrl+C at the too-small notice
   int leftOut_ = 0;            // the frame row a 24-row view leaves out, or 0
   bool sizeAsked_ = false;
-  std::optional<WindowSize> sizeBefore_;  // the size before a granted request
+  std::optional<WindowSize> sizeBefore_;   // the size before a granted request
   std::optional<WindowSize> sizeGranted_;  // the size the request gave
-  std::optional<Frame> shown_;  // what the standard window holds
-  Frame latest_;                // the frame last asked for
+  std::optional<Frame> shown_;             // what the standard window holds
+  Frame latest_;                           // the frame last asked for
   struct sigaction savedActions_[std::size(StopSignals)] = {};
   struct sigaction savedWindowAction_ = {};
 };
@@ -408,7 +407,8 @@ void CursesTerminal::FollowCursorColours(const Frame& frame) {
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const Cell& cell = frame.cells[row - 1][column - 1];
-      if (InPairZeroChange(cell.foreground, cell.background, oldForeground, oldBackground, scheme_)) {
+      if (InPairZeroChange(cell.foreground, cell.background, oldForeground, oldBackground,
+                           scheme_)) {
         DrawCell(row, column, cell);
       }
     }
@@ -487,8 +487,10 @@ void CursesTerminal::AskForFullSize() {
   std::optional<WindowSize> before = CurrentWindowSize(STDOUT_FILENO);
   if (!before) return;
   // Only what is missing is asked for: a wider or taller window keeps it.
-  const WindowSize wanted{std::max(before->rows, ScreenRows), std::max(before->columns, ScreenColumns)};
-  std::optional<WindowSize> after = RequestWindowSize(STDOUT_FILENO, wanted, ResizeWaitMilliseconds);
+  const WindowSize wanted{std::max(before->rows, ScreenRows),
+                          std::max(before->columns, ScreenColumns)};
+  std::optional<WindowSize> after =
+      RequestWindowSize(STDOUT_FILENO, wanted, ResizeWaitMilliseconds);
   if (!after || after->rows < ScreenRows || after->columns < ScreenColumns) return;
   // curses learns the new size now rather than at the next key.
   resize_term(after->rows, after->columns);
@@ -501,7 +503,8 @@ void CursesTerminal::TakeWindowSize() {
   if (!size) return;
   // A size curses cannot hold is drawn as the screen's own, at the
   // terminal's top left.
-  if (size->rows > MaxWindowCells || size->columns > MaxWindowCells) size = WindowSize{ScreenRows, ScreenColumns};
+  if (size->rows > MaxWindowCells || size->columns > MaxWindowCells)
+    size = WindowSize{ScreenRows, ScreenColumns};
   if (size->rows != LINES || size->columns != COLS) resize_term(size->rows, size->columns);
 }
 
@@ -537,8 +540,7 @@ KeyValue CursesTerminal::ReadKey() {
   for (;;) {
     Input input = reader_->Next();
     switch (input.event) {
-      case InputEvent::Gone:
-        return NoMoreKeys;
+      case InputEvent::Gone: return NoMoreKeys;
       case InputEvent::Resize:
         TakeWindowSize();
         if (Fits()) {

@@ -7,13 +7,12 @@
 //           (PathFacts.h); a regular file (or none) is replaced: the bytes
 //           go to a new file made by mkostemp in the same directory (so no
 //           planted link or file of that name is ever opened), with the old
-//           file's permissions (and group, when the user owns it), which Close flushes to disk and renames
-//           over the target (then the directory is flushed), so a reader
-//           sees the old file or the new one, never a part; a new file whose
-//           writing failed never replaces the old one. A character device or
-//           FIFO is written in place, like a Device. One opened by OpenNew
-//           is made only where nothing has the name (never through a
-//           link) and put in place by a rename that replaces nothing;
+//           file's permissions (and group, when the user owns it), which Close flushes to disk and
+//           renames over the target (then the directory is flushed), so a reader sees the old file
+//           or the new one, never a part; a new file whose writing failed never replaces the old
+//           one. A character device or FIFO is written in place, like a Device. One opened by
+//           OpenNew is made only where nothing has the name (never through a link) and put in place
+//           by a rename that replaces nothing;
 //   Append  O_APPEND, so every Write lands at the true end;
 //   Random  read and write at any position, held under an exclusive flock so
 //           that a second copy of the program cannot work on the same file;
@@ -37,14 +36,6 @@
 // and the map from errno are in ErrorCodes.h, the writing loops in
 // FileWriting.h, the commands run for a print queue in Process.h.
 #include "platform/Files.h"
-#include "platform/FileState.h"
-#include "platform/FileWriting.h"
-#include "platform/Leftovers.h"
-#include "platform/PathFacts.h"
-#include "platform/PrintQueue.h"
-#include "platform/PrinterDevice.h"
-#include "platform/Stop.h"
-#include "platform/WriteBuffer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,10 +45,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <utility>
+
+#include "platform/FileState.h"
+#include "platform/FileWriting.h"
+#include "platform/Leftovers.h"
+#include "platform/PathFacts.h"
+#include "platform/PrintQueue.h"
+#include "platform/PrinterDevice.h"
+#include "platform/Stop.h"
+#include "platform/WriteBuffer.h"
 
 namespace platform {
 
@@ -78,8 +78,9 @@ ErrorCode FlushBuffer(FileState& file) {
   std::size_t done = 0;
   file.written = true;
   const int failed =
-      file.regular ? WriteFully(file.fd, pending.data(), pending.size(), file.position, &done)
-                   : WriteToDevice(file.fd, pending.data(), pending.size(), file.deviceMilliseconds, &done);
+      file.regular
+          ? WriteFully(file.fd, pending.data(), pending.size(), file.position, &done)
+          : WriteToDevice(file.fd, pending.data(), pending.size(), file.deviceMilliseconds, &done);
   if (failed == 0) {
     if (file.regular) file.position += static_cast<off_t>(pending.size());
     file.buffer.Clear();
@@ -126,7 +127,8 @@ ErrorCode OpenInPlace(FileState& file, const std::string& target, bool fifo) {
     file.fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
-    if (errno != ENXIO || !fifo) return errno == ENOENT ? Error::DeviceUnavailable : MapSystemError(errno);
+    if (errno != ENXIO || !fifo)
+      return errno == ENOENT ? Error::DeviceUnavailable : MapSystemError(errno);
     if (stopRequested || waited >= file.deviceMilliseconds) return Error::DeviceTimeout;
     ::poll(nullptr, 0, WaitSlice);
     waited += WaitSlice;
@@ -175,14 +177,15 @@ ErrorCode CreateReplacement(FileState& file, const PathFacts& target) {
 // following a link, so the system itself judges the permission, and it
 // must still be the file that was examined.
 ErrorCode CheckReplaceable(const PathFacts& target) {
-  const int fd = ::open(target.resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      ::open(target.resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == ELOOP || errno == ETXTBSY) return Error::PathFileAccessError;
     return MapSystemError(errno);
   }
   struct stat info {};
-  const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == target.device &&
-                    info.st_ino == target.inode;
+  const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    info.st_dev == target.device && info.st_ino == target.inode;
   ::close(fd);
   return same ? 0 : Error::PathFileAccessError;
 }
@@ -282,7 +285,8 @@ ErrorCode OpenDevice(FileState& file) {
   if (path.rfind("lp:", 0) == 0) return OpenPrintQueue(file);
   const PathFacts target = ExaminePath(path);
   if (target.resolved.empty()) {
-    if (path.rfind("/dev/", 0) == 0 && target.resolveError == ENOENT) return Error::DeviceUnavailable;
+    if (path.rfind("/dev/", 0) == 0 && target.resolveError == ENOENT)
+      return Error::DeviceUnavailable;
     return ResolveFailure(target.resolveError);
   }
   switch (target.kind) {
@@ -346,7 +350,8 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
     return 0;
   }
   // A file that was only read (also one opened for writing) needs no flush to disk.
-  if (file.fd >= 0 && (file.written || file.created) && (file.regular || file.mode == OpenMode::Random)) {
+  if (file.fd >= 0 && (file.written || file.created) &&
+      (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
     file.written = false;
   }
@@ -401,7 +406,8 @@ FileTable::OpenFile* FileTable::Find(int number) {
 
 int FileTable::FreeNumber(std::initializer_list<int> besides) const {
   for (int number = 1; number <= HighestFileNumber; ++number) {
-    if (!IsOpen(number) && std::find(besides.begin(), besides.end(), number) == besides.end()) return number;
+    if (!IsOpen(number) && std::find(besides.begin(), besides.end(), number) == besides.end())
+      return number;
   }
   return HighestFileNumber;
 }
@@ -417,11 +423,14 @@ bool FileTable::Open(int number, const std::string& path, OpenMode mode) {
   return OpenAs(number, path, mode, false);
 }
 
-bool FileTable::OpenNew(int number, const std::string& path) { return OpenAs(number, path, OpenMode::Output, true); }
+bool FileTable::OpenNew(int number, const std::string& path) {
+  return OpenAs(number, path, OpenMode::Output, true);
+}
 
 bool FileTable::OpenAs(int number, const std::string& path, OpenMode mode, bool newOnly) {
   struct Naming {
-    Naming(std::string& name, const std::string& path) : name(name), before(std::exchange(name, path)) {}
+    Naming(std::string& name, const std::string& path)
+        : name(name), before(std::exchange(name, path)) {}
     ~Naming() { name = std::move(before); }
     std::string& name;
     std::string before;
@@ -471,7 +480,8 @@ bool FileTable::Close(int number) {
     const ErrorCode code = Finish(*file, true);
     // Bytes kept for a print that may yet be asked again count only once
     // the print is done.
-    if (!file->keptPath.empty() && (file->printDone || !file->printTakenWhole)) unprintedKept_ = file->keptPath;
+    if (!file->keptPath.empty() && (file->printDone || !file->printTakenWhole))
+      unprintedKept_ = file->keptPath;
     if (file->writesLost) notPutInPlace = true;
     return code;
   });
@@ -564,7 +574,8 @@ bool FileTable::Length(int number, int64_t& length) {
     found = static_cast<int64_t>(info.st_size);
     // What is written but still buffered counts as written.
     if (file->tracked && file->regular) {
-      found = std::max(found, static_cast<int64_t>(file->position) + static_cast<int64_t>(file->buffer.Size()));
+      found = std::max(
+          found, static_cast<int64_t>(file->position) + static_cast<int64_t>(file->buffer.Size()));
     }
     return 0;
   });
@@ -578,8 +589,8 @@ bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
   constexpr std::size_t Small = 1024;
   uint8_t small[Small];
   std::vector<uint8_t> large(buffer.size() > Small ? buffer.size() : 0);
-  const std::span<uint8_t> read = buffer.size() > Small ? std::span<uint8_t>(large)
-                                                         : std::span<uint8_t>(small, buffer.size());
+  const std::span<uint8_t> read =
+      buffer.size() > Small ? std::span<uint8_t>(large) : std::span<uint8_t>(small, buffer.size());
   bool done = Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
@@ -633,7 +644,8 @@ bool FileTable::WriteReplacing(int number, int64_t offset, std::span<const uint8
         old = replaced->first(std::min(inFile, replaced->size()));
       } else {
         readBack.resize(inFile);
-        ssize_t got = ::pread(file->fd, readBack.data(), readBack.size(), static_cast<off_t>(offset));
+        ssize_t got =
+            ::pread(file->fd, readBack.data(), readBack.size(), static_cast<off_t>(offset));
         readBack.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         old = readBack;
       }
@@ -679,7 +691,8 @@ void FileTable::FlushBuffers() {
 }
 
 bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
-  if (OpenFile* file = Find(number); file != nullptr && file->tracked) return WriteTracked(*file, bytes);
+  if (OpenFile* file = Find(number); file != nullptr && file->tracked)
+    return WriteTracked(*file, bytes);
   bool firstAttempt = true;
   off_t start = -1;
   bool failedBefore = false;
@@ -700,9 +713,9 @@ bool FileTable::Write(int number, std::span<const uint8_t> bytes) {
     } else if (start >= 0) {
       if (::ftruncate(file->fd, start) == 0) ::lseek(file->fd, start, SEEK_SET);
     }
-    const int failed = file->regular
-                           ? WriteFully(file->fd, bytes.data(), bytes.size())
-                           : WriteToDevice(file->fd, bytes.data(), bytes.size(), file->deviceMilliseconds);
+    const int failed = file->regular ? WriteFully(file->fd, bytes.data(), bytes.size())
+                                     : WriteToDevice(file->fd, bytes.data(), bytes.size(),
+                                                     file->deviceMilliseconds);
     if (failed != 0) {
       file->writeFailed = true;
       // A write that failed part way is taken back at once, so that a file
@@ -740,7 +753,8 @@ bool FileTable::WriteTracked(OpenFile& opened, std::span<const uint8_t> bytes) {
     if (makesRoom) file->buffer.Append(bytes);
   } else {
     // Writes before this one that were still buffered are lost with it.
-    file->writesLost = file->writesLost || (file->buffered && (makesRoom || file->buffer.Size() > bytes.size()));
+    file->writesLost =
+        file->writesLost || (file->buffered && (makesRoom || file->buffer.Size() > bytes.size()));
     file->buffer.Clear();
   }
   return done;
@@ -775,9 +789,11 @@ bool FileTable::ReadAll(int number, std::vector<uint8_t>& contents) {
   return done;
 }
 
-bool WriteWholeFile(FileTable& files, const std::string& path, std::string_view text, bool onlyWhereNone) {
+bool WriteWholeFile(FileTable& files, const std::string& path, std::string_view text,
+                    bool onlyWhereNone) {
   const int number = files.FreeNumber();
-  if (!(onlyWhereNone ? files.OpenNew(number, path) : files.Open(number, path, OpenMode::Output))) return false;
+  if (!(onlyWhereNone ? files.OpenNew(number, path) : files.Open(number, path, OpenMode::Output)))
+    return false;
   files.KeepOnlyWhenClosed(number);
   if (!files.Write(number, text)) {
     files.Discard(number);

@@ -5,13 +5,13 @@
 // (a small script put first on PATH in place of the system's).
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -51,7 +51,9 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
 struct FilesTest : ::testing::Test {
   TempDir dir;
   std::vector<ErrorCode> codes;
-  std::function<ErrorAction(ErrorCode)> action = [](ErrorCode) { return ErrorAction::ContinueNext; };
+  std::function<ErrorAction(ErrorCode)> action = [](ErrorCode) {
+    return ErrorAction::ContinueNext;
+  };
   FileTable files{[this](ErrorCode code) {
     codes.push_back(code);
     return action(code);
@@ -62,7 +64,8 @@ struct FilesTest : ::testing::Test {
 // The names in a directory.
 std::vector<std::string> Names(const fs::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -102,16 +105,16 @@ TEST_F(FilesTest, OperationsOnANumberNotOpenOrInTheWrongMode) {
   std::array<uint8_t, 2> buffer{7, 7};
   int64_t length = 99;
 
-  EXPECT_FALSE(files.Write(1, "x"));                        // write on Input: 54
-  EXPECT_FALSE(files.WriteAt(1, 0, Bytes({1})));            // 54
-  EXPECT_FALSE(files.ReadAt(2, 0, buffer));                 // read on Output: 54
-  EXPECT_FALSE(files.ReadAll(3, contents));                 // read on Append: 54
-  EXPECT_FALSE(files.WriteAt(3, 0, Bytes({1})));            // positioned write on Append: 54
-  EXPECT_FALSE(files.Write(9, "x"));                        // not open: 52
-  EXPECT_FALSE(files.Length(9, length));                    // 52
-  EXPECT_FALSE(files.Close(9));                             // 52
-  EXPECT_FALSE(files.FlushToDisk(2));                       // flush of an Output file: 54
-  EXPECT_FALSE(files.FlushToDisk(9));                       // 52
+  EXPECT_FALSE(files.Write(1, "x"));              // write on Input: 54
+  EXPECT_FALSE(files.WriteAt(1, 0, Bytes({1})));  // 54
+  EXPECT_FALSE(files.ReadAt(2, 0, buffer));       // read on Output: 54
+  EXPECT_FALSE(files.ReadAll(3, contents));       // read on Append: 54
+  EXPECT_FALSE(files.WriteAt(3, 0, Bytes({1})));  // positioned write on Append: 54
+  EXPECT_FALSE(files.Write(9, "x"));              // not open: 52
+  EXPECT_FALSE(files.Length(9, length));          // 52
+  EXPECT_FALSE(files.Close(9));                   // 52
+  EXPECT_FALSE(files.FlushToDisk(2));             // flush of an Output file: 54
+  EXPECT_FALSE(files.FlushToDisk(9));             // 52
   EXPECT_EQ(codes, (std::vector<ErrorCode>{54, 54, 54, 54, 54, 52, 52, 52, 54, 52}));
   // Nothing was stored in the targets of the failed operations.
   EXPECT_EQ(contents, Bytes({9}));
@@ -155,17 +158,19 @@ TEST_F(FilesTest, OpeningFailuresAreMappedByTheirMeaning) {
   // Nothing was created on the way, neither a file nor a new file beside one.
   EXPECT_FALSE(fs::exists("/dev/ferlint-no-such-device"));
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"folder", "plain"}));
 }
 
 TEST(MapSystemError, ByMeaning) {
   const std::map<int, ErrorCode> table = {
-      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},        {ETXTBSY, 70},
-      {EWOULDBLOCK, 70}, {EISDIR, 75}, {ENOSPC, 61}, {EDQUOT, 61}, {EMFILE, 67},  {ENFILE, 67},
-      {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64}, {EIO, 57},  {ENXIO, 68},   {ENODEV, 68},
-      {EBADF, 52}, {ENOMEM, 7}, {EPIPE, 57},  {ECONNRESET, 57},
+      {ENOENT, 53},  {ENOTDIR, 76},     {EACCES, 70},       {EPERM, 70},  {EROFS, 70},
+      {ETXTBSY, 70}, {EWOULDBLOCK, 70}, {EISDIR, 75},       {ENOSPC, 61}, {EDQUOT, 61},
+      {EMFILE, 67},  {ENFILE, 67},      {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64},
+      {EIO, 57},     {ENXIO, 68},       {ENODEV, 68},       {EBADF, 52},  {ENOMEM, 7},
+      {EPIPE, 57},   {ECONNRESET, 57},
   };
   for (const auto& [error, code] : table) EXPECT_EQ(MapSystemError(error), code) << error;
 }
@@ -284,7 +289,8 @@ TEST_F(FilesTest, APositionedWriteThatFailsPartWayPutsBackWhatItReplaced) {
       std::vector<uint8_t> replaced(343, 0);
       std::fill_n(replaced.begin(), 100, uint8_t{'c'});
       if (!files.Open(1, Path("employer.dat"), OpenMode::Random)) failures |= 1;
-      const bool written = callerKnows ? files.WriteAt(1, 343, record, replaced) : files.WriteAt(1, 343, record);
+      const bool written =
+          callerKnows ? files.WriteAt(1, 343, record, replaced) : files.WriteAt(1, 343, record);
       if (written) failures |= 2;
       files.CloseAll();
       if (codes != std::vector<ErrorCode>{61}) failures |= 4;
@@ -423,14 +429,15 @@ TEST_F(FilesTest, OutputNeverTouchesAPlantedOrForeignNewFile) {
   EXPECT_EQ(ReadText(Path("victim")), "not yours");
   EXPECT_EQ(ReadText(Path("notes.txt.new")), "my own notes");
   EXPECT_TRUE(fs::is_symlink(Path("letters.txt.new")));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"letters.txt", "letters.txt.new", "notes.txt",
-                                                         "notes.txt.new", "victim"}));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"letters.txt", "letters.txt.new",
+                                                         "notes.txt", "notes.txt.new", "victim"}));
   EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(FilesTest, OutputKeepsThePermissionsAndTakesNamesOfAnyLength) {
   WriteText(Path("private"), "old");
-  fs::permissions(Path("private"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+  fs::permissions(Path("private"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                   fs::perm_options::replace);
   ASSERT_TRUE(files.Open(1, Path("private"), OpenMode::Output));
   ASSERT_TRUE(files.Close(1));
@@ -581,7 +588,8 @@ TEST_F(FilesTest, AFolderOnADeviceFileSystemIsWhereDevicesLive) {
   MountPoint places[] = {{base + "-devtmpfs", "devtmpfs", true}, {base + "-tmpfs", "tmpfs", false}};
   for (MountPoint& place : places) {
     ASSERT_EQ(::mkdir(place.where.c_str(), 0700), 0) << place.where;
-    place.mounted = ::mount(place.type.c_str(), place.where.c_str(), place.type.c_str(), 0, nullptr) == 0;
+    place.mounted =
+        ::mount(place.type.c_str(), place.where.c_str(), place.type.c_str(), 0, nullptr) == 0;
     if (!place.mounted) GTEST_SKIP() << "mount -t " << place.type << ": " << std::strerror(errno);
   }
   for (const MountPoint& place : places) {
@@ -753,12 +761,18 @@ struct PrintQueueTest : FilesTest {
   void InstallPrintCommand(const std::string& name, int exitStatus = 0,
                            const std::string& before = "") {
     fs::path script = bin / name;
-    WriteText(script, "#!/bin/sh\n"
-                      "echo run >> '" + (dir.path() / "runs").string() + "'\n" + before +
-                      "printf '%s\\n' \"$@\" > '" + (dir.path() / "args").string() + "'\n"
-                      "/bin/cat > '" + (dir.path() / "printed").string() + "'\n"
-                      "echo 'request id is office-1'\n"
-                      "exit " + std::to_string(exitStatus) + "\n");
+    WriteText(script,
+              "#!/bin/sh\n"
+              "echo run >> '" +
+                  (dir.path() / "runs").string() + "'\n" + before + "printf '%s\\n' \"$@\" > '" +
+                  (dir.path() / "args").string() +
+                  "'\n"
+                  "/bin/cat > '" +
+                  (dir.path() / "printed").string() +
+                  "'\n"
+                  "echo 'request id is office-1'\n"
+                  "exit " +
+                  std::to_string(exitStatus) + "\n");
     fs::permissions(script, fs::perms::owner_all);
   }
   // The print system's status command: it knows the queue "office" only.
@@ -903,8 +917,12 @@ TEST(Leftovers, OnlyTheProgramsOwnThatNobodyHoldsAreRemoved) {
   fs::create_symlink(left, dir.path() / ".ferlint-link00");
 
   EXPECT_EQ(RemoveLeftovers(dir.path().string()), 1);
-  std::vector<std::string> expected = {".ferlint-folder", ".ferlint-link00", ".ferlint-toolongname",
-                                       ".ferlint-zzzzzz", fs::path(held).filename().string(), "ferlint-abcdef"};
+  std::vector<std::string> expected = {".ferlint-folder",
+                                       ".ferlint-link00",
+                                       ".ferlint-toolongname",
+                                       ".ferlint-zzzzzz",
+                                       fs::path(held).filename().string(),
+                                       "ferlint-abcdef"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir.path()), expected);
 
@@ -943,8 +961,8 @@ TEST(Leftovers, AFileWrittenAfreshClearsItsFolder) {
 // is not run again and the bytes stay kept.
 TEST_F(PrintQueueTest, APrintThatTookTheWholeStreamIsRunAgainOnlyWhenAsked) {
   const fs::path script = bin / "lp";
-  WriteText(script, "#!/bin/sh\n/bin/cat > '" + Path("printed") + "'\necho run >> '" + Path("runs") +
-                        "'\nexec /bin/sleep 600\n");
+  WriteText(script, "#!/bin/sh\n/bin/cat > '" + Path("printed") + "'\necho run >> '" +
+                        Path("runs") + "'\nexec /bin/sleep 600\n");
   fs::permissions(script, fs::perms::owner_all);
   UseOnlyOurCommands();
   files.SetTimeLimits(200, 300);
@@ -1001,7 +1019,8 @@ TEST_F(FilesTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
   constexpr uid_t Other = 64123;
   fs::create_directory(Path("shared"));
-  fs::permissions(Path("shared"), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+  fs::permissions(Path("shared"), fs::perms::all | fs::perms::sticky_bit,
+                  fs::perm_options::replace);
   fs::create_directory(Path("home"));
   WriteText(Path("home/precious"), "precious");
   auto plant = [&](const std::string& link, const std::string& target, uid_t owner) {
@@ -1055,7 +1074,8 @@ TEST_F(FilesTest, AReplacementIsTheUsersOwn) {
     ASSERT_TRUE(files.Write(1, "new"));
     ASSERT_TRUE(files.Close(1));
   }
-  struct stat theirs {}, mine {};
+  struct stat theirs {
+  }, mine{};
   ASSERT_EQ(::stat(Path("theirs.txt").c_str(), &theirs), 0);
   ASSERT_EQ(::stat(Path("mine.txt").c_str(), &mine), 0);
   EXPECT_EQ(theirs.st_uid, ::geteuid());
@@ -1115,7 +1135,8 @@ TEST_F(FilesTest, ANewFileIsMadeOnlyWhereNothingHasTheName) {
   EXPECT_EQ(codes, (std::vector<ErrorCode>{76}));
   EXPECT_EQ(ReadText(Path("file")), "mine");
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("planted"))));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dangling", "file", "folder", "fresh", "link"}));
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"dangling", "file", "folder", "fresh", "link"}));
 }
 
 // What another program makes under the name while the new file is written

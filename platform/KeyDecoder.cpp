@@ -176,7 +176,8 @@ KeyValue KeyDecoder::FromCharacter(char32_t character) {
   if (byte >= 0x20) return static_cast<KeyValue>(byte);
   if (byte >= 0) return RefusedKey;  // a picture character would act as a control key
   std::string plain;
-  if (text::AppendCp437(character, plain) == text::Cp437Fit::Changed && !plain.empty()) return StandInKey;
+  if (text::AppendCp437(character, plain) == text::Cp437Fit::Changed && !plain.empty())
+    return StandInKey;
   return RefusedKey;
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -18,14 +17,14 @@ TEST(KeyDecoder, TypedCharactersGiveTheirCodePage437Byte) {
     char32_t typed;
     int key;
   } cases[] = {
-      {U'a', 97},     {U'A', 65},     {U'Y', 89},     {U'n', 110},   {U' ', 32},
-      {U'~', 126},    {U'\u00E9', 0x82},  // é
-      {U'\u00C7', 0x80},                  // Ç
-      {U'\u00DF', 0xE1},                  // ß
-      {U'\u00FF', 0x98},                  // ÿ
-      {U'\u2591', 0xB0},                  // light shade
-      {U'\u2302', 127},                   // house: a character on this keyboard
-      {U'\u00A0', 255},                   // no-break space
+      {U'a', 97},        {U'A', 65},  {U'Y', 89},        {U'n', 110},
+      {U' ', 32},        {U'~', 126}, {U'\u00E9', 0x82},  // é
+      {U'\u00C7', 0x80},                                  // Ç
+      {U'\u00DF', 0xE1},                                  // ß
+      {U'\u00FF', 0x98},                                  // ÿ
+      {U'\u2591', 0xB0},                                  // light shade
+      {U'\u2302', 127},                                   // house: a character on this keyboard
+      {U'\u00A0', 255},                                   // no-break space
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDecoder::FromCharacter(c.typed), c.key) << static_cast<unsigned>(c.typed);
@@ -37,15 +36,15 @@ TEST(KeyDecoder, ControlCharactersGiveThePcKeys) {
     char32_t typed;
     int key;
   } cases[] = {
-      {8, 8},      // Backspace as ^H
-      {0x7F, 8},   // Backspace as DEL
-      {13, 13},    // Return
-      {10, 13},    // Return as line feed
-      {9, 9},      // Tab
-      {25, 25},    // Ctrl+Y
-      {27, 27},    // Esc
-      {1, 1},      // Ctrl+A
-      {0, 0x0300}, // Ctrl+@: the PC's character 0 with its scan code, never 0
+      {8, 8},       // Backspace as ^H
+      {0x7F, 8},    // Backspace as DEL
+      {13, 13},     // Return
+      {10, 13},     // Return as line feed
+      {9, 9},       // Tab
+      {25, 25},     // Ctrl+Y
+      {27, 27},     // Esc
+      {1, 1},       // Ctrl+A
+      {0, 0x0300},  // Ctrl+@: the PC's character 0 with its scan code, never 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDecoder::FromCharacter(c.typed), c.key) << static_cast<unsigned>(c.typed);
@@ -56,11 +55,11 @@ TEST(KeyDecoder, CharactersWithoutATypableByteAreRefused) {
   const char32_t refused[] = {
       U'\U0001F600',
       U'\u4E2D',
-      U'\u200B',   // zero width space: its plain form is nothing
-      U'\u0301',   // a combining accent alone
-      U'\u263A',   // smiley: byte 1, which would act as Ctrl+A
-      U'\u2190',   // left arrow: byte 27, which would act as Esc
-      U'\u266A',   // note: byte 13, which would act as Return
+      U'\u200B',                      // zero width space: its plain form is nothing
+      U'\u0301',                      // a combining accent alone
+      U'\u263A',                      // smiley: byte 1, which would act as Ctrl+A
+      U'\u2190',                      // left arrow: byte 27, which would act as Esc
+      U'\u266A',                      // note: byte 13, which would act as Return
       static_cast<char32_t>(0xD800),  // a lone surrogate
   };
   for (char32_t c : refused) {
@@ -129,7 +128,10 @@ TEST(TypedBytes, DecodeAsTheLocaleSaysAndRefuseABadByteAlone) {
       {"C.UTF-8", "\xE2\x96\x91", {static_cast<KeyValue>(0xB0)}},
       {"C.UTF-8", "\xE2\x82\xAC", {StandInKey}},  // the euro sign: its plain form EUR
       {"C.UTF-8", "\xE4\xB8\xAD", {RefusedKey}},  // no form at all
-      {"C.UTF-8", "\xFF" "ab", {RefusedKey, 'a', 'b'}},
+      {"C.UTF-8",
+       "\xFF"
+       "ab",
+       {RefusedKey, 'a', 'b'}},
       {"C.UTF-8", "\xC3x", {RefusedKey, 'x'}},
       {"C.UTF-8", "\xE2\x82x", {RefusedKey, RefusedKey, 'x'}},
       {"C.UTF-8", "\xC3", {RefusedKey}},
@@ -142,7 +144,8 @@ TEST(TypedBytes, DecodeAsTheLocaleSaysAndRefuseABadByteAlone) {
     if (std::setlocale(LC_CTYPE, c.locale) == nullptr) continue;
     TypedBytes decoder;
     std::vector<KeyValue> keys;
-    for (const char* b = c.bytes; *b != '\0'; ++b) decoder.Add(static_cast<unsigned char>(*b), keys);
+    for (const char* b = c.bytes; *b != '\0'; ++b)
+      decoder.Add(static_cast<unsigned char>(*b), keys);
     decoder.Finish(keys);
     EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(decoder.StandIns().size(),

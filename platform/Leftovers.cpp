@@ -21,7 +21,9 @@ namespace {
 // ".ferlint-" and the six characters mkostemp puts in place of XXXXXX.
 constexpr std::size_t LeftoverNameLength = 15;
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string Joined(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
@@ -38,7 +40,8 @@ int MakeHeldTemporary(const std::string& folder, std::string& path) {
     // Waits while a cleaner holds it (for the moment it takes to look).
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 && SameFile(held, named)) {
       path = pattern;
       return fd;
@@ -63,7 +66,9 @@ int RemoveLeftovers(const std::string& folder) {
         ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Nobody holds it: unless the name now leads to another file, it goes.
       struct stat named {};
-      if (::lstat(path.c_str(), &named) == 0 && SameFile(held, named) && ::unlink(path.c_str()) == 0) ++removed;
+      if (::lstat(path.c_str(), &named) == 0 && SameFile(held, named) &&
+          ::unlink(path.c_str()) == 0)
+        ++removed;
     }
     ::close(fd);
   }

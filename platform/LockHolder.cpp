@@ -47,7 +47,8 @@ std::optional<std::time_t> StartOf(pid_t pid) {
   }
   const long perSecond = ::sysconf(_SC_CLK_TCK);
   if (boot <= 0 || perSecond <= 0) return std::nullopt;
-  return static_cast<std::time_t>(boot + static_cast<long long>(ticks / static_cast<unsigned long long>(perSecond)));
+  return static_cast<std::time_t>(
+      boot + static_cast<long long>(ticks / static_cast<unsigned long long>(perSecond)));
 }
 
 }  // namespace
@@ -83,9 +84,10 @@ std::optional<LockHolder> FlockHolder(const std::string& path) {
   LockHolder holder;
   holder.pid = pid;
   if (std::optional<std::time_t> start = StartOf(pid)) {
-    std::tm local {};
+    std::tm local{};
     char text[8] = "";
-    if (::localtime_r(&*start, &local) != nullptr && std::strftime(text, sizeof text, "%H:%M", &local) == 5) {
+    if (::localtime_r(&*start, &local) != nullptr &&
+        std::strftime(text, sizeof text, "%H:%M", &local) == 5) {
       holder.startedAt = text;
     }
   }

@@ -72,7 +72,8 @@ TEST(LockHolder, AnotherProcessHoldingTheLockAndItsStart) {
     std::strftime(text, sizeof text, "%H:%M", &local);
     expected[i] = text;
   }
-  EXPECT_TRUE(holder->startedAt == expected[0] || holder->startedAt == expected[1]) << holder->startedAt;
+  EXPECT_TRUE(holder->startedAt == expected[0] || holder->startedAt == expected[1])
+      << holder->startedAt;
 }
 
 // A lock held by another opening, of this process too, is seen; the look

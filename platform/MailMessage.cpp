@@ -30,6 +30,8 @@ namespace {
 constexpr const char* GMimeLibrary = "libgmime-3.0.so.0";
 
 // Every GMime, gobject and glib call used here, each under its own name.
+// Kept as written: clang-format would run the names together unevenly.
+// clang-format off
 #define MARROWICK_GMIME_CALLS(X)                                                                      \
   X(g_mime_init) X(g_mime_message_new) X(g_mime_message_add_mailbox) X(g_mime_message_set_subject)   \
   X(g_mime_message_set_date) X(g_mime_message_set_message_id) X(g_mime_message_set_mime_part)        \
@@ -47,6 +49,7 @@ constexpr const char* GMimeLibrary = "libgmime-3.0.so.0";
   X(internet_address_mailbox_get_addr) X(internet_address_mailbox_get_type)                          \
   X(g_type_check_instance_is_a) X(g_object_unref) X(g_free) X(g_date_time_new_from_unix_local)       \
   X(g_date_time_unref)
+// clang-format on
 
 struct GMimeCalls {
 #define MARROWICK_GMIME_MEMBER(name) decltype(&::name) name = nullptr;
@@ -62,7 +65,7 @@ const GMimeCalls* LoadedGMime() {
     if (library == nullptr) return nullptr;
     static GMimeCalls calls;
     bool found = true;
-#define MARROWICK_GMIME_LOAD(name)                                              \
+#define MARROWICK_GMIME_LOAD(name)                                           \
   calls.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
   found = found && calls.name != nullptr;
     MARROWICK_GMIME_CALLS(MARROWICK_GMIME_LOAD)
@@ -119,7 +122,8 @@ void SplitType(std::string_view mimeType, std::string& type, std::string& subtyp
 }
 
 // The text as content of a part, already in `encoding`.
-GMimeDataWrapper* ContentOf(const GMimeCalls& api, std::string_view text, GMimeContentEncoding encoding) {
+GMimeDataWrapper* ContentOf(const GMimeCalls& api, std::string_view text,
+                            GMimeContentEncoding encoding) {
   GMimeStream* memory = api.g_mime_stream_mem_new();
   api.g_mime_stream_write(memory, text.data(), text.size());
   GMimeDataWrapper* content = api.g_mime_data_wrapper_new_with_stream(memory, encoding);
@@ -187,10 +191,12 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
   api.g_mime_message_add_mailbox(mail, GMIME_ADDRESS_TYPE_FROM, text.from.name.c_str(),
                                  text.from.address.c_str());
   for (const Mailbox& to : text.to) {
-    api.g_mime_message_add_mailbox(mail, GMIME_ADDRESS_TYPE_TO, to.name.c_str(), to.address.c_str());
+    api.g_mime_message_add_mailbox(mail, GMIME_ADDRESS_TYPE_TO, to.name.c_str(),
+                                   to.address.c_str());
   }
   api.g_mime_message_set_subject(mail, text.subject.c_str(), "utf-8");
-  GDateTime* date = api.g_date_time_new_from_unix_local(text.date != 0 ? text.date : std::time(nullptr));
+  GDateTime* date =
+      api.g_date_time_new_from_unix_local(text.date != 0 ? text.date : std::time(nullptr));
   api.g_mime_message_set_date(mail, date);
   api.g_date_time_unref(date);
   const std::string domain = AddressDomain(text.from.address);
@@ -206,9 +212,9 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
   api.g_mime_part_set_content(As<GMimePart>(body), bodyContent);
   api.g_object_unref(bodyContent);
   api.g_mime_text_part_set_charset(body, "utf-8");
-  api.g_mime_part_set_content_encoding(
-      As<GMimePart>(body), api.g_mime_part_get_best_content_encoding(As<GMimePart>(body),
-                                                                     GMIME_ENCODING_CONSTRAINT_7BIT));
+  api.g_mime_part_set_content_encoding(As<GMimePart>(body),
+                                       api.g_mime_part_get_best_content_encoding(
+                                           As<GMimePart>(body), GMIME_ENCODING_CONSTRAINT_7BIT));
   if (state_->shared.empty() && text.attachments.empty()) {
     api.g_mime_message_set_mime_part(mail, As<GMimeObject>(body));
   } else {
@@ -223,7 +229,8 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
       std::string type;
       std::string subtype;
       SplitType(file.mimeType, type, subtype);
-      GMimeDataWrapper* content = ContentOf(api, Base64Of(api, file.bytes), GMIME_CONTENT_ENCODING_BASE64);
+      GMimeDataWrapper* content =
+          ContentOf(api, Base64Of(api, file.bytes), GMIME_CONTENT_ENCODING_BASE64);
       GMimePart* part = FilePart(api, type, subtype, file.fileName, content);
       api.g_object_unref(content);
       api.g_mime_multipart_add(mixed, As<GMimeObject>(part));
@@ -235,7 +242,8 @@ bool MailComposer::Compose(const MailText& text, std::string& message, std::stri
   api.g_object_unref(body);
 
   GMimeStream* out = api.g_mime_stream_mem_new();
-  api.g_mime_object_write_to_stream(As<GMimeObject>(mail), api.g_mime_format_options_get_default(), out);
+  api.g_mime_object_write_to_stream(As<GMimeObject>(mail), api.g_mime_format_options_get_default(),
+                                    out);
   const GByteArray* bytes = api.g_mime_stream_mem_get_byte_array(As<GMimeStreamMem>(out));
   const std::string_view written(reinterpret_cast<const char*>(bytes->data), bytes->len);
   // Each stand-in's last place is in its file's part: what comes before
@@ -270,7 +278,8 @@ std::vector<std::string> MailComposer::Recipients(std::string_view message) {
   GMimeStream* in = api.g_mime_stream_mem_new_with_buffer(message.data(), message.size());
   GMimeParser* parser = api.g_mime_parser_new_with_stream(in);
   api.g_object_unref(in);
-  GMimeMessage* mail = api.g_mime_parser_construct_message(parser, api.g_mime_parser_options_get_default());
+  GMimeMessage* mail =
+      api.g_mime_parser_construct_message(parser, api.g_mime_parser_options_get_default());
   api.g_object_unref(parser);
   if (mail == nullptr) return addresses;
   InternetAddressList* to = api.g_mime_message_get_to(mail);

@@ -50,9 +50,9 @@ struct MailAttachment {
 struct MailText {
   Mailbox from;
   std::vector<Mailbox> to;
-  std::string subject;        // UTF-8, one line
-  long long date = 0;         // seconds since 1970 (0: now), written in local time
-  std::string body;           // UTF-8, lines ended by "\n", already wrapped
+  std::string subject;  // UTF-8, one line
+  long long date = 0;   // seconds since 1970 (0: now), written in local time
+  std::string body;     // UTF-8, lines ended by "\n", already wrapped
   // Attached after those the composer attaches to every message.
   std::vector<MailAttachment> attachments;
 };
@@ -81,7 +81,6 @@ class MailComposer {
   // The addresses of the To header of a message made before (read back with
   // the same library), in order; empty when it has none or cannot be read.
   std::vector<std::string> Recipients(std::string_view message);
-
 
  private:
   struct State;

@@ -53,7 +53,8 @@ class MailMessageTest : public ::testing::Test {
     text.to = {{"Jürgen Müller, Personal", "personal@firma.example.de"}};
     text.subject = "Bewerbung: Maître d'hôtel – Ω-Abteilung, Größe";
     text.date = 1798718400;  // 31 December 2026, 12:00 UTC
-    text.body = "Sehr geehrter Herr Müller,\n\nich bewerbe mich als Maître d'hôtel.\n.\nFrom the start\n";
+    text.body =
+        "Sehr geehrter Herr Müller,\n\nich bewerbe mich als Maître d'hôtel.\n.\nFrom the start\n";
     return text;
   }
 };

@@ -66,7 +66,8 @@ bool ResolveCommand(std::vector<std::string>& words, ErrorCode& why) {
   return why == 0;
 }
 
-SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path, int limit) {
+SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path,
+                           int limit) {
   SubmitResult result;
   if (stopRequested) {
     result.outcome = Submission::Stopped;

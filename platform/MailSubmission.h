@@ -52,6 +52,7 @@ struct SubmitResult {
 
 // Hands the message file `path` to the command `words` (resolved) on its
 // standard input and waits for it at most `limit` milliseconds.
-SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path, int limit);
+SubmitResult SubmitMessage(const std::vector<std::string>& words, const std::string& path,
+                           int limit);
 
 }  // namespace platform

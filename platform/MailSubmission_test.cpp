@@ -75,7 +75,8 @@ class SubmitTest : public ::testing::Test {
 
 TEST_F(SubmitTest, TheMessageIsTheCommandsInputAndStatusZeroAcceptsIt) {
   const std::string copy = (dir.path() / "copy").string();
-  const SubmitResult result = SubmitMessage(Script("cat > '" + copy + "'\n"), Message("Subject: x\n\nbody\n"), 5000);
+  const SubmitResult result =
+      SubmitMessage(Script("cat > '" + copy + "'\n"), Message("Subject: x\n\nbody\n"), 5000);
   EXPECT_EQ(result.outcome, Submission::Accepted);
   EXPECT_EQ(ReadText(copy), "Subject: x\n\nbody\n");
 }
@@ -125,7 +126,8 @@ TEST_F(SubmitTest, AMissingProgramIsNotStarted) {
   const SubmitResult result =
       SubmitMessage({(dir.path() / "no-such-mailer").string()}, Message("m"), 1000);
   EXPECT_EQ(result.outcome, Submission::NotStarted);
-  const SubmitResult unreadable = SubmitMessage(Script("exit 0\n"), (dir.path() / "absent").string(), 1000);
+  const SubmitResult unreadable =
+      SubmitMessage(Script("exit 0\n"), (dir.path() / "absent").string(), 1000);
   EXPECT_EQ(unreadable.outcome, Submission::Unreadable);
 }
 
@@ -134,13 +136,16 @@ TEST_F(SubmitTest, MsmtpHandsTheMessageToAServerAndReportsItsRefusal) {
   testing_support::MailServer server({{"nobody@example.com"}, false});
   ASSERT_TRUE(server.Started());
   const std::vector<std::string> words = CommandWords(server.SendCommand());
-  const std::string accepted = Message("From: me@example.org\nTo: jobs@example.com\nSubject: hello\n\nbody\n");
+  const std::string accepted =
+      Message("From: me@example.org\nTo: jobs@example.com\nSubject: hello\n\nbody\n");
   EXPECT_EQ(SubmitMessage(words, accepted, 20000).outcome, Submission::Accepted);
   ASSERT_EQ(server.Received().size(), 1u);
-  EXPECT_EQ(server.RecipientsOf(server.Received()[0]), (std::vector<std::string>{"jobs@example.com"}));
+  EXPECT_EQ(server.RecipientsOf(server.Received()[0]),
+            (std::vector<std::string>{"jobs@example.com"}));
   EXPECT_NE(ReadText(server.Received()[0]).find("Subject: hello"), std::string::npos);
 
-  const std::string refused = Message("From: me@example.org\nTo: nobody@example.com\nSubject: x\n\nbody\n");
+  const std::string refused =
+      Message("From: me@example.org\nTo: nobody@example.com\nSubject: x\n\nbody\n");
   const SubmitResult result = SubmitMessage(words, refused, 20000);
   EXPECT_EQ(result.outcome, Submission::Refused);
   // msmtp's own first line names the address the server refused.
@@ -152,8 +157,9 @@ TEST_F(SubmitTest, AServerThatNeverAnswersIsGivenUpAtTheLimit) {
   if (!testing_support::MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
   testing_support::MailServer server({{}, true});
   ASSERT_TRUE(server.Started());
-  const SubmitResult result = SubmitMessage(CommandWords(server.SendCommand()),
-                                            Message("From: me@example.org\nTo: a@example.com\n\nx\n"), 500);
+  const SubmitResult result =
+      SubmitMessage(CommandWords(server.SendCommand()),
+                    Message("From: me@example.org\nTo: a@example.com\n\nx\n"), 500);
   EXPECT_EQ(result.outcome, Submission::NoAnswer);
 }
 

@@ -78,7 +78,8 @@ std::string HostPart() {
 std::string CleanTag(std::string_view tag) {
   std::string clean;
   for (char c : tag) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') clean += c;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')
+      clean += c;
   }
   return clean;
 }
@@ -118,7 +119,8 @@ long long NumberAfter(std::string_view name, std::string_view mark) {
     at += mark.size();
   }
   long long number = 0;
-  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) number = number * 10 + (name[at] - '0');
+  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at)
+    number = number * 10 + (name[at] - '0');
   return number;
 }
 
@@ -139,7 +141,8 @@ WrittenAt WrittenAtOf(std::string_view name) {
 
 }  // namespace
 
-Maildir::Maildir(FileTable& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
+Maildir::Maildir(FileTable& files, std::string directory)
+    : files_(files), directory_(std::move(directory)) {}
 
 bool Maildir::Make() {
   for (const std::string& folder :
@@ -151,7 +154,8 @@ bool Maildir::Make() {
   for (const std::string& name : NamesIn(tmp)) {
     struct stat info {};
     const std::string path = tmp + name;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime > LeftoverSeconds) {
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        now - info.st_mtime > LeftoverSeconds) {
       ::unlink(path.c_str());
     }
   }
@@ -162,7 +166,8 @@ bool Maildir::Stage(std::string_view message, std::string_view tag) {
   const std::string name = UniqueName(tag);
   const std::string path = directory_ + "/tmp/" + name;
   const bool written = Attempt(files_, path, [&] {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MessageMode);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MessageMode);
     if (fd < 0) return errno;
     int failed = WriteFully(fd, reinterpret_cast<const uint8_t*>(message.data()), message.size());
     if (::close(fd) != 0 && failed == 0) failed = errno;
@@ -200,7 +205,9 @@ std::vector<std::string> Maildir::Deliver() {
   return delivered;
 }
 
-std::string Maildir::ScratchPath(std::string_view tag) const { return directory_ + "/tmp/" + UniqueName(tag); }
+std::string Maildir::ScratchPath(std::string_view tag) const {
+  return directory_ + "/tmp/" + UniqueName(tag);
+}
 
 void Maildir::RemoveScratch(const std::string& path) const {
   if (path.rfind(directory_ + "/tmp/", 0) == 0) ::unlink(path.c_str());

@@ -24,7 +24,8 @@ using testing_support::WriteText;
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   if (!fs::exists(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -48,7 +49,8 @@ TEST_F(MaildirTest, DeliveredMessagesAreInNewWholeUnderUniqueTaggedNames) {
   Maildir outbox(files, (dir.path() / "outbox").string());
   ASSERT_TRUE(outbox.Make());
   EXPECT_EQ(ModeOf(dir.path() / "outbox"), 0700u);
-  for (const char* folder : {"tmp", "new", "cur"}) EXPECT_EQ(ModeOf(dir.path() / "outbox" / folder), 0700u);
+  for (const char* folder : {"tmp", "new", "cur"})
+    EXPECT_EQ(ModeOf(dir.path() / "outbox" / folder), 0700u);
 
   ASSERT_TRUE(outbox.Stage("Subject: one\n\nfirst\n", "12-20261231"));
   ASSERT_TRUE(outbox.Stage("Subject: two\n\nsecond\n", "7-20261231"));
@@ -125,10 +127,11 @@ TEST_F(MaildirTest, AMoveGoesToCurMarkedSeenAndNeverReplaces) {
 TEST_F(MaildirTest, MessagesAreOldestFirstByTheNumbersOfTheirNames) {
   Maildir outbox(files, (dir.path() / "outbox").string());
   ASSERT_TRUE(outbox.Make());
-  const std::vector<std::string> written = {
-      "new/1798718399.M999999P42Q3.host,E=3-20261231", "new/1798718400.M99999P42Q8.host,E=1-20261231",
-      "cur/1798718400.M100000P42Q9.host,E=2-20261231:2,S", "new/1798718400.M100000P42Q10.host,E=4-20261231",
-      "new/1798718401.M5P7Q1.host"};
+  const std::vector<std::string> written = {"new/1798718399.M999999P42Q3.host,E=3-20261231",
+                                            "new/1798718400.M99999P42Q8.host,E=1-20261231",
+                                            "cur/1798718400.M100000P42Q9.host,E=2-20261231:2,S",
+                                            "new/1798718400.M100000P42Q10.host,E=4-20261231",
+                                            "new/1798718401.M5P7Q1.host"};
   for (std::size_t i = written.size(); i-- > 0;) WriteText(dir.path() / "outbox" / written[i], "m");
   EXPECT_EQ(outbox.Messages(), written);
 }

@@ -28,8 +28,8 @@ Paper LocalePaper() {
   locale_t paperLocale = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
   if (paperLocale == static_cast<locale_t>(0)) return Paper::A4;
   // glibc answers a number through the pointer's value.
-  const auto height = static_cast<int>(
-      reinterpret_cast<intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, paperLocale)));
+  const auto height =
+      static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, paperLocale)));
   ::freelocale(paperLocale);
   return height == LetterHeight ? Paper::Letter : Paper::A4;
 #else

@@ -10,10 +10,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -112,8 +112,8 @@ PathFacts ExaminePath(const std::string& path) {
   }
   push(path);
   // A name that ends in a folder ("dir/", "x/.", "..") must exist as a whole.
-  const bool folderName = path.back() == '/' || pending.empty() || pending.front() == "." ||
-                          pending.front() == "..";
+  const bool folderName =
+      path.back() == '/' || pending.empty() || pending.front() == "." || pending.front() == "..";
   int links = 0;
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
@@ -143,7 +143,8 @@ PathFacts ExaminePath(const std::string& path) {
         facts.resolveError = ELOOP;
         return facts;
       }
-      if (::stat(reached.empty() ? "/" : reached.c_str(), &folder) != 0 || !MayFollowLink(folder, info)) {
+      if (::stat(reached.empty() ? "/" : reached.c_str(), &folder) != 0 ||
+          !MayFollowLink(folder, info)) {
         facts.resolveError = EACCES;
         return facts;
       }
@@ -194,18 +195,21 @@ bool InDeviceFolder(const std::string& resolved) {
   std::string where = resolved;
   if (::stat(resolved.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     const std::size_t slash = resolved.rfind('/');
-    const std::string folder = slash == 0 || slash == std::string::npos ? "/" : resolved.substr(0, slash);
+    const std::string folder =
+        slash == 0 || slash == std::string::npos ? "/" : resolved.substr(0, slash);
     if (::stat(folder.c_str(), &info) != 0) return false;
     where = folder;
   }
   // A device file system is a tmpfs (or a ramfs) to statfs: on any other
   // kind the mount table need not be read.
   struct statfs kind {};
-  if (::statfs(where.c_str(), &kind) == 0 && kind.f_type != TMPFS_MAGIC && kind.f_type != RAMFS_MAGIC) {
+  if (::statfs(where.c_str(), &kind) == 0 && kind.f_type != TMPFS_MAGIC &&
+      kind.f_type != RAMFS_MAGIC) {
     return false;
   }
   // Each line: id parent major:minor root mount-point options [optional...] - type source ...
-  const std::string device = std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+  const std::string device =
+      std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
   std::ifstream mounts("/proc/self/mountinfo");
   std::string line;
   while (std::getline(mounts, line)) {
@@ -213,9 +217,11 @@ bool InDeviceFolder(const std::string& resolved) {
     const std::size_t numbers = fields.find(' ', fields.find(' ') + 1);
     const std::size_t separator = fields.find(" - ");
     if (numbers == std::string_view::npos || separator == std::string_view::npos) continue;
-    const std::string_view type = fields.substr(separator + 3, fields.find(' ', separator + 3) - (separator + 3));
+    const std::string_view type =
+        fields.substr(separator + 3, fields.find(' ', separator + 3) - (separator + 3));
     if (type != "devtmpfs") continue;
-    if (fields.substr(numbers + 1, fields.find(' ', numbers + 1) - (numbers + 1)) == device) return true;
+    if (fields.substr(numbers + 1, fields.find(' ', numbers + 1) - (numbers + 1)) == device)
+      return true;
   }
   return false;
 }
@@ -224,7 +230,8 @@ bool IsSameFile(const PathFacts& facts, const std::string& path) {
   struct stat info {};
   if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
     // `path` leads to a file: the same one only if `facts` name that file.
-    return facts.kind != PathKind::Missing && facts.device == info.st_dev && facts.inode == info.st_ino;
+    return facts.kind != PathKind::Missing && facts.device == info.st_dev &&
+           facts.inode == info.st_ino;
   }
   return SameFile(facts, ExaminePath(path));
 }
@@ -234,7 +241,8 @@ std::string ExpandHome(const std::string& name) {
   std::string home;
   if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
     home = variable;
-  } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+  } else if (const passwd* entry = ::getpwuid(::getuid());
+             entry != nullptr && entry->pw_dir != nullptr) {
     home = entry->pw_dir;
   } else {
     return name;

@@ -62,6 +62,8 @@ constexpr double CurrentPointSteps = 256.0;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 
 // Every cairo function used here, each under its own name in CairoCalls.
+// Kept as written: clang-format would run the names together unevenly.
+// clang-format off
 #define MARROWICK_CAIRO_CALLS(X)                                                                  \
   X(cairo_pdf_surface_create_for_stream) X(cairo_surface_finish) X(cairo_surface_status)          \
   X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy) X(cairo_toy_font_face_create)         \
@@ -73,6 +75,7 @@ constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
   X(cairo_scale) X(cairo_move_to) X(cairo_show_text) X(cairo_set_line_width) X(cairo_rectangle)   \
   X(cairo_stroke) X(cairo_show_page) X(cairo_set_scaled_font)                                        \
   X(cairo_show_text_glyphs)
+// clang-format on
 
 struct CairoCalls {
 #define MARROWICK_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;
@@ -88,7 +91,7 @@ const CairoCalls* LoadedCairo() {
     if (library == nullptr) return nullptr;
     static CairoCalls calls;
     bool found = true;
-#define MARROWICK_CAIRO_LOAD(name)                                               \
+#define MARROWICK_CAIRO_LOAD(name)                                           \
   calls.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
   found = found && calls.name != nullptr;
     MARROWICK_CAIRO_CALLS(MARROWICK_CAIRO_LOAD)
@@ -101,6 +104,8 @@ const CairoCalls* LoadedCairo() {
 
 // Every Pango (and GLib object) function used here, each under its own name
 // in PangoCalls.
+// Kept as written: clang-format would run the names together unevenly.
+// clang-format off
 #define MARROWICK_PANGO_CALLS(X)                                                                    \
   X(pango_cairo_create_layout) X(pango_cairo_show_layout_line) X(pango_layout_set_font_description) \
   X(pango_layout_set_width) X(pango_layout_set_wrap) X(pango_layout_set_alignment)                  \
@@ -111,6 +116,7 @@ const CairoCalls* LoadedCairo() {
   X(pango_font_description_set_weight) X(pango_font_description_set_absolute_size)                  \
   X(pango_font_description_free) X(g_object_unref) X(pango_cairo_font_get_scaled_font)              \
   X(pango_glyph_item_iter_init_start) X(pango_glyph_item_iter_next_cluster) X(pango_layout_get_text)
+// clang-format on
 
 struct PangoCalls {
 #define MARROWICK_PANGO_MEMBER(name) decltype(&::name) name = nullptr;
@@ -126,7 +132,7 @@ const PangoCalls* LoadedPango() {
     if (library == nullptr) return nullptr;
     static PangoCalls calls;
     bool found = true;
-#define MARROWICK_PANGO_LOAD(name)                                               \
+#define MARROWICK_PANGO_LOAD(name)                                           \
   calls.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
   found = found && calls.name != nullptr;
     MARROWICK_PANGO_CALLS(MARROWICK_PANGO_LOAD)
@@ -154,13 +160,17 @@ const FontconfigCalls* LoadedFontconfig() {
     if (library == nullptr) return nullptr;
     static FontconfigCalls calls;
     calls.parse = reinterpret_cast<decltype(&::FcNameParse)>(::dlsym(library, "FcNameParse"));
-    calls.substitute = reinterpret_cast<decltype(&::FcConfigSubstitute)>(::dlsym(library, "FcConfigSubstitute"));
-    calls.defaults = reinterpret_cast<decltype(&::FcDefaultSubstitute)>(::dlsym(library, "FcDefaultSubstitute"));
+    calls.substitute =
+        reinterpret_cast<decltype(&::FcConfigSubstitute)>(::dlsym(library, "FcConfigSubstitute"));
+    calls.defaults =
+        reinterpret_cast<decltype(&::FcDefaultSubstitute)>(::dlsym(library, "FcDefaultSubstitute"));
     calls.match = reinterpret_cast<decltype(&::FcFontMatch)>(::dlsym(library, "FcFontMatch"));
-    calls.getString = reinterpret_cast<decltype(&::FcPatternGetString)>(::dlsym(library, "FcPatternGetString"));
-    calls.destroy = reinterpret_cast<decltype(&::FcPatternDestroy)>(::dlsym(library, "FcPatternDestroy"));
-    const bool found = calls.parse && calls.substitute && calls.defaults && calls.match && calls.getString &&
-                       calls.destroy;
+    calls.getString =
+        reinterpret_cast<decltype(&::FcPatternGetString)>(::dlsym(library, "FcPatternGetString"));
+    calls.destroy =
+        reinterpret_cast<decltype(&::FcPatternDestroy)>(::dlsym(library, "FcPatternDestroy"));
+    const bool found = calls.parse && calls.substitute && calls.defaults && calls.match &&
+                       calls.getString && calls.destroy;
     return found ? &calls : nullptr;
   }();
   return loaded;
@@ -176,7 +186,8 @@ bool FamilyInstalled(const FontconfigCalls& fc, const char* family) {
   FcPattern* found = fc.match(nullptr, pattern, &result);
   bool installed = false;
   FcChar8* name = nullptr;
-  if (found != nullptr && fc.getString(found, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+  if (found != nullptr && fc.getString(found, FC_FAMILY, 0, &name) == FcResultMatch &&
+      name != nullptr) {
     installed = ::strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
   }
   if (found != nullptr) fc.destroy(found);
@@ -294,13 +305,16 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
   const CairoCalls& api = cairo_->api;
   cairo_->surface = api.cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
   cairo_->context = api.cairo_create(cairo_->surface);
-  cairo_->regular = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_->bold = api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_->regular =
+      api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_->bold =
+      api.cairo_toy_font_face_create(Family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   Unhinted(api, cairo_->context);
   SelectFace(api, cairo_->context, cairo_->bold, MeasureSize);
   cairo_->boldMeasure = api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
   SelectFace(api, cairo_->context, cairo_->regular, MeasureSize);
-  cairo_->regularMeasure = api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
+  cairo_->regularMeasure =
+      api.cairo_scaled_font_reference(api.cairo_get_scaled_font(cairo_->context));
   cairo_font_extents_t extents{};
   api.cairo_font_extents(cairo_->context, &extents);
   cairo_->ascent = extents.ascent / MeasureSize;
@@ -363,15 +377,17 @@ namespace {
 // kept for its text and style, a new one kept while fewer than LaidOutKept
 // are, or else one of the recent ones: the one laid out for the same key,
 // or the oldest, laid out anew.
-PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double width, double size, bool bold,
-                     TextAlign align) {
+PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double width, double size,
+                     bool bold, TextAlign align) {
   const PangoCalls& pango = *cairo.pango;
   const int face = bold ? 1 : 0;
   char style[96];
-  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size, width);
+  std::snprintf(style, sizeof style, "%d %d %.3f %.3f\n", face, static_cast<int>(align), size,
+                width);
   std::string key(style);
   key.append(paragraph);
-  if (const auto found = cairo.laidOut.find(key); found != cairo.laidOut.end()) return found->second;
+  if (const auto found = cairo.laidOut.find(key); found != cairo.laidOut.end())
+    return found->second;
   PangoLayout* layout = nullptr;
   if (cairo.laidOut.size() < LaidOutKept) {
     layout = pango.pango_cairo_create_layout(cairo.context);
@@ -392,7 +408,8 @@ PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double 
   }
   pango.pango_layout_set_font_description(layout, cairo.paragraphFaces[face]);
   pango.pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-  pango.pango_layout_set_alignment(layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  pango.pango_layout_set_alignment(
+      layout, align == TextAlign::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   pango.pango_layout_set_justify(layout, align == TextAlign::Justify);
   pango.pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
   return layout;
@@ -401,8 +418,8 @@ PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double 
 // Calls `line` with each line of the paragraphs of `utf8` (its layout line
 // and logical extents), paragraph after paragraph.
 template <typename LineSink>
-void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size, bool bold,
-                          TextAlign align, LineSink line) {
+void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
+                          bool bold, TextAlign align, LineSink line) {
   const PangoCalls& pango = *cairo.pango;
   std::size_t start = 0;
   for (;;) {
@@ -412,7 +429,8 @@ void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double 
     do {
       PangoRectangle logical{};
       pango.pango_layout_iter_get_line_extents(at, nullptr, &logical);
-      line(pango.pango_layout_iter_get_line_readonly(at), logical, pango.pango_layout_iter_get_baseline(at));
+      line(pango.pango_layout_iter_get_line_readonly(at), logical,
+           pango.pango_layout_iter_get_baseline(at));
     } while (pango.pango_layout_iter_next_line(at));
     pango.pango_layout_iter_free(at);
     if (end == utf8.size()) break;
@@ -437,8 +455,9 @@ namespace {
 // Lays out paragraphs (PdfPages::Paragraphs) for `cairo`, `show` drawing
 // each line at its left end and baseline, `endPage` starting the next page.
 template <typename ShowLine, typename EndPage>
-double DrawParagraphs(PdfPages::Cairo& cairo, double x, double y, double width, const PageBand& band, double size,
-                      std::string_view utf8, bool bold, TextAlign align, ShowLine show, EndPage endPage) {
+double DrawParagraphs(PdfPages::Cairo& cairo, double x, double y, double width,
+                      const PageBand& band, double size, std::string_view utf8, bool bold,
+                      TextAlign align, ShowLine show, EndPage endPage) {
   // The lines one below the other; one that would reach below the band
   // starts the next page.
   ForEachParagraphLine(cairo, utf8, width, size, bold, align,
@@ -448,7 +467,8 @@ double DrawParagraphs(PdfPages::Cairo& cairo, double x, double y, double width, 
                            endPage();
                            y = band.top;
                          }
-                         const double down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+                         const double down =
+                             static_cast<double>(baseline - logical.y) / PANGO_SCALE;
                          show(line, x + static_cast<double>(logical.x) / PANGO_SCALE, y + down);
                          y += height;
                        });
@@ -458,7 +478,7 @@ double DrawParagraphs(PdfPages::Cairo& cairo, double x, double y, double width, 
 }  // namespace
 
 double PdfPages::Paragraphs(double x, double y, double width, const PageBand& band, double size,
-                           std::string_view utf8, bool bold, TextAlign align) {
+                            std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   Cairo& cairo = *cairo_;
   return DrawParagraphs(
@@ -490,10 +510,11 @@ void PdfPages::Place(const RecordedPages& pages) {
   for (const RecordedPages::Run& run : pages.runs_) {
     for (; page < run.page; ++page) EndPage();
     api.cairo_set_scaled_font(cairo_->context, run.font);
-    api.cairo_show_text_glyphs(cairo_->context, run.text.data(), static_cast<int>(run.text.size()),
-                               run.glyphs.data(), static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                               static_cast<int>(run.clusters.size()),
-                               run.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{});
+    api.cairo_show_text_glyphs(
+        cairo_->context, run.text.data(), static_cast<int>(run.text.size()), run.glyphs.data(),
+        static_cast<int>(run.glyphs.size()), run.clusters.data(),
+        static_cast<int>(run.clusters.size()),
+        run.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{});
   }
   for (; page + 1 < pages.pages_; ++page) EndPage();
 }
@@ -539,7 +560,8 @@ PageRecorder::PageRecorder(double width, double height) {
   // nowhere), with the document's font options: every glyph and line is
   // placed as the document's own layouts place them.
   cairo_->discarding = true;
-  cairo_->surface = loaded->cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
+  cairo_->surface =
+      loaded->cairo_pdf_surface_create_for_stream(WriteOut, cairo_.get(), width, height);
   cairo_->context = loaded->cairo_create(cairo_->surface);
   Unhinted(*loaded, cairo_->context);
   StartParagraphs(*cairo_);
@@ -572,8 +594,9 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
       // Empty glyphs take room and show nothing; one the faces lack would
       // be a box (none of the letters' faces lack one: fontconfig falls back).
       if (glyph.glyph != PANGO_GLYPH_EMPTY && (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
-        run.glyphs.push_back({glyph.glyph, left + static_cast<double>(along + glyph.geometry.x_offset) / PANGO_SCALE,
-                              base + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
+        run.glyphs.push_back(
+            {glyph.glyph, left + static_cast<double>(along + glyph.geometry.x_offset) / PANGO_SCALE,
+             base + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
       }
       along += glyph.geometry.width;
     }
@@ -582,7 +605,8 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
     PangoGlyphItemIter cluster{};
     for (gboolean more = pango.pango_glyph_item_iter_init_start(&cluster, glyphItem, text); more;
          more = pango.pango_glyph_item_iter_next_cluster(&cluster)) {
-      int count = run.backward ? cluster.start_glyph - cluster.end_glyph : cluster.end_glyph - cluster.start_glyph;
+      int count = run.backward ? cluster.start_glyph - cluster.end_glyph
+                               : cluster.end_glyph - cluster.start_glyph;
       for (int i = std::min(cluster.start_glyph, cluster.end_glyph + 1);
            i < std::max(cluster.start_glyph + 1, cluster.end_glyph); ++i) {
         const PangoGlyph glyph = glyphs->glyphs[i].glyph;
@@ -590,9 +614,10 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
       }
       run.clusters.push_back({cluster.end_index - cluster.start_index, count});
     }
-    run.text.assign(text + glyphItem->item->offset, static_cast<std::size_t>(glyphItem->item->length));
-    run.font = api.cairo_scaled_font_reference(
-        pango.pango_cairo_font_get_scaled_font(reinterpret_cast<PangoCairoFont*>(glyphItem->item->analysis.font)));
+    run.text.assign(text + glyphItem->item->offset,
+                    static_cast<std::size_t>(glyphItem->item->length));
+    run.font = api.cairo_scaled_font_reference(pango.pango_cairo_font_get_scaled_font(
+        reinterpret_cast<PangoCairoFont*>(glyphItem->item->analysis.font)));
     pages_.runs_.push_back(std::move(run));
   }
 }
@@ -602,7 +627,8 @@ double PageRecorder::Paragraphs(double x, double y, double width, const PageBand
   if (!cairo_) return y;
   return DrawParagraphs(
       *cairo_, x, y, width, band, size, utf8, bold, align,
-      [this](PangoLayoutLine* line, double left, double base) { Record(line, left, base); }, [this] { EndPage(); });
+      [this](PangoLayoutLine* line, double left, double base) { Record(line, left, base); },
+      [this] { EndPage(); });
 }
 
 void PageRecorder::EndPage() {

@@ -26,10 +26,11 @@ namespace {
 // never "." or ".." (names of folders to the print system's files), at most
 // 127 characters, as the print system's own names are.
 bool IsQueueName(const std::string& name) {
-  if (name.empty() || name.front() == '-' || name.size() > 127 || name == "." || name == "..") return false;
+  if (name.empty() || name.front() == '-' || name.size() > 127 || name == "." || name == "..")
+    return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
   });
 }
 
@@ -45,8 +46,10 @@ void KeepUnprinted(FileState& file) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
   for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string candidate =
-        attempt == 1 ? name : name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
-    int kept = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        attempt == 1 ? name
+                     : name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
+    int kept =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (kept < 0) {
       if (errno == EEXIST) continue;
       return;
@@ -98,7 +101,8 @@ ErrorCode OpenPrintQueue(FileState& file) {
     }
   }
   std::error_code ignored;
-  std::string pattern = (std::filesystem::temp_directory_path(ignored) / "ferlint-print-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ignored) / "ferlint-print-XXXXXX").string();
   file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (file.fd < 0) return MapSystemError(errno);
   ::unlink(pattern.c_str());  // it lives only as long as the descriptor
@@ -126,7 +130,8 @@ ErrorCode PrintQueued(FileState& file, bool mayAsk) {
     words.push_back(file.useLpr ? "-P" : "-d");
     words.push_back(file.queue);
   }
-  const int printed = stopRequested ? ETIMEDOUT : RunCommand(words, file.fd, file.printMilliseconds);
+  const int printed =
+      stopRequested ? ETIMEDOUT : RunCommand(words, file.fd, file.printMilliseconds);
   if (printed == 0) {
     file.printDone = true;
     return 0;

@@ -162,7 +162,8 @@ int RunCommand(std::vector<std::string> words, int input, int limit, std::string
     if (ended < 0 && errno != EINTR) return finish(ECHILD);
     if (stopRequested || MonotonicMilliseconds() - start >= limit) {
       ::kill(-child, SIGTERM);
-      for (int grace = 0; grace < 1000 && ::waitpid(child, &status, WNOHANG) == 0; grace += WaitSlice) {
+      for (int grace = 0; grace < 1000 && ::waitpid(child, &status, WNOHANG) == 0;
+           grace += WaitSlice) {
         ::poll(nullptr, 0, WaitSlice);
       }
       ::kill(-child, SIGKILL);

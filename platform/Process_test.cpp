@@ -30,7 +30,8 @@ TEST(CheckProgramFile, TellsWhyAProgramCannotBeStarted) {
       {"loaddata", 0}, {"absent", 53}, {"nodir/loaddata", 76},
       {"folder", 75},  {"notes", 70},  {"notes/loaddata", 76},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckProgramFile((dir.path() / c.name).string()), c.code) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckProgramFile((dir.path() / c.name).string()), c.code) << c.name;
 }
 
 TEST(ReplaceProcess, AMissingProgramReturnsItsCode) {

@@ -13,7 +13,8 @@
 namespace platform {
 
 bool IsString(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) && *capability != '\0';
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
+         *capability != '\0';
 }
 
 std::string TerminalTypeProblem() {
@@ -36,7 +37,8 @@ std::string TerminalTypeProblem() {
   } else {
     const char* address = tigetstr(const_cast<char*>("cup"));
     if (!IsString(address) || tigetflag(const_cast<char*>("hc")) > 0) {
-      problem = "the terminal type \"" + name + "\" (TERM) cannot move the cursor, which this "
+      problem = "the terminal type \"" + name +
+                "\" (TERM) cannot move the cursor, which this "
                 "full-screen program needs; run it in a terminal window or on the console "
                 "with TERM set to that terminal's type";
     }

@@ -48,7 +48,9 @@ std::optional<WindowSize> RequestWindowSize(int fd, WindowSize wanted, int milli
   std::optional<WindowSize> size = CurrentWindowSize(fd);
   for (int waited = 0; waited < milliseconds && !(size && Reaches(*size, wanted));
        waited += PollMilliseconds) {
-    struct timespec pause {0, PollMilliseconds * 1000000L};
+    struct timespec pause {
+      0, PollMilliseconds * 1000000L
+    };
     ::nanosleep(&pause, nullptr);
     size = CurrentWindowSize(fd);
   }

@@ -23,12 +23,12 @@ TEST(WriteBuffer, WholeWritesAndWhatStays) {
     std::size_t whole;
     std::string stays;
   } cases[] = {
-      {0, 0, "abcdefghij"},    // nothing reached the file
-      {2, 0, "abcdefghij"},    // part of the first write
-      {3, 3, "defghij"},       // exactly the first write
-      {7, 3, "defghij"},       // the second write part way
-      {9, 9, "j"},             // two writes whole
-      {10, 10, ""},            // everything
+      {0, 0, "abcdefghij"},  // nothing reached the file
+      {2, 0, "abcdefghij"},  // part of the first write
+      {3, 3, "defghij"},     // exactly the first write
+      {7, 3, "defghij"},     // the second write part way
+      {9, 9, "j"},           // two writes whole
+      {10, 10, ""},          // everything
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);

@@ -57,7 +57,8 @@ std::array<uint8_t, CopyLength> EncodeHead(const ContactHead& head) {
 enum class CopyState { Empty, Valid, Damaged };
 
 CopyState DecodeHead(const uint8_t* bytes, ContactHead& head) {
-  if (std::all_of(bytes, bytes + CopyLength, [](uint8_t b) { return b == 0; })) return CopyState::Empty;
+  if (std::all_of(bytes, bytes + CopyLength, [](uint8_t b) { return b == 0; }))
+    return CopyState::Empty;
   if (Get32(bytes + 28) != Crc32(std::span(bytes, 28)) || bytes[12] > 2) return CopyState::Damaged;
   head.sequence = Get32(bytes);
   head.owner = Get32(bytes + 4);
@@ -131,8 +132,8 @@ bool DecodeBody(std::span<const uint8_t> bytes, ContactDetails& details) {
   };
   const uint8_t* version = take(1);
   if (!version || *version != BodyVersion) return false;
-  if (!text(details.email) || !text(details.phone) || !text(details.web) || !text(details.position) ||
-      !text(details.source) || !text(details.followUpNote)) {
+  if (!text(details.email) || !text(details.phone) || !text(details.web) ||
+      !text(details.position) || !text(details.source) || !text(details.followUpNote)) {
     return false;
   }
   const uint8_t* count = take(2);
@@ -149,12 +150,14 @@ bool DecodeBody(std::span<const uint8_t> bytes, ContactDetails& details) {
 }
 
 bool IsEmptyHead(const ContactHead& head) {
-  return head.body == 0 && head.status == ContactStatus::Active && head.pauseUntil == 0 && head.followUp == 0;
+  return head.body == 0 && head.status == ContactStatus::Active && head.pauseUntil == 0 &&
+         head.followUp == 0;
 }
 
 ContactHeads::Slot* SlotOf(ContactHeads& heads, int16_t n) {
   if (n < 1) return nullptr;
-  if (heads.slots.size() < static_cast<std::size_t>(n)) heads.slots.resize(static_cast<std::size_t>(n));
+  if (heads.slots.size() < static_cast<std::size_t>(n))
+    heads.slots.resize(static_cast<std::size_t>(n));
   return &heads.slots[static_cast<std::size_t>(n) - 1];
 }
 
@@ -176,7 +179,9 @@ int CopyFor(const ContactHeads::Slot& slot, uint32_t owner) {
   return -1;
 }
 
-std::string ContactPath(const EmployerStore& store) { return store.dataPrefix + std::string(ContactFileName); }
+std::string ContactPath(const EmployerStore& store) {
+  return store.dataPrefix + std::string(ContactFileName);
+}
 
 void ReportDamage(EmployerStore& store) {
   if (store.contacts.damageReported) return;
@@ -212,7 +217,9 @@ std::optional<ResultKind> ResultFromName(std::string_view name) {
   return std::nullopt;
 }
 
-bool ResultOffersStop(ResultKind kind) { return kind == ResultKind::Hired || kind == ResultKind::DoNotContact; }
+bool ResultOffersStop(ResultKind kind) {
+  return kind == ResultKind::Hired || kind == ResultKind::DoNotContact;
+}
 
 std::string DateIso(ContactDate date) {
   if (date <= 0) return {};
@@ -230,7 +237,8 @@ std::optional<ContactDate> DateFromIso(std::string_view text) {
     }
   }
   const auto [year, month, day] = parts;
-  if (year < 1583 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  if (year < 1583 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    return std::nullopt;
   return year * 10000 + month * 100 + day;
 }
 
@@ -259,11 +267,12 @@ std::string EmailProblem(std::string_view email) {
   if (email.empty()) return {};
   if (email.size() > EmailWidth) return "an e-mail address has at most 254 characters";
   const std::size_t at = email.find('@');
-  const bool oneAt = at != std::string_view::npos && email.find('@', at + 1) == std::string_view::npos;
+  const bool oneAt =
+      at != std::string_view::npos && email.find('@', at + 1) == std::string_view::npos;
   const bool plain = std::all_of(email.begin(), email.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    return b > 32 && b < 127 && c != '(' && c != ')' && c != ',' && c != ';' && c != '<' && c != '>' &&
-           c != '"' && c != '\\' && c != '[' && c != ']';
+    return b > 32 && b < 127 && c != '(' && c != ')' && c != ',' && c != ';' && c != '<' &&
+           c != '>' && c != '"' && c != '\\' && c != '[' && c != ']';
   });
   if (!oneAt || !plain || at == 0 || at + 1 == email.size()) {
     return "an e-mail address is written name@domain, without blanks";
@@ -271,8 +280,9 @@ std::string EmailProblem(std::string_view email) {
   const std::string_view domain = email.substr(at + 1);
   const std::size_t dot = domain.find('.');
   if (dot == std::string_view::npos || dot == 0 || domain.back() == '.' ||
-      domain.find("..") != std::string_view::npos || email.substr(0, at).find("..") != std::string_view::npos ||
-      email.front() == '.' || email[at - 1] == '.') {
+      domain.find("..") != std::string_view::npos ||
+      email.substr(0, at).find("..") != std::string_view::npos || email.front() == '.' ||
+      email[at - 1] == '.') {
     return "the domain of an e-mail address is written like example.com";
   }
   return {};
@@ -286,8 +296,8 @@ std::string WithWebScheme(std::string_view web) {
   bool scheme = colon != std::string_view::npos && colon > 0;
   for (std::size_t i = 0; scheme && i < colon; ++i) {
     const char c = web[i];
-    scheme = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
-                                                                            c == '-' || c == '.'));
+    scheme = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+             (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
   }
   std::string out = scheme ? std::string(web) : "https://" + std::string(web);
   if (out.size() > WebWidth) out.resize(WebWidth);
@@ -296,12 +306,9 @@ std::string WithWebScheme(std::string_view web) {
 
 bool IsPassedOver(ContactStatus status, ContactDate pauseUntil, ContactDate today) {
   switch (status) {
-    case ContactStatus::Stop:
-      return true;
-    case ContactStatus::Pause:
-      return today < pauseUntil;
-    case ContactStatus::Active:
-      return false;
+    case ContactStatus::Stop: return true;
+    case ContactStatus::Pause: return today < pauseUntil;
+    case ContactStatus::Active: return false;
   }
   return false;
 }
@@ -324,9 +331,10 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
   for (; n >= 8; n -= 8, p += 8) {
-    const uint32_t low = crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-    crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^ table[4][low >> 24] ^
-          table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+    const uint32_t low =
+        crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
+          table[4][low >> 24] ^ table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
   }
   for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
@@ -334,8 +342,8 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
 
 uint32_t OwnerCheck(const EmployerRecord& record) {
   std::array<uint8_t, 5 * AddressWidth> bytes{};
-  const std::string* fields[] = {&record.personnel, &record.company, &record.location, &record.address,
-                                 &record.cityStateZip};
+  const std::string* fields[] = {&record.personnel, &record.company, &record.location,
+                                 &record.address, &record.cityStateZip};
   for (int f = 0; f < 5; ++f) {
     const std::string& field = *fields[f];
     const std::size_t kept = std::min<std::size_t>(field.size(), AddressWidth);
@@ -381,7 +389,8 @@ void LoadContactHeads(EmployerStore& store) {
         ContactHeads::Slot& slot = heads.slots[s];
         int unusable = 0;
         for (int c = 0; c < 2; ++c) {
-          const CopyState state = DecodeHead(bytes.data() + s * SlotLength + c * CopyLength, slot.copy[c]);
+          const CopyState state =
+              DecodeHead(bytes.data() + s * SlotLength + c * CopyLength, slot.copy[c]);
           slot.valid[c] = state == CopyState::Valid;
           if (state == CopyState::Damaged) ++unusable;
           if (slot.valid[c] && slot.copy[c].body != 0 &&
@@ -405,7 +414,8 @@ namespace {
 
 // The details of the slots of `numbers`, each from the copy given in
 // `copies` (-1: none), the bodies read with one read.
-std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std::span<const int16_t> numbers,
+std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store,
+                                                      std::span<const int16_t> numbers,
                                                       const std::vector<int>& copies) {
   ContactHeads& heads = store.contacts;
   std::vector<std::optional<ContactDetails>> out(numbers.size());
@@ -417,7 +427,8 @@ std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std:
     if (slot.copy[copy].body != 0) first = std::min(first, slot.copy[copy].body);
     // The older copy's body, should the newer one's be damaged.
     const int other = 1 - copy;
-    if (slot.valid[other] && slot.copy[other].owner == slot.copy[copy].owner && slot.copy[other].body != 0) {
+    if (slot.valid[other] && slot.copy[other].owner == slot.copy[copy].owner &&
+        slot.copy[other].body != 0) {
       first = std::min(first, slot.copy[other].body);
     }
   }
@@ -425,7 +436,8 @@ std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std:
   // file; a few (Edit's one) each on its own, its length first.
   std::vector<uint8_t> bodies;
   std::map<uint32_t, std::vector<uint8_t>> single;
-  const std::size_t wanted = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](int c) { return c >= 0; }));
+  const std::size_t wanted = static_cast<std::size_t>(
+      std::count_if(copies.begin(), copies.end(), [](int c) { return c >= 0; }));
   if (first != UINT32_MAX && first < heads.endOfFile) {
     platform::FileTable& files = store.files;
     const int number = files.FreeNumber();
@@ -454,7 +466,8 @@ std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std:
     }
   }
   auto bodyAt = [&](uint32_t offset, ContactDetails& details) {
-    if (const auto found = single.find(offset); found != single.end()) return DecodeBody(found->second, details);
+    if (const auto found = single.find(offset); found != single.end())
+      return DecodeBody(found->second, details);
     if (bodies.empty() || offset < first || offset - first >= bodies.size()) return false;
     return DecodeBody(std::span<const uint8_t>(bodies).subspan(offset - first), details);
   };
@@ -484,7 +497,8 @@ std::vector<std::optional<ContactDetails>> ReadCopies(EmployerStore& store, std:
 
 }  // namespace
 
-std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, std::span<const int16_t> numbers,
+std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store,
+                                                        std::span<const int16_t> numbers,
                                                         std::span<const EmployerRecord> records) {
   const ContactHeads& heads = store.contacts;
   std::vector<int> copies(numbers.size(), -1);
@@ -524,9 +538,10 @@ bool HasContactBodies(const ContactHeads& heads) {
   });
 }
 
-std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n, const EmployerRecord& record) {
-  std::vector<std::optional<ContactDetails>> one =
-      ReadContacts(store, std::span<const int16_t>(&n, 1), std::span<const EmployerRecord>(&record, 1));
+std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n,
+                                          const EmployerRecord& record) {
+  std::vector<std::optional<ContactDetails>> one = ReadContacts(
+      store, std::span<const int16_t>(&n, 1), std::span<const EmployerRecord>(&record, 1));
   return std::move(one.front());
 }
 
@@ -570,7 +585,8 @@ bool WriteChanges(EmployerStore& store, std::span<const ContactChange> changes, 
     head.owner = change.owner;
     if (!empty) {
       head.status = change.details.status;
-      head.pauseUntil = change.details.status == ContactStatus::Pause ? change.details.pauseUntil : 0;
+      head.pauseUntil =
+          change.details.status == ContactStatus::Pause ? change.details.pauseUntil : 0;
       head.followUp = change.details.followUp;
       ContactDetails rest = change.details;
       rest.status = ContactStatus::Active;
@@ -584,7 +600,8 @@ bool WriteChanges(EmployerStore& store, std::span<const ContactChange> changes, 
       }
     }
     // A later change of the same slot in this batch replaces this one.
-    auto same = std::find_if(planned.begin(), planned.end(), [&](const Planned& p) { return p.number == change.number; });
+    auto same = std::find_if(planned.begin(), planned.end(),
+                             [&](const Planned& p) { return p.number == change.number; });
     if (same != planned.end()) {
       same->head = head;
     } else {
@@ -608,7 +625,8 @@ bool WriteChanges(EmployerStore& store, std::span<const ContactChange> changes, 
     heads.endOfFile = bodyStart + static_cast<uint32_t>(bodies.size());
     for (const Planned& p : planned) {
       const std::array<uint8_t, CopyLength> bytes = EncodeHead(p.head);
-      const int64_t at = FileHeadLength + int64_t{p.number - 1} * SlotLength + int64_t{p.target} * CopyLength;
+      const int64_t at =
+          FileHeadLength + int64_t{p.number - 1} * SlotLength + int64_t{p.target} * CopyLength;
       if (!files.WriteAt(number, at, bytes)) {
         written = false;
         break;
@@ -630,7 +648,8 @@ bool WriteContacts(EmployerStore& store, std::span<const ContactChange> changes)
   return WriteChanges(store, changes, false);
 }
 
-bool WriteContact(EmployerStore& store, int16_t n, const EmployerRecord& record, const ContactDetails& details) {
+bool WriteContact(EmployerStore& store, int16_t n, const EmployerRecord& record,
+                  const ContactDetails& details) {
   const ContactChange change{n, OwnerCheck(record), details};
   return WriteContacts(store, std::span<const ContactChange>(&change, 1));
 }
@@ -653,14 +672,15 @@ int DropStrayContacts(EmployerStore& store) {
     }
     if (!any) continue;
     block.assign(static_cast<std::size_t>(inBlock) * RecordLength, 0);
-    if (!store.files.ReadAt(EmployerFileNumber, int64_t{firstInBlock - 1} * RecordLength, block)) return 0;
+    if (!store.files.ReadAt(EmployerFileNumber, int64_t{firstInBlock - 1} * RecordLength, block))
+      return 0;
     for (int k = 0; k < inBlock; ++k) {
       const int n = firstInBlock + k;
       ContactHeads::Slot& slot = heads.slots[static_cast<std::size_t>(n) - 1];
       const int newer = NewerCopy(slot);
       if (newer < 0) continue;
-      const std::span<const uint8_t, RecordLength> bytes(block.data() + std::size_t(k) * RecordLength,
-                                                         RecordLength);
+      const std::span<const uint8_t, RecordLength> bytes(
+          block.data() + std::size_t(k) * RecordLength, RecordLength);
       const uint32_t owner = OwnerCheckOfBytes(bytes);
       const int copy = static_cast<char>(bytes[0]) == DeletedMark ? -1 : CopyFor(slot, owner);
       slot.current = copy;
@@ -732,8 +752,8 @@ constexpr int64_t CompactionWindow = 1 << 20;
 // hold a body that reads, an empty span when it is damaged or cut short.
 // False when the file could not be read.
 template <typename Take>
-bool ForEachBody(platform::FileTable& files, int number, int64_t length, std::span<const uint32_t> starts,
-                 Take take) {
+bool ForEachBody(platform::FileTable& files, int number, int64_t length,
+                 std::span<const uint32_t> starts, Take take) {
   std::vector<uint8_t> window;
   int64_t windowAt = 0;
   auto holds = [&](int64_t from, int64_t size) {
@@ -756,8 +776,10 @@ bool ForEachBody(platform::FileTable& files, int number, int64_t length, std::sp
       continue;
     }
     const uint32_t size = std::min(Get32(window.data() + (start - windowAt)), LongestBody + 1) + 8;
-    if (!holds(start, size) && !readAt(start, std::max<int64_t>(CompactionWindow, size))) return false;
-    std::span<const uint8_t> body = std::span<const uint8_t>(window).subspan(static_cast<std::size_t>(start - windowAt));
+    if (!holds(start, size) && !readAt(start, std::max<int64_t>(CompactionWindow, size)))
+      return false;
+    std::span<const uint8_t> body =
+        std::span<const uint8_t>(window).subspan(static_cast<std::size_t>(start - windowAt));
     body = body.first(std::min<std::size_t>(body.size(), size));
     take(start, DecodeBody(body, details) ? body : std::span<const uint8_t>());
   }
@@ -810,9 +832,10 @@ bool CompactContacts(EmployerStore& store) {
     // Which bodies read, and how long each is.
     std::map<uint32_t, uint32_t> whole;
     if (files.Length(from, length)) {
-      failed = !ForEachBody(files, from, length, starts, [&](uint32_t start, std::span<const uint8_t> body) {
-        if (!body.empty()) whole[start] = static_cast<uint32_t>(body.size());
-      });
+      failed = !ForEachBody(files, from, length, starts,
+                            [&](uint32_t start, std::span<const uint8_t> body) {
+                              if (!body.empty()) whole[start] = static_cast<uint32_t>(body.size());
+                            });
     } else {
       failed = true;
     }
@@ -841,13 +864,15 @@ bool CompactContacts(EmployerStore& store) {
       moved.push_back(start);
     }
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    if (moved.size() != byStart.size()) failed = true;  // two slots naming one body: not this program's
+    if (moved.size() != byStart.size())
+      failed = true;  // two slots naming one body: not this program's
     std::vector<uint8_t> headBytes(BodiesStart, 0);
     std::copy(FileMagic.begin(), FileMagic.end(), headBytes.begin());
     for (const Kept& k : kept) {
       if (k.slot == SIZE_MAX) continue;
       const std::array<uint8_t, CopyLength> bytes = EncodeHead(k.head);
-      std::copy(bytes.begin(), bytes.end(), headBytes.begin() + FileHeadLength + k.slot * SlotLength);
+      std::copy(bytes.begin(), bytes.end(),
+                headBytes.begin() + FileHeadLength + k.slot * SlotLength);
       ContactHeads::Slot& slot = slots[k.slot];
       slot.copy[0] = k.head;
       slot.valid[0] = true;
@@ -860,9 +885,11 @@ bool CompactContacts(EmployerStore& store) {
         files.Buffer(to);
         // Written only when every body reads again as it read before.
         bool written = files.Write(to, headBytes);
-        if (written && !ForEachBody(files, from, length, moved, [&](uint32_t start, std::span<const uint8_t> body) {
-              written = written && body.size() == whole.at(start) && files.Write(to, body);
-            })) {
+        if (written && !ForEachBody(files, from, length, moved,
+                                    [&](uint32_t start, std::span<const uint8_t> body) {
+                                      written = written && body.size() == whole.at(start) &&
+                                                files.Write(to, body);
+                                    })) {
           written = false;
         }
         failed = !written;
@@ -891,7 +918,8 @@ std::vector<DueFollowUp> DueFollowUps(const ContactHeads& heads, ContactDate tod
     const ContactHeads::Slot& slot = heads.slots[s];
     if (slot.current < 0) continue;
     const ContactHead& head = slot.copy[slot.current];
-    if (head.followUp != 0 && head.followUp <= today) due.push_back({static_cast<int16_t>(s + 1), head.followUp});
+    if (head.followUp != 0 && head.followUp <= today)
+      due.push_back({static_cast<int16_t>(s + 1), head.followUp});
   }
   return due;
 }

@@ -205,11 +205,13 @@ void LoadContactHeads(EmployerStore& store);
 // has none (or has one of another employer, or a damaged one: reported once,
 // 62). Status and follow-up come from the head, so they read without the
 // body being read for details that hold nothing else.
-std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n, const EmployerRecord& record);
+std::optional<ContactDetails> ReadContact(EmployerStore& store, int16_t n,
+                                          const EmployerRecord& record);
 
 // The details of many records at once, with one read of the bodies; entry
 // k belongs to numbers[k] and records[k] (nullopt as ReadContact would give).
-std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store, std::span<const int16_t> numbers,
+std::vector<std::optional<ContactDetails>> ReadContacts(EmployerStore& store,
+                                                        std::span<const int16_t> numbers,
                                                         std::span<const EmployerRecord> records);
 
 // Details as they stand in a slot now, and the owner check of the employer
@@ -245,7 +247,8 @@ struct ContactChange {
 bool WriteContacts(EmployerStore& store, std::span<const ContactChange> changes);
 
 // WriteContacts for one record's details.
-bool WriteContact(EmployerStore& store, int16_t n, const EmployerRecord& record, const ContactDetails& details);
+bool WriteContact(EmployerStore& store, int16_t n, const EmployerRecord& record,
+                  const ContactDetails& details);
 
 // Clears record n's slot (Delete), `record` being the employer whose
 // entry it is: no details, results, status or follow-up. Writes nothing when

@@ -75,7 +75,8 @@ struct ContactFileTest : ::testing::Test {
     WriteText(dir.path() / "deleted.rec", " 0 \r\n");
     for (int n = 1; n <= count; ++n) employers.push_back(Employer("Company " + std::to_string(n)));
     Restart();
-    for (int n = 1; n <= count; ++n) ASSERT_TRUE(WriteEmployer(*store, static_cast<int16_t>(n), employers[n - 1]));
+    for (int n = 1; n <= count; ++n)
+      ASSERT_TRUE(WriteEmployer(*store, static_cast<int16_t>(n), employers[n - 1]));
     store->recordCount = static_cast<int16_t>(count);
   }
   // Closes everything and sets the directory up again, as a new start.
@@ -88,7 +89,8 @@ struct ContactFileTest : ::testing::Test {
     return ReadContact(*store, static_cast<int16_t>(n), employers[static_cast<std::size_t>(n) - 1]);
   }
   void Write(int n, const ContactDetails& details) {
-    ASSERT_TRUE(WriteContact(*store, static_cast<int16_t>(n), employers[static_cast<std::size_t>(n) - 1], details));
+    ASSERT_TRUE(WriteContact(*store, static_cast<int16_t>(n),
+                             employers[static_cast<std::size_t>(n) - 1], details));
   }
 };
 
@@ -123,14 +125,16 @@ TEST_F(ContactFileTest, LayoutOfHeadsAndBodies) {
   EXPECT_EQ(Get32(bytes, head + 24), bytes.size() - BodiesAt);  // the body's length
   EXPECT_EQ(Get32(bytes, head + 28),
             Crc32(std::span(bytes).subspan(static_cast<std::size_t>(head), 28)));
-  for (int64_t i = SlotAt(5) + 32; i < SlotAt(6); ++i) EXPECT_EQ(bytes[static_cast<std::size_t>(i)], 0);
+  for (int64_t i = SlotAt(5) + 32; i < SlotAt(6); ++i)
+    EXPECT_EQ(bytes[static_cast<std::size_t>(i)], 0);
   // The body: its length, version 1, the e-mail as a 16-bit length and its
   // bytes, ..., the check over length and content.
   const uint32_t length = Get32(bytes, BodiesAt);
   EXPECT_EQ(bytes.size(), static_cast<std::size_t>(BodiesAt) + 8 + length);
   EXPECT_EQ(bytes[BodiesAt + 4], 1);
   EXPECT_EQ(bytes[BodiesAt + 5], Full("five").email.size());
-  EXPECT_EQ(std::string(bytes.begin() + BodiesAt + 7, bytes.begin() + BodiesAt + 7 + 17), "jobs@five.example");
+  EXPECT_EQ(std::string(bytes.begin() + BodiesAt + 7, bytes.begin() + BodiesAt + 7 + 17),
+            "jobs@five.example");
   EXPECT_EQ(Get32(bytes, BodiesAt + 4 + length),
             Crc32(std::span(bytes).subspan(static_cast<std::size_t>(BodiesAt), 4 + length)));
   // The next change goes to the second copy, the body after the first one.
@@ -342,7 +346,8 @@ ContactDetails Large(const std::string& tag) {
   details.email = std::string(230, 'e') + "@" + tag + ".example";
   details.web = "https://" + tag + ".example/" + std::string(150, 'w');
   for (int r = 0; r < 200; ++r) {
-    details.results.push_back({20260101 + r % 28, ResultKind::NoReply, std::string(70, static_cast<char>('a' + r % 26))});
+    details.results.push_back(
+        {20260101 + r % 28, ResultKind::NoReply, std::string(70, static_cast<char>('a' + r % 26))});
   }
   return details;
 }
@@ -359,10 +364,12 @@ bool HasLeftovers(const fs::path& dir) {
 void ForgetBodyLengths(std::vector<uint8_t>& bytes) {
   for (int64_t at = 64; at < BodiesAt && at + 32 <= static_cast<int64_t>(bytes.size()); at += 32) {
     const auto i = static_cast<std::size_t>(at);
-    if (std::all_of(bytes.begin() + at, bytes.begin() + at + 32, [](uint8_t b) { return b == 0; })) continue;
+    if (std::all_of(bytes.begin() + at, bytes.begin() + at + 32, [](uint8_t b) { return b == 0; }))
+      continue;
     std::fill(bytes.begin() + at + 24, bytes.begin() + at + 28, 0);
     const uint32_t check = Crc32(std::span(bytes).subspan(i, 28));
-    for (int k = 0; k < 4; ++k) bytes[i + 28 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(check >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      bytes[i + 28 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(check >> (8 * k));
   }
 }
 
@@ -375,7 +382,9 @@ struct ContactFileTestState {
   friend bool operator==(const ContactFileTestState&, const ContactFileTestState&) = default;
   // Which entries are set, and a mark of each one, when a comparison fails.
   friend void PrintTo(const ContactFileTestState& s, std::ostream* out) {
-    for (const std::optional<ContactDetails>& d : s.read) *out << (d ? "[" + d->email.substr(d->email.size() > 20 ? d->email.size() - 20 : 0) + "]" : "[-]");
+    for (const std::optional<ContactDetails>& d : s.read)
+      *out << (d ? "[" + d->email.substr(d->email.size() > 20 ? d->email.size() - 20 : 0) + "]"
+                 : "[-]");
     *out << " renamed " << (s.renamed ? s.renamed->email : "-");
   }
 };
@@ -411,7 +420,8 @@ TEST_F(ContactFileTest, SetUpWritesTheFileAfreshWhenMostOfItIsUnused) {
 
   // Many more changes, all in one write (each leaves its body behind).
   std::vector<ContactChange> changes;
-  for (int k = 0; k < 60; ++k) changes.push_back({5, OwnerCheck(employers[4]), Large("again" + std::to_string(k))});
+  for (int k = 0; k < 60; ++k)
+    changes.push_back({5, OwnerCheck(employers[4]), Large("again" + std::to_string(k))});
   ASSERT_TRUE(WriteContacts(*store, changes));
   EXPECT_TRUE(ContactsWantCompacting(store->contacts));
   ContactFileTestState expected = small;
@@ -459,7 +469,8 @@ TEST_F(ContactFileTest, AFailedRewriteLeavesTheOldFileInUse) {
   Build(3);
   Write(1, Full("one"));
   std::vector<ContactChange> changes;
-  for (int k = 0; k < 80; ++k) changes.push_back({2, OwnerCheck(employers[1]), Large("two" + std::to_string(k))});
+  for (int k = 0; k < 80; ++k)
+    changes.push_back({2, OwnerCheck(employers[1]), Large("two" + std::to_string(k))});
   ASSERT_TRUE(WriteContacts(*store, changes));
   const std::vector<uint8_t> before = ReadBytes(File());
   {
@@ -535,8 +546,8 @@ TEST(ContactChecks, WebAddressesGetASchemeAndDatesAreRealDays) {
   EXPECT_EQ(DateFromIso("2027-02-28"), 20270228);
   EXPECT_EQ(DateFromIso("2028-02-29"), 20280229);
   EXPECT_EQ(DateFromIso("2000-02-29"), 20000229);
-  for (const char* bad : {"2027-02-29", "1900-02-29", "2027-13-01", "2027-00-10", "2027-04-31", "27-01-01",
-                          "2027/01/01", "2027-1-01", "1582-12-31", ""}) {
+  for (const char* bad : {"2027-02-29", "1900-02-29", "2027-13-01", "2027-00-10", "2027-04-31",
+                          "27-01-01", "2027/01/01", "2027-1-01", "1582-12-31", ""}) {
     EXPECT_FALSE(DateFromIso(bad)) << bad;
   }
   EXPECT_EQ(DateIso(20270105), "2027-01-05");
@@ -564,7 +575,8 @@ TEST(ContactChecks, StatusRuleAndResults) {
   for (int k = 0; k < ResultKindCount; ++k) {
     const auto kind = static_cast<ResultKind>(k);
     EXPECT_EQ(ResultFromName(ResultName(kind)), kind);
-    EXPECT_EQ(ResultOffersStop(kind), kind == ResultKind::Hired || kind == ResultKind::DoNotContact);
+    EXPECT_EQ(ResultOffersStop(kind),
+              kind == ResultKind::Hired || kind == ResultKind::DoNotContact);
   }
   EXPECT_EQ(ResultFromName(" Do Not Contact "), ResultKind::DoNotContact);
   EXPECT_FALSE(ResultFromName("maybe"));

@@ -69,7 +69,8 @@ std::string Padded(std::string_view text, std::size_t width) {
 std::string Trimmed(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   const std::size_t start = text.find_first_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(start, end - start + 1));
+  return end == std::string_view::npos ? std::string()
+                                       : std::string(text.substr(start, end - start + 1));
 }
 
 // Marks beside a field longer than its place on the screen: more of the
@@ -80,7 +81,8 @@ constexpr char MoreRight = '\x10';
 
 // The part of `text` shown in a place `shown` columns wide from its
 // character `first`, and the marks beside it.
-void DrawWindow(Screen& screen, std::string_view text, std::size_t first, std::size_t shown, int row, int column) {
+void DrawWindow(Screen& screen, std::string_view text, std::size_t first, std::size_t shown,
+                int row, int column) {
   WriteAt(screen, row, column, Padded(text.substr(std::min(first, text.size())), shown));
   const std::size_t end = text.find_last_not_of(' ');
   const bool right = end != std::string_view::npos && end >= first + shown;
@@ -110,21 +112,51 @@ struct TextField {
 };
 
 const std::array<TextField, 6> TextFields = {{
-    {PageState::Email, &ContactDetails::email, 7, ValueColumn, ScreenWidth, EmailWidth,
+    {PageState::Email,
+     &ContactDetails::email,
+     7,
+     ValueColumn,
+     ScreenWidth,
+     EmailWidth,
      {"The e-mail address applications and follow-ups go to, written",
       "name@domain (jobs@example.com). Leave it blank when you write by post only."}},
-    {PageState::Phone, &ContactDetails::phone, 8, ValueColumn, PhoneWidth, PhoneWidth,
+    {PageState::Phone,
+     &ContactDetails::phone,
+     8,
+     ValueColumn,
+     PhoneWidth,
+     PhoneWidth,
      {"The phone number to call about the application, as you would dial it.",
       "Benefit offices ask for it in a work-search record."}},
-    {PageState::Web, &ContactDetails::web, 9, ValueColumn, ScreenWidth, WebWidth,
+    {PageState::Web,
+     &ContactDetails::web,
+     9,
+     ValueColumn,
+     ScreenWidth,
+     WebWidth,
      {"The employer's web site or the page of the opening (https:// is put",
       "in front of an address typed without it)."}},
-    {PageState::Position, &ContactDetails::position, 10, ValueColumn, PositionWidth, PositionWidth,
+    {PageState::Position,
+     &ContactDetails::position,
+     10,
+     ValueColumn,
+     PositionWidth,
+     PositionWidth,
      {"The position or kind of work you seek there (\"machinist\", \"night",
       "cook\"). The work-search log and the CSV merge file carry it."}},
-    {PageState::Source, &ContactDetails::source, 11, ValueColumn, SourceWidth, SourceWidth,
+    {PageState::Source,
+     &ContactDetails::source,
+     11,
+     ValueColumn,
+     SourceWidth,
+     SourceWidth,
      {"Where the lead came from: a newspaper, a job board, a friend..."}},
-    {PageState::FollowUpNote, &ContactDetails::followUpNote, 14, 5, FollowUpNoteWidth, FollowUpNoteWidth,
+    {PageState::FollowUpNote,
+     &ContactDetails::followUpNote,
+     14,
+     5,
+     FollowUpNoteWidth,
+     FollowUpNoteWidth,
      {"What to do on the follow-up's day (\"call back after the interview\").",
       "Due follow-ups are named on the bottom row at the record questions;",
       "F5 there lists them."}},
@@ -159,7 +191,7 @@ struct Page {
   ContactDate today;
   // The result being recorded.
   ContactResult result;
-  std::string message;  // a refusal to show on row 23
+  std::string message;               // a refusal to show on row 23
   std::optional<std::string> retry;  // the text a refused field is edited from
   // Where the long fields' places begin in their texts on a page only shown.
   std::size_t shownFrom = 0;
@@ -172,7 +204,8 @@ void DrawPage(Page& page) {
   screen.SetBorder(0);
   screen.Clear();
   screen.SetColour(console::KeyHelpColours);
-  for (std::size_t i = 0; i < PageKeys.size(); ++i) WriteAt(screen, 1 + static_cast<int>(i), 1, PageKeys[i]);
+  for (std::size_t i = 0; i < PageKeys.size(); ++i)
+    WriteAt(screen, 1 + static_cast<int>(i), 1, PageKeys[i]);
   screen.SetColour(console::PlainColours);
   WriteAt(screen, 5, 5, "Record No.");
   WriteAt(screen, 5, 25, "Contact details");
@@ -199,7 +232,8 @@ void DrawPage(Page& page) {
     }
   }
   WriteAt(screen, 12, ValueColumn, Padded(StatusName(d.status), StatusWidth));
-  WriteAt(screen, 12, UntilColumn, Padded(d.status == ContactStatus::Pause ? DateIso(d.pauseUntil) : "", DateWidth));
+  WriteAt(screen, 12, UntilColumn,
+          Padded(d.status == ContactStatus::Pause ? DateIso(d.pauseUntil) : "", DateWidth));
   WriteAt(screen, 13, ValueColumn, Padded(DateIso(d.followUp), DateWidth));
   screen.SetColour(console::PlainColours);
   for (int i = 0; i < ResultRows && i < static_cast<int>(d.results.size()); ++i) {
@@ -227,7 +261,8 @@ void ShowHelp(Page& page, const std::vector<std::string_view>& help) {
 // Edits `text` of up to `longest` characters in a place `shown` columns wide
 // at row, column: the line editor on the whole text, the place showing the
 // part where the cursor stands. The key that ended it.
-KeyCode EditScrolled(Page& page, std::string& text, std::size_t longest, std::size_t shown, int row, int column) {
+KeyCode EditScrolled(Page& page, std::string& text, std::size_t longest, std::size_t shown, int row,
+                     int column) {
   Screen& screen = page.console.screen;
   std::string edit = Padded(text, longest);
   console::LineEditState s(edit, row, column);
@@ -285,9 +320,10 @@ PageState TextStep(Page& page, const TextField& field, PageState up, PageState o
   // A refused address is edited again from what was typed.
   std::string typed = page.retry ? *page.retry : value;
   page.retry.reset();
-  const KeyCode key = field.longest > field.width
-                          ? EditScrolled(page, typed, field.longest, field.width, field.row, field.column)
-                          : EditAt(page, typed, field.width, field.row, field.column);
+  const KeyCode key =
+      field.longest > field.width
+          ? EditScrolled(page, typed, field.longest, field.width, field.row, field.column)
+          : EditAt(page, typed, field.width, field.row, field.column);
   if (field.state == PageState::Email) {
     if (const std::string problem = EmailProblem(typed); !problem.empty()) {
       Refuse(page, "Not kept: " + problem);
@@ -304,8 +340,9 @@ PageState TextStep(Page& page, const TextField& field, PageState up, PageState o
 
 // A date field: `date` is kept when the text is a day (or blank where
 // `blankAllowed`), otherwise refused.
-PageState DateStep(Page& page, const std::vector<std::string_view>& help, ContactDate& date, bool blankAllowed,
-                   int row, int column, PageState self, PageState up, PageState on) {
+PageState DateStep(Page& page, const std::vector<std::string_view>& help, ContactDate& date,
+                   bool blankAllowed, int row, int column, PageState self, PageState up,
+                   PageState on) {
   ShowHelp(page, help);
   std::string typed = DateIso(date);
   const KeyCode key = EditAt(page, typed, DateWidth, row, column);
@@ -329,7 +366,9 @@ PageState StatusStep(Page& page) {
   for (char& c : typed) c = Lower(c);
   const char first = typed.empty() ? 'a' : typed.front();
   const std::string_view word = typed;
-  auto starts = [&](std::string_view name) { return !word.empty() && name.substr(0, word.size()) == word; };
+  auto starts = [&](std::string_view name) {
+    return !word.empty() && name.substr(0, word.size()) == word;
+  };
   if (first == 'a' && (typed.size() == 1 || starts("active"))) {
     page.details.status = ContactStatus::Active;
     page.details.pauseUntil = 0;
@@ -344,7 +383,8 @@ PageState StatusStep(Page& page) {
     return PageState::Status;
   }
   DrawPage(page);
-  const PageState on = page.details.status == ContactStatus::Pause ? PageState::PauseUntil : PageState::FollowUp;
+  const PageState on =
+      page.details.status == ContactStatus::Pause ? PageState::PauseUntil : PageState::FollowUp;
   return Next(PageState::Source, on, key);
 }
 
@@ -393,7 +433,8 @@ PageState ResultKindStep(Page& page) {
     }
     console::Beep(page.console);
     screen.SetColour(console::InverseColours);
-    WriteAt(screen, MessageRow, console::PromptLeft, Padded("Type one of the results named above.", 70));
+    WriteAt(screen, MessageRow, console::PromptLeft,
+            Padded("Type one of the results named above.", 70));
   }
 }
 
@@ -404,15 +445,18 @@ PageState ResultTextStep(Page& page) {
   page.result.text = typed;
   AddResult(page.details, page.result);
   DrawPage(page);
-  if (ResultOffersStop(page.result.kind) && page.details.status != ContactStatus::Stop) return PageState::StopOffer;
+  if (ResultOffersStop(page.result.kind) && page.details.status != ContactStatus::Stop)
+    return PageState::StopOffer;
   return page.first == ResultKey ? PageState::Left : PageState::Email;
 }
 
 PageState StopOfferStep(Page& page) {
   console::ClearPromptArea(page.console);
   Screen& screen = page.console.screen;
-  WriteAt(screen, 18, console::PromptLeft, "Stop writing to this employer? The weekly run then passes it over");
-  WriteAt(screen, 19, console::PromptLeft, "until you set its status active again. {y} stop, {n} keep it active");
+  WriteAt(screen, 18, console::PromptLeft,
+          "Stop writing to this employer? The weekly run then passes it over");
+  WriteAt(screen, 19, console::PromptLeft,
+          "until you set its status active again. {y} stop, {n} keep it active");
   for (;;) {
     const KeyCode key = console::GetKey(page.console);
     if (text::IsYesKey(key)) {
@@ -431,9 +475,12 @@ PageState Step(Page& page, PageState state) {
   switch (state) {
     case PageState::Email: return TextStep(page, TextFields[0], PageState::Email, PageState::Phone);
     case PageState::Phone: return TextStep(page, TextFields[1], PageState::Email, PageState::Web);
-    case PageState::Web: return TextStep(page, TextFields[2], PageState::Phone, PageState::Position);
-    case PageState::Position: return TextStep(page, TextFields[3], PageState::Web, PageState::Source);
-    case PageState::Source: return TextStep(page, TextFields[4], PageState::Position, PageState::Status);
+    case PageState::Web:
+      return TextStep(page, TextFields[2], PageState::Phone, PageState::Position);
+    case PageState::Position:
+      return TextStep(page, TextFields[3], PageState::Web, PageState::Source);
+    case PageState::Source:
+      return TextStep(page, TextFields[4], PageState::Position, PageState::Status);
     case PageState::Status: return StatusStep(page);
     case PageState::PauseUntil:
       return DateStep(page, PauseHelp, d.pauseUntil, false, 12, UntilColumn, PageState::PauseUntil,
@@ -441,7 +488,8 @@ PageState Step(Page& page, PageState state) {
     case PageState::FollowUp:
       return DateStep(page, FollowUpHelp, d.followUp, true, 13, ValueColumn, PageState::FollowUp,
                       PageState::Status, PageState::FollowUpNote);
-    case PageState::FollowUpNote: return TextStep(page, TextFields[5], PageState::FollowUp, PageState::Left);
+    case PageState::FollowUpNote:
+      return TextStep(page, TextFields[5], PageState::FollowUp, PageState::Left);
     case PageState::ResultDate: return ResultDateStep(page);
     case PageState::ResultKind: return ResultKindStep(page);
     case PageState::ResultText: return ResultTextStep(page);
@@ -480,14 +528,16 @@ void ContactPage(console::Console& console, int16_t number, ContactDetails& deta
     const bool cut = longest > ScreenWidth;
     for (;;) {
       console::ClearPromptArea(console);
-      WriteAt(console.screen, console::PromptTop, console::PromptLeft, "Press any key to go back to the card.");
+      WriteAt(console.screen, console::PromptTop, console::PromptLeft,
+              "Press any key to go back to the card.");
       if (cut) {
         WriteAt(console.screen, console::PromptTop + 1, console::PromptLeft,
                 "{Right} {Left} show the rest of a long address.");
       }
       const KeyCode key = console::GetKey(console);
       if (!cut || (key != console::KeyRight && key != console::KeyLeft)) return;
-      if (key == console::KeyRight && page.shownFrom + ScreenWidth < longest) page.shownFrom += ScreenWidth;
+      if (key == console::KeyRight && page.shownFrom + ScreenWidth < longest)
+        page.shownFrom += ScreenWidth;
       if (key == console::KeyLeft && page.shownFrom > 0) page.shownFrom -= ScreenWidth;
       DrawPage(page);
     }
@@ -495,7 +545,8 @@ void ContactPage(console::Console& console, int16_t number, ContactDetails& deta
   PageState state = first == ResultKey ? PageState::ResultDate : PageState::Email;
   while (state != PageState::Left) state = Step(page, state);
   // A pause without its day is no pause.
-  if (details.status == ContactStatus::Pause && details.pauseUntil == 0) details.status = ContactStatus::Active;
+  if (details.status == ContactStatus::Pause && details.pauseUntil == 0)
+    details.status = ContactStatus::Active;
 }
 
 ContactDate TodayOf(console::Console& console) {

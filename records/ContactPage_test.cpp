@@ -23,7 +23,8 @@ using testing_support::TestTerminal;
 // Columns first..last of `row` as code page 437 bytes.
 std::string RowText(const Frame& frame, int row, int first = 1, int last = 80) {
   std::string out;
-  for (int c = first; c <= last; ++c) out += static_cast<char>(frame.cells[row - 1][c - 1].character);
+  for (int c = first; c <= last; ++c)
+    out += static_cast<char>(frame.cells[row - 1][c - 1].character);
   return out;
 }
 
@@ -38,7 +39,8 @@ struct ContactPageTest : ::testing::Test {
   std::map<std::size_t, std::string> emailWithKeysLeft;
 
   ContactPageTest() {
-    details.email = std::string(100, 'j') + ".applications@" + std::string(30, 'x') + ".example.com";
+    details.email =
+        std::string(100, 'j') + ".applications@" + std::string(30, 'x') + ".example.com";
     details.web = "https://careers.example.com/" + std::string(120, 'o') + "/night-shift";
     terminal.onPresent = [this] {
       emailRows.push_back(RowText(terminal.last, 7, 18, 79));
@@ -73,10 +75,12 @@ TEST_F(ContactPageTest, ALongAddressIsEditedWholeAndThePlaceFollowsTheCursor) {
   Open(true);
   const std::string changed = email.substr(0, email.size() - 3) + "org";
   EXPECT_EQ(emailWithKeysLeft.at(afterEnd), "\x11" + email.substr(email.size() - 59) + "  ");
-  EXPECT_EQ(emailWithKeysLeft.at(afterEnd - 6), "\x11" + changed.substr(changed.size() - 59) + "  ");
+  EXPECT_EQ(emailWithKeysLeft.at(afterEnd - 6),
+            "\x11" + changed.substr(changed.size() - 59) + "  ");
   EXPECT_EQ(emailWithKeysLeft.at(afterEnd - 7), " " + changed.substr(0, 60) + "\x10");  // Home
   EXPECT_EQ(details.email, changed);
-  EXPECT_EQ(details.web, "https://careers.example.com/" + std::string(120, 'o') + "/night-shift/apply");
+  EXPECT_EQ(details.web,
+            "https://careers.example.com/" + std::string(120, 'o') + "/night-shift/apply");
   // Once left, shown from its start with the mark that more follows; the
   // web address as it is edited, its end in the place.
   EXPECT_EQ(emailRows.back(), " " + changed.substr(0, 60) + "\x10");
@@ -85,7 +89,8 @@ TEST_F(ContactPageTest, ALongAddressIsEditedWholeAndThePlaceFollowsTheCursor) {
 
 TEST_F(ContactPageTest, AnAddressTypedLongerThanItsPlaceIsKeptWhole) {
   details = ContactDetails{};
-  const std::string typed = "www.example.org/jobs/2027/spring/openings/night-shift/machinist/apply-here-now";
+  const std::string typed =
+      "www.example.org/jobs/2027/spring/openings/night-shift/machinist/apply-here-now";
   terminal.Keys({console::KeyReturn, console::KeyReturn});
   terminal.Type(typed);
   terminal.Keys({console::KeyReturn, DetailsKey});

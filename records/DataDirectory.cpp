@@ -3,14 +3,14 @@
 
 #include <sys/stat.h>
 
-#include "records/ContactDetails.h"
 #include "platform/Leftovers.h"
 #include "platform/PathFacts.h"
+#include "records/ContactDetails.h"
 #include "records/ExtractionCodes.h"
-#include "records/Journal.h"
 #include "records/IndexFiles.h"
-#include "records/Settings.h"
+#include "records/Journal.h"
 #include "records/SetUpRepair.h"
+#include "records/Settings.h"
 #include "text/AsciiCase.h"
 
 namespace records {
@@ -26,7 +26,8 @@ std::string CommandTextOf(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> DataFileNames(const std::string& dataPrefix) {
-  std::vector<std::string> names = {dataPrefix + std::string(EmployerFileName), dataPrefix + std::string(DeletedFileName)};
+  std::vector<std::string> names = {dataPrefix + std::string(EmployerFileName),
+                                    dataPrefix + std::string(DeletedFileName)};
   for (int week = 1; week <= LocalWeeks; ++week) {
     names.push_back(IndexFileName(dataPrefix, IndexKind::LocalIndex, week));
   }
@@ -67,7 +68,8 @@ Prefixes CutPrefixes(std::string_view commandText) {
   std::size_t found = firstWord.rfind(ProgramName);
   if (found == std::string::npos) found = upper.find(ProgramName);
   if (found != std::string::npos) prefixes.loaderPrefix = std::string(commandText.substr(0, found));
-  if (blank != std::string_view::npos) prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
+  if (blank != std::string_view::npos)
+    prefixes.dataPrefix = std::string(commandText.substr(blank + 1));
   return prefixes;
 }
 
@@ -99,7 +101,8 @@ void CutPartialRecord(EmployerStore& store, std::vector<std::string>& notices) {
   if (!store.files.Length(EmployerFileNumber, length)) return;
   const int64_t partial = length % RecordLength;
   if (partial == 0) return;
-  if (store.files.Truncate(EmployerFileNumber, length - partial) && store.files.FlushToDisk(EmployerFileNumber)) {
+  if (store.files.Truncate(EmployerFileNumber, length - partial) &&
+      store.files.FlushToDisk(EmployerFileNumber)) {
     notices.push_back("employer.dat ended in part of a record (" + std::to_string(partial) +
                       " bytes); removed");
   }
@@ -116,12 +119,15 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
     if (::lstat(name.c_str(), &info) != 0) continue;  // absent: made when needed
     if (!S_ISREG(info.st_mode)) {
       return name + " is " + std::string(KindName(info.st_mode)) +
-             ", not a regular file:\nferlint works only on regular files of its own. Move it away and start again.";
+             ", not a regular file:\nferlint works only on regular files of its own. Move it away "
+             "and start again.";
     }
     // The index files follow the first two names.
     const bool index = i >= 2 && i < 2 + LocalWeeks + DistantWeeks + 2;
     if (index && info.st_size > LargestIndexFile) {
-      return name + " is larger than 64 MiB, far more than an index file holds:\nit is not one of ferlint's. Move it away and start again.";
+      return name +
+             " is larger than 64 MiB, far more than an index file holds:\nit is not one of "
+             "ferlint's. Move it away and start again.";
     }
   }
   // The mail folders, and the three folders of each, are folders under
@@ -135,7 +141,8 @@ std::string UnusableDataFile(const std::string& dataPrefix) {
       if (::lstat(shown.c_str(), &info) != 0) continue;  // absent: made when needed
       if (!S_ISDIR(info.st_mode)) {
         return shown + " is " + std::string(KindName(info.st_mode)) +
-               ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.";
+               ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away "
+               "and start again.";
       }
     }
   }
@@ -161,7 +168,8 @@ bool SetUpDataFiles(EmployerStore& store, std::string* refused, std::vector<std:
   if (!JournalWritable(store.files, store.dataPrefix)) {
     // Changes are written in place all the same: without the journal a stop
     // in the middle of one can leave a record half changed.
-    said.push_back(std::string(JournalName) + " cannot be written: a stop may leave a change half made until it can");
+    said.push_back(std::string(JournalName) +
+                   " cannot be written: a stop may leave a change half made until it can");
   }
   CutPartialRecord(store, said);
   SetUpRepairs repairs = RepairAtSetUp(store);

@@ -76,8 +76,9 @@ std::vector<std::string> DataFolderNames(const std::string& dataPrefix);
 // under its own name, never a link (whatever it leads to), a directory, a
 // FIFO, a device or a socket, and an index file must not be larger than
 // LargestIndexFile; every mail folder that exists (DataFolderNames) and its
-// "tmp", "new" and "cur" must be a folder under its own name, not a link. The text (two lines, parted by a line end) names the
-// first file that is not, and what it is. Asks the system without opening anything, so nothing waits.
+// "tmp", "new" and "cur" must be a folder under its own name, not a link. The text (two lines,
+// parted by a line end) names the first file that is not, and what it is. Asks the system without
+// opening anything, so nothing waits.
 std::string UnusableDataFile(const std::string& dataPrefix);
 
 // The set-up of the data files: loads the deleted list, opens

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/Files.h"
-#include <sys/sysmacros.h>
 #include "tests/support/TempDir.h"
 
 namespace records {
@@ -61,12 +61,15 @@ TEST(DataFileKinds, EveryDataFileMustBeARegularFileOfItsOwn) {
     const char* said;
     std::function<bool(const std::string&)> make;
   } kinds[] = {
-      {"is a symbolic link", [&](const std::string& name) {
+      {"is a symbolic link",
+       [&](const std::string& name) {
          return ::symlink((dir.path() / "elsewhere").c_str(), name.c_str()) == 0;
        }},
       {"is a directory", [](const std::string& name) { return ::mkdir(name.c_str(), 0755) == 0; }},
-      {"is a named pipe (FIFO)", [](const std::string& name) { return ::mkfifo(name.c_str(), 0644) == 0; }},
-      {"is a character device", [](const std::string& name) {
+      {"is a named pipe (FIFO)",
+       [](const std::string& name) { return ::mkfifo(name.c_str(), 0644) == 0; }},
+      {"is a character device",
+       [](const std::string& name) {
          return ::mknod(name.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
        }},
   };
@@ -96,8 +99,10 @@ TEST(DataFileKinds, EveryDataFileMustBeARegularFileOfItsOwn) {
   EmployerStore store(files, dir.Prefix());
   std::string refused;
   EXPECT_FALSE(SetUpDataFiles(store, &refused));
-  EXPECT_EQ(refused, dir.Prefix() + "worklog.csv is a named pipe (FIFO), not a regular file:\n"
-                                    "ferlint works only on regular files of its own. Move it away and start again.");
+  EXPECT_EQ(refused,
+            dir.Prefix() +
+                "worklog.csv is a named pipe (FIFO), not a regular file:\n"
+                "ferlint works only on regular files of its own. Move it away and start again.");
   EXPECT_EQ(files.OpenCount(), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "employer.dat"));
   EXPECT_TRUE(codes.empty());
@@ -114,9 +119,11 @@ TEST(DataFileKinds, AMailFolderThatIsNoFolderIsRefused) {
     const char* said;
     std::function<void(const fs::path&)> make;
   } kinds[] = {
-      {"a symbolic link", [&](const fs::path& name) { fs::create_directory_symlink(dir.path() / "elsewhere", name); }},
+      {"a symbolic link",
+       [&](const fs::path& name) { fs::create_directory_symlink(dir.path() / "elsewhere", name); }},
       {"a regular file", [](const fs::path& name) { testing_support::WriteText(name, "x"); }},
-      {"a named pipe (FIFO)", [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); }},
+      {"a named pipe (FIFO)",
+       [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); }},
   };
   for (const char* mail : {"outbox", "sent"}) {
     for (const char* part : {"", "/tmp", "/new", "/cur"}) {
@@ -127,13 +134,15 @@ TEST(DataFileKinds, AMailFolderThatIsNoFolderIsRefused) {
         kind.make(name);
         EXPECT_EQ(UnusableDataFile(dir.Prefix()),
                   name.string() + " is " + kind.said +
-                      ", not a folder:\nferlint keeps its mail only in folders of its own. Move it away and start again.");
+                      ", not a folder:\nferlint keeps its mail only in folders of its own. Move it "
+                      "away and start again.");
         fs::remove_all(dir.path() / mail);
       }
     }
   }
   for (const char* mail : {"outbox", "sent"}) {
-    for (const char* part : {"/tmp", "/new", "/cur"}) fs::create_directories(dir.path() / (std::string(mail) + part));
+    for (const char* part : {"/tmp", "/new", "/cur"})
+      fs::create_directories(dir.path() / (std::string(mail) + part));
   }
   EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
 }
@@ -159,8 +168,9 @@ TEST(DataFileKinds, AnIndexFileBeyondSixtyFourMebibytesIsRefused) {
   EXPECT_EQ(UnusableDataFile(dir.Prefix()), "");
   ASSERT_EQ(::truncate(index.c_str(), LargestIndexFile + 1), 0);
   EXPECT_EQ(UnusableDataFile(dir.Prefix()),
-            index + " is larger than 64 MiB, far more than an index file holds:\n"
-                    "it is not one of ferlint's. Move it away and start again.");
+            index +
+                " is larger than 64 MiB, far more than an index file holds:\n"
+                "it is not one of ferlint's. Move it away and start again.");
 }
 
 }  // namespace

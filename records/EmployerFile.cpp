@@ -39,7 +39,8 @@ std::size_t LastJoined(std::size_t first, std::size_t count, NumberAt numberAt) 
     const int16_t next = numberAt(last + 1);
     const int64_t at = int64_t{next - 1} * RecordLength;
     const int64_t end = int64_t{numberAt(last)} * RecordLength;
-    if (next <= numberAt(last) || at - end >= JoinedGap || at + RecordLength - start > JoinedSpan) break;
+    if (next <= numberAt(last) || at - end >= JoinedGap || at + RecordLength - start > JoinedSpan)
+      break;
     ++last;
   }
   return last;
@@ -85,7 +86,8 @@ class NumberFields {
 std::optional<int16_t> RecordNumberOf(std::string_view field) {
   std::optional<double> value = text::ParseNumberAnswer(field);
   if (!value || field.empty()) return std::nullopt;
-  if (*value != std::floor(*value) || *value < 1.0 || *value > HighestRecordNumber) return std::nullopt;
+  if (*value != std::floor(*value) || *value < 1.0 || *value > HighestRecordNumber)
+    return std::nullopt;
   return static_cast<int16_t>(*value);
 }
 
@@ -93,7 +95,8 @@ std::optional<int16_t> RecordNumberOf(std::string_view field) {
 
 void OpenEmployerFile(EmployerStore& store) {
   platform::FileTable& files = store.files;
-  if (!files.Open(EmployerFileNumber, store.dataPrefix + std::string(EmployerFileName), platform::OpenMode::Random)) {
+  if (!files.Open(EmployerFileNumber, store.dataPrefix + std::string(EmployerFileName),
+                  platform::OpenMode::Random)) {
     return;
   }
   SetRecordCount(store);
@@ -125,7 +128,8 @@ bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
   if (n >= spanFirst_ && n <= spanLast_) {
     if (!spanRead_) return ReadEmployer(store_, n, record);
     const auto at = static_cast<std::size_t>(int64_t{n - spanFirst_} * RecordLength);
-    DecodeEmployerInto(std::span<const uint8_t, RecordLength>(span_.data() + at, RecordLength), record);
+    DecodeEmployerInto(std::span<const uint8_t, RecordLength>(span_.data() + at, RecordLength),
+                       record);
     return true;
   }
   // The span that starts here, found in the list where it goes on from the
@@ -133,7 +137,8 @@ bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
   std::size_t first = next_;
   while (first < numbers_.size() && numbers_[first] != n) ++first;
   if (n < 1 || first == numbers_.size()) return ReadEmployer(store_, n, record);
-  const std::size_t last = LastJoined(first, numbers_.size(), [this](std::size_t k) { return numbers_[k]; });
+  const std::size_t last =
+      LastJoined(first, numbers_.size(), [this](std::size_t k) { return numbers_[k]; });
   spanFirst_ = n;
   spanLast_ = numbers_[last];
   next_ = last + 1;
@@ -145,9 +150,10 @@ bool EmployerReader::Read(int16_t n, EmployerRecord& record) {
   {
     // A failure here is not reported: the span's records are then read
     // one by one, each failure reported as ReadEmployer's.
-    platform::ScopedFailureHandler quiet(store_.files,
-                                         [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
-    spanRead_ = store_.files.ReadAt(EmployerFileNumber, int64_t{spanFirst_ - 1} * RecordLength, span_);
+    platform::ScopedFailureHandler quiet(
+        store_.files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+    spanRead_ =
+        store_.files.ReadAt(EmployerFileNumber, int64_t{spanFirst_ - 1} * RecordLength, span_);
   }
   return Read(n, record);
 }
@@ -190,8 +196,10 @@ bool WriteInPlace(EmployerStore& store, std::span<const NumberedBytes> records) 
     } else {
       changed = now;
       for (std::size_t k = first; k <= last; ++k) {
-        const auto at = static_cast<std::size_t>(int64_t{records[k].number - 1} * RecordLength - start);
-        std::copy(records[k].bytes.begin(), records[k].bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(at));
+        const auto at =
+            static_cast<std::size_t>(int64_t{records[k].number - 1} * RecordLength - start);
+        std::copy(records[k].bytes.begin(), records[k].bytes.end(),
+                  changed.begin() + static_cast<std::ptrdiff_t>(at));
       }
       all = store.files.WriteAt(EmployerFileNumber, start, changed, now) && all;
     }
@@ -233,9 +241,13 @@ bool WriteInEntries(EmployerStore& store, std::span<const NumberedBytes> records
     std::size_t end = done;
     for (; end < records.size(); ++end) {
       if (records[end].number < 1) continue;
-      if (entry.Pieces() > 0 && static_cast<int64_t>(entry.LengthWith(EmployerFileName, length)) > room) break;
-      const int64_t offset = int64_t{records[end].number - 1} * RecordLength + static_cast<int64_t>(first);
-      entry.Add(EmployerFileName, offset, std::span<const uint8_t>(records[end].bytes).subspan(first, length));
+      if (entry.Pieces() > 0 &&
+          static_cast<int64_t>(entry.LengthWith(EmployerFileName, length)) > room)
+        break;
+      const int64_t offset =
+          int64_t{records[end].number - 1} * RecordLength + static_cast<int64_t>(first);
+      entry.Add(EmployerFileName, offset,
+                std::span<const uint8_t>(records[end].bytes).subspan(first, length));
     }
     if (!BeginJournalEntry(store.files, store.dataPrefix, entry)) break;
     if (!WriteAndFlush(store, records.subspan(done, end - done), true)) return false;
@@ -246,24 +258,29 @@ bool WriteInEntries(EmployerStore& store, std::span<const NumberedBytes> records
 
 }  // namespace
 
-bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed) {
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records,
+                    ChangedPart changed) {
   const std::size_t first = std::min<std::size_t>(changed.first, RecordLength);
   const std::size_t length = std::min<std::size_t>(changed.length, RecordLength - first);
   int16_t lowest = 0;
   for (const NumberedBytes& record : records) {
     if (record.number >= 1 && (lowest == 0 || record.number < lowest)) lowest = record.number;
   }
-  if (lowest == 0 || !ReplacesBytes(store, int64_t{lowest - 1} * RecordLength + static_cast<int64_t>(first))) {
+  if (lowest == 0 ||
+      !ReplacesBytes(store, int64_t{lowest - 1} * RecordLength + static_cast<int64_t>(first))) {
     return WriteInPlace(store, records);
   }
   JournalEntry entry;
   for (const NumberedBytes& record : records) {
     if (record.number < 1) continue;
     const int64_t offset = int64_t{record.number - 1} * RecordLength + static_cast<int64_t>(first);
-    entry.Add(EmployerFileName, offset, std::span<const uint8_t>(record.bytes).subspan(first, length));
+    entry.Add(EmployerFileName, offset,
+              std::span<const uint8_t>(record.bytes).subspan(first, length));
   }
-  if (BeginJournalEntry(store.files, store.dataPrefix, entry)) return WriteAndFlush(store, records, true);
-  return WriteInEntries(store, records, first, length, JournalLength(store.files, store.dataPrefix));
+  if (BeginJournalEntry(store.files, store.dataPrefix, entry))
+    return WriteAndFlush(store, records, true);
+  return WriteInEntries(store, records, first, length,
+                        JournalLength(store.files, store.dataPrefix));
 }
 
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule) {
@@ -287,7 +304,8 @@ void TakeRecordNumber(EmployerStore& store) {
 }
 
 bool IsDeleted(const EmployerStore& store, int16_t n) {
-  return std::find(store.deletedList.begin(), store.deletedList.end(), n) != store.deletedList.end();
+  return std::find(store.deletedList.begin(), store.deletedList.end(), n) !=
+         store.deletedList.end();
 }
 
 void MarkDeleted(EmployerStore& store, int16_t n, EmployerRecord& record) {

@@ -107,7 +107,8 @@ struct ChangedPart {
   std::size_t first = 0;
   std::size_t length = RecordLength;
 };
-bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records, ChangedPart changed = {});
+bool WriteEmployers(EmployerStore& store, std::span<const NumberedBytes> records,
+                    ChangedPart changed = {});
 
 // A new record: code "L", week = cycleWeek, every text blank.
 void NewEmployer(EmployerRecord& record, const calendar::ScheduleNumbers& schedule);

@@ -105,7 +105,8 @@ TEST_F(EmployerFileTest, OpeningCreatesTheFileAndRecordsGoToTheirSlots) {
 
   const std::vector<uint8_t> onDisk = ReadBytes(File("employer.dat"));
   ASSERT_EQ(onDisk.size(), 2u * 343);
-  EXPECT_EQ(std::vector<uint8_t>(onDisk.begin() + 343, onDisk.begin() + 346), (std::vector<uint8_t>{'D', 12, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(onDisk.begin() + 343, onDisk.begin() + 346),
+            (std::vector<uint8_t>{'D', 12, 0}));
 
   EmployerStore again(files, dir.Prefix());
   OpenEmployerFile(again);
@@ -127,12 +128,9 @@ TEST_F(EmployerFileTest, RecordsWrittenTogetherLeaveWhatWritingThemOneByOneLeave
     const char* name;
     std::vector<int16_t> numbers;
   } cases[] = {
-      {"neighbours", {2, 3, 5, 9}},
-      {"far apart", {1, 30, 60}},
-      {"back and forth", {5, 3, 4, 9, 8}},
-      {"twice", {7, 7, 8}},
-      {"past the end", {199, 201, 202, 205}},
-      {"more than one write takes", {}},
+      {"neighbours", {2, 3, 5, 9}},           {"far apart", {1, 30, 60}},
+      {"back and forth", {5, 3, 4, 9, 8}},    {"twice", {7, 7, 8}},
+      {"past the end", {199, 201, 202, 205}}, {"more than one write takes", {}},
   };
   for (int16_t n = 1; n <= 200; ++n) cases[5].numbers.push_back(n);
   for (const Case& c : cases) {
@@ -157,7 +155,8 @@ TEST_F(EmployerFileTest, RecordsWrittenTogetherLeaveWhatWritingThemOneByOneLeave
     OpenEmployerFile(store);
     EXPECT_TRUE(WriteEmployers(store, records)) << c.name;
     CloseEmployerFile(store);
-    EXPECT_EQ(ReadBytes(File("employer.dat")), ReadBytes(oneByOne.path() / "employer.dat")) << c.name;
+    EXPECT_EQ(ReadBytes(File("employer.dat")), ReadBytes(oneByOne.path() / "employer.dat"))
+        << c.name;
   }
   EXPECT_TRUE(codes.empty());
 }
@@ -224,7 +223,8 @@ TEST_F(EmployerFileTest, RecordsThatCannotBeReadTogetherAreReportedOneByOne) {
   int opened = -1;
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
     std::error_code error;
-    if (fs::read_symlink(entry.path(), error) == fs::canonical(File("employer.dat"))) opened = std::stoi(entry.path().filename());
+    if (fs::read_symlink(entry.path(), error) == fs::canonical(File("employer.dat")))
+      opened = std::stoi(entry.path().filename());
   }
   ASSERT_GE(opened, 0);
   int ends[2];

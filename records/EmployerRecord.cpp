@@ -43,7 +43,8 @@ RecordBytes EncodeEmployer(const EmployerRecord& record) {
     const auto size = static_cast<std::size_t>(width);
     const std::size_t kept = std::min(field.size(), size);
     std::copy_n(field.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + kept), size - kept, uint8_t{' '});
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + kept), size - kept,
+                uint8_t{' '});
     offset += size;
   });
   return bytes;

@@ -109,8 +109,8 @@ std::vector<SearchEntry> ReadSearchList(EmployerStore& store) {
     piece.assign(static_cast<std::size_t>(n) * RecordLength, 0);
     if (store.files.ReadAt(EmployerFileNumber, int64_t{first - 1} * RecordLength, piece)) {
       for (int i = 0; i < n; ++i) {
-        const std::span<const uint8_t, RecordLength> bytes(piece.data() + std::size_t(i) * RecordLength,
-                                                           RecordLength);
+        const std::span<const uint8_t, RecordLength> bytes(
+            piece.data() + std::size_t(i) * RecordLength, RecordLength);
         Keep(entries, store, static_cast<int16_t>(first + i), DecodeEmployer(bytes));
       }
       continue;
@@ -133,14 +133,15 @@ std::vector<SearchEntry> ReadSearchList(EmployerStore& store) {
     std::vector<std::optional<OwnedContact>> contacts = ReadCurrentContacts(store, numbers);
     for (std::size_t k = 0; k < numbers.size(); ++k) {
       SearchEntry& entry = entries[at[k]];
-      if (contacts[k] && contacts[k]->owner == entry.owner) AddContactToEntry(entry, contacts[k]->details);
+      if (contacts[k] && contacts[k]->owner == entry.owner)
+        AddContactToEntry(entry, contacts[k]->details);
     }
   }
   return entries;
 }
 
-std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries, std::string_view typed,
-                                     const std::vector<int>& within) {
+std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries,
+                                     std::string_view typed, const std::vector<int>& within) {
   const std::string wanted = text::SearchFold(typed);
   std::vector<int> found;
   for (int i : within) {

@@ -43,8 +43,8 @@ SearchEntry MakeSearchEntry(int16_t number, const EmployerRecord& record);
 
 // Reads records 1..recordCount of the open "employer.dat" in large pieces
 // and keeps those that are not deleted (neither marked nor on the deleted
-// list), with their contact details (one read of "contacts.dat"). A piece that cannot be read is read again record by record; a
-// record whose read fails (the handler chose to go on) is left out.
+// list), with their contact details (one read of "contacts.dat"). A piece that cannot be read is
+// read again record by record; a record whose read fails (the handler chose to go on) is left out.
 std::vector<SearchEntry> ReadSearchList(EmployerStore& store);
 
 // The positions in `entries` of the entries that match `typed`.
@@ -53,7 +53,7 @@ std::vector<int> SearchEntries(const std::vector<SearchEntry>& entries, std::str
 // The same among the positions `within` only: the matches of a text that
 // the search form of `typed` holds (a text typed further matches only
 // where the shorter one did).
-std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries, std::string_view typed,
-                                     const std::vector<int>& within);
+std::vector<int> SearchEntriesWithin(const std::vector<SearchEntry>& entries,
+                                     std::string_view typed, const std::vector<int>& within);
 
 }  // namespace records

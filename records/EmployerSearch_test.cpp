@@ -82,26 +82,25 @@ TEST_F(EmployerSearchTest, MatchesEveryAddressFieldWithoutCaseBlanksOrAccents) {
          Record({"Bob Stone", cafe.c_str(), "Main office", "9 Oak Ave", "Akron OH 44301"}),
          Record({jose.c_str(), "Acme Tools", "Plant B", "1 Mill Rd", "Toledo OH 43604"}),
          Record({"Gone Person", "Acme Gone", "", "", ""}, DeletedMark),
-         Record({"Listed Gone", "Acme Listed", "", "", ""}),
-         Record({"", "", "", "", ""})},
+         Record({"Listed Gone", "Acme Listed", "", "", ""}), Record({"", "", "", "", ""})},
         " 1 \r\n 5 \r\n");
   struct Case {
     std::u32string_view typed;
     std::vector<int> numbers;
   } cases[] = {
-      {U"", {1, 2, 3, 6}},                // empty: every employer in record order
-      {U"acme", {1, 3}},                  // deleted ones (marked, listed) never
-      {U"ACME CORP", {1}},                // case
-      {U"acme corp", {1}},                // a run of blanks in the record
-      {U"  acme     corp ", {1}},         // runs of blanks typed
-      {U"cafe noel", {2}},                // accents in the record
-      {U"CAFÉ", {2}},                     // accents typed
-      {U"jose munoz", {3}},               // personnel
-      {U"plant b", {3}},                  // location
-      {U"oak ave", {2}},                  // address
-      {U"oh 4", {1, 2, 3}},               // city line
-      {U"ann lee acme", {}},              // no match across two fields
-      {U"zebra", {}},                     // the note and history are not searched
+      {U"", {1, 2, 3, 6}},         // empty: every employer in record order
+      {U"acme", {1, 3}},           // deleted ones (marked, listed) never
+      {U"ACME CORP", {1}},         // case
+      {U"acme corp", {1}},         // a run of blanks in the record
+      {U"  acme     corp ", {1}},  // runs of blanks typed
+      {U"cafe noel", {2}},         // accents in the record
+      {U"CAFÉ", {2}},              // accents typed
+      {U"jose munoz", {3}},        // personnel
+      {U"plant b", {3}},           // location
+      {U"oak ave", {2}},           // address
+      {U"oh 4", {1, 2, 3}},        // city line
+      {U"ann lee acme", {}},       // no match across two fields
+      {U"zebra", {}},              // the note and history are not searched
       {U"gone", {}},
       {U"xyz", {}},
   };
@@ -112,7 +111,8 @@ TEST_F(EmployerSearchTest, MatchesEveryAddressFieldWithoutCaseBlanksOrAccents) {
 }
 
 TEST_F(EmployerSearchTest, EntriesHoldWhatTheListShows) {
-  Store({Record({"Ann Lee", "Acme Corp", "Dock 4", "12 Elm St", "Dayton OH 45402"}, 'D')}, " 0 \r\n");
+  Store({Record({"Ann Lee", "Acme Corp", "Dock 4", "12 Elm St", "Dayton OH 45402"}, 'D')},
+        " 0 \r\n");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].number, 1);
   EXPECT_EQ(entries[0].code, 'D');
@@ -152,12 +152,14 @@ TEST(EmployerSearchMatching, FindsWhatAPlainSearchFinds) {
       entries.push_back(entry);
     }
   }
-  std::vector<std::string> wanted = {"a", "b", "\xdb", "ab", "ba", "nn", "aab", "a\xb0", "0.@", "b@0", "yz"};
+  std::vector<std::string> wanted = {"a",   "b",     "\xdb", "ab",  "ba", "nn",
+                                     "aab", "a\xb0", "0.@",  "b@0", "yz"};
   for (const int length : {5, 16, 17, 33}) {
     for (int k = 0; k < 6; ++k) {
       // A piece of a long field, so that it is found at many places.
       const std::string& from = entries[entries.size() - 1 - static_cast<std::size_t>(k)].folded;
-      wanted.push_back(from.substr(static_cast<std::size_t>(k) * 3, static_cast<std::size_t>(length)));
+      wanted.push_back(
+          from.substr(static_cast<std::size_t>(k) * 3, static_cast<std::size_t>(length)));
     }
   }
   wanted.push_back(std::string(71, 'a'));  // longer than every field

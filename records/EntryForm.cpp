@@ -68,7 +68,8 @@ constexpr char Left = text::LeftArrowGlyph;
 const std::array<std::string, 3> KeyHelp = {
     std::string("{") + Right + "} {" + Left + "} move cursor one char ({Ctrl}) {" + Right + "} {" +
         Left + "} move cursor one word {" + Up + "} Previous",
-    std::string("Field {") + Down + "} {Return/Enter} Next Field {Home} start of field {End} end of text",
+    std::string("Field {") + Down +
+        "} {Return/Enter} Next Field {Home} start of field {End} end of text",
     std::string("{Ins} toggle on/off insert mode {Del} Delete current char"),
 };
 
@@ -95,37 +96,67 @@ struct FieldStep {
 };
 
 const std::array<FieldStep, 6> Fields = {{
-    {FormState::Personnel, &EmployerRecord::personnel, AddressWidth, 7, 21,
+    {FormState::Personnel,
+     &EmployerRecord::personnel,
+     AddressWidth,
+     7,
+     21,
      {"Personnel is the person or department that wishes to recieve",
       "applications as indicated by the openings or by rejection letters."},
-     FormState::CityStateZip, FormState::Company},
-    {FormState::Company, &EmployerRecord::company, AddressWidth, 8, 21,
+     FormState::CityStateZip,
+     FormState::Company},
+    {FormState::Company,
+     &EmployerRecord::company,
+     AddressWidth,
+     8,
+     21,
      {"Company is the institution in which you are applying. You shall",
       "increase deliverability as well as reduce the chance of duplicate",
       "records by entering full company names (i.e ABC should be entered as",
       "`American Broadcasting Company'"},
-     FormState::Personnel, FormState::Location},
-    {FormState::Location, &EmployerRecord::location, AddressWidth, 9, 21,
+     FormState::Personnel,
+     FormState::Location},
+    {FormState::Location,
+     &EmployerRecord::location,
+     AddressWidth,
+     9,
+     21,
      {"In Large corporations and companies located in office complexes will",
       "have a Department, Suite, Floor, etc. in addition to an address",
       "that should be entered here, if none leave blank"},
-     FormState::Company, FormState::Address},
-    {FormState::Address, &EmployerRecord::address, AddressWidth, 10, 21,
+     FormState::Company,
+     FormState::Address},
+    {FormState::Address,
+     &EmployerRecord::address,
+     AddressWidth,
+     10,
+     21,
      {"Post Office recognized Address, preferably a street address when ever",
       "possible as it is very easy to refuse mail from a P.O. Box # and",
       "even easier from a newspapers blind box #"},
-     FormState::Location, FormState::CityStateZip},
-    {FormState::CityStateZip, &EmployerRecord::cityStateZip, AddressWidth, 11, 21,
+     FormState::Location,
+     FormState::CityStateZip},
+    {FormState::CityStateZip,
+     &EmployerRecord::cityStateZip,
+     AddressWidth,
+     11,
+     21,
      {"the Post office prefered format is: city, ST 00000-0000",
       "that is the city spelled out, it's Los Angles not L.A. a comma,",
       "the two letter symbol of the state 1 space and the compleate zip",
       "which may or may not include the 4 digit suffex"},
-     FormState::Address, FormState::Note},
-    {FormState::Note, &EmployerRecord::note, NoteWidth, 16, 5,
+     FormState::Address,
+     FormState::Note},
+    {FormState::Note,
+     &EmployerRecord::note,
+     NoteWidth,
+     16,
+     5,
      {"the note field shall be appended to the Mail merge fields I like",
       "like to use it to make a note of it's origin. You may wish to",
       "refer to qualifications or experiences"},
-     FormState::CityStateZip, FormState::FinalQuestion},
+     FormState::CityStateZip,
+     FormState::FinalQuestion},
 }};
 
 struct Form {
@@ -205,8 +236,8 @@ FormState WeekStep(Form& form) {
   Screen& screen = form.console.screen;
   EmployerRecord& record = form.record;
   console::ClearPromptArea(form.console);
-  const bool keepWeek = form.weekFromRecord && HasWeek(record.code) &&
-                        record.week >= 1 && record.week <= HighestWeek(record.code);
+  const bool keepWeek = form.weekFromRecord && HasWeek(record.code) && record.week >= 1 &&
+                        record.week <= HighestWeek(record.code);
   const int16_t storedWeek = record.week;
   if (record.code == LocalCode) {
     record.week = form.schedule.cycleWeek;
@@ -222,13 +253,15 @@ FormState WeekStep(Form& form) {
   } else if (record.code == DistantCode) {
     record.week = form.schedule.weekOfQuarter;
     int16_t suggestedWeek = static_cast<int16_t>(form.schedule.weekOfQuarter + 2);
-    if (suggestedWeek > DistantWeeks) suggestedWeek = static_cast<int16_t>(suggestedWeek - DistantWeeks);
+    if (suggestedWeek > DistantWeeks)
+      suggestedWeek = static_cast<int16_t>(suggestedWeek - DistantWeeks);
     PromptLine(screen, 18,
                "The Default" + text::NumberText(record.week) +
                    "shall be extracted this week. If you have already made");
     PromptLine(screen, 19, "made a non-resume application you may desire the first application to");
-    PromptLine(screen, 20,
-               "be in two weeks" + text::NumberText(suggestedWeek) + "would be the number to enter");
+    PromptLine(
+        screen, 20,
+        "be in two weeks" + text::NumberText(suggestedWeek) + "would be the number to enter");
   } else {
     // Contractors and agencies have no week of their own: it stays as it is.
     return FormState::Personnel;
@@ -260,7 +293,8 @@ FormState WeekRefusedStep(Form& form) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   PromptLine(screen, 18,
-             form.record.code == LocalCode ? "Valid weeks are 1 through 5" : "Valid weeks are 1 through 13");
+             form.record.code == LocalCode ? "Valid weeks are 1 through 5"
+                                           : "Valid weeks are 1 through 13");
   console::Beep(form.console);
   screen.Locate(20, console::PromptLeft);
   screen.Write("Press any key to continue ");
@@ -321,25 +355,15 @@ FormState FinalQuestionStep(Form& form) {
 
 FormState Step(Form& form, FormState state) {
   switch (state) {
-    case FormState::Card:
-      return CardStep(form);
-    case FormState::Code:
-      return CodeStep(form);
-    case FormState::CodeRefused:
-      return CodeRefusedStep(form);
-    case FormState::Week:
-      return WeekStep(form);
-    case FormState::WeekRefused:
-      return WeekRefusedStep(form);
-    case FormState::FinalQuestion:
-      return FinalQuestionStep(form);
-    case FormState::Accepted:
-      return FormState::Returned;
-    case FormState::Rejected:
-      form.number = 0;
-      return FormState::Returned;
-    case FormState::Returned:
-      return FormState::Returned;
+    case FormState::Card: return CardStep(form);
+    case FormState::Code: return CodeStep(form);
+    case FormState::CodeRefused: return CodeRefusedStep(form);
+    case FormState::Week: return WeekStep(form);
+    case FormState::WeekRefused: return WeekRefusedStep(form);
+    case FormState::FinalQuestion: return FinalQuestionStep(form);
+    case FormState::Accepted: return FormState::Returned;
+    case FormState::Rejected: form.number = 0; return FormState::Returned;
+    case FormState::Returned: return FormState::Returned;
     default:
       for (const FieldStep& step : Fields) {
         if (step.state == state) return FieldStepOf(form, step);

@@ -41,7 +41,8 @@ class RecordingTerminal : public TestTerminal {
 
 std::string RowText(const Frame& frame, int row, int first = 1, int last = 80) {
   std::string out;
-  for (int c = first; c <= last; ++c) out += static_cast<char>(frame.cells[row - 1][c - 1].character);
+  for (int c = first; c <= last; ++c)
+    out += static_cast<char>(frame.cells[row - 1][c - 1].character);
   return out;
 }
 
@@ -56,26 +57,20 @@ std::string PlaceOf(const Frame& frame) {
   if (first.starts_with("the program requires")) return "code?";
   if (first.starts_with("Valid weeks")) return "week?";
   switch (frame.cursorRow) {
-    case 5:
-      return frame.cursorColumn < 51 ? "code" : "week";
-    case 7:
-      return "personnel";
-    case 8:
-      return "company";
-    case 9:
-      return "location";
-    case 10:
-      return "address";
-    case 11:
-      return "city";
-    case 16:
-      return "note";
-    default:
-      return "?";
+    case 5: return frame.cursorColumn < 51 ? "code" : "week";
+    case 7: return "personnel";
+    case 8: return "company";
+    case 9: return "location";
+    case 10: return "address";
+    case 11: return "city";
+    case 16: return "note";
+    default: return "?";
   }
 }
 
-std::vector<KeyValue> Returns(int count) { return std::vector<KeyValue>(static_cast<std::size_t>(count), Ret); }
+std::vector<KeyValue> Returns(int count) {
+  return std::vector<KeyValue>(static_cast<std::size_t>(count), Ret);
+}
 
 std::vector<KeyValue> Join(std::initializer_list<std::vector<KeyValue>> parts) {
   std::vector<KeyValue> keys;
@@ -185,7 +180,8 @@ TEST_F(EntryFormTest, KeyHelpCodeHelpAndFieldHelpTexts) {
 
   const Frame& code = frames[0];
   const std::vector<std::string> keyHelp = {
-      "{\x1A} {\x1B} move cursor one char ({Ctrl}) {\x1A} {\x1B} move cursor one word {\x18} Previous",
+      "{\x1A} {\x1B} move cursor one char ({Ctrl}) {\x1A} {\x1B} move cursor one word {\x18} "
+      "Previous",
       "Field {\x19} {Return/Enter} Next Field {Home} start of field {End} end of text",
       "{Ins} toggle on/off insert mode {Del} Delete current char"};
   for (int row = 1; row <= 3; ++row) {
@@ -253,7 +249,8 @@ TEST_F(EntryFormTest, KeyHelpCodeHelpAndFieldHelpTexts) {
 TEST_F(EntryFormTest, WrongCodeIsRefusedAndTheEditStartsFromIt) {
   NewRecord();
   ASSERT_TRUE(Run(Join({{'x', Ret, 'k', 'l', Ret}, Returns(7), {'y'}})));
-  EXPECT_EQ(Visited(), Then(Then({"code", "code", "code?", "code", "code", "week"}, AllFields), {"final"}));
+  EXPECT_EQ(Visited(),
+            Then(Then({"code", "code", "code?", "code", "code", "week"}, AllFields), {"final"}));
   const Frame& refused = terminal.frames[2];
   EXPECT_EQ(PromptRow(refused, 18), "the program requires you enter: L, D, C, or A");
   EXPECT_EQ(PromptRow(refused, 19), "");
@@ -265,7 +262,8 @@ TEST_F(EntryFormTest, WrongCodeIsRefusedAndTheEditStartsFromIt) {
   EXPECT_EQ(terminal.bells, 1);
   const Frame& again = terminal.frames[3];
   EXPECT_EQ(RowText(again, 5, 41, 41), "X");
-  EXPECT_EQ(PromptRow(again, 18), "Default 'L' refers to a local employer in driving distance, reapplied");
+  EXPECT_EQ(PromptRow(again, 18),
+            "Default 'L' refers to a local employer in driving distance, reapplied");
   EXPECT_EQ(record.code, 'L');
 }
 
@@ -274,7 +272,8 @@ TEST_F(EntryFormTest, CodesAreUpperCasedAndContractorsAndAgenciesSkipTheWeek) {
     KeyValue typed;
     char code;
     bool weekStep;
-  } cases[] = {{'d', 'D', true}, {'D', 'D', true}, {'l', 'L', true}, {'c', 'C', false}, {'a', 'A', false}};
+  } cases[] = {
+      {'d', 'D', true}, {'D', 'D', true}, {'l', 'L', true}, {'c', 'C', false}, {'a', 'A', false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     NewRecord(4);
@@ -297,27 +296,37 @@ TEST_F(EntryFormTest, WeekDefaultsAndSuggestions) {
     std::vector<std::string> message;
     std::string editText;
   } cases[] = {
-      {'l', 1, 9,
+      {'l',
+       1,
+       9,
        {"The Default 1 shall be extracted this week. If you have already made",
         "a non-resume application you may enter 5  and it shall be extracted",
         "shall be extracted one month from now."},
        "1 "},
-      {'l', 3, 9,
+      {'l',
+       3,
+       9,
        {"The Default 3 shall be extracted this week. If you have already made",
         "a non-resume application you may enter 2  and it shall be extracted",
         "shall be extracted one month from now."},
        "3 "},
-      {'d', 3, 11,
+      {'d',
+       3,
+       11,
        {"The Default 11 shall be extracted this week. If you have already made",
         "made a non-resume application you may desire the first application to",
         "be in two weeks 13 would be the number to enter"},
        "11 "},
-      {'d', 3, 12,
+      {'d',
+       3,
+       12,
        {"The Default 12 shall be extracted this week. If you have already made",
         "made a non-resume application you may desire the first application to",
         "be in two weeks 1 would be the number to enter"},
        "12 "},
-      {'d', 3, 13,
+      {'d',
+       3,
+       13,
        {"The Default 13 shall be extracted this week. If you have already made",
         "made a non-resume application you may desire the first application to",
         "be in two weeks 2 would be the number to enter"},
@@ -395,7 +404,7 @@ TEST_F(EntryFormTest, WeeksInRangeAreStoredAndShown) {
     std::string shown;
   } cases[] = {
       {'l', 9, {KeyCtrlY, '5', Ret}, 5, " 5 "},
-      {'d', 3, {KeyCtrlY, '1', '3', Ret}, 13, " 13 "},  // both characters of "3 " filled
+      {'d', 3, {KeyCtrlY, '1', '3', Ret}, 13, " 13 "},       // both characters of "3 " filled
       {'d', 3, {KeyCtrlY, '1', '0', '9', Ret}, 10, " 10 "},  // the 9 is refused: no room
       {'d', 12, {KeyCtrlY, '1', Ret}, 1, " 1 "},
   };
@@ -420,17 +429,21 @@ TEST_F(EntryFormTest, MovingAmongTheFields) {
     std::vector<KeyValue> keys;
     Places places;
   } cases[] = {
-      {"Up in Personnel goes to City, State Zip", {KeyUp, KeyUp, Ret, Ret, Ret, 'y'},
+      {"Up in Personnel goes to City, State Zip",
+       {KeyUp, KeyUp, Ret, Ret, Ret, 'y'},
        {"personnel", "city", "address", "city", "note", "final"}},
-      {"Down goes on like Return", {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, 'Y'},
+      {"Down goes on like Return",
+       {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, 'Y'},
        Then(AllFields, {"final"})},
-      {"Up in Company goes back to Personnel", {Ret, KeyUp, KeyUp, Ret, Ret, Ret},
+      {"Up in Company goes back to Personnel",
+       {Ret, KeyUp, KeyUp, Ret, Ret, Ret},
        {"personnel", "company", "personnel", "city", "note", "final"}},
       {"Up in the note goes to City, State Zip", Join({Returns(5), {KeyUp, Ret, Ret, 'y'}}),
        Then(AllFields, {"city", "note", "final"})},
       {"question: other keys write it again, Up to note, Down to Personnel",
        Join({Returns(6), {'x', KeyF1, KeyUp, Ret, KeyDown}, Returns(6), {'y'}}),
-       Then(Then(Then(AllFields, {"final", "final", "final", "note", "final"}), AllFields), {"final"})},
+       Then(Then(Then(AllFields, {"final", "final", "final", "note", "final"}), AllFields),
+            {"final"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -459,7 +472,8 @@ TEST_F(EntryFormTest, AStoredRecordReachesItsWeekAndCodeUpFromPersonnel) {
        Then(Then({"personnel", "week", "week", "week"}, AllFields), {"final"}), 'L', 2},
       {"a week out of range: refused, then the default", 'L',
        Join({{KeyUp, KeyCtrlY, '9', Ret, 'x', Ret}, Returns(6), {'y'}}),
-       Then(Then({"personnel", "week", "week", "week", "week?", "week"}, AllFields), {"final"}), 'L', 3},
+       Then(Then({"personnel", "week", "week", "week", "week?", "week"}, AllFields), {"final"}),
+       'L', 3},
       {"up again to the code; a code kept keeps the week", 'L',
        Join({{KeyUp, KeyUp, Ret, Ret}, Returns(6), {'y'}}),
        Then(Then({"personnel", "week", "code", "week"}, AllFields), {"final"}), 'L', 5},
@@ -468,7 +482,8 @@ TEST_F(EntryFormTest, AStoredRecordReachesItsWeekAndCodeUpFromPersonnel) {
        Then(Then({"personnel", "week", "code", "code", "week"}, AllFields), {"final"}), 'D', 11},
       {"a wrong code is refused as for a new record", 'L',
        Join({{KeyUp, KeyUp, 'x', Ret, 'q', 'c', Ret}, Returns(6), {'y'}}),
-       Then(Then({"personnel", "week", "code", "code", "code?", "code", "code"}, AllFields), {"final"}),
+       Then(Then({"personnel", "week", "code", "code", "code?", "code", "code"}, AllFields),
+            {"final"}),
        'C', 5},
       {"a contractor goes straight to the code", 'C', Join({{KeyUp, Ret}, Returns(6), {'y'}}),
        Then(Then({"personnel", "code"}, AllFields), {"final"}), 'C', 5},
@@ -500,7 +515,8 @@ TEST_F(EntryFormTest, FinalAnswersAcceptOrRejectAndRejectKeepsTheEdits) {
     SCOPED_TRACE(c.key);
     EditedRecord();
     number = 12;
-    ASSERT_TRUE(Run(Join({{KeyCtrlY, 'B', 'o', 'b', Ret, Ret, Ret, Ret, Ret}, {'!', Ret}, {c.key}})));
+    ASSERT_TRUE(
+        Run(Join({{KeyCtrlY, 'B', 'o', 'b', Ret, Ret, Ret, Ret, Ret}, {'!', Ret}, {c.key}})));
     EXPECT_EQ(number, c.number);
     EXPECT_EQ(record.personnel, FitField("Bob", AddressWidth));
     EXPECT_EQ(record.note, FitField("!", NoteWidth));
@@ -511,7 +527,8 @@ TEST_F(EntryFormTest, FinalAnswersAcceptOrRejectAndRejectKeepsTheEdits) {
 TEST_F(EntryFormTest, EscInAFieldRestoresItAndStaysInTheForm) {
   EditedRecord();
   ASSERT_TRUE(Run(Join({{'X', 'Y', KeyEsc, KeyEsc, Ret}, Returns(5), {'y'}})));
-  EXPECT_EQ(Visited(), Then({"personnel", "personnel", "personnel", "personnel"}, Then(AllFields, {"final"})));
+  EXPECT_EQ(Visited(),
+            Then({"personnel", "personnel", "personnel", "personnel"}, Then(AllFields, {"final"})));
   EXPECT_EQ(record.personnel, FitField("Jane", AddressWidth));
   EXPECT_EQ(number, 12);
 }

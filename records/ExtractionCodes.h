@@ -19,7 +19,9 @@ constexpr std::string_view ExtractionCodes = "LDCA";
 constexpr int LocalWeeks = 5;     // weeks of the local cycle, 1..5
 constexpr int DistantWeeks = 13;  // weeks of the quarter, 1..13
 
-constexpr bool IsExtractionCode(char code) { return ExtractionCodes.find(code) != std::string_view::npos; }
+constexpr bool IsExtractionCode(char code) {
+  return ExtractionCodes.find(code) != std::string_view::npos;
+}
 
 // True for the codes whose week chooses the list they are filed in.
 constexpr bool HasWeek(char code) { return code == LocalCode || code == DistantCode; }

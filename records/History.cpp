@@ -42,10 +42,13 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 // in 00 may be 2000, which has a 29 February).
 bool IsSlotDate(std::string_view slot) {
   if (slot.size() != static_cast<std::size_t>(HistorySlotWidth) || !IsDigits(slot)) return false;
-  return IsDate(Number(slot.substr(0, 2)), Number(slot.substr(2, 2)), Number(slot.substr(4, 2)) % 4 == 0);
+  return IsDate(Number(slot.substr(0, 2)), Number(slot.substr(2, 2)),
+                Number(slot.substr(4, 2)) % 4 == 0);
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -72,8 +75,8 @@ std::string HistoryExportText(std::string_view history, const platform::Calendar
   std::string text;
   std::size_t kept = 0;  // the length of `text` up to its last slot that is not blank
   for (int k = 0; k < HistorySlots; ++k) {
-    const std::string_view slot = std::string_view(field).substr(static_cast<std::size_t>(k * HistorySlotWidth),
-                                                                 HistorySlotWidth);
+    const std::string_view slot = std::string_view(field).substr(
+        static_cast<std::size_t>(k * HistorySlotWidth), HistorySlotWidth);
     if (k > 0) text += ';';
     if (IsBlank(slot)) continue;
     if (!IsSlotDate(slot)) {
@@ -132,7 +135,8 @@ std::optional<std::string> HistoryFromText(std::string_view text, std::string& w
     const std::string_view slot = slots.substr(k, HistorySlotWidth);
     if (IsBlank(slot) && slot.size() == static_cast<std::size_t>(HistorySlotWidth)) continue;
     if (!IsSlotDate(slot)) {
-      why = "\"" + std::string(Trimmed(slot)) + "\" is neither a date as 2027-01-07 nor a slot ddmmyy";
+      why = "\"" + std::string(Trimmed(slot)) +
+            "\" is neither a date as 2027-01-07 nor a slot ddmmyy";
       return std::nullopt;
     }
   }
@@ -147,7 +151,9 @@ bool HistoryHolds(const EmployerRecord& record, std::string_view slot) {
   const std::string history = FitField(record.history, HistoryWidth);
   const std::string wanted = FitField(slot, HistorySlotWidth);
   for (int k = 0; k < HistorySlots; ++k) {
-    if (history.compare(static_cast<std::size_t>(k * HistorySlotWidth), HistorySlotWidth, wanted) == 0) return true;
+    if (history.compare(static_cast<std::size_t>(k * HistorySlotWidth), HistorySlotWidth, wanted) ==
+        0)
+      return true;
   }
   return false;
 }

@@ -20,7 +20,9 @@ TEST(HistorySlotOf, DayMonthAndTheYearsLastTwoDigits) {
     platform::CalendarDate date;
     const char* slot;
   } cases[] = {
-      {{12, 5, 2026}, "051226"}, {{1, 1, 2000}, "010100"}, {{7, 31, 1987}, "310787"},
+      {{12, 5, 2026}, "051226"},
+      {{1, 1, 2000}, "010100"},
+      {{7, 31, 1987}, "310787"},
       {{10, 9, 2105}, "091005"},
   };
   for (const Case& c : cases) EXPECT_EQ(HistorySlotOf(c.date), c.slot);
@@ -42,13 +44,16 @@ TEST(PutInHistory, TheNewDateComesFirstAndSlotTenFallsOff) {
   } cases[] = {
       {"blank", std::string(60, ' '), "051226" + std::string(54, ' '), true},
       {"full", Numbered(), "051226" + Numbered().substr(0, 54), true},
-      {"the same day again", "051226" + Numbered().substr(6), "051226" + Numbered().substr(6), false},
-      {"the day before", "041226" + std::string(54, ' '), "051226041226" + std::string(48, ' '), true},
+      {"the same day again", "051226" + Numbered().substr(6), "051226" + Numbered().substr(6),
+       false},
+      {"the day before", "041226" + std::string(54, ' '), "051226041226" + std::string(48, ' '),
+       true},
       // A later date before it (a clock that was ahead): today is not
       // written twice.
-      {"today further back only", "200527051226" + std::string(48, ' '), "200527051226" + std::string(48, ' '),
-       false},
-      {"today in the last slot", Numbered().substr(0, 54) + "051226", Numbered().substr(0, 54) + "051226", false},
+      {"today further back only", "200527051226" + std::string(48, ' '),
+       "200527051226" + std::string(48, ' '), false},
+      {"today in the last slot", Numbered().substr(0, 54) + "051226",
+       Numbered().substr(0, 54) + "051226", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +76,9 @@ TEST(PutInHistory, TheCardShowsTheSlotsWritten) {
   PutInHistory(record, HistorySlotOf({12, 5, 2026}));
   int16_t number = 4;
   RecordCard(console, number, record);
-  EXPECT_EQ(console.screen.Text(13, 10, 45), "05/Dec/26 - 28/Nov/26 -   /??" "?/   - ");
+  EXPECT_EQ(console.screen.Text(13, 10, 45),
+            "05/Dec/26 - 28/Nov/26 -   /??"
+            "?/   - ");
 }
 
 // The history as the export writes it (ISO dates that spreadsheets keep as

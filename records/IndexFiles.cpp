@@ -17,12 +17,14 @@ namespace {
 // (for appending), if it has one: the numbers after it stay whole.
 void CutOpenHalfEntry(platform::FileTable& files) {
   int64_t length = 0;
-  if (files.Length(IndexFileNumber, length) && length % 2 != 0) files.Truncate(IndexFileNumber, length - 1);
+  if (files.Length(IndexFileNumber, length) && length % 2 != 0)
+    files.Truncate(IndexFileNumber, length - 1);
 }
 
 // Appends one list to its file: open, one write of every number, close.
 // Returns whether all of it was written.
-bool AppendList(platform::FileTable& files, const std::string& name, const std::vector<int16_t>& list) {
+bool AppendList(platform::FileTable& files, const std::string& name,
+                const std::vector<int16_t>& list) {
   if (list.empty()) return true;
   std::vector<uint8_t> bytes(list.size() * 2);
   for (std::size_t i = 0; i < list.size(); ++i) PutInt16(&bytes[2 * i], list[i]);
@@ -60,7 +62,8 @@ std::optional<IndexPlace> IndexPlaceOf(const EmployerRecord& record) {
 std::vector<IndexPlace> AllIndexPlaces() {
   std::vector<IndexPlace> places;
   for (int week = 1; week <= LocalWeeks; ++week) places.push_back({IndexKind::LocalIndex, week});
-  for (int week = 1; week <= DistantWeeks; ++week) places.push_back({IndexKind::DistantIndex, week});
+  for (int week = 1; week <= DistantWeeks; ++week)
+    places.push_back({IndexKind::DistantIndex, week});
   places.push_back({IndexKind::AgencyIndex, 0});
   places.push_back({IndexKind::ContractorIndex, 0});
   return places;
@@ -80,18 +83,21 @@ std::optional<IndexPlace> IndexPlaceOf(char code, int16_t week) {
   }
 }
 
-void AppendIndexEntries(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers) {
+void AppendIndexEntries(const EmployerStore& store, IndexPlace place,
+                        const std::vector<int16_t>& numbers) {
   AppendList(store.files, IndexFileName(store.dataPrefix, place.kind, place.week), numbers);
 }
 
-bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers) {
+bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place,
+                               const std::vector<int16_t>& numbers) {
   platform::FileTable& files = store.files;
   bool failed = false;
   platform::ScopedFailureHandler quiet(files, [&failed](platform::ErrorCode) {
     failed = true;
     return platform::ErrorAction::ContinueNext;
   });
-  return AppendList(files, IndexFileName(store.dataPrefix, place.kind, place.week), numbers) && !failed;
+  return AppendList(files, IndexFileName(store.dataPrefix, place.kind, place.week), numbers) &&
+         !failed;
 }
 
 bool CutHalfEntry(platform::FileTable& files, const std::string& name) {
@@ -107,7 +113,8 @@ bool CutHalfEntry(platform::FileTable& files, const std::string& name) {
 }
 
 void AppendIndexEntry(const EmployerStore& store, int16_t n, const EmployerRecord& record) {
-  if (std::optional<IndexPlace> place = IndexPlaceOf(record)) AppendIndexEntries(store, *place, {n});
+  if (std::optional<IndexPlace> place = IndexPlaceOf(record))
+    AppendIndexEntries(store, *place, {n});
 }
 
 void AddToPendingIndex(PendingIndexLists& lists, int16_t n, const EmployerRecord& record) {
@@ -125,10 +132,12 @@ void FlushPendingIndexLists(const EmployerStore& store, PendingIndexLists& lists
   platform::FileTable& files = store.files;
   const std::string& dataPrefix = store.dataPrefix;
   for (int week = 1; week <= LocalWeeks; ++week) {
-    AppendList(files, IndexFileName(dataPrefix, IndexKind::LocalIndex, week), lists.local[week - 1]);
+    AppendList(files, IndexFileName(dataPrefix, IndexKind::LocalIndex, week),
+               lists.local[week - 1]);
   }
   for (int week = 1; week <= DistantWeeks; ++week) {
-    AppendList(files, IndexFileName(dataPrefix, IndexKind::DistantIndex, week), lists.distant[week - 1]);
+    AppendList(files, IndexFileName(dataPrefix, IndexKind::DistantIndex, week),
+               lists.distant[week - 1]);
   }
   AppendList(files, IndexFileName(dataPrefix, IndexKind::AgencyIndex, 0), lists.agency);
   AppendList(files, IndexFileName(dataPrefix, IndexKind::ContractorIndex, 0), lists.contractor);
@@ -179,7 +188,8 @@ bool ForEachIndexEntry(platform::FileTable& files, int fileNumber,
 
 bool ReadIndexEntries(platform::FileTable& files, int fileNumber, std::vector<int16_t>& entries) {
   std::vector<int16_t> read;
-  if (!ForEachIndexEntry(files, fileNumber, [&read](int16_t n) { read.push_back(n); })) return false;
+  if (!ForEachIndexEntry(files, fileNumber, [&read](int16_t n) { read.push_back(n); }))
+    return false;
   entries = std::move(read);
   return true;
 }
@@ -221,10 +231,11 @@ std::string FileInOwnIndex(const EmployerStore& store, int16_t n, const Employer
   // Read block by block up to the number: a file of any size costs one
   // block of memory.
   bool named = false;
-  const bool read = ScanIndexBlocks(files, IndexFileNumber, [n, &named](std::span<const int16_t> entries) {
-    named = std::find(entries.begin(), entries.end(), n) != entries.end();
-    return !named;
-  });
+  const bool read =
+      ScanIndexBlocks(files, IndexFileNumber, [n, &named](std::span<const int16_t> entries) {
+        named = std::find(entries.begin(), entries.end(), n) != entries.end();
+        return !named;
+      });
   files.Close(IndexFileNumber);
   if (read && !named) AppendList(files, name, {n});
   return "";

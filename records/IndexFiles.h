@@ -13,10 +13,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,7 @@ enum class IndexKind { LocalIndex, DistantIndex, AgencyIndex, ContractorIndex };
 constexpr int IndexFileNumber = 2;
 
 struct PendingIndexLists {
-  std::array<std::vector<int16_t>, LocalWeeks> local;     // cycle weeks 1..5
+  std::array<std::vector<int16_t>, LocalWeeks> local;      // cycle weeks 1..5
   std::array<std::vector<int16_t>, DistantWeeks> distant;  // weeks of the quarter 1..13
   std::vector<int16_t> agency;
   std::vector<int16_t> contractor;
@@ -72,12 +72,14 @@ std::vector<IndexPlace> AllIndexPlaces();
 void AppendIndexEntry(const EmployerStore& store, int16_t n, const EmployerRecord& record);
 
 // Appends the numbers of `numbers` to the index file at `place`, in order.
-void AppendIndexEntries(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers);
+void AppendIndexEntries(const EmployerStore& store, IndexPlace place,
+                        const std::vector<int16_t>& numbers);
 
 // AppendIndexEntries for the set-up's repair, which goes on whatever
 // happens: nothing is reported (the handler is not asked) and nothing is
 // written when the file cannot be opened. False when any was not written.
-bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place, const std::vector<int16_t>& numbers);
+bool AppendIndexEntriesQuietly(const EmployerStore& store, IndexPlace place,
+                               const std::vector<int16_t>& numbers);
 
 // Cuts the stray last byte of the index file `name` when its length is
 // odd (half a number, left by an append cut short). Reports nothing; false

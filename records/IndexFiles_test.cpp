@@ -4,12 +4,10 @@
 #include "records/IndexFiles.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,7 +46,8 @@ struct IndexFilesTest : ::testing::Test {
   fs::path File(const std::string& name) const { return dir.path() / name; }
   std::vector<std::string> FilesInDirectory() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -94,7 +93,8 @@ TEST_F(IndexFilesTest, EachClassGoesToItsFileAndOtherCodesOrWeeksNowhere) {
   AddToPendingIndex(pending, 13, WithCode(DeletedMark, 0));
   AddToPendingIndex(pending, 14, WithCode('l', 1));
   Flush();
-  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"agency", "contract.or", "distant. 13", "local. 5"}));
+  EXPECT_EQ(FilesInDirectory(),
+            (std::vector<std::string>{"agency", "contract.or", "distant. 13", "local. 5"}));
   EXPECT_EQ(Entries("agency"), (std::vector<int16_t>{7}));
   EXPECT_EQ(Entries("contract.or"), (std::vector<int16_t>{8}));
   EXPECT_EQ(Entries("local. 5"), (std::vector<int16_t>{9}));
@@ -107,7 +107,8 @@ TEST_F(IndexFilesTest, EveryByteIsData) {
   AddToPendingIndex(pending, 300, WithCode('L', 1));
   AddToPendingIndex(pending, 32767, WithCode('L', 1));
   Flush();
-  EXPECT_EQ(ReadBytes(File("local. 1")), (std::vector<uint8_t>{5, 0, 26, 0, 26, 0, 44, 1, 255, 127}));
+  EXPECT_EQ(ReadBytes(File("local. 1")),
+            (std::vector<uint8_t>{5, 0, 26, 0, 26, 0, 44, 1, 255, 127}));
   EXPECT_EQ(Entries("local. 1"), (std::vector<int16_t>{5, 26, 26, 300, 32767}));
 }
 
@@ -160,15 +161,15 @@ TEST(BelongsIn, TheFileOfTheRecordsOwnCodeAndWeek) {
     bool belongs;
   } cases[] = {
       {'L', 3, IndexKind::LocalIndex, 3, true},
-      {'L', 3, IndexKind::LocalIndex, 4, false},      // the week changed since
-      {'L', 3, IndexKind::DistantIndex, 3, false},    // the code changed since
+      {'L', 3, IndexKind::LocalIndex, 4, false},    // the week changed since
+      {'L', 3, IndexKind::DistantIndex, 3, false},  // the code changed since
       {'D', 12, IndexKind::DistantIndex, 12, true},
       {'D', 12, IndexKind::LocalIndex, 2, false},
-      {'A', 7, IndexKind::AgencyIndex, 0, true},      // agencies: any week
+      {'A', 7, IndexKind::AgencyIndex, 0, true},  // agencies: any week
       {'C', 0, IndexKind::ContractorIndex, 0, true},
       {'C', 0, IndexKind::AgencyIndex, 0, false},
       {DeletedMark, 0, IndexKind::LocalIndex, 0, false},
-      {'L', 6, IndexKind::LocalIndex, 6, false},      // no such week
+      {'L', 6, IndexKind::LocalIndex, 6, false},  // no such week
       {'l', 1, IndexKind::LocalIndex, 1, false},
   };
   for (const Case& c : cases) {

@@ -42,21 +42,24 @@ uint64_t CheckValue(std::span<const uint8_t> bytes) {
 // The journal's file number for the moment it is open: a free one.
 int OpenJournal(platform::FileTable& files, const std::string& dataPrefix) {
   const int number = files.FreeNumber();
-  return files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Random) ? number : 0;
+  return files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Random)
+             ? number
+             : 0;
 }
 
 // A file's name read from an entry at `at`, with `following` bytes after it
 // before the entry's end `end`; false when it does not fit or names a file
 // outside the data directory.
-bool ReadName(std::span<const uint8_t> entry, std::size_t& at, std::size_t end, std::size_t following,
-              std::string& name) {
+bool ReadName(std::span<const uint8_t> entry, std::size_t& at, std::size_t end,
+              std::size_t following, std::string& name) {
   if (at + 1 > end) return false;
   const std::size_t length = entry[at++];
   if (length == 0 || at + length + following > end) return false;
   name.assign(reinterpret_cast<const char*>(entry.data() + at), length);
   at += length;
   // Only a file of the data directory itself.
-  return name.find_first_of(std::string_view("/\0", 2)) == std::string::npos && name != "." && name != "..";
+  return name.find_first_of(std::string_view("/\0", 2)) == std::string::npos && name != "." &&
+         name != "..";
 }
 
 // A piece of a group (its offset, then `size` bytes) read from `at`.
@@ -98,7 +101,8 @@ void JournalEntry::Add(std::string_view file, int64_t offset, std::span<const ui
     groupLength_ = bytes.size();
   }
   const uint64_t inGroup = GetUnsigned(bytes_.data() + groupCount_, 4) + 1;
-  for (int i = 0; i < 4; ++i) bytes_[groupCount_ + static_cast<std::size_t>(i)] = static_cast<uint8_t>(inGroup >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes_[groupCount_ + static_cast<std::size_t>(i)] = static_cast<uint8_t>(inGroup >> (8 * i));
   PutUnsigned(bytes_, static_cast<uint64_t>(offset), 8);
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   ++pieces_;
@@ -114,8 +118,10 @@ std::size_t JournalEntry::LengthWith(std::string_view file, std::size_t length) 
 std::span<const uint8_t> JournalEntry::Bytes() {
   if (!finished_) {
     const uint64_t length = bytes_.size() + CheckLength;
-    for (int i = 0; i < 4; ++i) bytes_[9 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(pieces_ >> (8 * i));
-    for (int i = 0; i < 8; ++i) bytes_[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes_[9 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(pieces_ >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      bytes_[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
     PutUnsigned(bytes_, CheckValue(std::span<const uint8_t>(bytes_).subspan(StateOffset + 1)), 8);
     finished_ = true;
   }
@@ -138,7 +144,8 @@ std::optional<std::vector<JournalPiece>> PendingJournalEntry(std::span<const uin
   if (length < HeaderLength + CheckLength || length > journal.size()) return std::nullopt;
   const std::span<const uint8_t> entry = journal.first(static_cast<std::size_t>(length));
   const std::size_t end = entry.size() - CheckLength;
-  if (GetUnsigned(entry.data() + end, 8) != CheckValue(entry.subspan(StateOffset + 1, end - StateOffset - 1))) {
+  if (GetUnsigned(entry.data() + end, 8) !=
+      CheckValue(entry.subspan(StateOffset + 1, end - StateOffset - 1))) {
     return std::nullopt;
   }
   std::vector<JournalPiece> pieces;
@@ -183,7 +190,8 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
   return BeginJournalEntry(files, dataPrefix, entry);
 }
 
-bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry) {
+bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
+                       JournalEntry& entry) {
   // The journal's own failures are not the user's to meet: without it the
   // bytes are written in place all the same.
   bool failed = false;
@@ -200,7 +208,8 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
   const std::span<const uint8_t> bytes = entry.Bytes();
   int64_t length = 0;
   std::vector<uint8_t> padded;
-  if (files.Length(number, length) && length < static_cast<int64_t>(JournalRoom) && bytes.size() < JournalRoom) {
+  if (files.Length(number, length) && length < static_cast<int64_t>(JournalRoom) &&
+      bytes.size() < JournalRoom) {
     padded.assign(bytes.begin(), bytes.end());
     padded.resize(JournalRoom, 0);
   }
@@ -217,7 +226,8 @@ bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix
 }
 
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix) {
-  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  platform::ScopedFailureHandler quiet(
+      files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   const int number = OpenJournal(files, dataPrefix);
   if (number == 0) return;
   const uint8_t done[1] = {Done};
@@ -226,9 +236,11 @@ void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix) 
 }
 
 bool JournalWritable(platform::FileTable& files, const std::string& dataPrefix) {
-  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  platform::ScopedFailureHandler quiet(
+      files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   int number = files.FreeNumber();
-  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input)) return true;
+  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input))
+    return true;
   files.Close(number);
   number = OpenJournal(files, dataPrefix);
   if (number == 0) return false;
@@ -237,9 +249,11 @@ bool JournalWritable(platform::FileTable& files, const std::string& dataPrefix) 
 }
 
 int64_t JournalLength(platform::FileTable& files, const std::string& dataPrefix) {
-  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  platform::ScopedFailureHandler quiet(
+      files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   const int number = files.FreeNumber();
-  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input)) return 0;
+  if (!files.Open(number, dataPrefix + std::string(JournalName), platform::OpenMode::Input))
+    return 0;
   int64_t length = 0;
   if (!files.Length(number, length)) length = 0;
   files.Close(number);
@@ -247,7 +261,8 @@ int64_t JournalLength(platform::FileTable& files, const std::string& dataPrefix)
 }
 
 void SettleJournal(platform::FileTable& files, const std::string& dataPrefix) {
-  platform::ScopedFailureHandler quiet(files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+  platform::ScopedFailureHandler quiet(
+      files, [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
   const std::string path = dataPrefix + std::string(JournalName);
   int number = files.FreeNumber();
   // A journal that is not there has nothing to settle (and is not made).
@@ -257,7 +272,8 @@ void SettleJournal(platform::FileTable& files, const std::string& dataPrefix) {
   if (number == 0) return;
   // Its state byte written again as it is, so that the flush takes it.
   uint8_t state[1] = {0};
-  if (files.ReadAt(number, StateOffset, state) && files.WriteAt(number, StateOffset, state)) files.FlushToDisk(number);
+  if (files.ReadAt(number, StateOffset, state) && files.WriteAt(number, StateOffset, state))
+    files.FlushToDisk(number);
   files.Discard(number);
 }
 

@@ -123,15 +123,16 @@ bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPref
                          std::span<const JournalPiece> pieces, InPlace inPlace);
 // The same for an entry already built.
 template <typename InPlace>
-bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry,
-                         InPlace inPlace);
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
+                         JournalEntry& entry, InPlace inPlace);
 
 // Puts `pieces` (or `entry`) in the journal, flushed to disk; false
 // (nothing reported) when it could not be written. Used by
 // WriteThroughJournal.
 bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
                        std::span<const JournalPiece> pieces);
-bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry);
+bool BeginJournalEntry(platform::FileTable& files, const std::string& dataPrefix,
+                       JournalEntry& entry);
 // Marks the journal's entry done: its state byte, with no flush (an entry
 // written again after a power cut writes bytes that are already there).
 void EndJournalEntry(platform::FileTable& files, const std::string& dataPrefix);
@@ -155,8 +156,8 @@ inline constexpr std::size_t JournalRoom = 64 * 1024;
 void SettleJournal(platform::FileTable& files, const std::string& dataPrefix);
 
 template <typename InPlace>
-bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix, JournalEntry& entry,
-                         InPlace inPlace) {
+bool WriteThroughJournal(platform::FileTable& files, const std::string& dataPrefix,
+                         JournalEntry& entry, InPlace inPlace) {
   const bool journalled = BeginJournalEntry(files, dataPrefix, entry);
   const bool written = inPlace();
   if (journalled && written) EndJournalEntry(files, dataPrefix);

@@ -46,7 +46,8 @@ std::vector<uint8_t> SinglePieceEntry(const std::vector<JournalPiece>& pieces) {
     out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
   }
   const uint64_t length = out.size() + 8;
-  for (int i = 0; i < 8; ++i) out[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    out[13 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
   uint64_t hash = 14695981039346656037ull;
   for (std::size_t i = 9; i < out.size(); ++i) {
     hash ^= out[i];
@@ -64,17 +65,18 @@ TEST(Journal, EntryBytesAreLaidOutAsDocumented) {
   const std::vector<uint8_t> bytes = JournalEntryBytes(pieces);
   const std::vector<uint8_t> groups = {
       0, 2, 'a', 'b', 2, 0, 0, 0, 2, 0, 0, 0,  // "ab", pieces of 2 bytes, 2 of them
-      2, 1, 0, 0, 0, 0, 0, 0, 9, 8,            // at 0x0102
-      3, 2, 0, 0, 0, 0, 0, 0, 7, 6,            // at 0x0203
+      2, 1, 0,   0,   0, 0, 0, 0, 9, 8,        // at 0x0102
+      3, 2, 0,   0,   0, 0, 0, 0, 7, 6,        // at 0x0203
       0, 2, 'a', 'b', 1, 0, 0, 0, 1, 0, 0, 0,  // "ab", 1 byte, 1 of them
-      5, 0, 0, 0, 0, 0, 0, 0, 1,               // at 5
-      0, 1, 'c', 1, 0, 0, 0, 1, 0, 0, 0,       // "c", 1 byte, 1 of them
-      6, 0, 0, 0, 0, 0, 0, 0, 2,               // at 6
+      5, 0, 0,   0,   0, 0, 0, 0, 1,           // at 5
+      0, 1, 'c', 1,   0, 0, 0, 1, 0, 0, 0,     // "c", 1 byte, 1 of them
+      6, 0, 0,   0,   0, 0, 0, 0, 2,           // at 6
   };
   ASSERT_EQ(bytes.size(), 21u + groups.size() + 8);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "FJOURNAL");
   EXPECT_EQ(bytes[8], 1);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 9, bytes.begin() + 13), (std::vector<uint8_t>{4, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 9, bytes.begin() + 13),
+            (std::vector<uint8_t>{4, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 13, bytes.begin() + 21),
             (std::vector<uint8_t>{static_cast<uint8_t>(bytes.size()), 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 21, bytes.end() - 8), groups);
@@ -117,7 +119,8 @@ TEST(Journal, OnlyAWholeEntryNotDoneIsPending) {
   // A name that leads out of the data directory is never written.
   for (const char* name : {"../employer.dat", "/etc/x", ".."}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(PendingJournalEntry(JournalEntryBytes(std::vector<JournalPiece>{{name, 0, {1}}})).has_value());
+    EXPECT_FALSE(PendingJournalEntry(JournalEntryBytes(std::vector<JournalPiece>{{name, 0, {1}}}))
+                     .has_value());
   }
 }
 
@@ -163,7 +166,8 @@ TEST_F(JournalSetUp, AnEntryNotDoneIsCompleted) {
     std::vector<uint8_t> torn = BytesOf({Named("Old One"), Named("Old Two"), Named("Old Three")});
     std::copy(newTwo.begin(), newTwo.begin() + 100, torn.begin() + 343);
     WriteBytes(data.dir.path() / "employer.dat", torn);
-    const std::vector<uint8_t> entry = earlier ? SinglePieceEntry(pieces) : JournalEntryBytes(pieces);
+    const std::vector<uint8_t> entry =
+        earlier ? SinglePieceEntry(pieces) : JournalEntryBytes(pieces);
     WriteBytes(Journal(), entry);
     std::vector<std::string> notices;
     ASSERT_TRUE(SetUpDataFiles(store, nullptr, &notices));
@@ -189,8 +193,8 @@ TEST_F(JournalSetUp, AnEntryNotDoneIsCompleted) {
 TEST_F(JournalSetUp, AnEntryCutShortIsLeftAlone) {
   data.Write({}, {Named("Old One"), Named("Old Two")});
   const RecordBytes newTwo = EncodeEmployer(Named("New Two"));
-  std::vector<uint8_t> before = JournalEntryBytes(std::vector<JournalPiece>{
-      {"employer.dat", 0, std::vector<uint8_t>(686, 'o')}});
+  std::vector<uint8_t> before = JournalEntryBytes(
+      std::vector<JournalPiece>{{"employer.dat", 0, std::vector<uint8_t>(686, 'o')}});
   before[8] = 0;
   std::vector<uint8_t> entry = JournalEntryBytes(std::vector<JournalPiece>{
       {"employer.dat", 343, std::vector<uint8_t>(newTwo.begin(), newTwo.end())}});
@@ -200,7 +204,8 @@ TEST_F(JournalSetUp, AnEntryCutShortIsLeftAlone) {
   std::vector<std::string> notices;
   ASSERT_TRUE(SetUpDataFiles(store, nullptr, &notices));
   CloseEmployerFile(store);
-  EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"), BytesOf({Named("Old One"), Named("Old Two")}));
+  EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"),
+            BytesOf({Named("Old One"), Named("Old Two")}));
   EXPECT_EQ(ReadBytes(Journal()), journal);
   EXPECT_TRUE(notices.empty());
   EXPECT_TRUE(codes.empty());
@@ -231,8 +236,10 @@ TEST_F(JournalSetUp, RecordWritesLeaveTheJournalDone) {
     }
     // One record's history only: the entry holds that part of it alone.
     NumberedBytes one{1, EncodeEmployer(Named("New One"))};
-    std::fill(one.bytes.begin() + HistoryOffset, one.bytes.begin() + HistoryOffset + HistoryWidth, '1');
-    EXPECT_TRUE(WriteEmployers(store, std::span<const NumberedBytes>(&one, 1), {HistoryOffset, HistoryWidth}));
+    std::fill(one.bytes.begin() + HistoryOffset, one.bytes.begin() + HistoryOffset + HistoryWidth,
+              '1');
+    EXPECT_TRUE(WriteEmployers(store, std::span<const NumberedBytes>(&one, 1),
+                               {HistoryOffset, HistoryWidth}));
     if (!journalBlocked) {
       std::vector<uint8_t> pending = ReadBytes(Journal());
       ASSERT_GT(pending.size(), 8u);
@@ -240,13 +247,16 @@ TEST_F(JournalSetUp, RecordWritesLeaveTheJournalDone) {
       pending[8] = 1;
       const auto pieces = PendingJournalEntry(pending);
       ASSERT_TRUE(pieces.has_value()) << "the shorter entry is not read over the longer one's end";
-      EXPECT_EQ(*pieces, (std::vector<JournalPiece>{
-                             {"employer.dat", static_cast<int64_t>(HistoryOffset), std::vector<uint8_t>(HistoryWidth, '1')}}));
+      EXPECT_EQ(*pieces,
+                (std::vector<JournalPiece>{{"employer.dat", static_cast<int64_t>(HistoryOffset),
+                                            std::vector<uint8_t>(HistoryWidth, '1')}}));
     }
     EXPECT_TRUE(WriteEmployer(store, 3, Named("New Three")));
     CloseEmployerFile(store);
-    std::vector<uint8_t> expected = BytesOf({Named("New One"), Named("New Two"), Named("New Three")});
-    std::fill(expected.begin() + HistoryOffset, expected.begin() + HistoryOffset + HistoryWidth, '1');
+    std::vector<uint8_t> expected =
+        BytesOf({Named("New One"), Named("New Two"), Named("New Three")});
+    std::fill(expected.begin() + HistoryOffset, expected.begin() + HistoryOffset + HistoryWidth,
+              '1');
     EXPECT_EQ(ReadBytes(data.dir.path() / "employer.dat"), expected);
     EXPECT_TRUE(fs::exists(Journal()));
     EXPECT_TRUE(codes.empty());
@@ -311,7 +321,8 @@ TEST_F(JournalSetUp, AJournalThatCannotBeWrittenIsSaidAtSetUp) {
   struct Writable {
     fs::path path;
     ~Writable() {
-      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) ADD_FAILURE() << "chattr -i";
+      if (std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+        ADD_FAILURE() << "chattr -i";
     }
   } writable{Journal()};
   const std::vector<std::string> said = {

@@ -24,8 +24,7 @@ namespace {
 using console::WriteAt;
 
 constexpr std::array<std::string_view, 13> MonthNames = {
-    "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr int HistorySlotWidth = 6;
 constexpr int SlotsPerRow = 5;
@@ -81,7 +80,8 @@ void RecordCard(console::Console& console, int16_t number, const EmployerRecord&
   for (int line = 0; line < 2; ++line) {
     screen.Locate(13 + line, 10);
     for (int k = 0; k < SlotsPerRow; ++k) {
-      const std::size_t start = static_cast<std::size_t>((line * SlotsPerRow + k) * HistorySlotWidth);
+      const std::size_t start =
+          static_cast<std::size_t>((line * SlotsPerRow + k) * HistorySlotWidth);
       const std::string_view slot =
           start < history.size() ? history.substr(start, HistorySlotWidth) : std::string_view();
       screen.Write(HistorySlotText(slot));

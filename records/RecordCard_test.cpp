@@ -13,7 +13,6 @@
 namespace records {
 namespace {
 
-
 // How a slot shows: first "/" month "/" last " - ".
 std::string Shown(const std::string& first, const std::string& month, const std::string& last) {
   return first + "/" + month + "/" + last + " - ";
@@ -40,8 +39,8 @@ struct RecordCardTest : ::testing::Test, testing_support::TestConsole {
     record.location = "0123456789012345678901234567890123456789AB";  // all 42
     record.address = FitField("12 Main St", AddressWidth);
     record.cityStateZip = FitField("Springfield, IL 62701", AddressWidth);
-    record.history = FitField(std::string("120391") + "01 3 5" + "      " + "ab1399" + "  12  " + "9 -1 9",
-                              HistoryWidth);
+    record.history = FitField(
+        std::string("120391") + "01 3 5" + "      " + "ab1399" + "  12  " + "9 -1 9", HistoryWidth);
     record.note = std::string(69, 'n') + "Z";  // all 70
     // Something on the screen before, in other colours.
     screen.SetColour(15, 1);
@@ -56,7 +55,8 @@ struct RecordCardTest : ::testing::Test, testing_support::TestConsole {
     std::vector<Piece> cells(80, Piece{0, " ", 7, 0});
     for (const Piece& piece : pieces) {
       for (std::size_t i = 0; i < piece.text.size(); ++i) {
-        cells[static_cast<std::size_t>(piece.column - 1) + i] = Piece{0, piece.text.substr(i, 1), piece.fg, piece.bg};
+        cells[static_cast<std::size_t>(piece.column - 1) + i] =
+            Piece{0, piece.text.substr(i, 1), piece.fg, piece.bg};
       }
     }
     for (int column = 1; column <= 80; ++column) {
@@ -83,8 +83,9 @@ TEST_F(RecordCardTest, DrawsEveryFieldAtItsPlaceInItsColours) {
   ExpectRow(10, {{5, "Address", 7, 0}, {21, record.address, 9, 6}});
   ExpectRow(11, {{5, "City, State Zip", 7, 0}, {21, record.cityStateZip, 9, 6}});
   const std::string blank = Shown("  ", NoMonth, "  ");
-  ExpectRow(13, {{10, Shown("12", "Mar", "91") + Shown("01", "Mar", " 5") + blank + Shown("ab", NoMonth, "99") +
-                           Shown("  ", "Dec", "  "),
+  ExpectRow(13, {{10,
+                  Shown("12", "Mar", "91") + Shown("01", "Mar", " 5") + blank +
+                      Shown("ab", NoMonth, "99") + Shown("  ", "Dec", "  "),
                   9, 6}});
   ExpectRow(14, {{10, Shown("9 ", NoMonth, " 9") + blank + blank + blank + blank, 9, 6}});
   ExpectRow(16, {{5, record.note, 9, 6}});  // ends in column 74

@@ -55,7 +55,8 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
   std::vector<int16_t> kept;
   kept.reserve(store.deletedList.size());
   for (int16_t n : store.deletedList) {
-    if (n >= 1 && n <= count && marked[static_cast<std::size_t>(n)] && !listed[static_cast<std::size_t>(n)]) {
+    if (n >= 1 && n <= count && marked[static_cast<std::size_t>(n)] &&
+        !listed[static_cast<std::size_t>(n)]) {
       listed[static_cast<std::size_t>(n)] = true;
       kept.push_back(n);
     } else {
@@ -77,7 +78,8 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
     const std::string name = IndexFileName(store.dataPrefix, places[p].kind, places[p].week);
     const platform::FileKind kind = platform::FileKindOf(name);
     if (kind == platform::FileKind::Missing) continue;
-    if (kind != platform::FileKind::Regular || !files.Open(IndexFileNumber, name, platform::OpenMode::Input)) {
+    if (kind != platform::FileKind::Regular ||
+        !files.Open(IndexFileNumber, name, platform::OpenMode::Input)) {
       usable[p] = false;
       continue;
     }
@@ -119,9 +121,10 @@ SetUpRepairs RepairAtSetUp(EmployerStore& store) {
     // The set-up goes on: the employers stay unfiled, and are named again
     // at every start until the file can be written.
     repairs.unfiledRecords += static_cast<int>(left);
-    repairs.notices.push_back(shown + " cannot be written: " +
-                              (left == 1 ? std::string("1 employer is") : std::to_string(left) + " employers are") +
-                              " not filed under it until it can be");
+    repairs.notices.push_back(
+        shown + " cannot be written: " +
+        (left == 1 ? std::string("1 employer is") : std::to_string(left) + " employers are") +
+        " not filed under it until it can be");
   }
   return repairs;
 }

@@ -71,7 +71,8 @@ struct SetUpRepairTest : ::testing::Test {
       const std::vector<uint8_t> bytes = ReadBytes(entry.path());
       std::vector<int16_t> entries;
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        entries.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8))));
+        entries.push_back(
+            static_cast<int16_t>(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8))));
       }
       now[name] = entries;
     }
@@ -94,36 +95,59 @@ TEST_F(SetUpRepairTest, WhatAStopLeftIsPutRight) {
     } repairs;
   } cases[] = {
       {"nothing to do",
-       {WithCode('L', 2), Gone, WithCode('A', 0)}, {2},
+       {WithCode('L', 2), Gone, WithCode('A', 0)},
+       {2},
        {{"local. 2", {1}}, {"agency", {3}}},
-       {2}, {{"local. 2", {1}}, {"agency", {3}}}, {0, 0, 0}},
+       {2},
+       {{"local. 2", {1}}, {"agency", {3}}},
+       {0, 0, 0}},
       {"records written, index entries not yet (one file missing, one short)",
-       {WithCode('L', 2), WithCode('L', 2), WithCode('D', 13), WithCode('C', 9)}, {},
+       {WithCode('L', 2), WithCode('L', 2), WithCode('D', 13), WithCode('C', 9)},
+       {},
        {{"local. 2", {1}}},
-       {}, {{"local. 2", {1, 2}}, {"distant. 13", {3}}, {"contract.or", {4}}}, {0, 0, 3}},
+       {},
+       {{"local. 2", {1, 2}}, {"distant. 13", {3}}, {"contract.or", {4}}},
+       {0, 0, 3}},
       {"an entry in another file does not count: a reused slot, a changed week",
-       {WithCode('L', 4), WithCode('D', 1)}, {},
+       {WithCode('L', 4), WithCode('D', 1)},
+       {},
        {{"local. 2", {1}}, {"agency", {2}}},
-       {}, {{"local. 2", {1}}, {"local. 4", {1}}, {"agency", {2}}, {"distant. 1", {2}}}, {0, 0, 2}},
+       {},
+       {{"local. 2", {1}}, {"local. 4", {1}}, {"agency", {2}}, {"distant. 1", {2}}},
+       {0, 0, 2}},
       {"entries beyond the file and below 1 name nobody",
-       {WithCode('L', 1)}, {},
+       {WithCode('L', 1)},
+       {},
        {{"local. 1", {0, -5, 7}}},
-       {}, {{"local. 1", {0, -5, 7, 1}}}, {0, 0, 1}},
+       {},
+       {{"local. 1", {0, -5, 7, 1}}},
+       {0, 0, 1}},
       {"records that belong in no file are left alone",
-       {WithCode('L', 0), WithCode('D', 14), WithCode('x', 1), Gone}, {4},
-       {}, {4}, {}, {0, 0, 0}},
+       {WithCode('L', 0), WithCode('D', 14), WithCode('x', 1), Gone},
+       {4},
+       {},
+       {4},
+       {},
+       {0, 0, 0}},
       {"deleted marks missing from the list are added in record-number order",
-       {Gone, WithCode('L', 1), Gone, Gone}, {3},
+       {Gone, WithCode('L', 1), Gone, Gone},
+       {3},
        {{"local. 1", {2}}},
-       {3, 1, 4}, {{"local. 1", {2}}}, {0, 2, 0}},
+       {3, 1, 4},
+       {{"local. 1", {2}}},
+       {0, 2, 0}},
       {"stale entries are dropped: a live record, beyond the file",
-       {WithCode('L', 1), Gone}, {1, 9, 2},
+       {WithCode('L', 1), Gone},
+       {1, 9, 2},
        {{"local. 1", {1}}},
-       {2}, {{"local. 1", {1}}}, {2, 0, 0}},
+       {2},
+       {{"local. 1", {1}}},
+       {2, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove(entry.path());
     codes.clear();
     Write(c.records, c.deleted, c.before);
     const SetUpRepairs repairs = RunSetUp();
@@ -144,11 +168,14 @@ TEST_F(SetUpRepairTest, ALastRecordCutShortIsFiledWhenItCounts) {
   struct Case {
     std::size_t written;
     Indexes after;
-  } cases[] = {{333, {{"local. 1", {1}}, {"distant. 7", {2}}}}, {172, {{"local. 1", {1}}, {"distant. 7", {2}}}},
-               {171, {{"local. 1", {1}}}}, {41, {{"local. 1", {1}}}}};
+  } cases[] = {{333, {{"local. 1", {1}}, {"distant. 7", {2}}}},
+               {172, {{"local. 1", {1}}, {"distant. 7", {2}}}},
+               {171, {{"local. 1", {1}}}},
+               {41, {{"local. 1", {1}}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove(entry.path());
     Write({WithCode('L', 1), WithCode('D', 7)}, {}, {{"local. 1", {1}}});
     std::vector<uint8_t> bytes = ReadBytes(dir.path() / "employer.dat");
     bytes.resize(RecordLength + c.written);

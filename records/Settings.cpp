@@ -177,8 +177,8 @@ SettingsFile ParseSettings(std::string_view text) {
     } else if (read.kind == Line::Kind::Setting) {
       int& first = setOn[static_cast<std::size_t>(read.key - Keys.data())];
       if (first != 0) {
-        file.problems.push_back({number, Quoted(read.key->name) + " is set before, on line " +
-                                             std::to_string(first)});
+        file.problems.push_back(
+            {number, Quoted(read.key->name) + " is set before, on line " + std::to_string(first)});
         return;
       }
       first = number;
@@ -212,7 +212,9 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
   return out;
 }
 
-std::string SettingsFileName(const std::string& dataPrefix) { return dataPrefix + std::string(SettingsName); }
+std::string SettingsFileName(const std::string& dataPrefix) {
+  return dataPrefix + std::string(SettingsName);
+}
 
 namespace {
 
@@ -220,7 +222,8 @@ enum class SettingsText { Read, Missing, Unreadable };
 
 // The bytes of the settings file of `dataPrefix` in `text` (empty unless
 // Read). Failures other than a missing file go to the table's handler.
-SettingsText ReadSettingsText(platform::FileTable& files, const std::string& dataPrefix, std::string& text) {
+SettingsText ReadSettingsText(platform::FileTable& files, const std::string& dataPrefix,
+                              std::string& text) {
   std::vector<uint8_t> contents;
   bool read = false;
   bool missing = false;
@@ -247,8 +250,9 @@ SettingsFile ReadSettingsFile(platform::FileTable& files, const std::string& dat
   return ParseSettings(text);
 }
 
-bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, std::string_view key,
-                     std::string_view value, std::string_view textWhenMissing) {
+bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix,
+                     std::string_view key, std::string_view value,
+                     std::string_view textWhenMissing) {
   std::string text;
   const SettingsText found = ReadSettingsText(files, dataPrefix, text);
   switch (found) {
@@ -261,7 +265,8 @@ bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, 
   if (changed == text) return true;
   // A file that was not there is made only where none has come meanwhile:
   // one that another program wrote since it was looked for is kept.
-  if (found == SettingsText::Missing) return platform::WriteWholeFile(files, SettingsFileName(dataPrefix), changed, true);
+  if (found == SettingsText::Missing)
+    return platform::WriteWholeFile(files, SettingsFileName(dataPrefix), changed, true);
   return WriteSettingsFile(files, dataPrefix, changed);
 }
 

@@ -103,7 +103,8 @@ bool WriteSettingsFile(platform::FileTable& files, const std::string& dataPrefix
 // comments stay). Where there is no settings file yet, `textWhenMissing`
 // is the text it is set in. False when the file could not be read or
 // written; the old file then stays.
-bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix, std::string_view key,
-                     std::string_view value, std::string_view textWhenMissing);
+bool RememberSetting(platform::FileTable& files, const std::string& dataPrefix,
+                     std::string_view key, std::string_view value,
+                     std::string_view textWhenMissing);
 
 }  // namespace records

@@ -19,19 +19,25 @@ namespace {
 TEST(Settings, LinesOfKeysAndValues) {
   const std::string text =
       "\xEF\xBB\xBF# My details\r\n"
-      "name = Ren\xC3\xA9" "e O'Brien\r\n"
+      "name = Ren\xC3\xA9"
+      "e O'Brien\r\n"
       "\r\n"
       "   # an indented comment\n"
-      "street=12 Stra\xC3\x9F" "e #4\n"
+      "street=12 Stra\xC3\x9F"
+      "e #4\n"
       "\tcity\t=\t  Springfield, IL 62701  \n"
       "email = a=b@example.org\n"
       "phone =\n"
       "date_format = %B %d, %Y";
   const SettingsFile file = ParseSettings(text);
   EXPECT_TRUE(file.problems.empty());
-  EXPECT_EQ(file.settings.name, "Ren\xC3\xA9" "e O'Brien");
+  EXPECT_EQ(file.settings.name,
+            "Ren\xC3\xA9"
+            "e O'Brien");
   // "#" and "=" inside a value are the value's.
-  EXPECT_EQ(file.settings.street, "12 Stra\xC3\x9F" "e #4");
+  EXPECT_EQ(file.settings.street,
+            "12 Stra\xC3\x9F"
+            "e #4");
   EXPECT_EQ(file.settings.city, "Springfield, IL 62701");
   EXPECT_EQ(file.settings.email, "a=b@example.org");
   EXPECT_EQ(file.settings.phone, "");
@@ -43,12 +49,13 @@ TEST(Settings, LinesOfKeysAndValues) {
 TEST(Settings, EveryKeyOfTheProgramIsKnownAndHasItsOwnField) {
   const std::vector<std::string_view> keys = SettingKeys();
   const std::vector<std::string_view> expected = {
-      "name",      "street",      "city",        "email",     "phone",   "letter",
-      "cv",        "date_format", "attach_letter", "send",    "send_pause", "week_starts",
-      "week_minimum", "repeat_rule", "date_order", "country", "label_sheet"};
+      "name",         "street",      "city",          "email",   "phone",      "letter",
+      "cv",           "date_format", "attach_letter", "send",    "send_pause", "week_starts",
+      "week_minimum", "repeat_rule", "date_order",    "country", "label_sheet"};
   EXPECT_EQ(keys, expected);
   std::string text;
-  for (std::string_view key : keys) text += std::string(key) + " = value of " + std::string(key) + "\n";
+  for (std::string_view key : keys)
+    text += std::string(key) + " = value of " + std::string(key) + "\n";
   const SettingsFile file = ParseSettings(text);
   EXPECT_TRUE(file.problems.empty());
   for (std::string_view key : keys) {
@@ -71,7 +78,9 @@ TEST(Settings, EachBadLineIsReportedWithItsNumberAndTheRestIsUsed) {
       {"Name = Ann", "\"Name\" is no setting"},
       {"my name is Ann", "no \"=\" in \"my name is Ann\""},
       {"= Ann", "no key before \"=\" in \"= Ann\""},
-      {"name = Ren\xE9" "e", "not UTF-8 text"},
+      {"name = Ren\xE9"
+       "e",
+       "not UTF-8 text"},
       {"name = Ann\x1b[2J", "a control character in \"name = Ann?[2J\""},
       {"street = 1 Elm Rd", "\"street\" is set before, on line 1"},
       {std::string(21, 'x'), "no \"=\" in \"" + std::string(20, 'x') + "...\""},
@@ -79,7 +88,8 @@ TEST(Settings, EachBadLineIsReportedWithItsNumberAndTheRestIsUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const SettingsFile file = ParseSettings("street = 12 Main St\n# note\n" + c.line + "\r\ncity = Springfield\n");
+    const SettingsFile file =
+        ParseSettings("street = 12 Main St\n# note\n" + c.line + "\r\ncity = Springfield\n");
     ASSERT_EQ(file.problems.size(), 1u);
     EXPECT_EQ(file.problems[0].line, 3);
     EXPECT_EQ(file.problems[0].text, c.problem);
@@ -101,7 +111,8 @@ TEST(Settings, OneSettingSetAnewKeepsTheRestOfTheText) {
        "# label_sheet = Avery 5160\nname = Ann\nlabel_sheet = Avery L7160\n"},
       {"a last line without its end", "name = Ann", "name = Ann\nlabel_sheet = Avery L7160\n"},
       {"an empty text", "", "label_sheet = Avery L7160\n"},
-      {"the first of two", "label_sheet = a\nlabel_sheet = b\n", "label_sheet = Avery L7160\nlabel_sheet = b\n"},
+      {"the first of two", "label_sheet = a\nlabel_sheet = b\n",
+       "label_sheet = Avery L7160\nlabel_sheet = b\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,7 +136,8 @@ TEST(Settings, AMissingFileHoldsEverySettingEmptyAndIsNoFailure) {
   const SettingsFile file = ReadSettingsFile(count.files, dir.Prefix());
   EXPECT_TRUE(count.codes.empty());
   EXPECT_TRUE(file.problems.empty());
-  for (std::string_view key : SettingKeys()) EXPECT_EQ(*SettingValue(file.settings, key), "") << key;
+  for (std::string_view key : SettingKeys())
+    EXPECT_EQ(*SettingValue(file.settings, key), "") << key;
   EXPECT_EQ(count.files.OpenCount(), 0);
 }
 
@@ -152,7 +164,8 @@ TEST(Settings, TheFileIsWrittenWholeAndReadBack) {
   EXPECT_TRUE(count.codes.empty());
   // Only the settings file is in the directory: no new file is left beside it.
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
   EXPECT_EQ(entries, 1);
 }
 
@@ -165,8 +178,10 @@ TEST(Settings, ARememberedSettingNeverReplacesAFileMadeMeanwhile) {
   {
     testing_support::TempDir dir;
     FailureCount count;
-    EXPECT_TRUE(RememberSetting(count.files, dir.Prefix(), "label_sheet", "Avery L7160", "# mine\n"));
-    EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), "# mine\nlabel_sheet = Avery L7160\n");
+    EXPECT_TRUE(
+        RememberSetting(count.files, dir.Prefix(), "label_sheet", "Avery L7160", "# mine\n"));
+    EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"),
+              "# mine\nlabel_sheet = Avery L7160\n");
     std::filesystem::remove(dir.path() / "marrowick.conf");
     std::filesystem::create_symlink(dir.path() / "away.conf", dir.path() / "marrowick.conf");
     EXPECT_FALSE(RememberSetting(count.files, dir.Prefix(), "label_sheet", "Avery L7160", ""));
@@ -186,10 +201,12 @@ TEST(Settings, ARememberedSettingNeverReplacesAFileMadeMeanwhile) {
     return platform::ErrorAction::RetryAfterPrompt;
   });
   EXPECT_FALSE(RememberSetting(files, dir.Prefix(), "label_sheet", "Avery L7160", ""));
-  EXPECT_EQ(codes, (std::vector<platform::ErrorCode>{platform::Error::DiskFull, platform::Error::FileAlreadyExists}));
+  EXPECT_EQ(codes, (std::vector<platform::ErrorCode>{platform::Error::DiskFull,
+                                                     platform::Error::FileAlreadyExists}));
   EXPECT_EQ(testing_support::ReadText(dir.path() / "marrowick.conf"), "name = Ann\n");
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
   EXPECT_EQ(entries, 1);
 }
 

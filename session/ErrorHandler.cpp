@@ -47,7 +47,9 @@ const ErrorRow ErrorTable[] = {
     {2, {"Syntax Error. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"}, Continue},
     {3, {"RETURN without GOSUB. UNRECOVERABLE PROGRAMMERS ERROR"}, End},
     {4, {"Out of DATA. UNRECOVERABLE PROGRAMMERS ERROR"}, End},
-    {5, {"Illegal function call. UNRECOVERABLE PROGRAMMERS ERROR will attemp to continue"}, Continue},
+    {5,
+     {"Illegal function call. UNRECOVERABLE PROGRAMMERS ERROR will attemp to continue"},
+     Continue},
     {6, {"Overflow. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"}, Continue},
     {7, {"Out of memory."}, Continue},
     {9, {"Subscript out of range. UNRECOVERABLE PROGRAMMERS ERROR"}, End},
@@ -76,7 +78,9 @@ const ErrorRow ErrorTable[] = {
     {58, {"file already exists. UNRECOVERABLE FILE ERROR will attempt to continue"}, Continue},
     {59, {"Bad record length. UNRECOVERABLE PROGRAMMERS ERROR"}, End},
     {61, {"disk full. UNRECOVERABLE ERROR"}, End},
-    {62, {"input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"}, Continue},
+    {62,
+     {"input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"},
+     Continue},
     {63, {"bad record number. UNRECOVERABLE PROGRAMMERS ERROR"}, End},
     {64, {"Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"}, Continue},
     {67, {"Too many files. UNRECOVERABLE FILE ERROR will attempt to continue"}, Continue},
@@ -118,7 +122,8 @@ std::vector<std::string> ErrorMessageLines(ErrorCode code) {
             "UNRECOVERABLE ERROR"};
   }
   std::vector<std::string> lines(row->lines.begin(), row->lines.end());
-  if (code == platform::Error::InternalError) lines.insert(lines.end(), ReportAddress.begin(), ReportAddress.end());
+  if (code == platform::Error::InternalError)
+    lines.insert(lines.end(), ReportAddress.begin(), ReportAddress.end());
   return lines;
 }
 
@@ -162,13 +167,16 @@ bool TooLong(const std::string& name) {
 std::vector<std::string> RefusedSentences(const std::string& name) {
   if (const std::optional<platform::LockHolder> holder = platform::FlockHolder(name)) {
     return {"Another copy of ferlint has these files open" +
-                (holder->startedAt.empty() ? std::string() : " (started at " + holder->startedAt + ")") + ".",
+                (holder->startedAt.empty() ? std::string()
+                                           : " (started at " + holder->startedAt + ")") +
+                ".",
             "Only one copy at a time can use them."};
   }
   if (platform::IsFlocked(name)) return {name + " is in use by another program."};
   if (OnReadOnlyDisk(name)) return {name + " is on a disk that may only be read."};
   if (platform::ExaminePath(name).kind == platform::PathKind::Missing) {
-    return {"Files may not be made in the folder " + platform::ParentOf(name) + " (its permissions)."};
+    return {"Files may not be made in the folder " + platform::ParentOf(name) +
+            " (its permissions)."};
   }
   return {name + " may not be read or written (its permissions)."};
 }
@@ -177,7 +185,8 @@ std::string BadNameSentence(const std::string& name) {
   if (name.starts_with("lp:")) return name.substr(3) + " is not a name a print queue can have.";
   if (name.back() == '/') return name + " ends in /, which names a folder, not a file.";
   if (TooLong(name)) return "The name " + name + " is longer than the system allows.";
-  if (platform::ExaminePath(name).resolveError == ELOOP) return name + " leads round a loop of links.";
+  if (platform::ExaminePath(name).resolveError == ELOOP)
+    return name + " leads round a loop of links.";
   return "The system cannot take " + name + " as the name of a file.";
 }
 
@@ -187,12 +196,12 @@ std::vector<std::string> PlainSentences(ErrorCode code, const std::string& name)
   if (name.empty()) return {};
   switch (code) {
     case platform::Error::FileNotFound:
-      if (IsIndexFile(name)) return {"There is no file " + name + ": no employer was ever filed there, nothing to send."};
+      if (IsIndexFile(name))
+        return {"There is no file " + name +
+                ": no employer was ever filed there, nothing to send."};
       return {"There is no file " + name + "."};
-    case platform::Error::PermissionDenied:
-      return RefusedSentences(name);
-    case platform::Error::BadFileName:
-      return {BadNameSentence(name)};
+    case platform::Error::PermissionDenied: return RefusedSentences(name);
+    case platform::Error::BadFileName: return {BadNameSentence(name)};
     case platform::Error::PathNotFound:
       return {"The folder " + platform::ParentOf(name) + " does not exist."};
     case platform::Error::PathFileAccessError:
@@ -201,8 +210,7 @@ std::vector<std::string> PlainSentences(ErrorCode code, const std::string& name)
       if (name.rfind("lp:", 0) != 0) return {"There is no device " + name + "."};
       if (!platform::PrintSystemInstalled()) return {"No print system (CUPS) is installed."};
       return {"The print system has no queue " + name.substr(3) + "."};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -233,7 +241,8 @@ ErrorAction ErrorHandler::Handle(ErrorCode code, const std::string& name) {
   }
   for (const std::string& line : lines) screen.WriteLine(line);
   // The name is the system's text; the screen holds code page 437.
-  for (const std::string& line : PlainSentences(code, name)) screen.WriteLine(text::SystemTextToCp437(line));
+  for (const std::string& line : PlainSentences(code, name))
+    screen.WriteLine(text::SystemTextToCp437(line));
   if (action == ErrorAction::ContinueNext) return action;
   // EndProgram, or a question that nobody can answer.
   End();

@@ -84,8 +84,10 @@ TEST(ErrorActionFor, EachKindOfRow) {
     const char* message;
     ErrorAction action;
   } cases[] = {
-      {53, "file not found UNRECOVERABLE FILE ERROR will attempt to continue", ErrorAction::ContinueNext},
-      {70, "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue", ErrorAction::ContinueNext},
+      {53, "file not found UNRECOVERABLE FILE ERROR will attempt to continue",
+       ErrorAction::ContinueNext},
+      {70, "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue",
+       ErrorAction::ContinueNext},
       {5, "Illegal function call. UNRECOVERABLE PROGRAMMERS ERROR will attemp to continue",
        ErrorAction::ContinueNext},
       {27, "Out of Paper. press RETURN/ENTER when ready", ErrorAction::RetryAfterPrompt},
@@ -104,7 +106,8 @@ TEST_F(ErrorHandlerTest, ContinueWritesAtTheCursorInTheColoursInEffect) {
   screen.Locate(20, 5);
   EXPECT_EQ(handler.Handle(53), ErrorAction::ContinueNext);
   // From column 5 the 64 characters reach column 68; the line end follows.
-  EXPECT_EQ(screen.Text(20, 5, 68), "file not found UNRECOVERABLE FILE ERROR will attempt to continue");
+  EXPECT_EQ(screen.Text(20, 5, 68),
+            "file not found UNRECOVERABLE FILE ERROR will attempt to continue");
   EXPECT_EQ(screen.Text(20, 1, 4), "    ");
   EXPECT_EQ(screen.At(20, 5).foreground, 0);
   EXPECT_EQ(screen.At(20, 5).background, 7);
@@ -119,8 +122,10 @@ TEST_F(ErrorHandlerTest, AFailedOpeningIsNamedInAPlainSentence) {
   const std::string missing = dir.Prefix() + "no such folder/merge.txt";
   screen.Locate(3, 1);
   EXPECT_FALSE(files.Open(3, missing, platform::OpenMode::Output));
-  EXPECT_EQ(screen.Text(3), Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
-  EXPECT_EQ(screen.Text(4, 1, 60), ("The folder " + dir.Prefix() + "no such folder does not exist.").substr(0, 60));
+  EXPECT_EQ(screen.Text(3),
+            Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(4, 1, 60),
+            ("The folder " + dir.Prefix() + "no such folder does not exist.").substr(0, 60));
   EXPECT_EQ(files.FailingName(), "") << "only while the handler is at work";
 
   const int row = screen.Row();
@@ -129,9 +134,15 @@ TEST_F(ErrorHandlerTest, AFailedOpeningIsNamedInAPlainSentence) {
 
   // A name in the system's UTF-8 shows in the screen's code page.
   screen.Clear();
-  EXPECT_FALSE(files.Open(3, dir.Prefix() + "Donn\xC3\xA9" "es/merge.txt", platform::OpenMode::Output));
+  EXPECT_FALSE(files.Open(3,
+                          dir.Prefix() + "Donn\xC3\xA9"
+                                         "es/merge.txt",
+                          platform::OpenMode::Output));
   const std::string shown = screen.Text(2) + screen.Text(3);
-  EXPECT_NE(shown.find("Donn\x82" "es does not exist."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Donn\x82"
+                       "es does not exist."),
+            std::string::npos)
+      << shown;
 }
 
 // The sentences of the codes that have one, and where the name decides.
@@ -146,18 +157,32 @@ TEST(PlainSentences, NamesWhatTheFailureConcerns) {
     std::vector<std::string> sentences;
   } cases[] = {
       {53, prefix + "letter.txt", {"There is no file " + prefix + "letter.txt."}},
-      {53, prefix + "distant. 12", {"There is no file " + prefix + "distant. 12: no employer was ever filed there, nothing to send."}},
-      {53, prefix + "contract.or", {"There is no file " + prefix + "contract.or: no employer was ever filed there, nothing to send."}},
+      {53,
+       prefix + "distant. 12",
+       {"There is no file " + prefix +
+        "distant. 12: no employer was ever filed there, nothing to send."}},
+      {53,
+       prefix + "contract.or",
+       {"There is no file " + prefix +
+        "contract.or: no employer was ever filed there, nothing to send."}},
       {53, prefix + "local. 6", {"There is no file " + prefix + "local. 6."}},
-      {70, prefix + "employer.dat", {prefix + "employer.dat may not be read or written (its permissions)."}},
-      {70, prefix + "merge.txt", {"Files may not be made in the folder " + dir.path().string() + " (its permissions)."}},
+      {70,
+       prefix + "employer.dat",
+       {prefix + "employer.dat may not be read or written (its permissions)."}},
+      {70,
+       prefix + "merge.txt",
+       {"Files may not be made in the folder " + dir.path().string() + " (its permissions)."}},
       {64, prefix + "merge/", {prefix + "merge/ ends in /, which names a folder, not a file."}},
-      {64, prefix + std::string(300, 'm'), {"The name " + prefix + std::string(300, 'm') + " is longer than the system allows."}},
+      {64,
+       prefix + std::string(300, 'm'),
+       {"The name " + prefix + std::string(300, 'm') + " is longer than the system allows."}},
       {64, prefix + "loop", {prefix + "loop leads round a loop of links."}},
       {64, "lp:two words", {"two words is not a name a print queue can have."}},
       {64, prefix + "a\tb", {"The system cannot take " + prefix + "a\tb as the name of a file."}},
       {76, "/home/ann/letters/merge.txt", {"The folder /home/ann/letters does not exist."}},
-      {75, "/home/ann/letters", {"/home/ann/letters is a folder, a pipe or a device, or may not be written."}},
+      {75,
+       "/home/ann/letters",
+       {"/home/ann/letters is a folder, a pipe or a device, or may not be written."}},
       {68, "/dev/lp9", {"There is no device /dev/lp9."}},
       {76, "", {}},
       {70, "", {}},
@@ -178,10 +203,12 @@ TEST(PlainSentences, NamesWhatTheFailureConcerns) {
   const char* path = std::getenv("PATH");
   const std::string saved = path != nullptr ? path : "";
   ::setenv("PATH", empty.path().c_str(), 1);
-  EXPECT_EQ(PlainSentences(68, "lp:"), std::vector<std::string>{"No print system (CUPS) is installed."});
+  EXPECT_EQ(PlainSentences(68, "lp:"),
+            std::vector<std::string>{"No print system (CUPS) is installed."});
   testing_support::WriteText(empty.path() / "lp", "#!/bin/sh\nexit 0\n");
   std::filesystem::permissions(empty.path() / "lp", std::filesystem::perms::owner_all);
-  EXPECT_EQ(PlainSentences(68, "lp:labels"), std::vector<std::string>{"The print system has no queue labels."});
+  EXPECT_EQ(PlainSentences(68, "lp:labels"),
+            std::vector<std::string>{"The print system has no queue labels."});
   ::setenv("PATH", saved.c_str(), 1);
 }
 
@@ -191,9 +218,11 @@ TEST_F(ErrorHandlerTest, TwoFailuresInARowStandOnConsecutiveRows) {
   screen.Locate(3, 1);
   files.Open(2, dir.Prefix() + "local. 1", platform::OpenMode::Input);
   files.Open(2, dir.Prefix() + "nodir/local. 2", platform::OpenMode::Input);
-  const std::string sentence = "There is no file " + dir.Prefix() + "local. 1: no employer was ever filed there, nothing to send.";
+  const std::string sentence = "There is no file " + dir.Prefix() +
+                               "local. 1: no employer was ever filed there, nothing to send.";
   const int sentenceRows = static_cast<int>((sentence.size() + 79) / 80);
-  EXPECT_EQ(screen.Text(3), Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(3),
+            Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
   EXPECT_EQ(screen.Text(4, 1, 80).substr(0, 30), sentence.substr(0, 30));
   EXPECT_EQ(screen.Text(4 + sentenceRows),
             Padded("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"));
@@ -236,9 +265,8 @@ TEST_F(ErrorHandlerTest, AnEndLeavesTheFilesToWhereItIsCaughtAndEndsWithStatusOn
 // writes out what the other files hold.
 TEST_F(ErrorHandlerTest, AnEndFromInsideAFailingWriteClosesNothingUntilCaught) {
   OpenSomeFiles();
-  platform::ScopedFailureHandler inPlace(files, [this](platform::ErrorCode code) {
-    return handler.Handle(code);
-  });
+  platform::ScopedFailureHandler inPlace(
+      files, [this](platform::ErrorCode code) { return handler.Handle(code); });
   const int open = files.OpenCount();
   const int unopened = files.FreeNumber();
   screen.Locate(12, 1);
@@ -290,7 +318,8 @@ TEST_F(ErrorHandlerTest, RetryRepeatsTheOperationAfterEachAnswer) {
   auto labelLine = [&] {
     for (;;) {
       ++attempts;
-      if (attempts <= 2 && files.Fail(platform::Error::OutOfPaper) == ErrorAction::RetryAfterPrompt) continue;
+      if (attempts <= 2 && files.Fail(platform::Error::OutOfPaper) == ErrorAction::RetryAfterPrompt)
+        continue;
       return;
     }
   };
@@ -324,8 +353,9 @@ TEST_F(ErrorHandlerTest, AFailureDuringTheHandlersOwnQuestionEndsAtOnce) {
   // Afterwards the handler deals with failures as before.
   screen.Locate(9, 1);
   EXPECT_EQ(handler.Handle(62), ErrorAction::ContinueNext);
-  EXPECT_EQ(screen.Text(9),
-            Padded("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"));
+  EXPECT_EQ(
+      screen.Text(9),
+      Padded("input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue"));
 }
 
 TEST_F(ErrorHandlerTest, TheTerminalGoingAwayDuringAQuestionLeavesTheHandlerUsable) {
@@ -333,7 +363,8 @@ TEST_F(ErrorHandlerTest, TheTerminalGoingAwayDuringAQuestionLeavesTheHandlerUsab
   EXPECT_THROW(handler.Handle(71), console::TerminalGone);
   screen.Locate(3, 1);
   EXPECT_EQ(handler.Handle(53), ErrorAction::ContinueNext);
-  EXPECT_EQ(screen.Text(3), Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
+  EXPECT_EQ(screen.Text(3),
+            Padded("file not found UNRECOVERABLE FILE ERROR will attempt to continue"));
 }
 
 }  // namespace

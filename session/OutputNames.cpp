@@ -3,8 +3,8 @@
 #include "session/OutputNames.h"
 
 #include "console/Console.h"
-#include "records/DataDirectory.h"
 #include "platform/PathFacts.h"
+#include "records/DataDirectory.h"
 #include "text/Cp437.h"
 
 namespace session {
@@ -31,7 +31,8 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
       // A folder: the folder itself and everything in it.
       const platform::PathFacts folder = platform::ExaminePath(other.substr(0, other.size() - 1));
       if (folder.resolved.empty() || facts.resolved.empty()) continue;
-      if (facts.resolved == folder.resolved || facts.resolved.rfind(folder.resolved + "/", 0) == 0) return true;
+      if (facts.resolved == folder.resolved || facts.resolved.rfind(folder.resolved + "/", 0) == 0)
+        return true;
       continue;
     }
     if (platform::IsSameFile(facts, other)) return true;
@@ -39,9 +40,8 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
   return false;
 }
 
-bool AskOutputFile(Session& session, std::string_view question, int number,
-                   platform::OpenMode mode, const std::vector<std::string>& refused,
-                   std::string& opened,
+bool AskOutputFile(Session& session, std::string_view question, int number, platform::OpenMode mode,
+                   const std::vector<std::string>& refused, std::string& opened,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor,
                    const std::function<bool(const std::string&)>& accept) {
   platform::FileTable& files = session.files;

@@ -36,9 +36,8 @@ bool IsSameFileAsAny(const std::string& name, platform::OpenMode mode,
 // the mode from each name instead. Where `accept` is given, it is asked
 // about each name before it is opened: false (it has said why on the
 // screen) is a failure, and the question is asked again.
-bool AskOutputFile(Session& session, std::string_view question, int number,
-                   platform::OpenMode mode, const std::vector<std::string>& refused,
-                   std::string& opened,
+bool AskOutputFile(Session& session, std::string_view question, int number, platform::OpenMode mode,
+                   const std::vector<std::string>& refused, std::string& opened,
                    const std::function<platform::OpenMode(const std::string&)>& modeFor = {},
                    const std::function<bool(const std::string&)>& accept = {});
 

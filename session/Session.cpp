@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "session/Session.h"
 
+#include <algorithm>
+
 #include "records/DataDirectory.h"
 #include "text/AsciiCase.h"
 #include "text/Transcode.h"
-
-#include <algorithm>
 
 namespace session {
 
@@ -32,7 +32,8 @@ bool Session::AskPrintAgain(const std::string& kept) {
   console::Screen& screen = console.screen;
   screen.WriteLine("The print command took all the labels before it stopped answering:");
   screen.WriteLine("they may have been printed already. They are kept in");
-  screen.WriteLine(kept.empty() ? std::string("(no file: it could not be made)") : text::SystemTextToCp437(kept));
+  screen.WriteLine(kept.empty() ? std::string("(no file: it could not be made)")
+                                : text::SystemTextToCp437(kept));
   return text::IsYesLine(console::AskLine(console, "Print them again (Y,N)"));
 }
 

@@ -63,7 +63,8 @@ std::optional<std::string> InformationRequested(Command command,
 }
 
 std::string NonUtf8LocaleWarning(std::string_view program) {
-  return std::string(program) + ": warning: letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8)";
+  return std::string(program) +
+         ": warning: letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8)";
 }
 
 std::optional<int> AnswerBeforeScreen(Command command, const std::vector<std::string>& arguments) {

@@ -39,10 +39,15 @@ struct UserSettingsTest : ::testing::Test {
 };
 
 TEST_F(UserSettingsTest, EachProblemIsShownOnceAndTheRestIsUsed) {
-  WriteSettings("name = Ren\xC3\xA9" "e\nnmae = Ren\xC3\xA9" "e\nstreet 12 Main St\n");
+  WriteSettings(
+      "name = Ren\xC3\xA9"
+      "e\nnmae = Ren\xC3\xA9"
+      "e\nstreet 12 Main St\n");
   term.TypeLine("");
   records::Settings settings = ReadUserSettings(session);
-  EXPECT_EQ(settings.name, "Ren\xC3\xA9" "e");
+  EXPECT_EQ(settings.name,
+            "Ren\xC3\xA9"
+            "e");
   EXPECT_TRUE(term.keys.empty());
   const std::vector<std::string> shown = Rows();
   ASSERT_GE(shown.size(), 3u);
@@ -52,17 +57,25 @@ TEST_F(UserSettingsTest, EachProblemIsShownOnceAndTheRestIsUsed) {
   // Read again: nothing new to show, no key asked for.
   console.screen.Clear();
   settings = ReadUserSettings(session);
-  EXPECT_EQ(settings.name, "Ren\xC3\xA9" "e");
+  EXPECT_EQ(settings.name,
+            "Ren\xC3\xA9"
+            "e");
   EXPECT_TRUE(Rows().empty());
 
   // A problem the user adds later is shown; the name in the screen's characters.
-  WriteSettings("name = Ren\xC3\xA9" "e\nnmae = Ren\xC3\xA9" "e\nstreet 12 Main St\nRen\xC3\xA9" "e = x\n");
+  WriteSettings(
+      "name = Ren\xC3\xA9"
+      "e\nnmae = Ren\xC3\xA9"
+      "e\nstreet 12 Main St\nRen\xC3\xA9"
+      "e = x\n");
   term.TypeLine("");
   ReadUserSettings(session);
   EXPECT_TRUE(term.keys.empty());
   ASSERT_FALSE(Rows().empty());
   ASSERT_GE(Rows().size(), 2u);
-  EXPECT_EQ(Rows()[0], "marrowick.conf line 4: \"Ren\x82" "e\" is no setting");
+  EXPECT_EQ(Rows()[0],
+            "marrowick.conf line 4: \"Ren\x82"
+            "e\" is no setting");
   EXPECT_EQ(Rows()[1], "That line of the settings is passed over.");
 }
 

@@ -37,8 +37,10 @@ class ContactSessions : public ::testing::Test {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
     const int16_t week = static_cast<int16_t>(ScheduleOn(Day).cycleWeek);
     employers = {
-        Employer('L', week, "Ann Archer", "Acme Corp", "", "12 Elm St", "Springfield, IL 62701", ""),
-        Employer('L', week, "Bob Baker", "Globex", "Dock 4", "4 Ash Ave", "Salem, OR 97301", "by hand"),
+        Employer('L', week, "Ann Archer", "Acme Corp", "", "12 Elm St", "Springfield, IL 62701",
+                 ""),
+        Employer('L', week, "Bob Baker", "Globex", "Dock 4", "4 Ash Ave", "Salem, OR 97301",
+                 "by hand"),
     };
     WriteEmployers(File("employer.dat"), employers);
     WriteText(File("deleted.rec"), DeletedRecText({}));
@@ -71,7 +73,8 @@ class ContactSessions : public ::testing::Test {
 
   // Return at the card's fields until the form's last question.
   static void ToTheLastQuestion(ProgramSession& s) {
-    for (int field = 0; field < 10 && !s.WaitFor("Is the that entered here complete", std::chrono::milliseconds(600));
+    for (int field = 0; field < 10 && !s.WaitFor("Is the that entered here complete",
+                                                 std::chrono::milliseconds(600));
          ++field) {
       s.Keys({"Enter"});
     }
@@ -98,7 +101,8 @@ class ContactSessions : public ::testing::Test {
   // The same from the Delete question.
   void RunFromTheDeleteQuestion(ProgramSession& s, const std::string& merge) {
     s.Line("");
-    ASSERT_TRUE(s.WaitFor("Enter is the Merge file d:\\path\\file.ext you want written ?")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitFor("Enter is the Merge file d:\\path\\file.ext you want written ?"))
+        << s.ScreenText();
     s.Line((work.path() / merge).string());
     ASSERT_TRUE(s.WaitFor("Enter the device name you wish to type extracted labels to?"));
     s.Line((work.path() / (merge + ".labels")).string());
@@ -146,7 +150,8 @@ class ContactSessions : public ::testing::Test {
   // has a merge line, a log row and the day in its history.
   void ExpectOnlyTheFirstSent(Date first) {
     EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(employers[0]));
-    EXPECT_EQ(ReadText(File("worklog.csv")), ExpectedLogHeader() + ExpectedLogRow(first, 1, employers[0]));
+    EXPECT_EQ(ReadText(File("worklog.csv")),
+              ExpectedLogHeader() + ExpectedLogRow(first, 1, employers[0]));
     const std::vector<EmployerRecord> expected = {AppliedOn(employers[0], first), employers[1]};
     EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
   }
@@ -156,10 +161,11 @@ class ContactSessions : public ::testing::Test {
     EXPECT_EQ(ReadText(work.path() / "merge-2.txt"),
               ExpectedMergeLine(employers[0]) + ExpectedMergeLine(employers[1]));
     const EmployerRecord once = AppliedOn(employers[0], first);
-    EXPECT_EQ(ReadText(File("worklog.csv")), ExpectedLogHeader() + ExpectedLogRow(first, 1, employers[0]) +
-                                                 ExpectedLogRow(second, 1, once) +
-                                                 ExpectedLogRow(second, 2, employers[1]));
-    const std::vector<EmployerRecord> expected = {AppliedOn(once, second), AppliedOn(employers[1], second)};
+    EXPECT_EQ(ReadText(File("worklog.csv")),
+              ExpectedLogHeader() + ExpectedLogRow(first, 1, employers[0]) +
+                  ExpectedLogRow(second, 1, once) + ExpectedLogRow(second, 2, employers[1]));
+    const std::vector<EmployerRecord> expected = {AppliedOn(once, second),
+                                                  AppliedOn(employers[1], second)};
     EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
   }
 
@@ -198,7 +204,8 @@ TEST_F(ContactSessions, AStoppedEmployerIsPassedOverUntilSetActive) {
     EditRecord(*s, 2);
     s->Keys({"F3"});
     ASSERT_TRUE(s->WaitForAt(5, 25, "Contact details")) << s->ScreenText();
-    EXPECT_NE(s->ScreenText().find(IsoText(Day) + " do not contact asked not to write again"), std::string::npos)
+    EXPECT_NE(s->ScreenText().find(IsoText(Day) + " do not contact asked not to write again"),
+              std::string::npos)
         << s->ScreenText();
     EXPECT_EQ(s->Shown().Text(12, 5, 6), "Status");
     EXPECT_NE(s->Shown().Row(12).find("stop"), std::string::npos) << s->Shown().Row(12);
@@ -309,8 +316,10 @@ TEST_F(ContactSessions, ADueFollowUpIsShownAndCleared) {
   {
     ShownScreen shown = s->Shown();
     EXPECT_EQ(shown.Text(3, 1, 46), "  No. Date       Company                  Note");
-    EXPECT_EQ(shown.Text(4, 1, 61), "    1 2027-01-07 Acme Corp                send the references");
-    EXPECT_EQ(shown.Text(5, 1, 71), "    2 2027-01-05 Globex                   call back after the interview");
+    EXPECT_EQ(shown.Text(4, 1, 61),
+              "    1 2027-01-07 Acme Corp                send the references");
+    EXPECT_EQ(shown.Text(5, 1, 71),
+              "    2 2027-01-05 Globex                   call back after the interview");
   }
   s->Keys({"Down"});
   s->Type("c");
@@ -365,7 +374,8 @@ TEST_F(ContactSessions, ASlotReusedAfterDeleteShowsNoOldDetails) {
     // The same employer again, field for field, so that only the cleared
     // slot keeps the old details away from it.
     ToNewCard(*s, 2);
-    for (const char* field : {"Bob Baker", "Globex", "Dock 4", "4 Ash Ave", "Salem, OR 97301", "by hand"}) {
+    for (const char* field :
+         {"Bob Baker", "Globex", "Dock 4", "4 Ash Ave", "Salem, OR 97301", "by hand"}) {
       s->Line(field);
     }
     ToTheLastQuestion(*s);
@@ -373,7 +383,8 @@ TEST_F(ContactSessions, ASlotReusedAfterDeleteShowsNoOldDetails) {
     ASSERT_TRUE(s->WaitForAt(5, 25, "Contact details")) << s->ScreenText();
     {
       ShownScreen shown = s->Shown();
-      for (int row = 7; row <= 11; ++row) EXPECT_EQ(shown.Text(row, 19, 40), std::string(40, ' ')) << row;
+      for (int row = 7; row <= 11; ++row)
+        EXPECT_EQ(shown.Text(row, 19, 40), std::string(40, ' ')) << row;
       EXPECT_EQ(s->ScreenText().find("bob@"), std::string::npos) << s->ScreenText();
       EXPECT_EQ(s->ScreenText().find("555-0142"), std::string::npos) << s->ScreenText();
     }

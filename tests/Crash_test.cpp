@@ -76,15 +76,21 @@ bool LongMode() {
   return value != nullptr && std::string(value) == "1";
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
 
-EmployerRecord Plain(char code, int16_t week, const std::string& personnel, const std::string& company) {
+EmployerRecord Plain(char code, int16_t week, const std::string& personnel,
+                     const std::string& company) {
   return Employer(code, week, personnel, company, "", "", "", "");
 }
 
-const EmployerRecord BaseOne = Employer('L', 4, "Base One", "One Co", "", "1 First St", "Alpha, AL 35004", "base");
-const EmployerRecord BaseTwo = Deleted(Employer('L', 4, "Base Two", "Two Co", "", "2 Second St", "Beta, AK 99501", ""));
-const EmployerRecord BaseThree = Employer('D', 2, "Base Three", "Three Co", "", "3 Third St", "Gamma, AZ 85001", "");
+const EmployerRecord BaseOne =
+    Employer('L', 4, "Base One", "One Co", "", "1 First St", "Alpha, AL 35004", "base");
+const EmployerRecord BaseTwo =
+    Deleted(Employer('L', 4, "Base Two", "Two Co", "", "2 Second St", "Beta, AK 99501", ""));
+const EmployerRecord BaseThree =
+    Employer('D', 2, "Base Three", "Three Co", "", "3 Third St", "Gamma, AZ 85001", "");
 const EmployerRecord NewOne = Plain('L', 4, "New One", "New Co");
 const EmployerRecord NewTwo = Plain('D', 2, "New Two", "Two Ltd");
 const EmployerRecord NewThree = Plain('C', 4, "New Three", "Three Inc");
@@ -131,9 +137,9 @@ std::string NewRecordKeys(const std::string& code, const EmployerRecord& record)
 // file put in place.
 struct Step {
   std::string file;
-  int slot = 0;                 // employer.dat: the record number written
-  EmployerRecord record;        // ... and its new bytes
-  std::vector<uint8_t> bytes;   // any other file: its whole new content
+  int slot = 0;                // employer.dat: the record number written
+  EmployerRecord record;       // ... and its new bytes
+  std::vector<uint8_t> bytes;  // any other file: its whole new content
 };
 
 class CrashTest : public ::testing::Test {
@@ -156,9 +162,10 @@ class CrashTest : public ::testing::Test {
     WriteIndex(Data() / DistantIndexName(2), {3});
     platform::FileTable files;
     records::EmployerStore store(files, data_->Prefix());
-    const std::vector<records::ContactChange> details = {{1, records::OwnerCheck(BaseOne), DetailsOne},
-                                                         {2, records::OwnerCheck(BaseTwo), DetailsTwo},
-                                                         {3, records::OwnerCheck(BaseThree), DetailsThree}};
+    const std::vector<records::ContactChange> details = {
+        {1, records::OwnerCheck(BaseOne), DetailsOne},
+        {2, records::OwnerCheck(BaseTwo), DetailsTwo},
+        {3, records::OwnerCheck(BaseThree), DetailsThree}};
     ASSERT_TRUE(records::WriteContacts(store, details));
   }
 
@@ -181,11 +188,13 @@ class CrashTest : public ::testing::Test {
     const std::string merge3 = Data() / "merge3.txt";
     keys_[0] = "x\r\r" + NewRecordKeys("", NewOne) + "\r" + NewRecordKeys("d", NewTwo) + "\r" +
                NewRecordKeys("c", NewThree) + "\r" + "n\r" +
-               "3\r\x19" "Edited Three\r\r\r\r\r\ry\r0\r" +  // Edit 3
-               "1\ry\r0\r" +                                // Delete 1
-               merge1 + "\r" + (work_->path() / "labels1").string() + "\rn\r5\r";
-    keys_[1] = "x\r\r" + NewRecordKeys("", NewFour) + "\r" + "n\r0\r" + "5\ry\r0\r" + merge2 + "\r" +
-               (work_->path() / "labels2").string() + "\rn\r5\r";
+               "3\r\x19"
+               "Edited Three\r\r\r\r\r\ry\r0\r" +  // Edit 3
+               "1\ry\r0\r" +                       // Delete 1
+               merge1 +
+               "\r" + (work_->path() / "labels1").string() + "\rn\r5\r";
+    keys_[1] = "x\r\r" + NewRecordKeys("", NewFour) + "\r" + "n\r0\r" + "5\ry\r0\r" + merge2 +
+               "\r" + (work_->path() / "labels2").string() + "\rn\r5\r";
     restartKeys_ = "x\r\r" + NewRecordKeys("", Restarted) + "\r" + "n\r0\r0\r" + merge3 + "\r" +
                    (work_->path() / "labels3").string() + "\rn\r5\r";
 
@@ -195,7 +204,8 @@ class CrashTest : public ::testing::Test {
       return Bytes(text);
     };
     const std::string firstLog = ExpectedLogHeader() + ExpectedLogRow(Day, 2, NewOne) +
-                                 ExpectedLogRow(Day, 3, EditedThree()) + ExpectedLogRow(Day, 4, NewTwo);
+                                 ExpectedLogRow(Day, 3, EditedThree()) +
+                                 ExpectedLogRow(Day, 4, NewTwo);
     // Each new record's index entry follows its record.
     steps_ = {
         {"employer.dat", 2, NewOne, {}},
@@ -237,7 +247,8 @@ class CrashTest : public ::testing::Test {
     for (std::size_t i = 0; i < count; ++i) {
       const Step& step = steps_[i];
       if (step.file == "employer.dat") {
-        if (records.size() < static_cast<std::size_t>(step.slot)) records.resize(static_cast<std::size_t>(step.slot));
+        if (records.size() < static_cast<std::size_t>(step.slot))
+          records.resize(static_cast<std::size_t>(step.slot));
         records[static_cast<std::size_t>(step.slot - 1)] = step.record;
       } else {
         files[step.file] = step.bytes;
@@ -272,7 +283,8 @@ class CrashTest : public ::testing::Test {
           std::vector<uint8_t>& target = files[piece.file];
           const auto end = static_cast<std::size_t>(piece.offset) + piece.bytes.size();
           if (target.size() < end) target.resize(end);
-          std::copy(piece.bytes.begin(), piece.bytes.end(), target.begin() + static_cast<std::ptrdiff_t>(piece.offset));
+          std::copy(piece.bytes.begin(), piece.bytes.end(),
+                    target.begin() + static_cast<std::ptrdiff_t>(piece.offset));
         }
       }
       files.erase(journal);
@@ -293,7 +305,8 @@ class CrashTest : public ::testing::Test {
       if (state == observed) return static_cast<int>(count);
       if (count < steps_.size()) {
         const std::string& next = steps_[count].file;
-        bool index = next != "employer.dat" && next != "deleted.rec" && next.find("merge") == std::string::npos;
+        bool index = next != "employer.dat" && next != "deleted.rec" &&
+                     next.find("merge") == std::string::npos;
         if (index && !state.contains(next)) {
           state[next] = {};
           if (state == observed) return static_cast<int>(count);
@@ -308,7 +321,8 @@ class CrashTest : public ::testing::Test {
     std::string text;
     for (const auto& [name, bytes] : observed) {
       text += "  " + name + ": " + std::to_string(bytes.size()) + " bytes";
-      if (name == "employer.dat" && bytes.size() % records::RecordLength != 0) text += " (not whole records)";
+      if (name == "employer.dat" && bytes.size() % records::RecordLength != 0)
+        text += " (not whole records)";
       if (name != "employer.dat" && name.find("merge") == std::string::npos) {
         text += " [" + std::string(bytes.begin(), bytes.end()) + "]";
       }
@@ -357,8 +371,10 @@ class CrashTest : public ::testing::Test {
         std::copy(then.begin(), then.end(), old.begin());
         if (now == bytesOf(AppliedOn(records::DecodeEmployer(old), Day))) continue;
       }
-      if (now == std::vector<uint8_t>(restartedSent.begin(), restartedSent.end())) now.assign(restarted.begin(), restarted.end());
-      EXPECT_EQ(now, std::vector<uint8_t>(restarted.begin(), restarted.end())) << "record " << slot + 1 << " changed";
+      if (now == std::vector<uint8_t>(restartedSent.begin(), restartedSent.end()))
+        now.assign(restarted.begin(), restarted.end());
+      EXPECT_EQ(now, std::vector<uint8_t>(restarted.begin(), restarted.end()))
+          << "record " << slot + 1 << " changed";
       EXPECT_EQ(newSlot, 0) << "two records changed";
       newSlot = static_cast<int>(slot + 1);
       if (!then.empty()) {
@@ -413,8 +429,9 @@ class CrashTest : public ::testing::Test {
       }
       const std::optional<records::ContactDetails> read =
           records::ReadContact(store, static_cast<int16_t>(k + 1), records[k]);
-      EXPECT_EQ(read.has_value(), expected.has_value()) << "record " << k + 1 << " ("
-                                                        << records::WithoutTrailingBlanks(records[k].company) << ")";
+      EXPECT_EQ(read.has_value(), expected.has_value())
+          << "record " << k + 1 << " (" << records::WithoutTrailingBlanks(records[k].company)
+          << ")";
       if (read && expected) {
         EXPECT_TRUE(*read == *expected) << "record " << k + 1 << ": not its own details";
       }
@@ -426,8 +443,10 @@ class CrashTest : public ::testing::Test {
   // Every live employer holds the day in its history exactly when a row of
   // that day in the log names its record number and company.
   void ExpectHistoryAndLogAgree() const {
-    const std::string log = fs::exists(Data() / "worklog.csv") ? ReadText(Data() / "worklog.csv") : "";
-    const app::WorkLogOfDay day = app::ReadWorkLogOfDay(log, platform::IsoDate({Day.month, Day.day, Day.year}));
+    const std::string log =
+        fs::exists(Data() / "worklog.csv") ? ReadText(Data() / "worklog.csv") : "";
+    const app::WorkLogOfDay day =
+        app::ReadWorkLogOfDay(log, platform::IsoDate({Day.month, Day.day, Day.year}));
     ASSERT_TRUE(day.readable);
     EXPECT_FALSE(day.partialRow);
     const std::string slot = records::HistorySlotOf({Day.month, Day.day, Day.year});
@@ -435,7 +454,8 @@ class CrashTest : public ::testing::Test {
     for (std::size_t k = 0; k < records.size(); ++k) {
       if (records[k].code == records::DeletedMark) continue;
       const app::Application application{static_cast<int16_t>(k + 1), records[k], {}};
-      EXPECT_EQ(records::HistoryHolds(records[k], slot), day.keys.contains(app::WorkLogKey(application)))
+      EXPECT_EQ(records::HistoryHolds(records[k], slot),
+                day.keys.contains(app::WorkLogKey(application)))
           << "record " << k + 1 << ": the history and the log disagree";
     }
   }
@@ -478,7 +498,8 @@ TEST_F(CrashTest, KilledAfterEachStep) {
       for (char key : keys_[run]) {
         if (!program->SendAndSettle(std::string(1, key))) break;  // ended (Quit) or stuck
         state = MatchingPrefix(Observed());
-        ASSERT_GE(state, 0) << "after a key the directory holds no state of the session:\n" << Describe(Observed());
+        ASSERT_GE(state, 0) << "after a key the directory holds no state of the session:\n"
+                            << Describe(Observed());
         if (state >= static_cast<int>(target)) {
           program->Signal(SIGKILL);
           killed = true;
@@ -489,7 +510,8 @@ TEST_F(CrashTest, KilledAfterEachStep) {
         ASSERT_TRUE(program->WaitExit(20000));
         const std::string output = program->Output();
         ASSERT_TRUE(program->ExitedWith(0))
-            << program->HowEnded() << "; its last output: " << output.substr(output.size() - std::min<std::size_t>(output.size(), 800));
+            << program->HowEnded() << "; its last output: "
+            << output.substr(output.size() - std::min<std::size_t>(output.size(), 800));
         state = MatchingPrefix(Observed());
         if (state >= static_cast<int>(target)) killed = true;  // the quit itself was the step
       }
@@ -511,7 +533,8 @@ TEST_F(CrashTest, KilledAfterEachStep) {
 TEST_F(CrashTest, KilledAtRandomMoments) {
   const int kills = LongMode() ? 300 : 5;
   unsigned seed = 20240601u;
-  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("FERLINT_SEED"))
+    seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
   // How long each run takes when nothing stops it.
   double runMicroseconds[2] = {0, 0};
@@ -522,11 +545,13 @@ TEST_F(CrashTest, KilledAtRandomMoments) {
     ASSERT_TRUE(program->Send(keys_[run]));
     ASSERT_TRUE(program->WaitExit(20000));
     ASSERT_TRUE(program->ExitedWith(0)) << program->HowEnded();
-    runMicroseconds[run] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    runMicroseconds[run] =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   }
   std::map<int, int> statesSeen;
   for (int kill = 0; kill < kills; ++kill) {
-    double at = std::uniform_real_distribution<double>(0.0, runMicroseconds[0] + runMicroseconds[1])(random);
+    double at = std::uniform_real_distribution<double>(
+        0.0, runMicroseconds[0] + runMicroseconds[1])(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
                  std::to_string(static_cast<long>(at)) + " us");
     FreshData();
@@ -549,7 +574,8 @@ TEST_F(CrashTest, KilledAtRandomMoments) {
     ExpectRestartWorks(left);
   }
   std::string seen;
-  for (const auto& [state, count] : statesSeen) seen += " " + std::to_string(state) + "x" + std::to_string(count);
+  for (const auto& [state, count] : statesSeen)
+    seen += " " + std::to_string(state) + "x" + std::to_string(count);
   std::printf("[ crash    ] %d kills, seed %u, states after steps:%s\n", kills, seed, seen.c_str());
 }
 
@@ -588,7 +614,11 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
     EmployerRecord after;
   };
   const std::vector<Case> cases = {
-      {"edit", "x\r\rn\r" + std::to_string(Target) + "\r\x19" "Edited Twelve\r\r\r\r\r\ry", edited},
+      {"edit",
+       "x\r\rn\r" + std::to_string(Target) +
+           "\r\x19"
+           "Edited Twelve\r\r\r\r\r\ry",
+       edited},
       {"delete", "x\r\rn\r0\r" + std::to_string(Target) + "\ry", Deleted(base[Target - 1])},
   };
   auto fresh = [&] {
@@ -607,7 +637,8 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
   };
   const int kills = LongMode() ? 200 : 6;
   unsigned seed = 20261231u;
-  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("FERLINT_SEED"))
+    seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -626,26 +657,31 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
     double writeMicroseconds = 0;
     {
       auto program = toLastKey();
-      ASSERT_EQ(recordOf(ReadBytes(Data() / "employer.dat"), Target), before) << "written before the last key";
+      ASSERT_EQ(recordOf(ReadBytes(Data() / "employer.dat"), Target), before)
+          << "written before the last key";
       const auto start = std::chrono::steady_clock::now();
       ASSERT_TRUE(program->Send(c.keys.substr(c.keys.size() - 1)));
       const auto until = start + std::chrono::seconds(10);
       for (;;) {
         const Files now = DirectorySnapshot(Data());
         const auto journal = now.find(std::string(records::JournalName));
-        if (recordOf(now.at("employer.dat"), Target) == after && journal != now.end() && journal->second.size() > 8 &&
-            journal->second[8] == 0) {
+        if (recordOf(now.at("employer.dat"), Target) == after && journal != now.end() &&
+            journal->second.size() > 8 && journal->second[8] == 0) {
           break;
         }
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the " << c.what << " was not written";
+        ASSERT_LT(std::chrono::steady_clock::now(), until)
+            << "the " << c.what << " was not written";
         std::this_thread::sleep_for(std::chrono::microseconds(50));
       }
-      writeMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      writeMicroseconds =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count();
       program->Signal(SIGKILL);
     }
     int old = 0, changed = 0, finished = 0;
     for (int kill = 0; kill < kills; ++kill) {
-      const double at = std::uniform_real_distribution<double>(0.0, writeMicroseconds * 1.5)(random);
+      const double at =
+          std::uniform_real_distribution<double>(0.0, writeMicroseconds * 1.5)(random);
       SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
                    std::to_string(static_cast<long>(at)) + " us after the last key");
       fresh();
@@ -665,23 +701,30 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
         }
       }
       const std::vector<uint8_t> record = recordOf(employers, Target);
-      ASSERT_TRUE(record == before || record == after) << "record " << Target << " is neither old nor new";
+      ASSERT_TRUE(record == before || record == after)
+          << "record " << Target << " is neither old nor new";
       // Set-up on what is left, then a stop at the Add question.
       auto ferlint = Run();
       ASSERT_TRUE(ferlint->Send("x\r\r"));
       ASSERT_TRUE(WaitForOutput(*ferlint, "any more to add", 20000)) << ferlint->Output();
       ferlint->Signal(SIGTERM);
       ASSERT_TRUE(ferlint->WaitExit(20000));
-      EXPECT_EQ(ReadBytes(Data() / "employer.dat"), employers) << "set-up did not make the file as the journal has it";
-      const bool pending = left.contains(std::string(records::JournalName)) &&
-                           records::PendingJournalEntry(left.at(std::string(records::JournalName))).has_value();
-      EXPECT_EQ(ferlint->Output().find("A change that a stop cut short was finished") != std::string::npos, pending);
+      EXPECT_EQ(ReadBytes(Data() / "employer.dat"), employers)
+          << "set-up did not make the file as the journal has it";
+      const bool pending =
+          left.contains(std::string(records::JournalName)) &&
+          records::PendingJournalEntry(left.at(std::string(records::JournalName))).has_value();
+      EXPECT_EQ(ferlint->Output().find("A change that a stop cut short was finished") !=
+                    std::string::npos,
+                pending);
       ++(record == before ? old : changed);
       finished += pending ? 1 : 0;
     }
-    std::printf("[ crash    ] %s: %d kills over %.1f ms, seed %u: %d left it old, %d new (%d of them finished by "
-                "set-up from the journal)\n",
-                c.what, kills, writeMicroseconds * 1.5 / 1000.0, seed, old, changed, finished);
+    std::printf(
+        "[ crash    ] %s: %d kills over %.1f ms, seed %u: %d left it old, %d new (%d of them "
+        "finished by "
+        "set-up from the journal)\n",
+        c.what, kills, writeMicroseconds * 1.5 / 1000.0, seed, old, changed, finished);
   }
 }
 
@@ -707,15 +750,15 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     for (int k = 0; k < rows; ++k) {
       const bool local = k % 3 != 0;
       text += "Co " + std::to_string(k) + ",P " + std::to_string(k) + "," + (local ? "L," : "D,") +
-              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + ",hr" + std::to_string(k) + "@co.example,welder " +
-              std::to_string(k) + "\r\n";
+              std::to_string(local ? k % 5 + 1 : k % 13 + 1) + ",hr" + std::to_string(k) +
+              "@co.example,welder " + std::to_string(k) + "\r\n";
     }
     WriteText(csv, text);
   }
   std::vector<std::string> environment = FixedDateEnvironment(Day);
   environment.push_back("TERM=xterm-256color");
-  const std::vector<std::string> arguments = {(fs::path(ProgramPath()).parent_path() / "ferlint").string(),
-                                              data.Prefix()};
+  const std::vector<std::string> arguments = {
+      (fs::path(ProgramPath()).parent_path() / "ferlint").string(), data.Prefix()};
   auto fresh = [&] {
     for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
@@ -742,7 +785,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
         continue;
       }
       const std::string k = company.substr(3);
-      EXPECT_EQ(read->email, "hr" + k + "@co.example") << "record " << n + 1 << " (" << company << ")";
+      EXPECT_EQ(read->email, "hr" + k + "@co.example")
+          << "record " << n + 1 << " (" << company << ")";
       EXPECT_EQ(read->position, "welder " + k) << "record " << n + 1 << " (" << company << ")";
     }
     EXPECT_TRUE(codes.empty()) << "contacts.dat damaged";
@@ -767,7 +811,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     const auto start = std::chrono::steady_clock::now();
     program->Send("y\r");
     ASSERT_TRUE(WaitForOutput(*program, "Press any key", 120000)) << "the commit did not finish";
-    commitMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    commitMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     program->Signal(SIGKILL);
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
   }
@@ -776,7 +821,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
   ASSERT_EQ(complete.size(), static_cast<std::size_t>(rows) * records::RecordLength);
 
   unsigned seed = 20241221u;
-  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("FERLINT_SEED"))
+    seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
   int unscheduledLeft = 0;
   int partialsCut = 0;
@@ -793,7 +839,8 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     }
     const std::vector<uint8_t> left = ReadBytes(data.path() / "employer.dat");
     ASSERT_LE(left.size(), complete.size());
-    ASSERT_TRUE(std::equal(left.begin(), left.end(), complete.begin())) << "a record holds what was not written";
+    ASSERT_TRUE(std::equal(left.begin(), left.end(), complete.begin()))
+        << "a record holds what was not written";
     unscheduledLeft += static_cast<int>(UnscheduledRecords(data.path()).size());
     // ferlint's set-up on what is left, then a stop at the Add question.
     auto ferlint = std::make_unique<PtyProgram>(arguments[0], arguments, environment);
@@ -808,15 +855,18 @@ TEST(LoaderCrash, KilledDuringItsCommit) {
     EXPECT_EQ(ReadBytes(data.path() / "employer.dat"), whole) << "set-up changed a record";
     if (whole.size() != left.size()) {
       ++partialsCut;
-      EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"), std::string::npos);
+      EXPECT_NE(ferlint->Output().find("employer.dat ended in part of a record"),
+                std::string::npos);
     }
     EXPECT_EQ(UnscheduledRecords(data.path()), std::vector<std::string>{});
     // The details of each batch go before its records: none is without.
     EXPECT_EQ(withoutDetails(), 0);
   }
-  std::printf("[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were unscheduled "
-              "before set-up, %d partial last records cut\n",
-              kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
+  std::printf(
+      "[ crash    ] loader: %d kills of a %d-row commit (%.0f ms), seed %u, %d records were "
+      "unscheduled "
+      "before set-up, %d partial last records cut\n",
+      kills, rows, commitMicroseconds / 1000.0, seed, unscheduledLeft, partialsCut);
 }
 
 // The details of employer `n` in generation `g`: every field, and g % 12
@@ -829,12 +879,14 @@ records::ContactDetails Generation(int n, int g) {
   d.web = "https://example.com/" + tag + std::string(static_cast<std::size_t>(g % 90), 'w');
   d.position = "position " + tag;
   d.source = "source " + tag;
-  d.status = g % 3 == 0 ? records::ContactStatus::Active
-                        : (g % 3 == 1 ? records::ContactStatus::Stop : records::ContactStatus::Pause);
+  d.status = g % 3 == 0
+                 ? records::ContactStatus::Active
+                 : (g % 3 == 1 ? records::ContactStatus::Stop : records::ContactStatus::Pause);
   d.pauseUntil = d.status == records::ContactStatus::Pause ? 20270101 + g % 28 : 0;
   d.followUp = 20270101 + g % 28;
   d.followUpNote = "note " + tag;
-  for (int r = 0; r < g % 12; ++r) d.results.push_back({20261201 + r, records::ResultKind::Interview, "r" + tag});
+  for (int r = 0; r < g % 12; ++r)
+    d.results.push_back({20261201 + r, records::ResultKind::Interview, "r" + tag});
   return d;
 }
 
@@ -858,11 +910,12 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
   }
   WriteEmployers(data.path() / "employer.dat", employers);
   unsigned seed = 20270101u;
-  if (const char* text = std::getenv("FERLINT_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("FERLINT_SEED"))
+    seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   std::mt19937 random(seed);
-  int next = 1;  // the generation the next writer starts with
+  int next = 1;                           // the generation the next writer starts with
   std::vector<int> before(Employers, 0);  // each employer's generation now
-  int inRewrite = 0;  // kills while the file was written afresh
+  int inRewrite = 0;                      // kills while the file was written afresh
   for (int kill = 0; kill < kills; ++kill) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
     const pid_t child = ::fork();
@@ -871,22 +924,26 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
       // The writer: every generation once for all employers in one change,
       // then once for each employer on its own, then the file written
       // afresh (as set-up does when most of it is unused).
-      platform::FileTable files([](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
+      platform::FileTable files(
+          [](platform::ErrorCode) { return platform::ErrorAction::ContinueNext; });
       records::EmployerStore store(files, data.Prefix());
       if (!records::SetUpDataFiles(store)) ::_exit(2);
       for (int g = next;; g += 2) {
         std::vector<records::ContactChange> changes;
         for (int n = 1; n <= Employers; ++n) {
-          changes.push_back({static_cast<int16_t>(n), records::OwnerCheck(employers[n - 1]), Generation(n, g)});
+          changes.push_back(
+              {static_cast<int16_t>(n), records::OwnerCheck(employers[n - 1]), Generation(n, g)});
         }
         records::WriteContacts(store, changes);
         for (int n = 1; n <= Employers; ++n) {
-          records::WriteContact(store, static_cast<int16_t>(n), employers[n - 1], Generation(n, g + 1));
+          records::WriteContact(store, static_cast<int16_t>(n), employers[n - 1],
+                                Generation(n, g + 1));
         }
         records::CompactContacts(store);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -935,9 +992,11 @@ TEST(ContactCrash, KilledWhileChangingDetails) {
     next = std::max(next, highest + 1);
     if (next % 2 == 0) ++next;
   }
-  std::printf("[ crash    ] contacts: %d kills while %d employers' details changed, %d generations written, "
-              "%d kills while the file was written afresh, seed %u\n",
-              kills, Employers, next, inRewrite, seed);
+  std::printf(
+      "[ crash    ] contacts: %d kills while %d employers' details changed, %d generations "
+      "written, "
+      "%d kills while the file was written afresh, seed %u\n",
+      kills, Employers, next, inRewrite, seed);
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ records::EmployerRecord Awkward() {
   record.week = 3;
   record.personnel = FitField("Ann \"Red\" Lee", records::AddressWidth);
   record.company = FitField("Semi; Colon Inc", records::AddressWidth);
-  record.location = FitField("Stra\xE1" "e\\Hof", records::AddressWidth);
+  record.location = FitField(
+      "Stra\xE1"
+      "e\\Hof",
+      records::AddressWidth);
   record.address = FitField("=HYPERLINK(\"http://x\")", records::AddressWidth);
   record.cityStateZip = FitField("Springfield, IL 62701", records::AddressWidth);
   record.note = FitField("-5 days", records::NoteWidth);
@@ -44,14 +47,20 @@ TEST(CsvWriters, OneCellRuleWithTheFormulaGuardWhereASpreadsheetReads) {
     std::string text;
     bool guarded;
   } writers[] = {
-      {"work log", app::WorkLogHeader() + app::WorkLogRow("2027-01-07", {4, record, {}, app::MailedApplication}), true},
+      {"work log",
+       app::WorkLogHeader() +
+           app::WorkLogRow("2027-01-07", {4, record, {}, app::MailedApplication}),
+       true},
       {"merge CSV", app::CsvHeader() + app::CsvRow(record, 4, {1, 7, 2027}), false},
       {"export", loader::ExportText({{4, record, {}}}, {1, 7, 2027}), true},
   };
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.name);
     EXPECT_NE(w.text.find("\"Semi; Colon Inc\""), std::string::npos) << w.text;
-    EXPECT_NE(w.text.find("\"Stra\xC3\x9F" "e\\Hof\""), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find("\"Stra\xC3\x9F"
+                          "e\\Hof\""),
+              std::string::npos)
+        << w.text;
     EXPECT_NE(w.text.find("\"Ann \"\"Red\"\" Lee\""), std::string::npos) << w.text;
     EXPECT_NE(w.text.find("\"Springfield, IL 62701\""), std::string::npos) << w.text;
     const std::vector<std::string> cells = FirstRow(w.text);
@@ -65,8 +74,10 @@ TEST(CsvWriters, OneCellRuleWithTheFormulaGuardWhereASpreadsheetReads) {
 
 TEST(CsvWriters, TheExportLoadsBackWithoutItsFormulaGuard) {
   const records::EmployerRecord record = Awkward();
-  const loader::ImportPlan plan = loader::PlanImport(loader::ExportText({{4, record, {}}}, {1, 7, 2027}), {}, {}, 10);
-  ASSERT_EQ(plan.employers.size(), 1u) << (plan.refused.empty() ? plan.problem : plan.refused[0].reason);
+  const loader::ImportPlan plan =
+      loader::PlanImport(loader::ExportText({{4, record, {}}}, {1, 7, 2027}), {}, {}, 10);
+  ASSERT_EQ(plan.employers.size(), 1u)
+      << (plan.refused.empty() ? plan.problem : plan.refused[0].reason);
   const records::EmployerRecord& loaded = plan.employers[0].record;
   EXPECT_EQ(loaded.address, record.address);
   EXPECT_EQ(loaded.note, record.note);
@@ -75,8 +86,8 @@ TEST(CsvWriters, TheExportLoadsBackWithoutItsFormulaGuard) {
 }
 
 TEST(CsvWriters, TheRefusedRowsFileGivesTheCellsBackAsTheyStood) {
-  const loader::ImportPlan plan = loader::PlanImport(
-      "company;code;note\r\n\"Semi; Colon Inc\";Q;\"=1\ttab\"\r\n", {}, {}, 10);
+  const loader::ImportPlan plan =
+      loader::PlanImport("company;code;note\r\n\"Semi; Colon Inc\";Q;\"=1\ttab\"\r\n", {}, {}, 10);
   ASSERT_EQ(plan.refused.size(), 1u);
   const std::string text = loader::RefusedRowsText(plan);
   EXPECT_EQ(text.substr(text.find("\r\n") + 2),

@@ -33,7 +33,8 @@ std::size_t Count(const fs::path& folder) {
   std::size_t count = 0;
   for (const char* part : {"new", "cur"}) {
     if (!fs::exists(folder / part)) continue;
-    for (auto it = fs::directory_iterator(folder / part); it != fs::directory_iterator(); ++it) ++count;
+    for (auto it = fs::directory_iterator(folder / part); it != fs::directory_iterator(); ++it)
+      ++count;
   }
   return count;
 }
@@ -64,7 +65,9 @@ void SetUpEmail(const DataFiles& data, const std::vector<records::EmployerRecord
   ASSERT_TRUE(records::WriteContact(store, 3, employers[2], globex));
   files.CloseAll();
   WriteText(data.dir.path() / "marrowick.conf",
-            "name = Ren\xC3\xA9" "e Dupont\nemail = renee@example.org\nsend = " + send + "\n");
+            "name = Ren\xC3\xA9"
+            "e Dupont\nemail = renee@example.org\nsend = " +
+                send + "\n");
   WriteText(data.dir.path() / "letter.txt",
             "Subject: Application at {{company}}\n\nDear {{#personnel}}{{personnel}}{{/personnel}}"
             "{{^personnel}}Sir or Madam{{/personnel}},\n\nI am writing to apply.\n\n{{my_name}}\n");
@@ -80,7 +83,8 @@ void ToEmailQuestion(ProgramSession& s, const TempDir& work) {
   s.Line((work.path() / "labels.prn").string());
   ASSERT_TRUE(s.WaitFor("Is this device Epson Compatible (Y,N)?"));
   s.Line("n");
-  ASSERT_TRUE(s.WaitFor("E-mail the 2 employers with an e-mail address instead (Y,N)?")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitFor("E-mail the 2 employers with an e-mail address instead (Y,N)?"))
+      << s.ScreenText();
 }
 
 TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
@@ -113,16 +117,21 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
     EXPECT_TRUE(shown.Coloured(row, 1, 30, 7, 0)) << shown.ColoursAlong(row, 1, 80);
   }
   s.Line("y");
-  ASSERT_TRUE(s.WaitFor("Sending 2 of 2: Globex", std::chrono::milliseconds(20000))) << s.ScreenText();
+  ASSERT_TRUE(s.WaitFor("Sending 2 of 2: Globex", std::chrono::milliseconds(20000)))
+      << s.ScreenText();
   const std::string sending = s.ScreenText();
   EXPECT_NE(sending.find("Sending 1 of 2: Caf\xC3\xA9 Central"), std::string::npos) << sending;
   if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr) {
-    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", question.c_str(), send.c_str(), sending.c_str());
+    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", question.c_str(), send.c_str(),
+                 sending.c_str());
   }
-  ASSERT_TRUE(s.WaitFor("press RETURN/ENTER to continue?", std::chrono::milliseconds(20000))) << s.ScreenText();
-  EXPECT_NE(s.ScreenText().find("2 e-mailed, 1 merge line in "), std::string::npos) << s.ScreenText();
+  ASSERT_TRUE(s.WaitFor("press RETURN/ENTER to continue?", std::chrono::milliseconds(20000)))
+      << s.ScreenText();
+  EXPECT_NE(s.ScreenText().find("2 e-mailed, 1 merge line in "), std::string::npos)
+      << s.ScreenText();
   s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000))) << s.ScreenText();
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000)))
+      << s.ScreenText();
   s.Type("5");
   s.Keys({"Enter"});
   const std::optional<int> status = s.WaitForExit();
@@ -135,16 +144,22 @@ TEST(EmailSession, ARunEMailsTheEmployersWithAnAddressAndPostsTheOthers) {
   ASSERT_EQ(received.size(), 2u);
   ReadBackMessage cafe = ReadMessage(received[0]);
   EXPECT_EQ(cafe.headers["Subject"], "Application at Caf\xC3\xA9 Central");
-  EXPECT_EQ(cafe.to, (std::vector<std::pair<std::string, std::string>>{{"Frau M\xC3\xBCller", "jobs@cafe.example.at"}}));
-  EXPECT_EQ(cafe.body, "Dear Frau M\xC3\xBCller,\n\nI am writing to apply.\n\nRen\xC3\xA9" "e Dupont\n");
+  EXPECT_EQ(cafe.to, (std::vector<std::pair<std::string, std::string>>{
+                         {"Frau M\xC3\xBCller", "jobs@cafe.example.at"}}));
+  EXPECT_EQ(cafe.body,
+            "Dear Frau M\xC3\xBCller,\n\nI am writing to apply.\n\nRen\xC3\xA9"
+            "e Dupont\n");
   EXPECT_EQ(server.RecipientsOf(received[1]), (std::vector<std::string>{"hr@globex.example.com"}));
   EXPECT_EQ(Count(data.dir.path() / "outbox"), 0u);
   EXPECT_EQ(Count(data.dir.path() / "sent"), 2u);
   const std::string log = ReadText(data.dir.path() / "worklog.csv");
   EXPECT_NE(log.find(",mailed application,,,,,\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",e-mailed application,,jobs@cafe.example.at,,,\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",e-mailed application,,hr@globex.example.com,,,\r\n"), std::string::npos) << log;
-  const std::vector<records::EmployerRecord> after = ReadEmployers(data.dir.path() / "employer.dat");
+  EXPECT_NE(log.find(",e-mailed application,,jobs@cafe.example.at,,,\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(",e-mailed application,,hr@globex.example.com,,,\r\n"), std::string::npos)
+      << log;
+  const std::vector<records::EmployerRecord> after =
+      ReadEmployers(data.dir.path() / "employer.dat");
   ASSERT_EQ(after.size(), 3u);
   for (int n = 0; n < 3; ++n) EXPECT_EQ(after[n], AppliedOn(employers[n], Day)) << n + 1;
 }
@@ -171,7 +186,8 @@ TEST(EmailSessionWithoutTheMimeLibrary, TheProgramEndsAndNothingOfTheRunIsKept) 
   if (HasFatalFailure()) return;
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("Advanced feature unavailable UNRECOVERABLE ERROR")) << s.ScreenText();
-  if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr) std::fprintf(stderr, "%s\n", s.ScreenText().c_str());
+  if (std::getenv("FERLINT_SHOW_SCREENS") != nullptr)
+    std::fprintf(stderr, "%s\n", s.ScreenText().c_str());
   EXPECT_EQ(s.WaitForExit(), std::optional<int>(1));
   EXPECT_EQ(ReadText(work.path() / "merge.txt"), "last week's merge file");
   // The label device is opened in place when it is named; nothing was printed on it.

@@ -56,23 +56,27 @@ const Date Day{1987, 6, 15};
 constexpr int CycleWeek = 4;
 constexpr int QuarterWeek = 2;
 
-constexpr const char* FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* FileNotFound =
+    "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadFileNumber = "bad file name or number. UNRECOVERABLE PROGRAMMERS ERROR";
 constexpr const char* PastEnd =
     "input past end of file. UNRECOVERABLE PROGRAMMERS ERROR will attempt to continue";
 constexpr const char* DiskFull = "disk full. UNRECOVERABLE ERROR";
-constexpr const char* PermissionDenied = "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
-constexpr const char* PathNotFound = "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
+constexpr const char* PermissionDenied =
+    "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
+constexpr const char* PathNotFound =
+    "Path not found UNRECOVERABLE FILE ERROR will attempt to continue";
 constexpr const char* BadRecordNumber = "bad record number. UNRECOVERABLE PROGRAMMERS ERROR";
 constexpr const char* DeviceTimeout = "Device timeout. press RETURN/ENTER when ready?";
 constexpr const char* OutOfPaper = "Out of Paper. press RETURN/ENTER when ready?";
 
 EmployerRecord Ann() {
-  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
-                  "from the paper");
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                  "Springfield, IL 62701", "from the paper");
 }
 EmployerRecord Bob() {
-  return Deleted(Employer('D', QuarterWeek, "Bob Baker", "Baker Bros", "", "4 Ash Ave", "Salem, OR 97301", ""));
+  return Deleted(Employer('D', QuarterWeek, "Bob Baker", "Baker Bros", "", "4 Ash Ave",
+                          "Salem, OR 97301", ""));
 }
 EmployerRecord Carla() {
   return Employer('D', QuarterWeek, "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way",
@@ -94,7 +98,8 @@ class Faults : public ::testing::Test {
     WriteIndex(dir / DistantIndexName(QuarterWeek), {3});
   }
 
-  std::unique_ptr<ProgramSession> Start(const std::string& prefix, int columns = 80, int rows = 25) {
+  std::unique_ptr<ProgramSession> Start(const std::string& prefix, int columns = 80,
+                                        int rows = 25) {
     Launch launch;
     launch.date = Day;
     launch.arguments = {ProgramPath(), prefix};
@@ -106,7 +111,9 @@ class Faults : public ::testing::Test {
   std::vector<std::string> environment;
 
   // Enter at both opening screens.
-  static void PastOpeningScreens(ProgramSession& s) { ASSERT_TRUE(testing_support::PastOpeningScreens(s)); }
+  static void PastOpeningScreens(ProgramSession& s) {
+    ASSERT_TRUE(testing_support::PastOpeningScreens(s));
+  }
   // A new record offered and then rejected at the final question.
   static void RejectNewRecord(ProgramSession& s) {
     s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
@@ -264,13 +271,19 @@ TEST_F(Faults, AFullDiskWhileTheLogIsWrittenRecordsNothingUntilTheRerun) {
   for (char c : s->ScreenText()) {
     if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
   }
-  EXPECT_NE(shown.find("The letters and labels were made. The 2 applications were not recorded: disk full. Free "
-                       "some space and run the week again today; it records them without sending anything twice."),
-            std::string::npos)
+  EXPECT_NE(
+      shown.find(
+          "The letters and labels were made. The 2 applications were not recorded: disk full. Free "
+          "some space and run the week again today; it records them without sending anything "
+          "twice."),
+      std::string::npos)
       << shown;
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
-  EXPECT_TRUE(!fs::exists(data.path() / "worklog.csv") || fs::file_size(data.path() / "worklog.csv") == 0);
-  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), Bob(), Carla()}));
+  EXPECT_TRUE(!fs::exists(data.path() / "worklog.csv") ||
+              fs::file_size(data.path() / "worklog.csv") == 0);
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"),
+            ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants"));
   fs::remove(data.path() / "filler");
@@ -296,13 +309,15 @@ TEST_F(Faults, ARunAfterOneDatedLaterSendsNothingTwice) {
   WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
   WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
   WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) +
-                                             ExpectedLogRow(Day, 3, Carla()) + ExpectedLogRow(later, 1, Ann()));
+                                             ExpectedLogRow(Day, 3, Carla()) +
+                                             ExpectedLogRow(later, 1, Ann()));
   const Snapshot before = DirectorySnapshot(data.path());
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
-  EXPECT_EQ(ReadText(work.path() / "merge.txt"), ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
+  EXPECT_EQ(ReadText(work.path() / "merge.txt"),
+            ExpectedMergeLine(Ann()) + ExpectedMergeLine(Carla()));
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
 }
 
@@ -310,8 +325,10 @@ TEST_F(Faults, ARunAfterOneDatedLaterSendsNothingTwice) {
 // the rows of today are read in that form, and the new rows follow it.
 TEST_F(Faults, ALogSavedBackByASpreadsheetKeepsItsForm) {
   StandardFiles(data.path());
-  const std::string saved = "date;record;company;personnel;location;address;city;code;week;method;note\r\n"
-                            "6/15/1987;1;Acme Tools;Ann Archer;;12 Elm St;Springfield, IL 62701;L;4;mailed application;from the paper\r\n";
+  const std::string saved =
+      "date;record;company;personnel;location;address;city;code;week;method;note\r\n"
+      "6/15/1987;1;Acme Tools;Ann Archer;;12 Elm St;Springfield, IL 62701;L;4;mailed "
+      "application;from the paper\r\n";
   WriteText(data.path() / "worklog.csv", saved);
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
@@ -340,8 +357,10 @@ TEST_F(Faults, TheStartBringsTodaysHistoriesAndLogToAgreement) {
   WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()));
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("1 sent today and logged had no date in their history yet; dated now")) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("1 dated today had no row in worklog.csv yet; logged now")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 sent today and logged had no date in their history yet; dated now"))
+      << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("1 dated today had no row in worklog.csv yet; logged now"))
+      << s->ScreenText();
   // The run after it finds both sent and recorded already.
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
@@ -361,8 +380,16 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   Launch launch;
   launch.date = Day;
   launch.program = "/usr/bin/strace";
-  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
-                      ProgramPath(), ProgramPath(), data.Prefix()};
+  launch.arguments = {"-f",
+                      "-qq",
+                      "-y",
+                      "-o",
+                      trace.string(),
+                      "-e",
+                      "trace=fsync,fdatasync",
+                      ProgramPath(),
+                      ProgramPath(),
+                      data.Prefix()};
   auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   FinishFromAddQuestion(*s);
@@ -372,7 +399,8 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
   ASSERT_NE(log, std::string::npos) << flushes;
   const std::size_t folder = flushes.find("<" + data.path().string() + ">)", log);
-  EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n" << flushes;
+  EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n"
+                                       << flushes;
 }
 
 // A run on a directory whose journal was made by an earlier change: the log
@@ -382,8 +410,8 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
 TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
   StandardFiles(data.path());
-  std::vector<uint8_t> earlier = records::JournalEntryBytes(
-      std::vector<records::JournalPiece>{{"employer.dat", 0, std::vector<uint8_t>(records::RecordLength, 'x')}});
+  std::vector<uint8_t> earlier = records::JournalEntryBytes(std::vector<records::JournalPiece>{
+      {"employer.dat", 0, std::vector<uint8_t>(records::RecordLength, 'x')}});
   earlier[8] = 0;
   earlier.resize(records::JournalRoom, 0);
   WriteBytes(data.path() / std::string(records::JournalName), earlier);
@@ -391,8 +419,16 @@ TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
   Launch launch;
   launch.date = Day;
   launch.program = "/usr/bin/strace";
-  launch.arguments = {"-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync",
-                      ProgramPath(), ProgramPath(), data.Prefix()};
+  launch.arguments = {"-f",
+                      "-qq",
+                      "-y",
+                      "-o",
+                      trace.string(),
+                      "-e",
+                      "trace=fsync,fdatasync",
+                      ProgramPath(),
+                      ProgramPath(),
+                      data.Prefix()};
   auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   FinishFromAddQuestion(*s);
@@ -404,12 +440,16 @@ TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
   ASSERT_NE(log, std::string::npos) << flushes;
   const std::size_t journal = flushes.find((data.path() / "journal.dat").string() + ">)", log);
   ASSERT_NE(journal, std::string::npos) << "the journal is not flushed after the log:\n" << flushes;
-  const std::size_t employers = flushes.find((data.path() / "employer.dat").string() + ">)", journal);
-  EXPECT_NE(employers, std::string::npos) << "employer.dat is not flushed after the journal:\n" << flushes;
+  const std::size_t employers =
+      flushes.find((data.path() / "employer.dat").string() + ">)", journal);
+  EXPECT_NE(employers, std::string::npos) << "employer.dat is not flushed after the journal:\n"
+                                          << flushes;
   // (Quit flushes it after deleted.rec, written afresh.)
   EXPECT_GT(flushes.find("<" + data.path().string() + ">)", journal), employers)
-      << "the data directory is flushed after the journal:\n" << flushes;
-  EXPECT_EQ(ReadBytes(data.path() / std::string(records::JournalName)).size(), records::JournalRoom);
+      << "the data directory is flushed after the journal:\n"
+      << flushes;
+  EXPECT_EQ(ReadBytes(data.path() / std::string(records::JournalName)).size(),
+            records::JournalRoom);
 }
 
 // The terminal closed in the middle of a long run to files: the run still
@@ -453,12 +493,15 @@ struct UnusableDirectory {
   friend void PrintTo(const UnusableDirectory& c, std::ostream* out) { *out << c.name; }
 };
 
-std::string ReadOnlyDisk(const std::string& prefix) { return prefix + "employer.dat is on a disk that may only be read."; }
+std::string ReadOnlyDisk(const std::string& prefix) {
+  return prefix + "employer.dat is on a disk that may only be read.";
+}
 std::string NoFolder(const std::string& prefix) {
   return "The folder " + prefix.substr(0, prefix.size() - 1) + " does not exist.";
 }
 
-class UnusableDirectories : public Faults, public ::testing::WithParamInterface<UnusableDirectory> {};
+class UnusableDirectories : public Faults,
+                            public ::testing::WithParamInterface<UnusableDirectory> {};
 
 TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
   const UnusableDirectory& c = GetParam();
@@ -485,7 +528,8 @@ TEST_P(UnusableDirectories, EndAtSetUpWithTheFilesUntouched) {
     ASSERT_TRUE(s->WaitFor("C. Create new database"));
   }
   s->Keys({"Enter"});
-  for (const char* message : c.messages) EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
+  for (const char* message : c.messages)
+    EXPECT_TRUE(s->WaitFor(message)) << message << "\n" << s->ScreenText();
   EXPECT_TRUE(s->WaitFor(c.sentence(prefix))) << s->ScreenText();
   ExpectEndedAndRestored(*s, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -495,12 +539,16 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UnusableDirectories,
     ::testing::Values(
         // "employer.dat" cannot be opened for writing.
-        UnusableDirectory{"ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}, ReadOnlyDisk},
+        UnusableDirectory{
+            "ReadOnly", UnusableDirectory::ReadOnly, {PermissionDenied}, ReadOnlyDisk},
         // Create cannot write "deleted.rec" (and a write to the file that
         // did not open then ends the program).
-        UnusableDirectory{"ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
-        UnusableDirectory{"IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
-        UnusableDirectory{"DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
+        UnusableDirectory{
+            "ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
+        UnusableDirectory{
+            "IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
+        UnusableDirectory{
+            "DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The loader's commit on a disk that fills up part way: "disk full", then
@@ -519,7 +567,8 @@ TEST_F(Faults, FullDiskDuringTheLoadersCommit) {
   // this test runs, so the run after the loader stays short.
   const fs::path csv = work.path() / "many.csv";
   std::string rows = "company,personnel,code,week\r\n";
-  for (int k = 1; k <= 500; ++k) rows += "Co " + std::to_string(k) + ",P " + std::to_string(k) + ",D,5\r\n";
+  for (int k = 1; k <= 500; ++k)
+    rows += "Co " + std::to_string(k) + ",P " + std::to_string(k) + ",D,5\r\n";
   WriteText(csv, rows);
 
   auto s = Start();
@@ -535,13 +584,15 @@ TEST_F(Faults, FullDiskDuringTheLoadersCommit) {
   EXPECT_TRUE(s->WaitFor("Loading the same file again adds only the ones that are missing."));
   ASSERT_TRUE(s->WaitFor("Press any key to return to the main program")) << s->ScreenText();
   const std::vector<EmployerRecord> written = ReadEmployers(data.path() / "employer.dat");
-  EXPECT_EQ(fs::file_size(data.path() / "employer.dat") % 343, 0u) << "a record was left half written";
+  EXPECT_EQ(fs::file_size(data.path() / "employer.dat") % 343, 0u)
+      << "a record was left half written";
   ASSERT_GT(written.size(), 0u);
   ASSERT_LT(written.size(), 500u);
   const std::string shown = s->ScreenText();
-  EXPECT_NE(shown.find(std::to_string(written.size()) + " of 500 employers were written: records 1 to " +
-                       std::to_string(written.size())),
-            std::string::npos)
+  EXPECT_NE(
+      shown.find(std::to_string(written.size()) + " of 500 employers were written: records 1 to " +
+                 std::to_string(written.size())),
+      std::string::npos)
       << shown;
 
   fs::remove(data.path() / "reserve");
@@ -578,7 +629,8 @@ struct DamagedDeletedList {
   friend void PrintTo(const DamagedDeletedList& c, std::ostream* out) { *out << c.name; }
 };
 
-class DamagedDeletedLists : public Faults, public ::testing::WithParamInterface<DamagedDeletedList> {};
+class DamagedDeletedLists : public Faults,
+                            public ::testing::WithParamInterface<DamagedDeletedList> {};
 
 TEST_P(DamagedDeletedLists, AreReadAsFarAsTheyGoAndWrittenWhole) {
   const DamagedDeletedList& c = GetParam();
@@ -609,7 +661,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedDeletedList{"Empty", "", PastEnd, 2, {2}},
         DamagedDeletedList{"CountLargerThanItsEntries", " 3 \r\n 2 \r\n", PastEnd, 2, {2}},
         DamagedDeletedList{"NotNumbers", " 2 \r\n abc \r\n 2 \r\n", nullptr, 2, {2}},
-        DamagedDeletedList{"NegativeAndTooLarge", " 3 \r\n-3 \r\n 99999 \r\n 2 \r\n", nullptr, 2, {2}},
+        DamagedDeletedList{
+            "NegativeAndTooLarge", " 3 \r\n-3 \r\n 99999 \r\n 2 \r\n", nullptr, 2, {2}},
         DamagedDeletedList{"CountNotANumber", "many\r\n 2 \r\n", nullptr, 2, {2}},
         // Record 1 is not deleted: handing its number to a new record would
         // overwrite Ann. Record 2, deleted, goes on the list instead.
@@ -748,8 +801,8 @@ TEST_P(PartialRecords, AreCutBackAndSaidSo) {
   WriteIndex(data.path() / DistantIndexName(QuarterWeek), {2});
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-  EXPECT_NE(s->ScreenText().find("employer.dat ended in part of a record (" + std::to_string(extraBytes) +
-                                 " bytes); removed"),
+  EXPECT_NE(s->ScreenText().find("employer.dat ended in part of a record (" +
+                                 std::to_string(extraBytes) + " bytes); removed"),
             std::string::npos)
       << s->ScreenText();
   const NewEntry entry{"", "", "Zed Zimmer", "Zinc Works", "", "", "", ""};
@@ -762,8 +815,8 @@ TEST_P(PartialRecords, AreCutBackAndSaidSo) {
   // Ann and Carla, filed under their weeks, were sent by the run too, and
   // so was the new employer, record 3.
   std::vector<uint8_t> expected;
-  for (const EmployerRecord& record :
-       {AppliedOn(Ann(), Day), AppliedOn(Carla(), Day), AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day)}) {
+  for (const EmployerRecord& record : {AppliedOn(Ann(), Day), AppliedOn(Carla(), Day),
+                                       AppliedOn(StoredRecord(entry, ScheduleOn(Day)), Day)}) {
     records::RecordBytes encoded = records::EncodeEmployer(record);
     expected.insert(expected.end(), encoded.begin(), encoded.end());
   }
@@ -771,7 +824,8 @@ TEST_P(PartialRecords, AreCutBackAndSaidSo) {
   EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(CycleWeek)), (std::vector<int16_t>{1, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords, ::testing::Values(std::size_t{172}, std::size_t{171}, std::size_t{1}),
+INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords,
+                         ::testing::Values(std::size_t{172}, std::size_t{171}, std::size_t{1}),
                          [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 // An index file of odd length (an append cut short) holding Ann, with a
@@ -780,7 +834,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, PartialRecords, ::testing::Values(std::size_t{1
 // record that belongs there; a second start changes nothing more.
 TEST_F(Faults, AnIndexFileOfOddLengthIsRepairedWithoutHarm) {
   const EmployerRecord ann2 = Employer('L', CycleWeek, "Ann Two", "Acme Two", "", "", "", "");
-  for (const std::vector<uint8_t>& damaged : {std::vector<uint8_t>{1, 0, 7}, std::vector<uint8_t>{7}}) {
+  for (const std::vector<uint8_t>& damaged :
+       {std::vector<uint8_t>{1, 0, 7}, std::vector<uint8_t>{7}}) {
     SCOPED_TRACE(damaged.size());
     for (const auto& entry : fs::directory_iterator(data.path())) fs::remove_all(entry.path());
     WriteEmployers(data.path() / "employer.dat", {Ann(), ann2});
@@ -790,7 +845,8 @@ TEST_F(Faults, AnIndexFileOfOddLengthIsRepairedWithoutHarm) {
     for (int start = 0; start < 2; ++start) {
       auto s = Start();
       ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-      const bool said = s->ScreenText().find("local. 4 had half an entry at its end; removed") != std::string::npos;
+      const bool said = s->ScreenText().find("local. 4 had half an entry at its end; removed") !=
+                        std::string::npos;
       EXPECT_EQ(said, start == 0) << s->ScreenText();
       FinishFromAddQuestion(*s);
       ExpectEndedAndRestored(*s);
@@ -825,7 +881,8 @@ TEST_F(Faults, ARepairThatCannotWriteNamesTheFileAndGoesOn) {
   struct Unlock {
     fs::path path;
     ~Unlock() {
-      if (::geteuid() == 0 && std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) {
+      if (::geteuid() == 0 &&
+          std::system(("chattr -i '" + path.string() + "' 2>/dev/null").c_str()) != 0) {
         ADD_FAILURE() << "chattr -i " << path;
       }
       fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
@@ -834,7 +891,8 @@ TEST_F(Faults, ARepairThatCannotWriteNamesTheFileAndGoesOn) {
   for (int start = 0; start < 2; ++start) {
     auto s = Start();
     ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-    EXPECT_NE(s->ScreenText().find("local. 4 cannot be written: 1 employer is not filed under it until it can be"),
+    EXPECT_NE(s->ScreenText().find(
+                  "local. 4 cannot be written: 1 employer is not filed under it until it can be"),
               std::string::npos)
         << s->ScreenText();
     FinishFromAddQuestion(*s);
@@ -875,7 +933,8 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
   second->Keys({"Enter"});
   EXPECT_TRUE(second->WaitFor(PermissionDenied)) << second->ScreenText();
   // Said plainly below it, with the time the first copy started.
-  EXPECT_TRUE(second->WaitFor("Another copy of ferlint has these files open (started at ")) << second->ScreenText();
+  EXPECT_TRUE(second->WaitFor("Another copy of ferlint has these files open (started at "))
+      << second->ScreenText();
   EXPECT_TRUE(second->WaitFor("Only one copy at a time can use them.")) << second->ScreenText();
   ExpectEndedAndRestored(*second, 1);
   EXPECT_EQ(SnapshotDifferences(before, DirectorySnapshot(data.path())), "");
@@ -887,7 +946,8 @@ TEST_P(SecondCopies, EndWithoutTouchingTheFiles) {
   ASSERT_TRUE(first->WaitFor("any more to add (Y,N)?"));
   FinishFromAddQuestion(*first);
   ExpectEndedAndRestored(*first);
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat")[1].personnel, records::FitField("Zed Zimmer", 42));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat")[1].personnel,
+            records::FitField("Zed Zimmer", 42));
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
 }
 
@@ -959,7 +1019,8 @@ class StalledDevice : public Faults {
     std::string got;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
     return got;
   }
 
@@ -976,7 +1037,8 @@ TEST_F(StalledDevice, IsReportedAsNotAnswering) {
   std::string received = Drain();
   // The device takes nothing more for a good while.
   bool reported = s->WaitFor(DeviceTimeout, std::chrono::milliseconds(30000));
-  EXPECT_TRUE(reported) << "no message after 30 s of a device that takes no bytes:\n" << s->ScreenText();
+  EXPECT_TRUE(reported) << "no message after 30 s of a device that takes no bytes:\n"
+                        << s->ScreenText();
   if (!reported) return;
   std::atomic<bool> reading{true};
   std::thread drainer([&] {
@@ -1005,7 +1067,8 @@ TEST_F(StalledDevice, IsReportedAsNotAnswering) {
   bool matches = repeated == 0 && received == expected;
   for (std::size_t start = 0; !matches && start + repeated <= expected.size(); ++start) {
     if (start > 0 && expected[start - 1] != '\n') continue;
-    matches = received == expected.substr(0, start) + expected.substr(start, repeated) + expected.substr(start);
+    matches = received ==
+              expected.substr(0, start) + expected.substr(start, repeated) + expected.substr(start);
   }
   EXPECT_TRUE(matches) << "the labels did not arrive whole and in order";
 }
@@ -1056,7 +1119,8 @@ TEST_F(StalledPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
     for (; draining; std::this_thread::sleep_for(std::chrono::milliseconds(5))) received += Drain();
   });
   s->Keys({"Enter"});
-  const bool finished = s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000));
+  const bool finished =
+      s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000));
   draining = false;
   reading.join();
   received += Drain();
@@ -1090,7 +1154,8 @@ class OutOfPaperPrinter : public Faults {
   void SetUp() override {
     Faults::SetUp();
     if (IsSkipped()) return;
-    if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY)) GTEST_SKIP() << "the stand-in printer is not built";
+    if (!fs::exists(FERLINT_FAKE_PRINTER_LIBRARY))
+      GTEST_SKIP() << "the stand-in printer is not built";
     device.emplace("lp", ParallelPrinters, 250);
     if (!device->made) GTEST_SKIP() << "cannot make device nodes";
     node = device->path;
@@ -1105,7 +1170,8 @@ class OutOfPaperPrinter : public Faults {
     launch.date = Day;
     launch.arguments = {ProgramPath(), data.Prefix()};
     launch.environment = {"LD_PRELOAD=" + FakeTimeLibrary() + ":" + FERLINT_FAKE_PRINTER_LIBRARY,
-                          "FERLINT_FAKE_PRINTER=" + node, "FERLINT_FAKE_PRINTER_OUTPUT=" + Printed().string(),
+                          "FERLINT_FAKE_PRINTER=" + node,
+                          "FERLINT_FAKE_PRINTER_OUTPUT=" + Printed().string(),
                           "FERLINT_FAKE_PRINTER_PAPER=" + std::to_string(Paper)};
     return std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
   }
@@ -1128,7 +1194,8 @@ TEST_F(OutOfPaperPrinter, TheLabelItStoppedInIsPrintedAgainWhole) {
   ASSERT_TRUE(s->WaitFor(OutOfPaper, std::chrono::milliseconds(15000))) << s->ScreenText();
   WriteText(Printed().string() + ".loaded", "");
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000))) << s->ScreenText();
+  ASSERT_TRUE(s->WaitFor("5. Quit this weeks job applicants", std::chrono::milliseconds(20000)))
+      << s->ScreenText();
   s->Type("5");
   s->Keys({"Enter"});
   ExpectEndedAndRestored(*s);
@@ -1151,7 +1218,8 @@ TEST_F(StalledDevice, ClosingTheTerminalStillEndsTheProgram) {
   ASSERT_GT(pid, 0);
   ASSERT_FALSE(ProcessEnded(pid));
   s->CloseTerminal();
-  EXPECT_TRUE(WaitProcessEnd(pid, 12000)) << "the program hangs in a write to the device after a hang-up";
+  EXPECT_TRUE(WaitProcessEnd(pid, 12000))
+      << "the program hangs in a write to the device after a hang-up";
   EXPECT_EQ(ReadText(data.path() / "deleted.rec"), DeletedRecText({}));
 }
 
@@ -1167,7 +1235,8 @@ TEST_F(StalledDevice, ReaderThatGoesAway) {
   EXPECT_EQ(*status, 1) << "ended by a signal (141 is SIGPIPE), or not as an error end";
   EXPECT_TRUE(TerminalInLineMode(s->SttyAfterwards())) << s->SttyAfterwards();
   // A run cut short records nothing in the histories.
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), std::vector<EmployerRecord>(Labels, Ann()));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            std::vector<EmployerRecord>(Labels, Ann()));
   EXPECT_FALSE(fs::exists(data.path() / "worklog.csv"));
 }
 
@@ -1186,7 +1255,8 @@ TEST_F(Faults, VeryLongTypedLines) {
   s->Keys({"Enter", "Enter"});
   ASSERT_TRUE(s->WaitFor("Personnel is the person or department"));
   s->StartCountingBells();
-  const std::string longText = "Personnel Department of the Northern Regional Office, Building 7";  // 64
+  const std::string longText =
+      "Personnel Department of the Northern Regional Office, Building 7";  // 64
   s->Type(longText);
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("Company is the institution"));
@@ -1221,10 +1291,12 @@ TEST_F(Faults, VeryLongTypedLines) {
   ExpectEndedAndRestored(*s);
   EmployerRecord added = Employer('L', CycleWeek, longText.substr(0, 42), "", "", "", "", "");
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), AppliedOn(added, Day), AppliedOn(Carla(), Day)}));
+            (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), AppliedOn(added, Day),
+                                         AppliedOn(Carla(), Day)}));
   const fs::path merge = name.substr(0, 255);
   EXPECT_TRUE(fs::exists(merge)) << "the merge file is named by the first 255 characters";
-  EXPECT_EQ(ReadText(merge), ExpectedMergeLine(Ann()) + ExpectedMergeLine(added) + ExpectedMergeLine(Carla()));
+  EXPECT_EQ(ReadText(merge),
+            ExpectedMergeLine(Ann()) + ExpectedMergeLine(added) + ExpectedMergeLine(Carla()));
 }
 
 // A whole session pasted in one burst of keys, extraction run included:
@@ -1235,15 +1307,18 @@ TEST_F(Faults, PastedBurstOfKeys) {
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   const std::string merge = (work.path() / "merge.txt").string();
   const std::string labels = (work.path() / "labels.prn").string();
-  s->Paste("y\rd\r\rDana Burst\rBurst Company\rFloor 9\r1 Quick Way\rFast City, ST 10001\rpasted\ry\r"
-           "y\ra\rAgent Smith\rAgency Inc\r\r\r\r\ry\r"
-           "n\r1\r\x19" "Dana Burst-Jones\r\r\r\r\r\ry\r0\r0\r" +
-           merge + "\r" + labels + "\ry\r5\r");
+  s->Paste(
+      "y\rd\r\rDana Burst\rBurst Company\rFloor 9\r1 Quick Way\rFast City, ST 10001\rpasted\ry\r"
+      "y\ra\rAgent Smith\rAgency Inc\r\r\r\r\ry\r"
+      "n\r1\r\x19"
+      "Dana Burst-Jones\r\r\r\r\r\ry\r0\r0\r" +
+      merge + "\r" + labels + "\ry\r5\r");
   ExpectEndedAndRestored(*s);
-  EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9", "1 Quick Way",
-                                 "Fast City, ST 10001", "pasted");
+  EmployerRecord dana = Employer('D', QuarterWeek, "Dana Burst-Jones", "Burst Company", "Floor 9",
+                                 "1 Quick Way", "Fast City, ST 10001", "pasted");
   EmployerRecord agent = Employer('A', CycleWeek, "Agent Smith", "Agency Inc", "", "", "", "");
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{AppliedOn(dana, Day), agent}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{AppliedOn(dana, Day), agent}));
   EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(QuarterWeek)), (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadIndex(data.path() / "agency"), (std::vector<int16_t>{2}));
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(dana));
@@ -1322,8 +1397,8 @@ TEST_F(Faults, TerminalShrunkInTheMiddleOfTheForm) {
   FinishFromAddQuestion(*s);
   ExpectEndedAndRestored(*s);
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
-            (std::vector<EmployerRecord>{
-                AppliedOn(Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", ""), Day)}));
+            (std::vector<EmployerRecord>{AppliedOn(
+                Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "", "", ""), Day)}));
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ class Find : public ::testing::TestWithParam<const char*> {
       if (n == 9) company = "Acme Corp";
       if (n == 23) company = "Big ACME Tools";
       if (n == 31) company = "Caf\x82 No\x89l";  // code page 437 "Café Noël"
-      employers.push_back(Employer('L', 2, "Person " + std::to_string(n), company, "Dock " + std::to_string(n),
-                                   std::to_string(n) + " Main St", "Dayton, OH 45402", ""));
+      employers.push_back(Employer('L', 2, "Person " + std::to_string(n), company,
+                                   "Dock " + std::to_string(n), std::to_string(n) + " Main St",
+                                   "Dayton, OH 45402", ""));
     }
     WriteEmployers(data.path() / "employer.dat", employers);
     WriteText(data.path() / "deleted.rec", " 0 \r\n");
@@ -73,7 +74,8 @@ TEST_P(Find, FindByNameAtTheEditAndDeleteQuestions) {
     EXPECT_EQ(shown.Text(5, 1, 5), "   23");
     EXPECT_EQ(shown.Text(5, 37, 14), "Big ACME Tools");
     EXPECT_EQ(shown.Text(6, 1, 20), std::string(20, ' '));
-    EXPECT_TRUE(shown.Coloured(4, 1, whole ? 79 : 40, Black, LightGrey)) << shown.ColoursAlong(4, 1, 80);
+    EXPECT_TRUE(shown.Coloured(4, 1, whole ? 79 : 40, Black, LightGrey))
+        << shown.ColoursAlong(4, 1, 80);
     EXPECT_TRUE(shown.Coloured(5, 1, 40, LightGrey, Black)) << shown.ColoursAlong(5, 1, 80);
   }
   s.Keys({"Down"});
@@ -112,7 +114,8 @@ TEST_P(Find, FindByNameAtTheEditAndDeleteQuestions) {
   EXPECT_EQ(s.Shown().Text(4, 37, 9), "Caf\u00e9 No\u00ebl");
   s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitForAt(5, 5, "Record No.  31 ")) << s.ScreenText();
-  ASSERT_TRUE(s.WaitForAt(18, 5, "if this is the record you wish to delete press {y} or {Return/Enter},"));
+  ASSERT_TRUE(
+      s.WaitForAt(18, 5, "if this is the record you wish to delete press {y} or {Return/Enter},"));
   EXPECT_TRUE(s.WaitForAt(19, 5, "if not press {n} or {Esc}."));
   EXPECT_TRUE(s.WaitForAt(8, 21, "Caf\u00e9 No\u00ebl"));
   s.Type("y");

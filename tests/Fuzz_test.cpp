@@ -40,8 +40,8 @@
 #include "tests/support/PipeKeyboard.h"
 #include "tests/support/TempDir.h"
 #include "text/Cp437.h"
-#include "text/Transcode.h"
 #include "text/NumberText.h"
+#include "text/Transcode.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ std::vector<std::string> Corpus(const std::string& prefix) {
   fs::path dir = fs::path(FERLINT_SOURCE_DIR) / "tests" / "corpus";
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) seeds.push_back(ReadText(entry.path()));
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      seeds.push_back(ReadText(entry.path()));
   }
   return seeds;
 }
@@ -89,14 +90,20 @@ std::vector<std::string> Corpus(const std::string& prefix) {
 std::string Mutated(std::string text, std::mt19937& random, const std::string& alphabet) {
   int changes = std::uniform_int_distribution<int>(1, 6)(random);
   for (int i = 0; i < changes; ++i) {
-    std::size_t at = text.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    std::size_t at =
+        text.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, text.size())(random);
     char c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     switch (std::uniform_int_distribution<int>(0, 3)(random)) {
       case 0: text.insert(at, 1, c); break;
-      case 1: if (at < text.size()) text[at] = c; break;
-      case 2: if (at < text.size()) text.erase(at, 1); break;
+      case 1:
+        if (at < text.size()) text[at] = c;
+        break;
+      case 2:
+        if (at < text.size()) text.erase(at, 1);
+        break;
       default:
-        if (at < text.size()) text.insert(at, text.substr(at, std::min<std::size_t>(8, text.size() - at)));
+        if (at < text.size())
+          text.insert(at, text.substr(at, std::min<std::size_t>(8, text.size() - at)));
         break;
     }
   }
@@ -136,10 +143,12 @@ ReferenceNumber ReadReference(const std::string& text) {
   std::string literal;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) literal += s[i++];
   std::size_t digits = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) literal += s[i++], ++digits;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+    literal += s[i++], ++digits;
   if (i < s.size() && s[i] == '.') {
     literal += s[i++];
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) literal += s[i++], ++digits;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      literal += s[i++], ++digits;
   }
   if (digits == 0) return result;
   result.found = true;
@@ -148,7 +157,8 @@ ReferenceNumber ReadReference(const std::string& text) {
     std::size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
     std::size_t exponentDigits = 0;
-    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) exponent += s[j++], ++exponentDigits;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
+      exponent += s[j++], ++exponentDigits;
     if (exponentDigits > 0) literal += exponent;
     i = j;
   }
@@ -185,8 +195,12 @@ void ExpectNumberReadingAgrees(const std::string& text) {
 // A well-formed number with blanks anywhere, long digit runs and large
 // exponents.
 std::string WellFormedNumber(std::mt19937& random) {
-  auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
-  auto digits = [&](int most) { return RandomText(random, "0123456789", static_cast<std::size_t>(most)); };
+  auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  auto digits = [&](int most) {
+    return RandomText(random, "0123456789", static_cast<std::size_t>(most));
+  };
   std::string text;
   if (chance(30)) text += chance(50) ? "-" : "+";
   std::string whole = digits(chance(10) ? 40 : 6);
@@ -200,7 +214,8 @@ std::string WellFormedNumber(std::mt19937& random) {
   }
   int blanks = std::uniform_int_distribution<int>(0, 3)(random);
   for (int i = 0; i < blanks; ++i) {
-    text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(random), chance(50) ? " " : "\t");
+    text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(random),
+                chance(50) ? " " : "\t");
   }
   return text;
 }
@@ -224,7 +239,8 @@ TEST(Fuzz, NumberReadingAgreesWithAReferenceReader) {
       case 1: ExpectNumberReadingAgrees(WellFormedNumber(random)); break;
       default:
         if (!lines.empty()) {
-          ExpectNumberReadingAgrees(Mutated(lines[static_cast<std::size_t>(i) % lines.size()], random, alphabet));
+          ExpectNumberReadingAgrees(
+              Mutated(lines[static_cast<std::size_t>(i) % lines.size()], random, alphabet));
         }
         break;
     }
@@ -237,13 +253,19 @@ TEST(Fuzz, RoundingHalvesToEven) {
   for (int i = 0; i < cases; ++i) {
     double value = 0;
     switch (i % 4) {
-      case 0: value = static_cast<double>(std::uniform_int_distribution<int>(-100000, 100000)(random)) + 0.5; break;
+      case 0:
+        value =
+            static_cast<double>(std::uniform_int_distribution<int>(-100000, 100000)(random)) + 0.5;
+        break;
       case 1: value = std::uniform_real_distribution<double>(-1e6, 1e6)(random); break;
-      case 2: value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
-                                 std::uniform_int_distribution<int>(-60, 1030)(random));
+      case 2:
+        value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                           std::uniform_int_distribution<int>(-60, 1030)(random));
         break;
       default:
-        value = static_cast<double>(std::uniform_int_distribution<long long>(-(1LL << 51), 1LL << 51)(random)) + 0.5;
+        value = static_cast<double>(
+                    std::uniform_int_distribution<long long>(-(1LL << 51), 1LL << 51)(random)) +
+                0.5;
         break;
     }
     double expected = std::nearbyint(value);
@@ -298,7 +320,9 @@ struct DeletedListFuzz : ::testing::Test {
     for (std::size_t k = 0; k < list.size(); ++k) {
       EXPECT_GE(list[k], 1);
       for (std::size_t j = 0; j < k; ++j) EXPECT_NE(list[j], list[k]) << "listed twice";
-      while (next < fields.size() && text::ParseNumberAnswer(fields[next]) != std::optional<double>(list[k])) ++next;
+      while (next < fields.size() &&
+             text::ParseNumberAnswer(fields[next]) != std::optional<double>(list[k]))
+        ++next;
       EXPECT_LT(next, fields.size()) << list[k] << " does not stand in the file (in this order)";
       ++next;
     }
@@ -307,7 +331,8 @@ struct DeletedListFuzz : ::testing::Test {
       EXPECT_EQ(codes.size(), 1u) << "a file without a count is a read past its end";
     } else if (!fields.empty()) {
       double count = text::RoundHalfEven(text::ReadNumber(fields[0]));
-      EXPECT_LE(static_cast<double>(list.size()), std::max(count, 0.0)) << "more entries than the count";
+      EXPECT_LE(static_cast<double>(list.size()), std::max(count, 0.0))
+          << "more entries than the count";
     }
   }
 };
@@ -322,7 +347,9 @@ TEST_F(DeletedListFuzz, HoldsOnlyFreeRecordNumbersFromTheFile) {
   for (int i = 0; i < cases && !HasFatalFailure(); ++i) {
     std::string contents;
     switch (i % 3) {
-      case 0: contents = Mutated(seeds[static_cast<std::size_t>(i) % seeds.size()], random, alphabet); break;
+      case 0:
+        contents = Mutated(seeds[static_cast<std::size_t>(i) % seeds.size()], random, alphabet);
+        break;
       case 1: contents = RandomText(random, alphabet, 40); break;
       default: {
         // A count and numbers, some of them out of range or not numbers.
@@ -404,7 +431,8 @@ TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
   // alone first: the value it must keep in any company.
   std::vector<Piece> sequences;
   std::vector<std::string> candidates;
-  for (const platform::SequenceKey& entry : platform::CommonSequences()) candidates.push_back(entry.bytes);
+  for (const platform::SequenceKey& entry : platform::CommonSequences())
+    candidates.push_back(entry.bytes);
   for (const platform::CapabilityKey& entry : platform::CapabilityKeys()) {
     const char* bytes = tigetstr(entry.capability);
     if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1) && bytes[0] == '\033') {
@@ -431,7 +459,9 @@ TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
   // Typed characters: printable ASCII, controls, code page 437 letters and
   // signs, characters it does not have.
   std::vector<Piece> characters;
-  for (int c = 32; c < 127; ++c) characters.push_back({std::string(1, static_cast<char>(c)), static_cast<platform::KeyValue>(c)});
+  for (int c = 32; c < 127; ++c)
+    characters.push_back(
+        {std::string(1, static_cast<char>(c)), static_cast<platform::KeyValue>(c)});
   characters.push_back({"\t", 9});
   characters.push_back({"\x19", 25});
   characters.push_back({"\x7F", 8});
@@ -442,7 +472,8 @@ TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
     std::string utf8;
     text::AppendUtf8(utf8, text::Cp437ToUnicode(static_cast<uint8_t>(byte)));
     if (utf8.size() == 1) continue;
-    characters.push_back({utf8, byte < 32 ? platform::RefusedKey : static_cast<platform::KeyValue>(byte)});
+    characters.push_back(
+        {utf8, byte < 32 ? platform::RefusedKey : static_cast<platform::KeyValue>(byte)});
   }
   for (char32_t c : {U'\u4E2D', U'\U0001F600'}) {
     std::string utf8;
@@ -477,13 +508,17 @@ TEST_P(KeyStreams, GiveEachKeyOnceInOrder) {
     int length = std::uniform_int_distribution<int>(1, 80)(random);
     for (int i = 0; i < length; ++i) {
       switch (std::uniform_int_distribution<int>(0, 9)(random)) {
-        case 0: case 1: case 2:
-          stream.push_back(sequences[std::uniform_int_distribution<std::size_t>(0, sequences.size() - 1)(random)]);
+        case 0:
+        case 1:
+        case 2:
+          stream.push_back(sequences[std::uniform_int_distribution<std::size_t>(
+              0, sequences.size() - 1)(random)]);
           break;
         case 3: stream.push_back({unknown(), std::nullopt}); break;
         case 4: stream.push_back({alt(), std::nullopt}); break;
         default:
-          stream.push_back(characters[std::uniform_int_distribution<std::size_t>(0, characters.size() - 1)(random)]);
+          stream.push_back(characters[std::uniform_int_distribution<std::size_t>(
+              0, characters.size() - 1)(random)]);
           break;
       }
     }
@@ -520,7 +555,9 @@ TEST_P(KeyStreams, AnyBytesGiveRealKeysAndEnd) {
     int length = std::uniform_int_distribution<int>(0, 400)(random);
     for (int i = 0; i < length; ++i) {
       int kind = std::uniform_int_distribution<int>(0, 9)(random);
-      bytes += kind == 0 ? '\033' : kind == 1 ? '[' : static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      bytes += kind == 0   ? '\033'
+               : kind == 1 ? '['
+                           : static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     }
     SCOPED_TRACE("bytes " + Shown(bytes));
     keyboard.Send(bytes);
@@ -540,7 +577,8 @@ TEST_P(KeyStreams, AnyBytesGiveRealKeysAndEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyStreams, ::testing::Values("xterm-256color", "tmux-256color", "linux"),
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyStreams,
+                         ::testing::Values("xterm-256color", "tmux-256color", "linux"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {

@@ -39,11 +39,12 @@ using records::EmployerRecord;
 const Date Day{1987, 6, 15};
 constexpr int CycleWeek = 4;
 constexpr const char* MainMenu = "5. Quit this weeks job applicants";
-constexpr const char* PermissionDenied = "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
+constexpr const char* PermissionDenied =
+    "Permission denied. UNRECOVERABLE FILE ERROR Will attept to continue";
 
 EmployerRecord Ann() {
-  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
-                  "from the paper");
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                  "Springfield, IL 62701", "from the paper");
 }
 
 std::unique_ptr<ProgramSession> Start(const TempDir& data, const TempDir& work) {
@@ -103,7 +104,8 @@ class UnusableDataFile : public ::testing::TestWithParam<Unusable> {
     if (kind == "a directory") return fs::create_directory(path);
     // A device node of the test's own (a copy of the null device), in the
     // test's own directory.
-    if (kind == "a character device") return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == "a character device")
+      return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     // A link to a copy of the file, kept beside it.
     fs::create_directory(work.path() / "kept");
     WriteBytes(work.path() / "kept" / path.filename(), original);
@@ -128,8 +130,10 @@ TEST_P(UnusableDataFile, EndsTheStartNamingTheFile) {
   if (!Make(path, c.kind)) GTEST_SKIP() << "cannot make " << c.kind << " here";
   auto s = Start(data, work);
   ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor(data.Prefix() + file + " is " + c.kind + ", not a regular file:")) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("ferlint works only on regular files of its own. Move it away and start again."));
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + file + " is " + c.kind + ", not a regular file:"))
+      << s->ScreenText();
+  EXPECT_TRUE(
+      s->WaitFor("ferlint works only on regular files of its own. Move it away and start again."));
   const std::optional<int> status = s->WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s->ScreenText();
   EXPECT_EQ(*status, 1);
@@ -143,8 +147,10 @@ TEST_P(UnusableDataFile, EndsTheStartNamingTheFile) {
 }
 
 std::vector<Unusable> UnusableCases() {
-  static const char* const Files[][2] = {
-      {"EmployerDat", "employer.dat"}, {"DeletedRec", "deleted.rec"}, {"IndexFile", "index"}, {"WorkLog", "worklog.csv"}};
+  static const char* const Files[][2] = {{"EmployerDat", "employer.dat"},
+                                         {"DeletedRec", "deleted.rec"},
+                                         {"IndexFile", "index"},
+                                         {"WorkLog", "worklog.csv"}};
   static const char* const Kinds[][2] = {{"Fifo", "a named pipe (FIFO)"},
                                          {"Device", "a character device"},
                                          {"Directory", "a directory"},
@@ -176,8 +182,10 @@ TEST(UnusableMailFolder, EndsTheStartNamingIt) {
   const auto before = DirectorySnapshot(data.path());
   auto s = Start(data, work);
   ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor(data.Prefix() + "outbox is a symbolic link, not a folder:")) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("ferlint keeps its mail only in folders of its own. Move it away and start again."));
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + "outbox is a symbolic link, not a folder:"))
+      << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(
+      "ferlint keeps its mail only in folders of its own. Move it away and start again."));
   const std::optional<int> status = s->WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << s->ScreenText();
   EXPECT_EQ(*status, 1);
@@ -217,8 +225,8 @@ TEST(TerminalSize, AWindowOfFortyThousandRowsIsDrawnAsTheScreen) {
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
   const std::optional<pid_t> pid = s->Pid();
   ASSERT_TRUE(pid.has_value());
-  for (const auto& [rows, columns] : {std::pair<unsigned short, unsigned short>{40000, 80}, {80, 40000},
-                                      {1001, 80}, {25, 80}}) {
+  for (const auto& [rows, columns] :
+       {std::pair<unsigned short, unsigned short>{40000, 80}, {80, 40000}, {1001, 80}, {25, 80}}) {
     SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
     ASSERT_TRUE(SetWindowSize(*pid, rows, columns));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -277,8 +285,10 @@ TEST(DamagedLog, TheRunSaysSoAndAddsNothing) {
   s->Line((work.path() / "labels.prn").string());
   ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
   s->Line("n");
-  EXPECT_TRUE(s->WaitFor(data.Prefix() + "worklog.csv ends in a line of more than 64 KiB:")) << s->ScreenText();
-  EXPECT_TRUE(s->WaitFor("the applications of this run were not added to it. Mend its end.")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor(data.Prefix() + "worklog.csv ends in a line of more than 64 KiB:"))
+      << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("the applications of this run were not added to it. Mend its end."))
+      << s->ScreenText();
   s->Keys({"Enter"});
   Quit(*s);
   EXPECT_EQ(fs::file_size(log), size);
@@ -303,7 +313,9 @@ TEST(MissingFonts, PdfNamesAreRefusedAndAskedAgain) {
   TempDir work;
   StandardFiles(data.path());
   const fs::path hide = work.path() / "without-fonts";
-  WriteText(hide, "#!/bin/sh\nexec unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec \"$@\"' hide \"$@\"\n");
+  WriteText(hide,
+            "#!/bin/sh\nexec unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec "
+            "\"$@\"' hide \"$@\"\n");
   fs::permissions(hide, fs::perms::owner_all);
   Launch launch;
   launch.date = Day;
@@ -313,11 +325,13 @@ TEST(MissingFonts, PdfNamesAreRefusedAndAskedAgain) {
   ASSERT_TRUE(PastOpeningScreens(*s)) << s->ScreenText();
   ASSERT_TRUE(ToExtractionRun(*s)) << s->ScreenText();
   s->Line((work.path() / "letters.pdf").string());
-  EXPECT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core"))
+      << s->ScreenText();
   s->Line((work.path() / "merge.txt").string());
   ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
   s->Line((work.path() / "labels.pdf").string());
-  ASSERT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitFor("the font DejaVu Sans is not installed: install fonts-dejavu-core"))
+      << s->ScreenText();
   s->Line((work.path() / "labels.prn").string());
   ASSERT_TRUE(s->WaitFor("Epson Compatible (Y,N)?")) << s->ScreenText();
   s->Line("n");
@@ -336,19 +350,21 @@ TEST(MissingFonts, APdfReportIsRefused) {
   TempDir data;
   TempDir work;
   StandardFiles(data.path());
-  const std::string hidden = "unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec \"$@\"' hide ";
+  const std::string hidden =
+      "unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts && exec \"$@\"' hide ";
   const fs::path pdf = work.path() / "report.pdf";
   const fs::path txt = work.path() / "report.txt";
-  const std::string refused = RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " +
-                                         ShellQuote(pdf.string()) + " " + ShellQuote(data.Prefix()) +
-                                         " 2>&1; echo \"status $?\"");
+  const std::string refused =
+      RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " + ShellQuote(pdf.string()) +
+                 " " + ShellQuote(data.Prefix()) + " 2>&1; echo \"status $?\"");
   EXPECT_NE(refused.find("the font DejaVu "), std::string::npos) << refused;
-  EXPECT_NE(refused.find("is not installed: install fonts-dejavu-core"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("is not installed: install fonts-dejavu-core"), std::string::npos)
+      << refused;
   EXPECT_NE(refused.find("status 1"), std::string::npos) << refused;
   EXPECT_FALSE(fs::exists(pdf));
-  const std::string written = RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " +
-                                         ShellQuote(txt.string()) + " " + ShellQuote(data.Prefix()) +
-                                         " 2>&1; echo \"status $?\"");
+  const std::string written =
+      RunCommand(hidden + ShellQuote(ProgramPath()) + " --report " + ShellQuote(txt.string()) +
+                 " " + ShellQuote(data.Prefix()) + " 2>&1; echo \"status $?\"");
   EXPECT_NE(written.find("status 0"), std::string::npos) << written;
   EXPECT_TRUE(fs::exists(txt));
 }
@@ -360,8 +376,8 @@ TEST(MissingFonts, APdfReportIsRefused) {
 class OtherUser {
  public:
   OtherUser() : name_("ferlint-t" + std::to_string(::getpid())) {
-    const std::string command = "useradd --system --no-create-home --shell /usr/sbin/nologin " + name_ +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        "useradd --system --no-create-home --shell /usr/sbin/nologin " + name_ + " >/dev/null 2>&1";
     if (::geteuid() != 0 || std::system(command.c_str()) != 0) return;
     if (const passwd* entry = ::getpwnam(name_.c_str())) {
       uid_ = entry->pw_uid;
@@ -386,7 +402,8 @@ class OtherUser {
       ::_exit(::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
   }
 
  private:
@@ -453,7 +470,8 @@ TEST(PlantedLinks, AnotherUsersLinksInASharedFolderAreRefused) {
     TempDir work;
     StandardFiles(data.path());
     // The other user reaches the shared folder through the test's own.
-    fs::permissions(work.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(work.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::replace);
     const fs::path shared = work.path() / "shared";
     fs::create_directory(shared);

@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -40,7 +40,8 @@ const std::string Loaddata = BinaryDir + "/loaddata";
 std::string ProjectVersion() {
   const std::string text = ReadText(fs::path(FERLINT_SOURCE_DIR) / "CMakeLists.txt");
   std::smatch found;
-  if (!std::regex_search(text, found, std::regex(R"(project\(\s*\w+\s+VERSION\s+([0-9.]+))"))) return "?";
+  if (!std::regex_search(text, found, std::regex(R"(project\(\s*\w+\s+VERSION\s+([0-9.]+))")))
+    return "?";
   return found[1];
 }
 
@@ -99,12 +100,13 @@ TEST_P(InformationRequests, AreAnsweredOnStandardOutputBeforeAnyScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installed, InformationRequests,
-    ::testing::Values(Information{"ProgramHelp", ProgramPath(), "--help", "Usage: ferlint [PROGRAM-PATH]"},
-                      Information{"ProgramVersion", ProgramPath(), "--version", nullptr},
-                      Information{"LoaddataHelp", Loaddata, "--help", "Usage: loaddata"},
-                      Information{"LoaddataVersion", Loaddata, "--version", nullptr},
-                      Information{"LauncherHelp", Launcher, "--help", "Usage: ferlint [DATA_DIRECTORY]"},
-                      Information{"LauncherVersion", Launcher, "--version", nullptr}),
+    ::testing::Values(
+        Information{"ProgramHelp", ProgramPath(), "--help", "Usage: ferlint [PROGRAM-PATH]"},
+        Information{"ProgramVersion", ProgramPath(), "--version", nullptr},
+        Information{"LoaddataHelp", Loaddata, "--help", "Usage: loaddata"},
+        Information{"LoaddataVersion", Loaddata, "--version", nullptr},
+        Information{"LauncherHelp", Launcher, "--help", "Usage: ferlint [DATA_DIRECTORY]"},
+        Information{"LauncherVersion", Launcher, "--version", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Installed, InformationThatCannotBeWrittenFails) {
@@ -139,15 +141,17 @@ TEST(Installed, OtherArgumentsRunTheProgram) {
 TEST(Installed, ALocaleThatIsNotUtf8IsWarnedAbout) {
   TempDir work;
   // The launcher on a new directory of its own (it warns with the hint).
-  const std::string launcher = "HOME=" + ShellQuote(work.path().string()) + " XDG_DATA_HOME=" +
-                               ShellQuote((work.path() / "xdg").string()) + " " + ShellQuote(Launcher);
+  const std::string launcher = "HOME=" + ShellQuote(work.path().string()) +
+                               " XDG_DATA_HOME=" + ShellQuote((work.path() / "xdg").string()) +
+                               " " + ShellQuote(Launcher);
   for (const std::string& command : {ShellQuote(ProgramPath()), ShellQuote(Loaddata), launcher}) {
     SCOPED_TRACE(command);
     const std::string warning = "warning: letters outside ASCII need a UTF-8 locale";
     Ran plain = RunIn(work.path(), "env LC_ALL=C " + command);
     EXPECT_NE(plain.err.find(warning), std::string::npos) << plain.err;
     // The launcher says it in its hint too, where it is read.
-    const std::string inHint = "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not.";
+    const std::string inHint =
+        "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not.";
     EXPECT_EQ(plain.out.find(inHint) != std::string::npos, command == launcher) << plain.out;
     fs::remove_all(work.path() / "xdg");
     Ran utf8 = RunIn(work.path(), "env LC_ALL=C.UTF-8 " + command);
@@ -195,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DataDirectory{"XdgDefault", {}, "data", "data/marrowick"},
                       DataDirectory{"NoXdgDataHome", {}, "-", ".local/share/marrowick"},
                       // A relative XDG_DATA_HOME is not to be used.
-                      DataDirectory{"RelativeXdgDataHome", {}, "relative", ".local/share/marrowick"},
+                      DataDirectory{
+                          "RelativeXdgDataHome", {}, "relative", ".local/share/marrowick"},
                       DataDirectory{"TildeExpanded", {"~/jobs"}, "data", "jobs"},
                       DataDirectory{"RelativeMadeAbsolute", {"a b/jobs"}, "data", "a b/jobs"},
                       // Names kept exactly: a line end at the end, and "-"
@@ -245,8 +250,9 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
   TempDir stage;
   TempDir home;
   const fs::path destdir = stage.path() / "dest";
-  const std::string installed = RunCommand("DESTDIR=" + ShellQuote(destdir.string()) + " cmake --install " +
-                                           ShellQuote(BinaryDir) + " --prefix /usr >/dev/null 2>&1 && echo ok");
+  const std::string installed =
+      RunCommand("DESTDIR=" + ShellQuote(destdir.string()) + " cmake --install " +
+                 ShellQuote(BinaryDir) + " --prefix /usr >/dev/null 2>&1 && echo ok");
   ASSERT_EQ(installed, "ok\n");
   const fs::path usr = destdir / "usr";
   EXPECT_EQ(FilesUnder(usr), (std::set<std::string>{
@@ -268,8 +274,8 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
   const fs::path xdg = home.path() / "xdg";
   const fs::path data = xdg / "marrowick";
   {
-    ProgramSession s(LauncherLaunch((usr / "bin/ferlint").string(), home.path(), xdg), "tmux-256color",
-                     stage.path());
+    ProgramSession s(LauncherLaunch((usr / "bin/ferlint").string(), home.path(), xdg),
+                     "tmux-256color", stage.path());
     ASSERT_TRUE(s.WaitFor("The data directory " + data.string() + "/ is new.")) << s.ScreenText();
     ASSERT_TRUE(s.WaitFor("Press Return to start."));
     s.Keys({"Enter"});
@@ -296,23 +302,25 @@ TEST(Installed, DestdirInstallRunsWithAFreshXdgDataHome) {
                 AppliedOn(StoredRecord(ann, ScheduleOn(Date{1987, 6, 15})), Date{1987, 6, 15})}));
 
   // Again, now without the hint; Load starts the installed loaddata.
-  ProgramSession s(LauncherLaunch((usr / "bin/ferlint").string(), home.path(), xdg), "tmux-256color",
-                   stage.path());
+  ProgramSession s(LauncherLaunch((usr / "bin/ferlint").string(), home.path(), xdg),
+                   "tmux-256color", stage.path());
   ASSERT_TRUE(ToCreationMenu(s)) << s.ScreenText();
   s.Line("l");
   ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();
   // The same process all along: the shell, the launcher, ferlint, loaddata.
   const std::string command = ReadText("/proc/" + std::to_string(*s.Pid()) + "/cmdline");
-  EXPECT_EQ(command.substr(0, command.find('\0')), fs::canonical(usr / "libexec/marrowick/loaddata").string());
+  EXPECT_EQ(command.substr(0, command.find('\0')),
+            fs::canonical(usr / "libexec/marrowick/loaddata").string());
   s.CloseTerminal();
   s.WaitForExit();
 
   // The loaddata command of the PATH starts the loader on the same directory.
-  ProgramSession load(LauncherLaunch((usr / "bin/loaddata").string(), home.path(), xdg), "tmux-256color",
-                      stage.path());
+  ProgramSession load(LauncherLaunch((usr / "bin/loaddata").string(), home.path(), xdg),
+                      "tmux-256color", stage.path());
   ASSERT_TRUE(load.WaitFor("file name?")) << load.ScreenText();
   const std::string loader = ReadText("/proc/" + std::to_string(*load.Pid()) + "/cmdline");
-  EXPECT_EQ(loader.substr(0, loader.find('\0')), fs::canonical(usr / "libexec/marrowick/loaddata").string());
+  EXPECT_EQ(loader.substr(0, loader.find('\0')),
+            fs::canonical(usr / "libexec/marrowick/loaddata").string());
   EXPECT_NE(loader.find(data.string() + "/"), std::string::npos) << loader;
   load.CloseTerminal();
 }
@@ -326,14 +334,15 @@ class SmallTerminal : public ::testing::Test {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
   }
   void Start(int rows) {
-    s = std::make_unique<ProgramSession>(LauncherLaunch(Launcher, home.path(), xdg), "tmux-256color",
-                                         home.path(), 80, rows);
+    s = std::make_unique<ProgramSession>(LauncherLaunch(Launcher, home.path(), xdg),
+                                         "tmux-256color", home.path(), 80, rows);
     ASSERT_TRUE(s->WaitFor("Press Return to start.")) << s->ScreenText();
     s->StartCountingBells();
     s->Keys({"Enter"});
   }
   // Waits until the program has written `bytes`.
-  bool Wrote(const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  bool Wrote(const std::string& bytes,
+             std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
       if (s->Output().find(bytes) != std::string::npos) return true;
@@ -397,7 +406,8 @@ TEST_F(SmallTerminal, ThatGrowsGoesOnAtOnceAndIsGivenItsSizeBackAtTheEnd) {
   s->Line("");
   ASSERT_TRUE(s->WaitFor("press {Return} if you wish to continue or"));
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitForAt(22, 1, "Press C to create one, Esc for the creation menu")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(22, 1, "Press C to create one, Esc for the creation menu"))
+      << s->ScreenText();
   EXPECT_TRUE(s->WaitForAt(21, 1, "This folder has no employer file yet.")) << s->ScreenText();
   s->Type("c");
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?")) << s->ScreenText();
@@ -441,10 +451,10 @@ TEST_P(TypingInALocale, KeepsTheLettersAfterARefusedByte) {
   s.CloseTerminal();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Installed, TypingInALocale,
-    ::testing::Values(LocaleTyping{"NoLocale", "C", "\xC3\xA9xyz", "xyz", 2},
-                      LocaleTyping{"Utf8", "C.UTF-8", "\xC3\xA9xyz", "\xC3\xA9xyz", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Installed, TypingInALocale,
+                         ::testing::Values(LocaleTyping{"NoLocale", "C", "\xC3\xA9xyz", "xyz", 2},
+                                           LocaleTyping{"Utf8", "C.UTF-8", "\xC3\xA9xyz",
+                                                        "\xC3\xA9xyz", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
 
   ASSERT_TRUE(s.WaitForAt(3, 1, "Which sheet of labels do you print on?")) << s.ScreenText();
   ShownScreen shown = s.Shown();
-  EXPECT_EQ(shown.Row(1).substr(0, 58), "Use arrows or first character in menu to locate cursor bar");
+  EXPECT_EQ(shown.Row(1).substr(0, 58),
+            "Use arrows or first character in menu to locate cursor bar");
   const char* items[] = {"Avery 5160   US Letter  3 x 10   2 5/8\" x 1\"",
                          "Avery 5161   US Letter  2 x 10   4\" x 1\"",
                          "Avery L7160  A4         3 x 7    63.5 x 38.1 mm",
@@ -86,12 +87,14 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
   ASSERT_TRUE(s.WaitFor("First label on the sheet (1-20)?")) << s.ScreenText();
   EXPECT_EQ(s.Shown().Row(1).substr(0, 10), "Avery 5161");
   s.Line("t");
-  ASSERT_TRUE(s.WaitFor("The test sheet is in " + (work.path() / "labels-test.pdf").string())) << s.ScreenText();
+  ASSERT_TRUE(s.WaitFor("The test sheet is in " + (work.path() / "labels-test.pdf").string()))
+      << s.ScreenText();
   s.Line("20");
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Epson"), std::string::npos);
   // The sheet chosen is kept in the settings.
-  EXPECT_NE(ReadText(data.path() / "marrowick.conf").find("\nlabel_sheet = Avery 5161"), std::string::npos);
+  EXPECT_NE(ReadText(data.path() / "marrowick.conf").find("\nlabel_sheet = Avery 5161"),
+            std::string::npos);
   // The test sheet: one page of numbered frames, in a file of its own.
   const std::vector<PdfPage> test = ReadPdfPages(work.path() / "labels-test.pdf");
   ASSERT_EQ(test.size(), 1u);
@@ -117,10 +120,12 @@ TEST_P(LabelSheets, TheSheetMenuAndTheRun) {
   ASSERT_EQ(s.WaitForExit(), std::optional<int>(0));
 
   EXPECT_EQ(ReadText(csv),
-            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,phone,web,position\r\n"
+            "\xEF\xBB\xBFpersonnel,company,location,address,city,note,record,code,week,date,email,"
+            "phone,web,position\r\n"
             "\"Ann Archer\",\"Caf\xC3\xA9 Acme\",,\"12 Elm St\",\"Springfield, IL 62701\","
             "\"met at the fair, \"\"call\"\"\",1,\"L\",4,1987-06-15,,,,\r\n"
-            "\"Bo Berg\",\"Berg & Co\",\"Floor 3\",\"4 Ash Ave\",\"Salem, OR 97301\",,2,\"L\",4,1987-06-15,,,,\r\n");
+            "\"Bo Berg\",\"Berg & Co\",\"Floor 3\",\"4 Ash Ave\",\"Salem, OR "
+            "97301\",,2,\"L\",4,1987-06-15,,,,\r\n");
   // The first label in the last position of a sheet, the second on a sheet
   // of its own; no test sheet among them.
   ASSERT_EQ(pages.size(), 2u);
@@ -157,7 +162,8 @@ TEST(LabelSheetsWithoutThePdfLibrary, TheProgramEndsAndNothingOfTheRunIsKept) {
   Launch launch;
   launch.date = Day;
   launch.arguments = {ProgramPath(), data.Prefix()};
-  launch.environment = {"PAPERSIZE=letter", std::string("LD_LIBRARY_PATH=") + FERLINT_NO_PDF_LIBRARY_DIR};
+  launch.environment = {"PAPERSIZE=letter",
+                        std::string("LD_LIBRARY_PATH=") + FERLINT_NO_PDF_LIBRARY_DIR};
   ProgramSession s(launch, "tmux-256color", work.path());
   ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();

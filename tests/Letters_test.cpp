@@ -33,8 +33,8 @@ TEST(Letters, TheFirstRunWithLettersAndLabels) {
   TempDir data;
   TempDir work;
   WriteEmployers(data.path() / "employer.dat",
-                 {Employer('L', CycleWeek, "Ann Archer", "Caf\x82 Acme", "", "12 Elm St", "Springfield, IL 62701",
-                           ""),
+                 {Employer('L', CycleWeek, "Ann Archer", "Caf\x82 Acme", "", "12 Elm St",
+                           "Springfield, IL 62701", ""),
                   Employer('L', CycleWeek, "", "Berg & Co", "", "", "", "by hand")});
   WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   WriteIndex(data.path() / LocalIndexName(CycleWeek), {1, 2});
@@ -52,10 +52,13 @@ TEST(Letters, TheFirstRunWithLettersAndLabels) {
   // The first time: the settings and the letter are written and named.
   ASSERT_TRUE(s.WaitFor("extracted labels to?")) << s.ScreenText();
   const std::string asked = s.ScreenText();
-  if (std::getenv("FERLINT_SHOW_SCREENS")) for (const std::string& row : s.Screen()) std::printf("|%s|\n", row.c_str());
-  EXPECT_NE(asked.find("Your details for the letters go in " + data.Prefix() + "marrowick.conf"), std::string::npos)
+  if (std::getenv("FERLINT_SHOW_SCREENS"))
+    for (const std::string& row : s.Screen()) std::printf("|%s|\n", row.c_str());
+  EXPECT_NE(asked.find("Your details for the letters go in " + data.Prefix() + "marrowick.conf"),
+            std::string::npos)
       << asked;
-  EXPECT_NE(asked.find("The letter every employer gets is " + data.Prefix() + "letter.txt"), std::string::npos)
+  EXPECT_NE(asked.find("The letter every employer gets is " + data.Prefix() + "letter.txt"),
+            std::string::npos)
       << asked;
   s.Line(labels.string());
   ASSERT_TRUE(s.WaitFor("Epson Compatible (Y,N)?")) << s.ScreenText();
@@ -63,11 +66,13 @@ TEST(Letters, TheFirstRunWithLettersAndLabels) {
 
   ASSERT_TRUE(s.WaitFor("The run is over.")) << s.ScreenText();
   const ShownScreen closing = s.Shown();
-  if (std::getenv("FERLINT_SHOW_SCREENS")) for (const std::string& row : s.Screen()) std::printf("|%s|\n", row.c_str());
+  if (std::getenv("FERLINT_SHOW_SCREENS"))
+    for (const std::string& row : s.Screen()) std::printf("|%s|\n", row.c_str());
   EXPECT_EQ(closing.Row(1).substr(0, 16), "The run is over.");
   const std::string said = s.ScreenText();
   // The sentence broken between words at the screen's edge.
-  EXPECT_EQ(closing.Row(3), Padded("2 letters in letters.pdf (2 pages), 1 label to labels.prn; 2 applications"));
+  EXPECT_EQ(closing.Row(3),
+            Padded("2 letters in letters.pdf (2 pages), 1 label to labels.prn; 2 applications"));
   EXPECT_EQ(closing.Row(4), Padded("logged"));
   EXPECT_NE(said.find("1 employer has no address: no label"), std::string::npos) << said;
   EXPECT_NE(said.find("press RETURN/ENTER to continue"), std::string::npos) << said;
@@ -79,8 +84,8 @@ TEST(Letters, TheFirstRunWithLettersAndLabels) {
 
   EXPECT_TRUE(fs::exists(data.path() / "marrowick.conf"));
   EXPECT_TRUE(fs::exists(data.path() / "letter.txt"));
-  EXPECT_EQ(ReadText(labels), ExpectedLabel(Employer('L', CycleWeek, "Ann Archer", "Caf\x82 Acme", "", "12 Elm St",
-                                                     "Springfield, IL 62701", ""),
+  EXPECT_EQ(ReadText(labels), ExpectedLabel(Employer('L', CycleWeek, "Ann Archer", "Caf\x82 Acme",
+                                                     "", "12 Elm St", "Springfield, IL 62701", ""),
                                             false));
   const std::vector<PdfPage> pages = ReadPdfPages(letters);
   ASSERT_EQ(pages.size(), 2u);
@@ -89,11 +94,15 @@ TEST(Letters, TheFirstRunWithLettersAndLabels) {
   for (std::size_t page = 0; page < 2; ++page) {
     for (const PdfWord& word : pages[page].words) text[page] += word.text + " ";
   }
-  EXPECT_NE(text[0].find("15 June 1987 Ann Archer Caf\xC3\xA9 Acme 12 Elm St Springfield, IL 62701 Application at "
-                         "Caf\xC3\xA9 Acme Dear Ann Archer,"),
-            std::string::npos) << text[0];
+  EXPECT_NE(
+      text[0].find(
+          "15 June 1987 Ann Archer Caf\xC3\xA9 Acme 12 Elm St Springfield, IL 62701 Application at "
+          "Caf\xC3\xA9 Acme Dear Ann Archer,"),
+      std::string::npos)
+      << text[0];
   EXPECT_NE(text[0].find("Yours sincerely,"), std::string::npos) << text[0];
-  EXPECT_NE(text[1].find("15 June 1987 Berg & Co Application at Berg & Co Dear Sir or Madam,"), std::string::npos)
+  EXPECT_NE(text[1].find("15 June 1987 Berg & Co Application at Berg & Co Dear Sir or Madam,"),
+            std::string::npos)
       << text[1];
   EXPECT_NE(text[1].find("Yours faithfully,"), std::string::npos) << text[1];
   const std::string log = ReadText(data.path() / "worklog.csv");

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
-  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata")) GTEST_SKIP() << "no loaddata";
+  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata"))
+    GTEST_SKIP() << "no loaddata";
   TempDir data;
   TempDir work;
   const Date day{1987, 6, 15};
@@ -34,7 +35,8 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   // Columns in another order and letter case, a quoted comma, UTF-8 with a
   // byte-order mark, one row refused for its code.
   WriteText(csv,
-            "\xEF\xBB\xBF" "Company,PERSONNEL,City State Zip,code,Address\r\n"
+            "\xEF\xBB\xBF"
+            "Company,PERSONNEL,City State Zip,code,Address\r\n"
             "Acme Tools,Ann Archer,\"Springfield, IL 62701\",,12 Elm St\r\n"
             "Caf\xC3\xA9 M\xC3\xBCller,Bob Braun,K\xC3\xB6ln,D,1 Ring\r\n"
             "Bad Code Inc,Joe,Nowhere,Q,0 Way\r\n");
@@ -84,7 +86,8 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
 
-  const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+  const std::vector<records::EmployerRecord> employers =
+      ReadEmployers(data.path() / "employer.dat");
   ASSERT_EQ(employers.size(), 2u);
   EXPECT_EQ(employers[0].code, 'L');
   EXPECT_EQ(employers[0].week, today.cycleWeek);
@@ -92,16 +95,18 @@ TEST(LoaderRoundTrip, ImportedEmployersAreFoundInEditAndInThisWeeksRun) {
   EXPECT_EQ(employers[1].week, today.weekOfQuarter);
   EXPECT_EQ(employers[1].company.substr(0, 11), "Caf\x82 M\x81ller");
   EXPECT_EQ(ReadIndex(data.path() / LocalIndexName(today.cycleWeek)), std::vector<int16_t>{1});
-  EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(today.weekOfQuarter)), std::vector<int16_t>{2});
+  EXPECT_EQ(ReadIndex(data.path() / DistantIndexName(today.weekOfQuarter)),
+            std::vector<int16_t>{2});
   EXPECT_EQ(ReadText(merge), ExpectedMergeLine(employers[0]) + ExpectedMergeLine(employers[1]));
-  EXPECT_EQ(ReadText(labels), ExpectedLabel(employers[0], false) + ExpectedLabel(employers[1], false));
+  EXPECT_EQ(ReadText(labels),
+            ExpectedLabel(employers[0], false) + ExpectedLabel(employers[1], false));
   EXPECT_TRUE(fs::exists(work.path() / "employers.csv.refused.csv"));
 }
 
-
 TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
-  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata")) GTEST_SKIP() << "no loaddata";
+  if (!fs::exists(fs::path(ProgramPath()).parent_path() / "loaddata"))
+    GTEST_SKIP() << "no loaddata";
   TempDir data;
   TempDir work;
   WriteText(data.path() / "deleted.rec", DeletedRecText({}) + DeletedRecText({}));
@@ -109,7 +114,8 @@ TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   // As a spreadsheet on Windows saves it: Windows-1252, semicolons.
   WriteText(csv,
             "First Name;Last Name;Company;City;State;ZIP\r\n"
-            "Jos\xE9;P\xE9rez;O\x92" "Brien \x96 Sons;Springfield;IL;62701\r\n");
+            "Jos\xE9;P\xE9rez;O\x92"
+            "Brien \x96 Sons;Springfield;IL;62701\r\n");
 
   Launch launch;
   launch.arguments = {ProgramPath(), data.Prefix()};
@@ -120,8 +126,9 @@ TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   ASSERT_TRUE(s.WaitFor("file name?")) << s.ScreenText();
   s.Line(csv.string());
   ASSERT_TRUE(s.WaitFor("Encoding: Windows-1252    Separator: semicolon")) << s.ScreenText();
-  EXPECT_TRUE(s.WaitFor("Jos\xC3\xA9 P\xC3\xA9rez                 O'Brien - Sons             "
-                        "Springfield, IL 62701"))
+  EXPECT_TRUE(
+      s.WaitFor("Jos\xC3\xA9 P\xC3\xA9rez                 O'Brien - Sons             "
+                "Springfield, IL 62701"))
       << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("E reads the file as code page 437 instead."));
   s.Line("e");
@@ -134,12 +141,14 @@ TEST(LoaderRoundTrip, TheEncodingIsSwitchedOnTheSummaryBeforeAnythingIsStored) {
   ASSERT_TRUE(s.WaitFor("Encoding: UTF-8")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("row 2: company: byte 92 is not UTF-8")) << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("There is nothing to add."));
-  EXPECT_FALSE(fs::exists(data.path() / "employer.dat") && fs::file_size(data.path() / "employer.dat") > 0);
+  EXPECT_FALSE(fs::exists(data.path() / "employer.dat") &&
+               fs::file_size(data.path() / "employer.dat") > 0);
   s.Type("e");
   ASSERT_TRUE(s.WaitFor("Encoding: Windows-1252")) << s.ScreenText();
   s.Line("y");
   ASSERT_TRUE(s.WaitFor("1 employer was added: record 1")) << s.ScreenText();
-  const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+  const std::vector<records::EmployerRecord> employers =
+      ReadEmployers(data.path() / "employer.dat");
   ASSERT_EQ(employers.size(), 1u);
   EXPECT_EQ(employers[0].personnel.substr(0, 11), "Jos\x82 P\x82rez ");
   EXPECT_EQ(employers[0].company.substr(0, 15), "O'Brien - Sons ");
@@ -156,7 +165,9 @@ class Loaddata : public ::testing::Test {
     if (!fs::exists(Path())) GTEST_SKIP() << "no loaddata";
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
   }
-  static std::string Path() { return (fs::path(ProgramPath()).parent_path() / "loaddata").string(); }
+  static std::string Path() {
+    return (fs::path(ProgramPath()).parent_path() / "loaddata").string();
+  }
 
   std::unique_ptr<ProgramSession> Start(int rows = 25) {
     Launch launch;
@@ -170,12 +181,14 @@ class Loaddata : public ::testing::Test {
 
   // Writes `bytes` as the file `name` and loads it: the summary, Y, the
   // closing screen.
-  void Load(const std::string& name, const std::string& bytes, const std::vector<std::string>& onTheSummary) {
+  void Load(const std::string& name, const std::string& bytes,
+            const std::vector<std::string>& onTheSummary) {
     const fs::path csv = work.path() / name;
     WriteText(csv, bytes);
     auto s = Start();
     s->Line(csv.string());
-    for (const std::string& text : onTheSummary) EXPECT_TRUE(s->WaitFor(text)) << text << "\n" << s->ScreenText();
+    for (const std::string& text : onTheSummary)
+      EXPECT_TRUE(s->WaitFor(text)) << text << "\n" << s->ScreenText();
     s->Line("y");
     EXPECT_TRUE(s->WaitFor("employers were added")) << s->ScreenText();
   }
@@ -186,7 +199,8 @@ class Loaddata : public ::testing::Test {
     platform::FileTable files;
     records::EmployerStore store(files, data.Prefix());
     DataFiles::SetUp(store);
-    const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+    const std::vector<records::EmployerRecord> employers =
+        ReadEmployers(data.path() / "employer.dat");
     for (std::size_t k = 0; k < employers.size(); ++k) {
       std::optional<records::ContactDetails> details =
           records::ReadContact(store, static_cast<int16_t>(k + 1), employers[k]);
@@ -200,7 +214,9 @@ class Loaddata : public ::testing::Test {
   TempDir work;
 };
 
-std::string Field(const std::string& field) { return std::string(records::WithoutTrailingBlanks(field)); }
+std::string Field(const std::string& field) {
+  return std::string(records::WithoutTrailingBlanks(field));
+}
 
 // Google Contacts' export as it saves it: UTF-8, its own column names, a
 // formatted address over three lines in quotes, the name in two columns.
@@ -208,22 +224,30 @@ std::string Field(const std::string& field) { return std::string(records::Withou
 // apostrophe, the organisation, the job title, the e-mail address, phone,
 // web site, note, the address with its region and country.
 TEST_F(Loaddata, AGoogleContactsExportLoadsWithNoFieldLost) {
-  Load("contacts.csv",
-       "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last Name,"
-       "Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization Title,Organization Department,"
-       "Birthday,Notes,Photo,Labels,E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - Value,"
-       "Address 1 - Label,Address 1 - Formatted,Address 1 - Street,Address 1 - City,Address 1 - PO Box,"
-       "Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,Address 1 - Extended Address,"
-       "Website 1 - Label,Website 1 - Value\n"
-       "Se\xC3\xA1n,,O\xE2\x80\x99" "Brien,,,,,,,,Dockside Logistics,Warehouse Lead,,,Met at the job fair,,"
-       "* myContacts,* Work,sean@dockside.example,Work,+353 1 555 0100,Work,"
-       "\"Unit 4 Dock Road\nDublin D01 X2Y3\nIreland\",Unit 4 Dock Road,Dublin,,Leinster,D01 X2Y3,Ireland,"
-       "Site office \xE2\x80\x93 Dock 3,Work,dockside.example\n"
-       "Hans,,M\xC3\xBCller,,,,,,,,M\xC3\xBCller & S\xC3\xB6hne GmbH,Einkauf,,,,,* myContacts,,"
-       "h.mueller@example.de,,,,,Bahnhofstra\xC3\x9F" "e 1,M\xC3\xBCnchen,,,80335,Deutschland,,,\n",
-       {"2 employers to add, 0 rows refused", "Encoding: UTF-8    Separator: comma",
-        "Se\u00e1n O'Brien               Dockside Logistics         Dublin, Leinster D01 X2Y3,",
-        "F chooses the field each column of the file gives"});
+  Load(
+      "contacts.csv",
+      "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last "
+      "Name,"
+      "Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization Title,Organization "
+      "Department,"
+      "Birthday,Notes,Photo,Labels,E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - "
+      "Value,"
+      "Address 1 - Label,Address 1 - Formatted,Address 1 - Street,Address 1 - City,Address 1 - PO "
+      "Box,"
+      "Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,Address 1 - Extended Address,"
+      "Website 1 - Label,Website 1 - Value\n"
+      "Se\xC3\xA1n,,O\xE2\x80\x99"
+      "Brien,,,,,,,,Dockside Logistics,Warehouse Lead,,,Met at the job fair,,"
+      "* myContacts,* Work,sean@dockside.example,Work,+353 1 555 0100,Work,"
+      "\"Unit 4 Dock Road\nDublin D01 X2Y3\nIreland\",Unit 4 Dock Road,Dublin,,Leinster,D01 "
+      "X2Y3,Ireland,"
+      "Site office \xE2\x80\x93 Dock 3,Work,dockside.example\n"
+      "Hans,,M\xC3\xBCller,,,,,,,,M\xC3\xBCller & S\xC3\xB6hne GmbH,Einkauf,,,,,* myContacts,,"
+      "h.mueller@example.de,,,,,Bahnhofstra\xC3\x9F"
+      "e 1,M\xC3\xBCnchen,,,80335,Deutschland,,,\n",
+      {"2 employers to add, 0 rows refused", "Encoding: UTF-8    Separator: comma",
+       "Se\u00e1n O'Brien               Dockside Logistics         Dublin, Leinster D01 X2Y3,",
+       "F chooses the field each column of the file gives"});
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
   const auto& [sean, seanDetails] = stored[0];
@@ -240,7 +264,9 @@ TEST_F(Loaddata, AGoogleContactsExportLoadsWithNoFieldLost) {
   const auto& [hans, hansDetails] = stored[1];
   EXPECT_EQ(Field(hans.personnel), "Hans M\x81ller");
   EXPECT_EQ(Field(hans.company), "M\x81ller & S\x94hne GmbH");
-  EXPECT_EQ(Field(hans.address), "Bahnhofstra\xE1" "e 1");
+  EXPECT_EQ(Field(hans.address),
+            "Bahnhofstra\xE1"
+            "e 1");
   EXPECT_EQ(Field(hans.cityStateZip), "80335 M\x81nchen, Deutschland");
   EXPECT_EQ(hansDetails.email, "h.mueller@example.de");
   EXPECT_EQ(hansDetails.position, "Einkauf");
@@ -251,20 +277,27 @@ TEST_F(Loaddata, AGoogleContactsExportLoadsWithNoFieldLost) {
 // doubled in the note, a typographic apostrophe, countries after the city
 // line with the postcode first.
 TEST_F(Loaddata, ASemicolonFileWithCountriesLoadsWithNoFieldLost) {
-  Load("kunden.csv",
-       "Company;Contact;Street;Postcode;City;Country;Notes\r\n"
-       "M\xFCller & S\xF6hne GmbH;Hans M\xFCller;Bahnhofstra\xDF" "e 1;80335;M\xFCnchen;Deutschland;"
-       "R\xFC" "ckruf ab 9 Uhr\r\n"
-       "\"Semi; Colon Inc\";Ann Lee;1 Quai d\x92Orsay;75007;Paris;France;\"sagt \"\"bitte\"\"\"\r\n",
-       {"2 employers to add, 0 rows refused", "Encoding: Windows-1252    Separator: semicolon",
-        "Semi; Colon Inc", "75007 Paris, France"});
+  Load(
+      "kunden.csv",
+      "Company;Contact;Street;Postcode;City;Country;Notes\r\n"
+      "M\xFCller & S\xF6hne GmbH;Hans M\xFCller;Bahnhofstra\xDF"
+      "e 1;80335;M\xFCnchen;Deutschland;"
+      "R\xFC"
+      "ckruf ab 9 Uhr\r\n"
+      "\"Semi; Colon Inc\";Ann Lee;1 Quai d\x92Orsay;75007;Paris;France;\"sagt \"\"bitte\"\"\"\r\n",
+      {"2 employers to add, 0 rows refused", "Encoding: Windows-1252    Separator: semicolon",
+       "Semi; Colon Inc", "75007 Paris, France"});
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(Field(stored[0].first.company), "M\x81ller & S\x94hne GmbH");
   EXPECT_EQ(Field(stored[0].first.personnel), "Hans M\x81ller");
-  EXPECT_EQ(Field(stored[0].first.address), "Bahnhofstra\xE1" "e 1");
+  EXPECT_EQ(Field(stored[0].first.address),
+            "Bahnhofstra\xE1"
+            "e 1");
   EXPECT_EQ(Field(stored[0].first.cityStateZip), "80335 M\x81nchen, Deutschland");
-  EXPECT_EQ(Field(stored[0].first.note), "R\x81" "ckruf ab 9 Uhr");
+  EXPECT_EQ(Field(stored[0].first.note),
+            "R\x81"
+            "ckruf ab 9 Uhr");
   EXPECT_EQ(Field(stored[1].first.company), "Semi; Colon Inc");
   EXPECT_EQ(Field(stored[1].first.address), "1 Quai d'Orsay");
   EXPECT_EQ(Field(stored[1].first.cityStateZip), "75007 Paris, France");
@@ -290,11 +323,13 @@ TEST_F(Loaddata, TheFilesColumnsAreGivenTheirFieldsOnTheirOwnScreen) {
     auto s = Start(rows);
     s->Line(csv.string());
     ASSERT_TRUE(s->WaitFor("0 employers to add, 2 rows refused")) << s->ScreenText();
-    EXPECT_TRUE(s->WaitForAt(17, 1, "No column gives the person to write to: Contact? Name?  F fixes it"))
+    EXPECT_TRUE(
+        s->WaitForAt(17, 1, "No column gives the person to write to: Contact? Name?  F fixes it"))
         << s->ScreenText();
     EXPECT_TRUE(s->WaitForAt(8, 1, "row 2: no personnel and no company")) << s->ScreenText();
     s->Type("f");
-    ASSERT_TRUE(s->WaitForAt(3, 1, "      Column of the file                     Field for this load"))
+    ASSERT_TRUE(
+        s->WaitForAt(3, 1, "      Column of the file                     Field for this load"))
         << s->ScreenText();
     EXPECT_TRUE(s->WaitForAt(4, 1, "   1  Organisation Title                   ignored"));
     EXPECT_TRUE(s->WaitForAt(6, 1, "   3  Street                               address"));
@@ -305,13 +340,16 @@ TEST_F(Loaddata, TheFilesColumnsAreGivenTheirFieldsOnTheirOwnScreen) {
       EXPECT_TRUE(shown.Coloured(4, 1, 60, 0, 7)) << shown.ColoursAlong(4, 1, 80);
       EXPECT_TRUE(shown.Coloured(5, 1, 40, 7, 0)) << shown.ColoursAlong(5, 1, 80);
       EXPECT_EQ(shown.Text(1, 26, 29), "Load data from outside source");
-      EXPECT_EQ(shown.Text(18, 5, 68), "Up and Down choose a column, Enter gives it a field, Del ignores it.");
+      EXPECT_EQ(shown.Text(18, 5, 68),
+                "Up and Down choose a column, Enter gives it a field, Del ignores it.");
     }
     s->Keys({"Enter"});
     ASSERT_TRUE(s->WaitForAt(22, 5, "Field for Organisation Title?")) << s->ScreenText();
-    EXPECT_TRUE(s->WaitForAt(18, 5, "Fields: personnel, company, location, address, city state zip, note,"));
+    EXPECT_TRUE(s->WaitForAt(
+        18, 5, "Fields: personnel, company, location, address, city state zip, note,"));
     s->Line("organisation");
-    ASSERT_TRUE(s->WaitForAt(4, 1, "   1  Organisation Title                   company (chosen)")) << s->ScreenText();
+    ASSERT_TRUE(s->WaitForAt(4, 1, "   1  Organisation Title                   company (chosen)"))
+        << s->ScreenText();
     s->Keys({"Down", "Enter"});
     ASSERT_TRUE(s->WaitForAt(22, 5, "Field for Person?")) << s->ScreenText();
     s->Line("contact");
@@ -321,7 +359,8 @@ TEST_F(Loaddata, TheFilesColumnsAreGivenTheirFieldsOnTheirOwnScreen) {
     s->Keys({"Down", "Down", "Enter"});
     ASSERT_TRUE(s->WaitForAt(22, 5, "Field for Town?")) << s->ScreenText();
     s->Line("city");
-    ASSERT_TRUE(s->WaitForAt(7, 1, "   4  Town                                 city (chosen)")) << s->ScreenText();
+    ASSERT_TRUE(s->WaitForAt(7, 1, "   4  Town                                 city (chosen)"))
+        << s->ScreenText();
     s->Keys({"Down", "DC"});
     ASSERT_TRUE(s->WaitForAt(8, 1, "   5  Title                                ignored (chosen)"))
         << s->ScreenText();
@@ -334,7 +373,8 @@ TEST_F(Loaddata, TheFilesColumnsAreGivenTheirFieldsOnTheirOwnScreen) {
     EXPECT_TRUE(s->WaitForAt(18, 5, "Add the 2 employers to the data files (Y,N)?"));
     s->Line("y");
     ASSERT_TRUE(s->WaitFor("2 employers were added: records 1, 2")) << s->ScreenText();
-    const std::vector<records::EmployerRecord> employers = ReadEmployers(data.path() / "employer.dat");
+    const std::vector<records::EmployerRecord> employers =
+        ReadEmployers(data.path() / "employer.dat");
     ASSERT_EQ(employers.size(), 2u);
     EXPECT_EQ(Field(employers[0].personnel), "Ann Archer");
     EXPECT_EQ(Field(employers[0].company), "Acme Tools");

@@ -81,7 +81,8 @@ std::vector<std::string> TagNames(const std::vector<std::string>& section) {
 }
 
 TEST(Manuals, LoaddataListsExactlyTheColumnNamesTheLoaderKnows) {
-  const std::vector<std::string> tags = TagNames(Section(ManualLines("loaddata.1"), "COLUMN NAMES"));
+  const std::vector<std::string> tags =
+      TagNames(Section(ManualLines("loaddata.1"), "COLUMN NAMES"));
   std::set<std::string> listed;
   for (const std::string& tag : tags) {
     const std::string name = loader::NormalColumnName(tag);
@@ -89,8 +90,10 @@ TEST(Manuals, LoaddataListsExactlyTheColumnNamesTheLoaderKnows) {
   }
   std::set<std::string> known;
   for (std::string_view name : loader::KnownColumnNames()) known.insert(std::string(name));
-  for (const std::string& name : known) EXPECT_TRUE(listed.count(name)) << "not in loaddata(1): " << name;
-  for (const std::string& name : listed) EXPECT_TRUE(known.count(name)) << "not known to the loader: " << name;
+  for (const std::string& name : known)
+    EXPECT_TRUE(listed.count(name)) << "not in loaddata(1): " << name;
+  for (const std::string& name : listed)
+    EXPECT_TRUE(known.count(name)) << "not known to the loader: " << name;
 }
 
 TEST(Manuals, LoaddataListsExactlyTheEncodingsTheLoaderReads) {
@@ -117,7 +120,8 @@ TEST(Manuals, FerlintNamesEveryDataFile) {
     // A numbered family of files ("local. 1" .. "local. 5") is named by its
     // first member and the range.
     std::string shown = name;
-    while (!shown.empty() && std::isdigit(static_cast<unsigned char>(shown.back()))) shown.pop_back();
+    while (!shown.empty() && std::isdigit(static_cast<unsigned char>(shown.back())))
+      shown.pop_back();
     if (shown != name) shown += '1';
     EXPECT_NE(text.find(shown), std::string::npos) << "ferlint(1) does not name " << name;
   }

@@ -37,8 +37,8 @@ constexpr const char* AccessError =
 constexpr const char* MainMenu = "5. Quit this weeks job applicants";
 
 EmployerRecord Ann() {
-  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
-                  "from the paper");
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                  "Springfield, IL 62701", "from the paper");
 }
 
 class NamedOutputs : public ::testing::Test {
@@ -67,7 +67,9 @@ class NamedOutputs : public ::testing::Test {
     for (int tries = 0; tries < 160; ++tries) {
       const std::string shown = s.ScreenText();
       int found = 0;
-      for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++found;
+      for (std::size_t at = shown.find(text); at != std::string::npos;
+           at = shown.find(text, at + 1))
+        ++found;
       if (found >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -209,8 +211,9 @@ TEST_F(NamedOutputs, APrintThatTookAllTheLabelsIsRunAgainOnlyWhenAsked) {
   const fs::path bin = work.path() / "bin";
   fs::create_directory(bin);
   WriteText(bin / "lpstat", "#!/bin/sh\nexit 0\n");
-  WriteText(bin / "lp", "#!/bin/sh\n/bin/cat >> '" + (work.path() / "printed").string() + "'\necho run >> '" +
-                            (work.path() / "runs").string() + "'\nexec /bin/sleep 3600\n");
+  WriteText(bin / "lp", "#!/bin/sh\n/bin/cat >> '" + (work.path() / "printed").string() +
+                            "'\necho run >> '" + (work.path() / "runs").string() +
+                            "'\nexec /bin/sleep 3600\n");
   fs::permissions(bin / "lpstat", fs::perms::owner_all);
   fs::permissions(bin / "lp", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
@@ -228,7 +231,8 @@ TEST_F(NamedOutputs, APrintThatTookAllTheLabelsIsRunAgainOnlyWhenAsked) {
     s->Line("");
     ASSERT_TRUE(s->WaitFor("Print them again (Y,N)")) << s->ScreenText();
     const std::string screen = s->ScreenText();
-    EXPECT_NE(screen.find("The print command took all the labels before it stopped answering:"), std::string::npos)
+    EXPECT_NE(screen.find("The print command took all the labels before it stopped answering:"),
+              std::string::npos)
         << screen;
     EXPECT_NE(screen.find(kept), std::string::npos) << screen;
     s->Line(answer);

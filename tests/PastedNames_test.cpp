@@ -19,7 +19,9 @@ namespace {
 
 using namespace testing_support;
 
-std::string Field(const std::string& field) { return std::string(records::WithoutTrailingBlanks(field)); }
+std::string Field(const std::string& field) {
+  return std::string(records::WithoutTrailingBlanks(field));
+}
 
 TEST(PastedNames, AreStoredInTheirPlainFormsAndFoundByThem) {
   if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
@@ -43,12 +45,14 @@ TEST(PastedNames, AreStoredInTheirPlainFormsAndFoundByThem) {
     std::string shown;
     std::string notice;
   } pasted[] = {
-      {"Personnel is the person or department", "Se\u00e1n O\u2019Brien", "Se\u00e1n O'Brien", "U+2019 stored as '"},
-      {"Company is the institution", "\u201con call\u201d Nursing", "\"on call\" Nursing", "U+201C stored as \""},
+      {"Personnel is the person or department", "Se\u00e1n O\u2019Brien", "Se\u00e1n O'Brien",
+       "U+2019 stored as '"},
+      {"Company is the institution", "\u201con call\u201d Nursing", "\"on call\" Nursing",
+       "U+201C stored as \""},
       {"", "Site office \u2013 Dock 3", "Site office - Dock 3", "U+2013 stored as -"},
       {"", "", "", ""},
-      {"", "S\u00e3o Paulo \u0141\u00f3d\u017a S\u00f8ren 50\u20ac", "Sao Paulo L\u00f3dz Soren 50EUR",
-       "U+00E3 stored as a"},
+      {"", "S\u00e3o Paulo \u0141\u00f3d\u017a S\u00f8ren 50\u20ac",
+       "Sao Paulo L\u00f3dz Soren 50EUR", "U+00E3 stored as a"},
   };
   for (const Pasted& p : pasted) {
     SCOPED_TRACE(p.utf8);
@@ -71,7 +75,9 @@ TEST(PastedNames, AreStoredInTheirPlainFormsAndFoundByThem) {
   EXPECT_EQ(Field(stored[0].personnel), "Se\xA0n O'Brien");
   EXPECT_EQ(Field(stored[0].company), "\"on call\" Nursing");
   EXPECT_EQ(Field(stored[0].location), "Site office - Dock 3");
-  EXPECT_EQ(Field(stored[0].cityStateZip), "Sao Paulo L\xA2" "dz Soren 50EUR");
+  EXPECT_EQ(Field(stored[0].cityStateZip),
+            "Sao Paulo L\xA2"
+            "dz Soren 50EUR");
 
   // Found by the apostrophe as it is typed on a keyboard.
   s.Keys({"Enter"});

@@ -23,11 +23,14 @@ class ReportScreen : public ::testing::Test {
   void SetUp() override {
     if (!SessionsAvailable()) GTEST_SKIP() << "tmux, libfaketime or the program is missing";
     WriteEmployers(data.path() / "employer.dat",
-                   {Employer('L', 1, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "")});
+                   {Employer('L', 1, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                             "Springfield, IL 62701", "")});
     WriteText(data.path() / "deleted.rec", DeletedRecText({}));
     WriteText(data.path() / "worklog.csv",
-              "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
-              "2026-12-21,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,\r\n");
+              "\xEF\xBB\xBF"
+              "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
+              "2026-12-21,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+              "application,\r\n");
   }
   TempDir data, work;
 };
@@ -41,12 +44,14 @@ TEST_F(ReportScreen, F6AtTheMainMenuWritesTheReport) {
   ASSERT_TRUE(ToExtractionRun(s)) << s.ScreenText();
   s.Line("");
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
-  ASSERT_TRUE(s.WaitForAt(25, 1, "F9 creation menu (Create, Load)   F6 work-search report")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForAt(25, 1, "F9 creation menu (Create, Load)   F6 work-search report"))
+      << s.ScreenText();
   s.Keys({"F6"});
   ASSERT_TRUE(s.WaitForAt(1, 1, "Work-search report")) << s.ScreenText();
   ASSERT_TRUE(s.WaitForAt(3, 1, "From (YYYY-MM-DD, Return for 2026-12-20)?")) << s.ScreenText();
   s.Line("20/12/2026");
-  ASSERT_TRUE(s.WaitForAt(24, 1, "20/12/2026 is not a date of the form YYYY-MM-DD")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForAt(24, 1, "20/12/2026 is not a date of the form YYYY-MM-DD"))
+      << s.ScreenText();
   s.Line("");
   ASSERT_TRUE(s.WaitForAt(4, 1, "To (YYYY-MM-DD, Return for 2026-12-26)?")) << s.ScreenText();
   s.Line("");
@@ -62,7 +67,9 @@ TEST_F(ReportScreen, F6AtTheMainMenuWritesTheReport) {
   ASSERT_TRUE(s.WaitFor("press RETURN/ENTER to continue")) << s.ScreenText();
   const std::string text = ReadText(report);
   EXPECT_TRUE(text.starts_with("Work-search report: 2026-12-20 to 2026-12-26\n")) << text;
-  EXPECT_NE(text.find("  2026-12-21 | Acme Tools | 12 Elm St, Springfield, IL 62701 |"), std::string::npos) << text;
+  EXPECT_NE(text.find("  2026-12-21 | Acme Tools | 12 Elm St, Springfield, IL 62701 |"),
+            std::string::npos)
+      << text;
   s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
   s.Type("5");

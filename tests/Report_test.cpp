@@ -28,9 +28,12 @@ const std::string Launcher = std::string(FERLINT_BINARY_DIR) + "/bin/ferlint";
 constexpr Date Today{2026, 12, 31};
 
 const std::string Log =
-    "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
-    "2026-12-14,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,\r\n"
-    "2026-12-21,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed application,\r\n"
+    "\xEF\xBB\xBF"
+    "date,record,company,personnel,location,address,city,code,week,method,note\r\n"
+    "2026-12-14,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+    "application,\r\n"
+    "2026-12-21,1,Acme Tools,Ann Archer,,12 Elm St,\"Springfield, IL 62701\",L,1,mailed "
+    "application,\r\n"
     "2026-12-22,2,Bolt Co,Bob Brown,,1 Main St,\"Salem, OR 97301\",L,2,mailed application,\r\n"
     "2026-12-29,3,Cog Inc,Cy,,,,C,,mailed application,\r\n";
 
@@ -40,8 +43,8 @@ struct Ran {
   std::string err;
 };
 
-Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& program = "",
-              const std::vector<std::string>& environment = {}) {
+Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments,
+              const std::string& program = "", const std::vector<std::string>& environment = {}) {
   Launch launch;
   launch.date = Today;
   launch.arguments = arguments;
@@ -49,9 +52,10 @@ Ran RunReport(const TempDir& dir, const std::vector<std::string>& arguments, con
   launch.environment = environment;
   const fs::path in = dir.path() / "in", out = dir.path() / "out", err = dir.path() / "err";
   WriteText(in, "");
-  const int status = std::system(("(" + ShellCommand(launch) + ") <" + ShellQuote(in.string()) + " >" + ShellQuote(out.string()) + " 2>" +
-                                  ShellQuote(err.string()))
-                                     .c_str());
+  const int status =
+      std::system(("(" + ShellCommand(launch) + ") <" + ShellQuote(in.string()) + " >" +
+                   ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()))
+                      .c_str());
   Ran ran;
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ran.out = ReadText(out);
@@ -92,32 +96,38 @@ TEST_F(ReportCommand, WritesTheLastCompleteWeekOrTheDaysAskedFor) {
   EXPECT_EQ(rows[4].fields[2], "Cog Inc");
 
   // Through the launcher, with an ordinary directory name.
-  const Ran launched = RunReport(data, {"--report", "-", "--to", "2026-12-16", (data.path() / "jobs").string()}, Launcher);
+  const Ran launched = RunReport(
+      data, {"--report", "-", "--to", "2026-12-16", (data.path() / "jobs").string()}, Launcher);
   EXPECT_EQ(launched.status, 0) << launched.err;
-  EXPECT_TRUE(launched.out.starts_with("Work-search report: 2026-12-13 to 2026-12-16\n")) << launched.out;
+  EXPECT_TRUE(launched.out.starts_with("Work-search report: 2026-12-13 to 2026-12-16\n"))
+      << launched.out;
 }
 
 TEST_F(ReportCommand, TheSettingsNameTheRuleTheMinimumAndTheWeek) {
   WriteText(data.path() / "jobs" / "marrowick.conf",
-            "# mine\nname = Ann Archer\nweek_starts = monday\nweek_minimum = 2\nrepeat_rule = not_consecutive\n"
+            "# mine\nname = Ann Archer\nweek_starts = monday\nweek_minimum = 2\nrepeat_rule = "
+            "not_consecutive\n"
             "no such key = 1\n");
   const Ran ran = RunReport(data, {"--report", "-", prefix});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.err, "");
-  EXPECT_TRUE(ran.out.starts_with("Work-search report of Ann Archer: 2026-12-21 to 2026-12-27\n"
-                                  "Claim weeks Monday to Sunday. Repeat rule: not_consecutive: not the same "
-                                  "employer in two consecutive weeks.\n"
-                                  "Contacts a week at least: 2. * marks a contact the rule may not count.\n"))
+  EXPECT_TRUE(ran.out.starts_with(
+      "Work-search report of Ann Archer: 2026-12-21 to 2026-12-27\n"
+      "Claim weeks Monday to Sunday. Repeat rule: not_consecutive: not the same "
+      "employer in two consecutive weeks.\n"
+      "Contacts a week at least: 2. * marks a contact the rule may not count.\n"))
       << ran.out;
   EXPECT_NE(ran.out.find("\n* 2026-12-21 | Acme Tools |"), std::string::npos) << ran.out;
-  EXPECT_NE(ran.out.find("\n  2 contacts: 1 new, 1 repeat; 1 count; minimum 2: 1 short\n"), std::string::npos)
+  EXPECT_NE(ran.out.find("\n  2 contacts: 1 new, 1 repeat; 1 count; minimum 2: 1 short\n"),
+            std::string::npos)
       << ran.out;
 
   WriteText(data.path() / "jobs" / "marrowick.conf", "repeat_rule = twice a month\n");
   const Ran refused = RunReport(data, {"--report", "-", prefix});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "ferlint: marrowick.conf: repeat_rule \"twice a month\" is none of none, new_only, "
-                         "not_consecutive, at_most N in W\n");
+  EXPECT_EQ(refused.err,
+            "ferlint: marrowick.conf: repeat_rule \"twice a month\" is none of none, new_only, "
+            "not_consecutive, at_most N in W\n");
   EXPECT_EQ(refused.out, "");
 }
 
@@ -127,7 +137,8 @@ TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
   if (!PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils are not installed";
   std::string log = Log;
   for (int k = 1; k <= 90; ++k) {
-    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) + " Ltd,Pat,,1 Road,\"Town, ST\",L,1,"
+    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) +
+           " Ltd,Pat,,1 Road,\"Town, ST\",L,1,"
            "mailed application,\r\n";
   }
   WriteText(data.path() / "jobs" / "worklog.csv", log);
@@ -144,14 +155,18 @@ TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
     for (const PdfWord& word : pages[p].words) words += word.text + " ";
     SCOPED_TRACE(words);
     EXPECT_GT(pages[p].width, pages[p].height);
-    for (const char* heading : {"Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"}) {
+    for (const char* heading :
+         {"Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"}) {
       EXPECT_NE(words.find(std::string(heading) + " "), std::string::npos) << heading;
     }
-    EXPECT_NE(words.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())), std::string::npos);
+    EXPECT_NE(words.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())),
+              std::string::npos);
     all += words;
   }
-  EXPECT_NE(all.find("Work-search report of Ann Ærcher: 2026-12-20 to 2026-12-26"), std::string::npos);
-  for (int k = 1; k <= 90; ++k) EXPECT_NE(all.find("Firm" + std::to_string(k) + " Ltd"), std::string::npos) << k;
+  EXPECT_NE(all.find("Work-search report of Ann Ærcher: 2026-12-20 to 2026-12-26"),
+            std::string::npos);
+  for (int k = 1; k <= 90; ++k)
+    EXPECT_NE(all.find("Firm" + std::to_string(k) + " Ltd"), std::string::npos) << k;
   EXPECT_NE(all.find("Acme Tools"), std::string::npos);
   EXPECT_NE(all.find("92 contacts: 91 new, 1 repeat; minimum 5: reached"), std::string::npos);
   EXPECT_NE(PdfFonts(pdf).find("DejaVu"), std::string::npos);
@@ -164,8 +179,10 @@ struct PdfInfoPage {
   std::string paper;
 };
 std::vector<PdfInfoPage> PdfInfoPages(const fs::path& pdf) {
-  const std::string info = RunCommand("pdfinfo -f 1 -l 100000 " + ShellQuote(pdf.string()) + " 2>&1");
-  static const std::regex line(R"re(Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts(?: \(([^)]*)\))?)re");
+  const std::string info =
+      RunCommand("pdfinfo -f 1 -l 100000 " + ShellQuote(pdf.string()) + " 2>&1");
+  static const std::regex line(
+      R"re(Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts(?: \(([^)]*)\))?)re");
   std::vector<PdfInfoPage> pages;
   for (std::sregex_iterator it(info.begin(), info.end(), line), end; it != end; ++it) {
     pages.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
@@ -181,8 +198,11 @@ TEST_F(ReportCommand, PdfOnA4AndLetterPaperStaysInsideTheMargins) {
   if (!PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils are not installed";
   std::string log = Log;
   for (int k = 1; k <= 60; ++k) {
-    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) + " Consolidated Holdings Ltd,"
-           "Patricia Longname-Smythe,Building " + std::to_string(k) + ",1234 Long Road Industrial Estate,"
+    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) +
+           " Consolidated Holdings Ltd,"
+           "Patricia Longname-Smythe,Building " +
+           std::to_string(k) +
+           ",1234 Long Road Industrial Estate,"
            "\"Springfield-on-the-Marsh, Hampshire SO40 2XX\",L,1,mailed application,\r\n";
   }
   WriteText(data.path() / "jobs" / "worklog.csv", log);
@@ -201,7 +221,8 @@ TEST_F(ReportCommand, PdfOnA4AndLetterPaperStaysInsideTheMargins) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.papersize);
     const fs::path pdf = data.path() / (std::string(c.papersize) + ".pdf");
-    const Ran ran = RunReport(data, {"--report", pdf.string(), prefix}, "", {std::string("PAPERSIZE=") + c.papersize});
+    const Ran ran = RunReport(data, {"--report", pdf.string(), prefix}, "",
+                              {std::string("PAPERSIZE=") + c.papersize});
     ASSERT_EQ(ran.status, 0) << ran.err;
     const std::vector<PdfInfoPage> sizes = PdfInfoPages(pdf);
     const std::vector<PdfPage> pages = ReadPdfPages(pdf);
@@ -224,7 +245,8 @@ TEST_F(ReportCommand, PdfOnA4AndLetterPaperStaysInsideTheMargins) {
       }
       EXPECT_GT(right, c.width - Margin - 2.0) << "the page number stands against the right margin";
     }
-    for (int k = 1; k <= 60; ++k) EXPECT_NE(all.find("Firm" + std::to_string(k) + " "), std::string::npos) << k;
+    for (int k = 1; k <= 60; ++k)
+      EXPECT_NE(all.find("Firm" + std::to_string(k) + " "), std::string::npos) << k;
     EXPECT_NE(all.find("62 contacts: 61 new, 1 repeat"), std::string::npos);
   }
 }
@@ -235,20 +257,25 @@ TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
     std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {{"--report"}, "ferlint: --report needs a value; usage: ferlint --report FILE [--from YYYY-MM-DD] "
-                     "[--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
-      {{"--report", "r.doc", prefix}, "ferlint: the report's name r.doc must end in .pdf, .csv or .txt (or be -)\n"},
+      {{"--report"},
+       "ferlint: --report needs a value; usage: ferlint --report FILE [--from YYYY-MM-DD] "
+       "[--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
+      {{"--report", "r.doc", prefix},
+       "ferlint: the report's name r.doc must end in .pdf, .csv or .txt (or be -)\n"},
       {{"--report", "r.txt", "--from", "12/1/2026", prefix},
        "ferlint: --from 12/1/2026 is not a date of the form YYYY-MM-DD\n"},
       {{"--report", "r.txt", "--from", "2026-12-20", "--to", "2026-12-01", prefix},
        "ferlint: --from 2026-12-20 is after --to 2026-12-01\n"},
       {{"--report", "r.txt", "--week", "1", prefix},
-       "ferlint: unknown option --week; usage: ferlint --report FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+       "ferlint: unknown option --week; usage: ferlint --report FILE [--from YYYY-MM-DD] [--to "
+       "YYYY-MM-DD] "
        "[DATA_DIRECTORY]\n"},
-      {{"--report", "r.txt", prefix, prefix}, "ferlint: one data directory at most; usage: ferlint --report FILE "
-                                              "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
+      {{"--report", "r.txt", prefix, prefix},
+       "ferlint: one data directory at most; usage: ferlint --report FILE "
+       "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [DATA_DIRECTORY]\n"},
       {{"--report", prefix + "worklog.csv", prefix},
-       "ferlint: the report cannot be written over " + prefix + "worklog.csv, a file of the data directory\n"},
+       "ferlint: the report cannot be written over " + prefix +
+           "worklog.csv, a file of the data directory\n"},
       {{"--report", prefix + "no such folder/r.txt", prefix},
        "ferlint: cannot write " + prefix + "no such folder/r.txt: Path not found\n"},
       {{"--report", "r.txt", data.path().string() + "/elsewhere/"},
@@ -263,9 +290,11 @@ TEST_F(ReportCommand, RefusalsSayWhyOnOneLine) {
   EXPECT_EQ(ReadText(data.path() / "jobs" / "worklog.csv"), log);
   EXPECT_FALSE(fs::exists(data.path() / "r.txt"));
 
-  const Ran launched = RunReport(data, {"--report", "r.txt", (data.path() / "nowhere").string()}, Launcher);
+  const Ran launched =
+      RunReport(data, {"--report", "r.txt", (data.path() / "nowhere").string()}, Launcher);
   EXPECT_EQ(launched.status, 1);
-  EXPECT_EQ(launched.err, "ferlint: there is no data directory " + (data.path() / "nowhere").string() + "\n");
+  EXPECT_EQ(launched.err,
+            "ferlint: there is no data directory " + (data.path() / "nowhere").string() + "\n");
 }
 
 }  // namespace

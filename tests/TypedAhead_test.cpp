@@ -55,10 +55,12 @@ TEST(TypedAhead, LoaderFileNameTypedBeforeItsScreenArrivesWhole) {
     LoaderFixture f;
     Launch launch;
     launch.program = start.program;
-    launch.arguments = start.throughScript ? std::vector<std::string>{f.data.path().string()}
-                                           : std::vector<std::string>{ProgramPath(), f.data.Prefix()};
+    launch.arguments = start.throughScript
+                           ? std::vector<std::string>{f.data.path().string()}
+                           : std::vector<std::string>{ProgramPath(), f.data.Prefix()};
     if (start.late) {
-      launch.arguments.insert(launch.arguments.begin(), {"-c", "sleep 0.5; exec \"$0\" \"$@\"", start.program});
+      launch.arguments.insert(launch.arguments.begin(),
+                              {"-c", "sleep 0.5; exec \"$0\" \"$@\"", start.program});
       launch.program = "/bin/sh";
     }
     ProgramSession s(launch, "tmux-256color", f.work.path());
@@ -84,7 +86,8 @@ TEST(TypedAhead, LoaderFileNameTypedBeforeItsScreenArrivesWhole) {
   launch.arguments = {ProgramPath(), f.data.Prefix()};
   ProgramSession s(launch, "tmux-256color", f.work.path());
   s.Paste(f.csv.string());
-  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed"))
+      << s.ScreenText();
   EXPECT_TRUE(s.WaitFor("file name? " + f.csv.string())) << s.ScreenText();
   s.Keys({"Enter"});
   // The summary names the file it read: the path arrived whole.
@@ -122,7 +125,8 @@ TEST(TypedAhead, OpeningScreensTakeReturnsTypedBeforeTheyShow) {
     ProgramSession s(launch, "tmux-256color", work.path());
     s.Keys({"Enter"});
     EXPECT_TRUE(s.WaitFor("press {Return} if you wish to continue or")) << s.ScreenText();
-    EXPECT_FALSE(s.WaitFor("any more to add (Y,N)?", std::chrono::milliseconds(600))) << s.ScreenText();
+    EXPECT_FALSE(s.WaitFor("any more to add (Y,N)?", std::chrono::milliseconds(600)))
+        << s.ScreenText();
     s.Keys({"Enter"});
     EXPECT_TRUE(s.WaitFor("any more to add (Y,N)?")) << s.ScreenText();
     s.CloseTerminal();
@@ -135,7 +139,8 @@ TEST(TypedAhead, OpeningScreensTakeReturnsTypedBeforeTheyShow) {
   s.Keys({"Enter", "Enter"});
   s.Type("n");
   EXPECT_TRUE(s.WaitFor("any more to add (Y,N)? n")) << s.ScreenText();
-  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitFor("employer.dat ended in part of a record (5 bytes); removed"))
+      << s.ScreenText();
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(Typing, BytesSentPerTypedCharacter) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       } while (program.Output().size() != size);
     };
-    for (const std::string& step : c.steps) ASSERT_TRUE(program.SendAndSettle(step)) << program.Output();
+    for (const std::string& step : c.steps)
+      ASSERT_TRUE(program.SendAndSettle(step)) << program.Output();
     arrived();
     const std::size_t before = program.Output().size();
     for (char character : typed) ASSERT_TRUE(program.SendAndSettle(std::string(1, character)));

@@ -28,10 +28,12 @@ constexpr int CycleWeek = 4;
 constexpr const char* LeaveQuestion = "Leave ferlint? Work is saved as by Quit (Y,N)?";
 
 EmployerRecord Ann() {
-  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "");
+  return Employer('L', CycleWeek, "Ann Archer", "Acme Tools", "", "12 Elm St",
+                  "Springfield, IL 62701", "");
 }
 EmployerRecord Bob() {
-  return Employer('L', CycleWeek, "Bob Baker", "Baker Bros", "", "4 Ash Ave", "Salem, OR 97301", "");
+  return Employer('L', CycleWeek, "Bob Baker", "Baker Bros", "", "4 Ash Ave", "Salem, OR 97301",
+                  "");
 }
 
 class WaysOut : public ::testing::Test {
@@ -61,7 +63,8 @@ class WaysOut : public ::testing::Test {
     s.Escape();
     if (!s.WaitFor("you want written ?")) return false;
     s.Line("");
-    return s.WaitForAt(3, 1, "Nothing was written.") && s.WaitFor("5. Quit this weeks job applicants");
+    return s.WaitForAt(3, 1, "Nothing was written.") &&
+           s.WaitFor("5. Quit this weeks job applicants");
   }
 
   // From the start into a new record's form, `typed` in its Personnel.
@@ -175,7 +178,8 @@ TEST_F(WaysOut, LoadFromTheMainMenuAndCtrlCInTheLoader) {
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("file name?")) << s->ScreenText();
   s->Keys({"C-c"});
-  ASSERT_TRUE(s->WaitForAt(25, 1, "Leave loaddata? Nothing more is written (Y,N)?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(25, 1, "Leave loaddata? Nothing more is written (Y,N)?"))
+      << s->ScreenText();
   s->Type("n");
   s->Type("x");
   ASSERT_TRUE(s->WaitFor("file name? x")) << s->ScreenText();
@@ -204,7 +208,8 @@ TEST_F(WaysOut, TheRunIsGivenUpAtTheSheetQuestions) {
     s->Line(merge.string());
     ASSERT_TRUE(s->WaitFor("extracted labels to?"));
     s->Line(pdf.string());
-    ASSERT_TRUE(s->WaitForAt(3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
+    ASSERT_TRUE(s->WaitForAt(
+        3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
         << s->ScreenText();
     if (atFirstLabel) {
       s->Keys({"Enter"});
@@ -223,7 +228,8 @@ TEST_F(WaysOut, TheRunIsGivenUpAtTheSheetQuestions) {
   }
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   s->CloseTerminal();
-  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"), (std::vector<EmployerRecord>{Ann(), Bob()}));
+  EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+            (std::vector<EmployerRecord>{Ann(), Bob()}));
 }
 
 // In a locale that is not UTF-8 the first screen says so on its row 25,
@@ -235,7 +241,8 @@ TEST_F(WaysOut, TheFirstScreenWarnsOfALocaleThatIsNotUtf8) {
   launch.environment = {"LC_ALL=C"};
   ProgramSession s(launch, "xterm-256color", work.path());
   ASSERT_TRUE(s.WaitForAt(24, 1, "press return to continue?")) << s.ScreenText();
-  EXPECT_TRUE(s.WaitForAt(25, 1, "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not."))
+  EXPECT_TRUE(s.WaitForAt(
+      25, 1, "Letters outside ASCII need a UTF-8 locale (LANG=C.UTF-8); this one is not."))
       << s.ScreenText();
   s.CloseTerminal();
 }
@@ -253,7 +260,8 @@ TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitFor("any more to add (Y,N)?"));
   s->Line("n");
-  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?"))
+      << s->ScreenText();
   EXPECT_TRUE(s->WaitForAt(24, 5, "F2 find by name")) << s->ScreenText();
   s->Keys({"C-c"});
   ASSERT_TRUE(s->WaitForAt(24, 1, LeaveQuestion)) << s->ScreenText();
@@ -265,14 +273,16 @@ TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   s->Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
   ASSERT_TRUE(s->WaitFor("Is the that entered here complete")) << s->ScreenText();
   s->Type("y");
-  ASSERT_TRUE(s->WaitForAt(18, 5, "Press {Return/Enter} to edit another record")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(18, 5, "Press {Return/Enter} to edit another record"))
+      << s->ScreenText();
   s->Escape();
   ASSERT_TRUE(s->WaitForAt(5, 28, "1. Add data to database")) << s->ScreenText();
   EXPECT_TRUE(s->WaitForAt(1, 1, "Use arrows or first character in menu")) << s->ScreenText();
   EXPECT_TRUE(s->WaitForAt(24, 1, "F9 creation menu (Create, Load)")) << s->ScreenText();
   s->Type("2");
   s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?")) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForAt(18, 5, "What record do you want to edit 0 for none?"))
+      << s->ScreenText();
   ASSERT_TRUE(s->WaitForAt(24, 5, "F2 find by name")) << s->ScreenText();
   EXPECT_EQ(s->Shown().Row(24), "    F2 find by name" + std::string(61, ' '));
   s->Escape();
@@ -283,7 +293,8 @@ TEST_F(WaysOut, A24RowTerminalShowsWhatIsAsked) {
   s->Line((work.path() / "merge.txt").string());
   ASSERT_TRUE(s->WaitFor("extracted labels to?")) << s->ScreenText();
   s->Line((work.path() / "labels.pdf").string());
-  ASSERT_TRUE(s->WaitForAt(3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
+  ASSERT_TRUE(
+      s->WaitForAt(3, 1, "Which sheet of labels do you print on? (Esc goes back, writing nothing)"))
       << s->ScreenText();
   s->Keys({"Enter"});
   ASSERT_TRUE(s->WaitForAt(3, 1, "First label on the sheet")) << s->ScreenText();

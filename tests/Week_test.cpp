@@ -34,7 +34,9 @@ constexpr int Brown = 6, LightGrey = 7, Black = 0, LightBlue = 9, Yellow = 14, W
 
 int Length(const std::string& ascii) { return static_cast<int>(ascii.size()); }
 
-std::string Num(long long value) { return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " "; }
+std::string Num(long long value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
 
 // The first day of a week whose week of the quarter is 12, on or after
 // `from`, and the middle of that seven-day block.
@@ -64,9 +66,10 @@ std::map<std::string, std::vector<int16_t>> IndexFiles(const fs::path& data) {
 
 // The colours of a range of cells, with the colours found along the row
 // when they differ.
-#define EXPECT_COLOURS(shown, row, column, length, foreground, background)              \
-  EXPECT_TRUE((shown).Coloured(row, column, length, foreground, background))             \
-      << "row " << (row) << " from column " << (column) << ": " << (shown).ColoursAlong(row, 1, 80)
+#define EXPECT_COLOURS(shown, row, column, length, foreground, background)   \
+  EXPECT_TRUE((shown).Coloured(row, column, length, foreground, background)) \
+      << "row " << (row) << " from column " << (column) << ": "              \
+      << (shown).ColoursAlong(row, 1, 80)
 
 // A terminal window the sessions run in: its type and its rows (80 columns).
 struct Window {
@@ -81,7 +84,9 @@ std::string WindowName(const Window& window) {
   return name;
 }
 void PrintTo(const Window& window, std::ostream* out) { *out << WindowName(window); }
-std::string NameOfWindow(const ::testing::TestParamInfo<Window>& info) { return WindowName(info.param); }
+std::string NameOfWindow(const ::testing::TestParamInfo<Window>& info) {
+  return WindowName(info.param);
+}
 
 // Sessions of the program on days of a week, in the terminal window the
 // test is given; the data and work directories are the test's own.
@@ -114,7 +119,9 @@ class WeekSessions : public ::testing::TestWithParam<Window> {
   fs::path File(const std::string& name) const { return DataDirectory().path() / name; }
 
   // From the start to the Add question, through Enter at both opening screens.
-  static void ThroughOpeningScreens(ProgramSession& s) { ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText(); }
+  static void ThroughOpeningScreens(ProgramSession& s) {
+    ASSERT_TRUE(ToAddQuestion(s)) << s.ScreenText();
+  }
 
   // From the Add question with nothing to add, through Edit and Delete to
   // the extraction run.
@@ -127,7 +134,8 @@ class WeekSessions : public ::testing::TestWithParam<Window> {
   }
 
   // The extraction run's answers, then the main menu and Quit.
-  static void ExtractAndQuit(ProgramSession& s, const fs::path& merge, const fs::path& labels, bool epson) {
+  static void ExtractAndQuit(ProgramSession& s, const fs::path& merge, const fs::path& labels,
+                             bool epson) {
     ASSERT_TRUE(s.WaitFor("Enter is the Merge file d:\\path\\file.ext you want written ?"));
     s.Line(merge.string());
     ASSERT_TRUE(s.WaitFor("Enter the device name you wish to type extracted labels to?"));
@@ -179,7 +187,8 @@ struct FiveWeeksState {
   void Sent(Date day, const std::vector<int>& numbers) {
     for (int n : numbers) {
       log += ExpectedLogRow(day, n, expected[static_cast<std::size_t>(n - 1)]);
-      expected[static_cast<std::size_t>(n - 1)] = AppliedOn(expected[static_cast<std::size_t>(n - 1)], day);
+      expected[static_cast<std::size_t>(n - 1)] =
+          AppliedOn(expected[static_cast<std::size_t>(n - 1)], day);
     }
   }
 };
@@ -257,9 +266,10 @@ class FiveWeeks : public WeekSessions {
     ASSERT_EQ(weeks[1].cycleWeek, nextCycleWeek);
 
     w.entries = {
-        {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "from the Sunday paper"},
-        {"", std::to_string(previousCycleWeek), "Personnel Dept", "Bolt & Nut Co", "Suite 400", "1 Main St",
-         "Dayton, OH 45402", ""},
+        {"", "", "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701",
+         "from the Sunday paper"},
+        {"", std::to_string(previousCycleWeek), "Personnel Dept", "Bolt & Nut Co", "Suite 400",
+         "1 Main St", "Dayton, OH 45402", ""},
         {"d", "", "Carla Diaz", "Delta Systems", "Floor 3", "77 Harbor Way", "Portland, OR 97201",
          "met at the job fair"},
         {"D", "13", "Human Resources", "Eagle Freight", "", "PO Box 9", "Boise, ID 83702", ""},
@@ -275,16 +285,18 @@ class FiveWeeks : public WeekSessions {
     // First screen: whatever is typed before Enter has no effect. A window
     // of 24 rows is told, once, that it leaves a row out.
     ASSERT_TRUE(s.WaitForAt(24, 1, "press return to continue?")) << s.ScreenText();
-    const std::string shortWindowNote = "This window shows 24 of the 25 rows; a window of 25 rows shows everything.";
-    EXPECT_EQ(s.ScreenText().find(shortWindowNote) != std::string::npos, Rows() < 25) << s.ScreenText();
+    const std::string shortWindowNote =
+        "This window shows 24 of the 25 rows; a window of 25 rows shows everything.";
+    EXPECT_EQ(s.ScreenText().find(shortWindowNote) != std::string::npos, Rows() < 25)
+        << s.ScreenText();
     s.Line("anything");
     ASSERT_TRUE(s.WaitFor("press {Return} if you wish to continue or"));
     {
       ShownScreen shown = s.Shown();
       char weeksText[32];
       std::snprintf(weeksText, sizeof weeksText, "%.7g", today.centuryWeeks);
-      const std::string row14 =
-          "The day of the century is" + Num(today.centuryDays) + "witch means that " + weeksText + " ";
+      const std::string row14 = "The day of the century is" + Num(today.centuryDays) +
+                                "witch means that " + weeksText + " ";
       const std::string row16 = "making it the" + Num(today.weekOfQuarter) +
                                 "week of the quarter and the mod of 5 is" + Num(c0);
       EXPECT_EQ(shown.Text(14, 1, Length(row14)), row14);
@@ -344,7 +356,9 @@ class FiveWeeks : public WeekSessions {
         EXPECT_COLOURS(shown, 7, 21, 42, LightBlue, Brown);
         EXPECT_COLOURS(shown, 16, 5, 70, LightBlue, Brown);
       }
-      EXPECT_EQ(shown.Text(13, 10, 12), "  /??" "?/   - ");
+      EXPECT_EQ(shown.Text(13, 10, 12),
+                "  /??"
+                "?/   - ");
       EXPECT_COLOURS(shown, 1, 1, 79, Yellow, Black);
       EXPECT_COLOURS(shown, 3, 1, 57, Yellow, Black);
       EXPECT_EQ(shown.Text(1, 1, 5), "{\u2192} {");
@@ -357,14 +371,16 @@ class FiveWeeks : public WeekSessions {
           EXPECT_COLOURS(shown, row, 75, 6, LightGrey, Black);
         }
       }
-      EXPECT_EQ(shown.Text(18, 5, 70), "Default 'L' refers to a local employer in driving distance, reapplied ");
+      EXPECT_EQ(shown.Text(18, 5, 70),
+                "Default 'L' refers to a local employer in driving distance, reapplied ");
     }
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitFor("shall be extracted one month from now."));
     {
       ShownScreen shown = s.Shown();
       const std::string row18 = "The Default" + Num(c0) + "shall be extracted this week.";
-      const std::string row19 = "a non-resume application you may enter" + Num(previousCycleWeek) + " and it";
+      const std::string row19 =
+          "a non-resume application you may enter" + Num(previousCycleWeek) + " and it";
       EXPECT_EQ(shown.Text(18, 5, Length(row18)), row18);
       EXPECT_EQ(shown.Text(19, 5, Length(row19)), row19);
       // The week is edited black on light grey.
@@ -374,8 +390,9 @@ class FiveWeeks : public WeekSessions {
       }
     }
     s.Keys({"Enter"});
-    for (const std::string* field : {&entries[0].personnel, &entries[0].company, &entries[0].location,
-                                     &entries[0].address, &entries[0].cityStateZip, &entries[0].note}) {
+    for (const std::string* field :
+         {&entries[0].personnel, &entries[0].company, &entries[0].location, &entries[0].address,
+          &entries[0].cityStateZip, &entries[0].note}) {
       s.Line(*field);
     }
     ASSERT_TRUE(s.WaitFor("use the {\u2191} {\u2193} to edit the record"));
@@ -413,8 +430,9 @@ class FiveWeeks : public WeekSessions {
     ASSERT_TRUE(s.WaitFor("The Default 12 shall be extracted this week."));
     EXPECT_TRUE(s.WaitFor("be in two weeks 1 would be the number to enter"));
     s.Keys({"Enter"});
-    for (const std::string* field : {&entries[2].personnel, &entries[2].company, &entries[2].location,
-                                     &entries[2].address, &entries[2].cityStateZip, &entries[2].note}) {
+    for (const std::string* field :
+         {&entries[2].personnel, &entries[2].company, &entries[2].location, &entries[2].address,
+          &entries[2].cityStateZip, &entries[2].note}) {
       s.Line(*field);
     }
     s.Type("y");
@@ -468,8 +486,9 @@ class FiveWeeks : public WeekSessions {
     ASSERT_TRUE(s.WaitFor("The Default" + Num(c0) + "shall be extracted"));
     s.Keys({"C-y"});
     s.Line(entries[6].week);
-    for (const std::string* field : {&entries[6].personnel, &entries[6].company, &entries[6].location,
-                                     &entries[6].address, &entries[6].cityStateZip, &entries[6].note}) {
+    for (const std::string* field :
+         {&entries[6].personnel, &entries[6].company, &entries[6].location, &entries[6].address,
+          &entries[6].cityStateZip, &entries[6].note}) {
       s.Line(*field);
     }
     s.Type("y");
@@ -541,9 +560,12 @@ class FiveWeeks : public WeekSessions {
     EXPECT_EQ(ReadEmployers(File("employer.dat")), expected);
     EXPECT_EQ(ReadText(File("worklog.csv")), log);
     w.indexes = {
-        {LocalIndexName(c0), {1}},           {LocalIndexName(previousCycleWeek), {2}},
-        {DistantIndexName(12), {3}},         {DistantIndexName(13), {4}},
-        {"contract.or", {5}},                {"agency", {6}},
+        {LocalIndexName(c0), {1}},
+        {LocalIndexName(previousCycleWeek), {2}},
+        {DistantIndexName(12), {3}},
+        {DistantIndexName(13), {4}},
+        {"contract.or", {5}},
+        {"agency", {6}},
         {LocalIndexName(nextCycleWeek), {7}},
     };
     const std::map<std::string, std::vector<int16_t>>& indexes = w.indexes;
@@ -573,11 +595,12 @@ class FiveWeeks : public WeekSessions {
     // The third week is the first of a quarter: the contractors come up in
     // quarters 1 and 3 (weeks of the year 52 and 26), the agencies in 2 and 4.
     const int firstOfQuarter = weeks[2].weekOfYear;
-    ASSERT_TRUE(firstOfQuarter == 13 || firstOfQuarter == 26 || firstOfQuarter == 39 || firstOfQuarter == 52);
+    ASSERT_TRUE(firstOfQuarter == 13 || firstOfQuarter == 26 || firstOfQuarter == 39 ||
+                firstOfQuarter == 52);
     const int contractorOrAgency = firstOfQuarter == 26 || firstOfQuarter == 52 ? 5 : 6;
     const WeekRun runs[] = {
-        {{}, false},   // (the first week, above)
-        {{4}, true},   // record 7 is due too, but deleted
+        {{}, false},                    // (the first week, above)
+        {{4}, true},                    // record 7 is due too, but deleted
         {{contractorOrAgency}, false},  // neither local nor distant file exists
         {{}, false},
         {{2}, false},  // with the company of the edit
@@ -588,7 +611,8 @@ class FiveWeeks : public WeekSessions {
       fs::path merge = work.path() / ("merge-" + std::to_string(k) + ".txt");
       fs::path labels = work.path() / ("labels-" + std::to_string(k) + ".prn");
       {
-        const std::unique_ptr<ProgramSession> started = Started(On(days[static_cast<std::size_t>(k)]), work.path());
+        const std::unique_ptr<ProgramSession> started =
+            Started(On(days[static_cast<std::size_t>(k)]), work.path());
         ProgramSession& s = *started;
         ThroughOpeningScreens(s);
         PassToExtraction(s);
@@ -626,7 +650,8 @@ TEST_P(FiveWeeks, TheFifthWeekRuns) { Reach(9); }
 TEST_P(FiveWeeks, TheSixthWeekBeginsTheCycleAgain) { Reach(10); }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FiveWeeks,
-                         ::testing::Values(Window{"tmux-256color", 25}, Window{"xterm-256color", 25},
+                         ::testing::Values(Window{"tmux-256color", 25},
+                                           Window{"xterm-256color", 25},
                                            Window{"xterm-256color", 24}),
                          NameOfWindow);
 
@@ -638,8 +663,8 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   const Date day{1987, 6, 15};  // cycle week 4, week of the quarter 2
   const Date newWeekDay = AddDays(day, 21);
   ASSERT_EQ(ScheduleOn(newWeekDay).weekOfQuarter, 5);
-  const EmployerRecord ann = Employer('L', 4, "Ann Archer", "Acme Tools", "", "12 Elm St",
-                                      "Springfield, IL 62701", "");
+  const EmployerRecord ann =
+      Employer('L', 4, "Ann Archer", "Acme Tools", "", "12 Elm St", "Springfield, IL 62701", "");
   const EmployerRecord carla = Employer('L', 4, "Carla Diaz", "Delta Systems", "", "77 Harbor Way",
                                         "Portland, OR 97201", "");
   WriteEmployers(File("employer.dat"), {ann, carla});
@@ -693,7 +718,8 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   EXPECT_EQ(ReadIndex(File(LocalIndexName(4))), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(ReadIndex(File(DistantIndexName(5))), (std::vector<int16_t>{1}));
   EXPECT_EQ(ReadText(work.path() / "merge-old.txt"), ExpectedMergeLine(carla));
-  EXPECT_EQ(ReadEmployers(File("employer.dat")), (std::vector<EmployerRecord>{moved, AppliedOn(carla, day)}));
+  EXPECT_EQ(ReadEmployers(File("employer.dat")),
+            (std::vector<EmployerRecord>{moved, AppliedOn(carla, day)}));
   {
     ProgramSession s(On(newWeekDay), Term(), work.path());
     ThroughOpeningScreens(s);
@@ -702,7 +728,9 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
     ASSERT_TRUE(s.WaitFor("What record do you want to edit 0 for none?"));
     s.Line("2");
     ASSERT_TRUE(s.WaitFor("Personnel is the person or department"));
-    EXPECT_EQ(s.Shown().Text(13, 10, 24), "15/Jun/87 -   /??" "?/   - ");
+    EXPECT_EQ(s.Shown().Text(13, 10, 24),
+              "15/Jun/87 -   /??"
+              "?/   - ");
     s.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
     ASSERT_TRUE(s.WaitFor("Is the that entered here complete"));
     s.Type("n");
@@ -719,8 +747,8 @@ TEST_P(Week, AnEditOfCodeAndWeekMovesTheEmployerToItsNewWeek) {
   EXPECT_EQ(ReadText(work.path() / "labels-new.prn"), ExpectedLabel(moved, false));
   EXPECT_EQ(ReadEmployers(File("employer.dat")),
             (std::vector<EmployerRecord>{AppliedOn(moved, newWeekDay), AppliedOn(carla, day)}));
-  EXPECT_EQ(ReadText(File("worklog.csv")),
-            ExpectedLogHeader() + ExpectedLogRow(day, 2, carla) + ExpectedLogRow(newWeekDay, 1, moved));
+  EXPECT_EQ(ReadText(File("worklog.csv")), ExpectedLogHeader() + ExpectedLogRow(day, 2, carla) +
+                                               ExpectedLogRow(newWeekDay, 1, moved));
 }
 
 // Load hands the terminal back and starts "loaddata" beside the program's
@@ -729,9 +757,9 @@ TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
   TempDir loaderDir;
   const fs::path received = work.path() / "arguments";
   const fs::path loaderStty = work.path() / "loader-stty";
-  WriteText(loaderDir.path() / "loaddata",
-            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + ShellQuote(received.string()) + "\nstty -a > " +
-                ShellQuote(loaderStty.string()) + " 2>&1\nexit 7\n");
+  WriteText(loaderDir.path() / "loaddata", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " +
+                                               ShellQuote(received.string()) + "\nstty -a > " +
+                                               ShellQuote(loaderStty.string()) + " 2>&1\nexit 7\n");
   fs::permissions(loaderDir.path() / "loaddata", fs::perms::owner_all);
   WriteText(File("deleted.rec"), DeletedRecText({}));
   Launch launch = On({1987, 6, 15});
@@ -745,7 +773,8 @@ TEST_P(Week, LoadStartsTheLoaderInPlaceOfTheProgram) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 7) << "the loader's own exit status ends the session";
   EXPECT_EQ(ReadText(received), "2\n" + programName + "\n" + data.Prefix() + "\n");
-  EXPECT_TRUE(TerminalInLineMode(ReadText(loaderStty))) << "the terminal is given back before the loader starts";
+  EXPECT_TRUE(TerminalInLineMode(ReadText(loaderStty)))
+      << "the terminal is given back before the loader starts";
   EXPECT_EQ(ReadText(File("deleted.rec")), DeletedRecText({}));
   EXPECT_FALSE(fs::exists(File("employer.dat")));
 }
@@ -799,7 +828,8 @@ TEST_P(Week, ClosingTheTerminalLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Week,
-                         ::testing::Values(Window{"tmux-256color", 25}, Window{"xterm-256color", 25}),
+                         ::testing::Values(Window{"tmux-256color", 25},
+                                           Window{"xterm-256color", 25}),
                          NameOfWindow);
 
 }  // namespace

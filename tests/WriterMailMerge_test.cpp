@@ -34,22 +34,30 @@ bool WriterAvailable() {
   for (const char* part : {"libswlo.so", "libdbaxmllo.so", "libflatlo.so"}) {
     if (!fs::exists(Office + part)) return false;
   }
-  return RunCommand("/usr/bin/python3 -c 'import uno' 2>&1 && echo found").find("found") != std::string::npos;
+  return RunCommand("/usr/bin/python3 -c 'import uno' 2>&1 && echo found").find("found") !=
+         std::string::npos;
 }
 
 // Employers with accented names (code page 437), a comma and a double
 // quote inside fields and an empty location.
 std::vector<records::EmployerRecord> Punctuated() {
-  return {Employer('L', CycleWeek, "Ren\x82" "e Fa\xE1", "Smith, Jones & Co", "The \"Old\" Mill", "1 Elm St",
-                   "Springfield, IL 62701", "met at the fair, \"call\""),
-          Employer('L', CycleWeek, "Se\xA0n O'Brien", "M\x81ller GmbH", "", "2 Main St", "Salem, OR 97301", "")};
+  return {Employer('L', CycleWeek,
+                   "Ren\x82"
+                   "e Fa\xE1",
+                   "Smith, Jones & Co", "The \"Old\" Mill", "1 Elm St", "Springfield, IL 62701",
+                   "met at the fair, \"call\""),
+          Employer('L', CycleWeek, "Se\xA0n O'Brien", "M\x81ller GmbH", "", "2 Main St",
+                   "Salem, OR 97301", "")};
 }
 // Employers without a comma anywhere and notes of digits with a leading
 // zero: Writer takes a column of bare digits in such a file for numbers.
 std::vector<records::EmployerRecord> Digits() {
-  return {Employer('L', CycleWeek, "J\x81rgen \"Jo\" Wei\xE1", "B\x84" "ckerei Gro\xE1", "", "Hauptstr. 5",
-                   "80335 M\x81nchen", "0897654321"),
-          Employer('L', CycleWeek, "Zo\x89 Adams", "Acme Ltd", "Unit 4", "9 High St", "Leeds LS1 4AB", "0113496")};
+  return {Employer('L', CycleWeek, "J\x81rgen \"Jo\" Wei\xE1",
+                   "B\x84"
+                   "ckerei Gro\xE1",
+                   "", "Hauptstr. 5", "80335 M\x81nchen", "0897654321"),
+          Employer('L', CycleWeek, "Zo\x89 Adams", "Acme Ltd", "Unit 4", "9 High St",
+                   "Leeds LS1 4AB", "0113496")};
 }
 
 // `printed` with each line cut after " Date".
@@ -104,17 +112,27 @@ TEST(WriterMailMerge, BothMergeFilesGiveOneLetterPerEmployerWithTheirTexts) {
     std::vector<records::EmployerRecord> employers;
     std::vector<std::string> letters;
   } cases[] = {
-      {"letters.csv", "", Punctuated(),
-       {"[Ren\xC3\xA9" "e Fa\xC3\x9F|Smith, Jones & Co|The \"Old\" Mill|1 Elm St|Springfield, IL 62701] "
+      {"letters.csv",
+       "",
+       Punctuated(),
+       {"[Ren\xC3\xA9"
+        "e Fa\xC3\x9F|Smith, Jones & Co|The \"Old\" Mill|1 Elm St|Springfield, IL 62701] "
         "Note: met at the fair, \"call\" Record 1 Date",
-        "[Se\xC3\xA1n O'Brien|M\xC3\xBCller GmbH||2 Main St|Salem, OR 97301] Note:  Record 2 Date"}},
-      {"digits.csv", "", Digits(),
-       {"[J\xC3\xBCrgen \"Jo\" Wei\xC3\x9F|B\xC3\xA4" "ckerei Gro\xC3\x9F||Hauptstr. 5|80335 M\xC3\xBCnchen] "
+        "[Se\xC3\xA1n O'Brien|M\xC3\xBCller GmbH||2 Main St|Salem, OR 97301] Note:  Record 2 "
+        "Date"}},
+      {"digits.csv",
+       "",
+       Digits(),
+       {"[J\xC3\xBCrgen \"Jo\" Wei\xC3\x9F|B\xC3\xA4"
+        "ckerei Gro\xC3\x9F||Hauptstr. 5|80335 M\xC3\xBCnchen] "
         "Note: 0897654321 Record 1 Date",
         "[Zo\xC3\xAB Adams|Acme Ltd|Unit 4|9 High St|Leeds LS1 4AB] Note: 0113496 Record 2 Date"}},
       // No record number in the backslash file.
-      {"merge.txt", "--backslash ", Punctuated(),
-       {"[Ren\xC3\xA9" "e Fa\xC3\x9F|Smith, Jones & Co|The \"Old\" Mill|1 Elm St|Springfield, IL 62701] "
+      {"merge.txt",
+       "--backslash ",
+       Punctuated(),
+       {"[Ren\xC3\xA9"
+        "e Fa\xC3\x9F|Smith, Jones & Co|The \"Old\" Mill|1 Elm St|Springfield, IL 62701] "
         "Note: met at the fair, \"call\" Record  Date",
         "[Se\xC3\xA1n O'Brien|M\xC3\xBCller GmbH||2 Main St|Salem, OR 97301] Note:  Record  Date"}},
   };
@@ -125,8 +143,9 @@ TEST(WriterMailMerge, BothMergeFilesGiveOneLetterPerEmployerWithTheirTexts) {
     RunTheWeek(merge, c.employers);
     ASSERT_TRUE(fs::exists(merge));
     const std::string printed =
-        RunCommand("/usr/bin/python3 " + ShellQuote(std::string(FERLINT_SOURCE_DIR) + "/scripts/mail-merge-check") +
-                   " " + c.option + ShellQuote(merge.string()) + " 2>/dev/null; echo \"status $?\"");
+        RunCommand("/usr/bin/python3 " +
+                   ShellQuote(std::string(FERLINT_SOURCE_DIR) + "/scripts/mail-merge-check") + " " +
+                   c.option + ShellQuote(merge.string()) + " 2>/dev/null; echo \"status $?\"");
     std::string expected;
     for (const std::string& letter : c.letters) expected += letter + "\n";
     EXPECT_EQ(UpToTheDates(printed), expected + "2 letters for 2 employers\nstatus 0\n") << printed;

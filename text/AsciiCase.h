@@ -10,7 +10,9 @@
 namespace text {
 
 // The capital of `c` when it is a small ASCII letter; `c` otherwise.
-constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // `text` with every small ASCII letter made a capital.
 inline std::string AsciiUpper(std::string text) {
@@ -23,10 +25,14 @@ constexpr bool IsYesKey(int key) { return key == 'y' || key == 'Y'; }
 constexpr bool IsNoKey(int key) { return key == 'n' || key == 'N'; }
 
 // The letter a typed answer begins with; '\0' for an empty answer.
-constexpr char FirstLetter(std::string_view answer) { return answer.empty() ? '\0' : answer.front(); }
+constexpr char FirstLetter(std::string_view answer) {
+  return answer.empty() ? '\0' : answer.front();
+}
 
 // Whether a typed answer is Y on its own (in either case); anything else,
 // an empty answer included, means no.
-constexpr bool IsYesLine(std::string_view answer) { return answer.size() == 1 && IsYesKey(answer.front()); }
+constexpr bool IsYesLine(std::string_view answer) {
+  return answer.size() == 1 && IsYesKey(answer.front());
+}
 
 }  // namespace text

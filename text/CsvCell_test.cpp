@@ -31,7 +31,8 @@ TEST(CsvCell, QuotedWhereASpreadsheetWouldSplitAndGuardedWhereItWouldCompute) {
       {"-5 days", "-5 days", "'-5 days"},
       {"@home", "@home", "'@home"},
       {"a=b", "a=b", "a=b"},
-      {"=HYPERLINK(\"x\";\"y\")", "\"=HYPERLINK(\"\"x\"\";\"\"y\"\")\"", "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\""},
+      {"=HYPERLINK(\"x\";\"y\")", "\"=HYPERLINK(\"\"x\"\";\"\"y\"\")\"",
+       "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\""},
       {"Caf\xC3\xA9", "Caf\xC3\xA9", "Caf\xC3\xA9"},
   };
   for (const Case& c : cases) {

@@ -69,7 +69,8 @@ bool CsvReader::Next(CsvRow& row) {
     }
     // Unquoted text, or text after a closing quote, up to the separator.
     std::size_t stop = i;
-    while (stop < size && body[stop] != separator && body[stop] != '\r' && body[stop] != '\n') ++stop;
+    while (stop < size && body[stop] != separator && body[stop] != '\r' && body[stop] != '\n')
+      ++stop;
     field.append(body, i, stop - i);
     i = stop;
     if (i < size && body[i] == separator) {
@@ -111,7 +112,8 @@ InputText ReadInputText(std::string_view fileBytes, std::string& utf16Text) {
     const Utf8Tally tally = TallyUtf8(body);
     // A Mac spreadsheet's "CSV (Macintosh)": CR line ends only, and letters
     // where its bytes above 127 are read as Mac Roman.
-    const bool macLines = body.find('\r') != std::string_view::npos && body.find('\n') == std::string_view::npos;
+    const bool macLines =
+        body.find('\r') != std::string_view::npos && body.find('\n') == std::string_view::npos;
     if (tally.sequences > tally.strayBytes) {
       input.encoding = InputEncoding::Utf8;
     } else if (macLines && ReadsAsMacRomanLetters(body)) {

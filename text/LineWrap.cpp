@@ -67,7 +67,8 @@ std::string WrapLines(std::string_view utf8, std::size_t width) {
     std::size_t end = utf8.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = utf8.size();
     WrapOneLine(utf8.substr(start, end - start), width, out);
-    if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n') ++end;
+    if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n')
+      ++end;
     start = end + 1;
   }
   return out;

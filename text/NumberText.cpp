@@ -7,9 +7,7 @@
 
 namespace text {
 
-std::string NumberText(long long value) {
-  return FileNumberText(value) + " ";
-}
+std::string NumberText(long long value) { return FileNumberText(value) + " "; }
 
 std::string FileNumberText(long long value) {
   if (value < 0) {

@@ -31,13 +31,13 @@ TEST(SearchFold, FoldsCaseBlanksAndAccents) {
       {U"Acme Corp", U"acme corp"},
       {U"ACME CORP", U"acme corp"},
       {U"  Acme    Corp   ", U"acme corp"},
-      {U"Acme\u00A0\u00A0Corp", U"acme corp"},           // no-break spaces
+      {U"Acme\u00A0\u00A0Corp", U"acme corp"},  // no-break spaces
       {U"Café Noël", U"cafe noel"},
       {U"ÇüéâäàåçêëèïîìÄÅ", U"cueaaaaceeeiiiaa"},
       {U"ÉôöòûùÿÖÜáíóúñÑ", U"eooouuyouaiounn"},
       {U"Æsop æther", U"aesop aether"},
       {U"Straße", U"strasse"},
-      {U"12-B, #4 (rear)", U"12-b, #4 (rear)"},        // other bytes as they are
+      {U"12-B, #4 (rear)", U"12-b, #4 (rear)"},  // other bytes as they are
       {U"£ ¥ ½ ░ α", U"£ ¥ ½ ░ α"},
       {U"", U""},
       {U"     ", U""},

@@ -45,8 +45,8 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
   };
   auto addText = [this](std::string_view text) {
     if (text.empty()) return;
-    pieces_.push_back({Kind::Text, static_cast<uint32_t>(text_.size()),
-                       static_cast<uint32_t>(text.size())});
+    pieces_.push_back(
+        {Kind::Text, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
     text_ += text;
   };
   while (at < source.size()) {
@@ -57,12 +57,14 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
     }
     const std::size_t tagEnd = source.find(Close, tagStart + Open.size());
     const std::size_t lineEnd = source.find('\n', tagStart);
-    if (tagEnd == std::string_view::npos || (lineEnd != std::string_view::npos && lineEnd < tagEnd)) {
+    if (tagEnd == std::string_view::npos ||
+        (lineEnd != std::string_view::npos && lineEnd < tagEnd)) {
       line += LinesIn(source.substr(at, tagStart - at));
       return fail(line, "", "\"{{\" without \"}}\" on the same line");
     }
     std::string_view before = source.substr(at, tagStart - at);
-    const std::string_view inside = Trimmed(source.substr(tagStart + Open.size(), tagEnd - tagStart - Open.size()));
+    const std::string_view inside =
+        Trimmed(source.substr(tagStart + Open.size(), tagEnd - tagStart - Open.size()));
     std::size_t next = tagEnd + Close.size();
     const int tagLine = line + LinesIn(before);
     const char sigil = inside.empty() ? '\0' : inside.front();
@@ -71,7 +73,8 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
 
     if (sectionTag) {
       // A tag alone on its line takes the line with it.
-      const std::size_t newline = tagStart == 0 ? std::string_view::npos : source.rfind('\n', tagStart - 1);
+      const std::size_t newline =
+          tagStart == 0 ? std::string_view::npos : source.rfind('\n', tagStart - 1);
       const std::size_t startOfLine = newline == std::string_view::npos ? 0 : newline + 1;
       bool alone = startOfLine >= at;
       for (std::size_t i = startOfLine; alone && i < tagStart; ++i) alone = IsBlank(source[i]);
@@ -90,7 +93,8 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (names[i] == name) index = i;
     }
-    const std::string written = std::string(source.substr(tagStart, tagEnd + Close.size() - tagStart));
+    const std::string written =
+        std::string(source.substr(tagStart, tagEnd + Close.size() - tagStart));
     if (name.empty()) return fail(tagLine, "", "no field named in " + written);
     if (sigil == '/') {
       if (open.empty()) return fail(tagLine, name, written + " closes no section");
@@ -104,7 +108,9 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
       open.pop_back();
     } else {
       if (index == names.size()) return fail(tagLine, name, "unknown field " + written);
-      const Kind kind = sigil == '#' ? Kind::Section : sigil == '^' ? Kind::InvertedSection : Kind::Field;
+      const Kind kind = sigil == '#'   ? Kind::Section
+                        : sigil == '^' ? Kind::InvertedSection
+                                       : Kind::Field;
       if (kind != Kind::Field) open.push_back({pieces_.size(), tagLine});
       pieces_.push_back({kind, 0, 0, static_cast<uint32_t>(index), 0});
     }
@@ -115,8 +121,8 @@ bool Template::Parse(std::string_view source, std::span<const std::string_view> 
     const Piece& unclosed = pieces_[open.back().piece];
     const std::string name(names[unclosed.field]);
     return fail(open.back().line, name,
-                std::string("the section {{") + (unclosed.kind == Kind::Section ? "#" : "^") + name +
-                    "}} is not closed");
+                std::string("the section {{") + (unclosed.kind == Kind::Section ? "#" : "^") +
+                    name + "}} is not closed");
   }
   return true;
 }
@@ -132,12 +138,8 @@ void Template::AppendFilled(std::string& out, std::span<const std::string> value
   while (i < pieces_.size()) {
     const Piece& piece = pieces_[i];
     switch (piece.kind) {
-      case Kind::Text:
-        out.append(text_, piece.start, piece.length);
-        break;
-      case Kind::Field:
-        out += values[piece.field];
-        break;
+      case Kind::Text: out.append(text_, piece.start, piece.length); break;
+      case Kind::Field: out += values[piece.field]; break;
       case Kind::Section:
       case Kind::InvertedSection: {
         const bool kept = values[piece.field].empty() == (piece.kind == Kind::InvertedSection);

@@ -25,7 +25,8 @@ std::string Filled(std::string_view source, const std::vector<std::string>& valu
 
 TEST(Template, FieldsAndSections) {
   const std::string salutation =
-      "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or Madam,{{/personnel}}";
+      "{{#personnel}}Dear {{personnel}},{{/personnel}}{{^personnel}}Dear Sir or "
+      "Madam,{{/personnel}}";
   struct Case {
     std::string source;
     std::vector<std::string> values;
@@ -35,20 +36,33 @@ TEST(Template, FieldsAndSections) {
       {"", {"Ann", "", ""}, ""},
       {"To {{personnel}} of {{ company }}.", {"Ann Lee", "Acme", ""}, "To Ann Lee of Acme."},
       {"{{company}}{{company}}", {"", "Acme", ""}, "AcmeAcme"},
-      {salutation, {"Ms Ren\xC3\xA9" "e O'Brien", "", ""}, "Dear Ms Ren\xC3\xA9" "e O'Brien,"},
+      {salutation,
+       {"Ms Ren\xC3\xA9"
+        "e O'Brien",
+        "", ""},
+       "Dear Ms Ren\xC3\xA9"
+       "e O'Brien,"},
       {salutation, {"", "", ""}, "Dear Sir or Madam,"},
       // Values are put in as they are: no escaping, and no template read in them.
       {"{{personnel}}", {"<b>&{{company}}", "Acme", ""}, "<b>&{{company}}"},
       // Nested sections.
-      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.", {"", "Acme", "seen"},
+      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.",
+       {"", "Acme", "seen"},
        "at Acme (seen)."},
-      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.", {"", "Acme", ""}, "at Acme."},
-      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.", {"", "", "seen"}, "."},
+      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.",
+       {"", "Acme", ""},
+       "at Acme."},
+      {"{{#company}}at {{company}}{{#note}} ({{note}}){{/note}}{{/company}}.",
+       {"", "", "seen"},
+       "."},
       {"{{^note}}{{^company}}nothing{{/company}}{{/note}}", {"", "", ""}, "nothing"},
       // A line of a section tag alone goes with its line end; blanks around it too.
-      {"Dear all,\n{{#note}}\nNote: {{note}}\n  {{/note}}  \r\nYours,\n", {"", "", "seen"},
+      {"Dear all,\n{{#note}}\nNote: {{note}}\n  {{/note}}  \r\nYours,\n",
+       {"", "", "seen"},
        "Dear all,\nNote: seen\nYours,\n"},
-      {"Dear all,\n{{#note}}\nNote: {{note}}\n{{/note}}\nYours,\n", {"", "", ""}, "Dear all,\nYours,\n"},
+      {"Dear all,\n{{#note}}\nNote: {{note}}\n{{/note}}\nYours,\n",
+       {"", "", ""},
+       "Dear all,\nYours,\n"},
       {"{{#note}}\n{{note}}\n{{/note}}", {"", "", "x"}, "x\n"},
       // A tag beside other text keeps its line.
       {"a {{#note}}\nb\n{{/note}} c\n", {"", "", "x"}, "a \nb\n c\n"},
@@ -83,7 +97,8 @@ TEST(Template, RefusedWithTheLineAndTheField) {
       {"a\n\n{{/company}}", 3, "company", "{{/company}} closes no section"},
       {"{{#company}}\n{{#note}}\n{{/company}}\n{{/note}}", 3, "company",
        "{{/company}} closes no section: the section of line 2 is still open"},
-      {"{{#company}}{{/nmae}}", 1, "nmae", "{{/nmae}} closes no section: the section of line 1 is still open"},
+      {"{{#company}}{{/nmae}}", 1, "nmae",
+       "{{/nmae}} closes no section: the section of line 1 is still open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -18,32 +18,32 @@ TEST(AppendCp437, OwnFormsStandInsAndCharactersWithoutEither) {
     std::string out;
   } cases[] = {
       {U'A', Cp437Fit::Exact, "A"},
-      {U'\u00E9', Cp437Fit::Exact, "\x82"},    // e acute
-      {U'\u00C9', Cp437Fit::Exact, "\x90"},    // E acute
-      {U'\u00AB', Cp437Fit::Exact, "\xAE"},    // guillemet
-      {U'\u2019', Cp437Fit::Changed, "'"},     // right single quote
+      {U'\u00E9', Cp437Fit::Exact, "\x82"},  // e acute
+      {U'\u00C9', Cp437Fit::Exact, "\x90"},  // E acute
+      {U'\u00AB', Cp437Fit::Exact, "\xAE"},  // guillemet
+      {U'\u2019', Cp437Fit::Changed, "'"},   // right single quote
       {U'\u2018', Cp437Fit::Changed, "'"},
       {U'\u201A', Cp437Fit::Changed, "'"},
       {U'\u02BC', Cp437Fit::Changed, "'"},
       {U'\u201C', Cp437Fit::Changed, "\""},
       {U'\u201D', Cp437Fit::Changed, "\""},
       {U'\u201E', Cp437Fit::Changed, "\""},
-      {U'\u2013', Cp437Fit::Changed, "-"},     // en dash
-      {U'\u2014', Cp437Fit::Changed, "-"},     // em dash
-      {U'\u2212', Cp437Fit::Changed, "-"},     // minus
+      {U'\u2013', Cp437Fit::Changed, "-"},  // en dash
+      {U'\u2014', Cp437Fit::Changed, "-"},  // em dash
+      {U'\u2212', Cp437Fit::Changed, "-"},  // minus
       {U'\u2026', Cp437Fit::Changed, "..."},
-      {U'\u00A0', Cp437Fit::Changed, " "},     // no-break space
-      {U'\u2009', Cp437Fit::Changed, " "},     // thin space
+      {U'\u00A0', Cp437Fit::Changed, " "},  // no-break space
+      {U'\u2009', Cp437Fit::Changed, " "},  // thin space
       {U'\u202F', Cp437Fit::Changed, " "},
       {U'\u3000', Cp437Fit::Changed, " "},
-      {U'\u200B', Cp437Fit::Changed, ""},      // zero width space
+      {U'\u200B', Cp437Fit::Changed, ""},  // zero width space
       {U'\uFEFF', Cp437Fit::Changed, ""},
-      {U'\u00AD', Cp437Fit::Changed, ""},      // soft hyphen
-      {U'\u0301', Cp437Fit::Changed, ""},      // combining acute
-      {U'\u00E3', Cp437Fit::Changed, "a"},     // a tilde
+      {U'\u00AD', Cp437Fit::Changed, ""},   // soft hyphen
+      {U'\u0301', Cp437Fit::Changed, ""},   // combining acute
+      {U'\u00E3', Cp437Fit::Changed, "a"},  // a tilde
       {U'\u00C3', Cp437Fit::Changed, "A"},
-      {U'\u00C1', Cp437Fit::Changed, "A"},     // A acute: only the small one has a form
-      {U'\u0142', Cp437Fit::Changed, "l"},     // l stroke
+      {U'\u00C1', Cp437Fit::Changed, "A"},  // A acute: only the small one has a form
+      {U'\u0142', Cp437Fit::Changed, "l"},  // l stroke
       {U'\u0141', Cp437Fit::Changed, "L"},
       {U'\u0151', Cp437Fit::Changed, "\x94"},  // o double acute: o umlaut
       {U'\u0170', Cp437Fit::Changed, "\x9A"},  // U double acute: U umlaut
@@ -51,22 +51,23 @@ TEST(AppendCp437, OwnFormsStandInsAndCharactersWithoutEither) {
       {U'\u017D', Cp437Fit::Changed, "Z"},
       {U'\u0153', Cp437Fit::Changed, "oe"},
       {U'\u00DE', Cp437Fit::Changed, "Th"},
-      {U'\u0219', Cp437Fit::Changed, "s"},     // s comma below
+      {U'\u0219', Cp437Fit::Changed, "s"},  // s comma below
       {U'\u20AC', Cp437Fit::Changed, "EUR"},
       // Beyond Latin Extended-A: the base letter of the decomposition.
-      {U'\u1EC5', Cp437Fit::Changed, "e"},     // e circumflex tilde (Vietnamese)
-      {U'\u01B0', Cp437Fit::Changed, "u"},     // u horn
-      {U'\u01CE', Cp437Fit::Changed, "a"},     // a caron
-      {U'\u1E9E', Cp437Fit::Missing, ""},      // capital sharp s: no decomposition
+      {U'\u1EC5', Cp437Fit::Changed, "e"},  // e circumflex tilde (Vietnamese)
+      {U'\u01B0', Cp437Fit::Changed, "u"},  // u horn
+      {U'\u01CE', Cp437Fit::Changed, "a"},  // a caron
+      {U'\u1E9E', Cp437Fit::Missing, ""},   // capital sharp s: no decomposition
       {U'\u4E2D', Cp437Fit::Missing, ""},
-      {U'\u00D7', Cp437Fit::Missing, ""},      // multiplication sign
+      {U'\u00D7', Cp437Fit::Missing, ""},  // multiplication sign
       {U'\x07', Cp437Fit::Missing, ""},
-      {U'\x85', Cp437Fit::Missing, ""},        // a C1 control
+      {U'\x85', Cp437Fit::Missing, ""},  // a C1 control
       {U'\U0001F600', Cp437Fit::Missing, ""},
   };
   for (const Case& c : cases) {
     std::string out = "<";
-    EXPECT_EQ(AppendCp437(c.character, out), c.fit) << std::hex << static_cast<unsigned>(c.character);
+    EXPECT_EQ(AppendCp437(c.character, out), c.fit)
+        << std::hex << static_cast<unsigned>(c.character);
     EXPECT_EQ(out, "<" + c.out) << std::hex << static_cast<unsigned>(c.character);
   }
 }
@@ -99,11 +100,15 @@ TEST(MacRoman, EveryByteHasOneCharacterAndBack) {
   }
   // A few that differ from Windows-1252: 8E e acute, A7 sharp s, D5 right
   // quote, DB the euro sign, E9 E grave.
-  EXPECT_EQ(std::u32string({MacRomanToUnicode(0x8E), MacRomanToUnicode(0xA7), MacRomanToUnicode(0xD5),
-                            MacRomanToUnicode(0xDB), MacRomanToUnicode(0xE9)}),
-            U"\u00E9\u00DF\u2019\u20AC\u00C8");
+  EXPECT_EQ(
+      std::u32string({MacRomanToUnicode(0x8E), MacRomanToUnicode(0xA7), MacRomanToUnicode(0xD5),
+                      MacRomanToUnicode(0xDB), MacRomanToUnicode(0xE9)}),
+      U"\u00E9\u00DF\u2019\u20AC\u00C8");
   EXPECT_EQ(UnicodeToMacRoman(U'\u4E2D'), -1);
-  FieldText field = FieldToCp437("M\x9Fller \xD2" "Co\xD3", InputEncoding::MacRoman);
+  FieldText field = FieldToCp437(
+      "M\x9Fller \xD2"
+      "Co\xD3",
+      InputEncoding::MacRoman);
   EXPECT_EQ(field.text, "M\x81ller \"Co\"");
 }
 
@@ -118,7 +123,12 @@ TEST(Utf16ToUtf8, BothByteOrdersPairsAndBrokenText) {
       {std::string("\x19\x20", 2), false, "\xE2\x80\x99"},
       // A surrogate pair, a lone high and a lone low surrogate, an odd byte.
       {std::string("\x3D\xD8\x00\xDE", 4), false, "\xF0\x9F\x98\x80"},
-      {std::string("\x3D\xD8" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
+      {std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       false,
+       "\xEF\xBF\xBD"
+       "a"},
       {std::string("\x00\xDE", 2), false, "\xEF\xBF\xBD"},
       {std::string("a\0b", 3), false, "a\xEF\xBF\xBD"},
       {"", false, ""},
@@ -156,8 +166,16 @@ TEST(ComparisonKey, LetterCaseAndRunsOfBlanksDoNotCount) {
   } cases[] = {
       {"Acme Tools", "ACME TOOLS", true},
       {"Acme  Tools ", " acme tools", true},
-      {"M\x9Aller \x90" "cole", "m\x81ller \x82" "cole", true},  // accented capitals
-      {"\x80" "a\x8E\x8F\x92\x99\xA5", "\x87" "a\x84\x86\x91\x94\xA4", true},
+      {"M\x9Aller \x90"
+       "cole",
+       "m\x81ller \x82"
+       "cole",
+       true},  // accented capitals
+      {"\x80"
+       "a\x8E\x8F\x92\x99\xA5",
+       "\x87"
+       "a\x84\x86\x91\x94\xA4",
+       true},
       {"Acme Tools", "AcmeTools", false},
       {"Muller", "M\x81ller", false},
       {"", "   ", true},
@@ -191,14 +209,20 @@ TEST(FieldToCp437, ConversionBlanksAndRefusals) {
       {"\xE2\x99\xAA", InputEncoding::Utf8, false, "", 0x0D},
       {"\xE2\x99\x80", InputEncoding::Utf8, false, "", 0x0C},
       {"\xE2\x8C\x82", InputEncoding::Utf8, false, "", 0x7F},
-      {"a\xC2\xA0" "b", InputEncoding::Utf8, true, "a b", 0, true},
+      {"a\xC2\xA0"
+       "b",
+       InputEncoding::Utf8, true, "a b", 0, true},
       {"12 Main St\r\nSuite 4", InputEncoding::Utf8, true, "12 Main St Suite 4", 0},
       {"a\nb\rc\td", InputEncoding::Cp437, true, "a b c d", 0},
       // Typographic punctuation takes its plain form.
-      {"O\xE2\x80\x99" "Brien \xE2\x80\x9C" "Bob\xE2\x80\x9D \xE2\x80\x93 Co\xE2\x80\xA6",
+      {"O\xE2\x80\x99"
+       "Brien \xE2\x80\x9C"
+       "Bob\xE2\x80\x9D \xE2\x80\x93 Co\xE2\x80\xA6",
        InputEncoding::Utf8, true, "O'Brien \"Bob\" - Co...", 0, true},
-      {"O\x92" "Brien \x93" "Bob\x94 \x96 Co\x85", InputEncoding::Windows1252, true,
-       "O'Brien \"Bob\" - Co...", 0, true},
+      {"O\x92"
+       "Brien \x93"
+       "Bob\x94 \x96 Co\x85",
+       InputEncoding::Windows1252, true, "O'Brien \"Bob\" - Co...", 0, true},
       {"S\xC3\xA3o Pa\xC5\x82ka", InputEncoding::Utf8, true, "Sao Palka", 0, true},
       // Normal form C first: a decomposed accent (as macOS writes) joins its
       // letter, also where code page 437 lacks the letter.

@@ -80,7 +80,9 @@ bool PaperLoaded() {
 }
 
 mode_t ModeOf(va_list arguments, int flags) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(arguments, int))
+             : 0;
 }
 
 // The C library's `name` (open or open64), or the printer for its node.

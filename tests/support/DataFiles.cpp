@@ -8,11 +8,13 @@
 
 namespace testing_support {
 
-DataFiles::DataFiles(const std::vector<int16_t>& deleted, const std::vector<records::EmployerRecord>& stored) {
+DataFiles::DataFiles(const std::vector<int16_t>& deleted,
+                     const std::vector<records::EmployerRecord>& stored) {
   Write(deleted, stored);
 }
 
-void DataFiles::Write(const std::vector<int16_t>& deleted, const std::vector<records::EmployerRecord>& stored) {
+void DataFiles::Write(const std::vector<int16_t>& deleted,
+                      const std::vector<records::EmployerRecord>& stored) {
   WriteDeletedText(records::DeletedListText(deleted));
   std::vector<uint8_t> bytes;
   for (const records::EmployerRecord& record : stored) {
@@ -22,7 +24,9 @@ void DataFiles::Write(const std::vector<int16_t>& deleted, const std::vector<rec
   WriteStoredBytes(bytes);
 }
 
-void DataFiles::WriteDeletedText(const std::string& text) { WriteText(dir.path() / "deleted.rec", text); }
+void DataFiles::WriteDeletedText(const std::string& text) {
+  WriteText(dir.path() / "deleted.rec", text);
+}
 
 void DataFiles::WriteStoredBytes(const std::vector<uint8_t>& bytes) {
   storedBytes = bytes;

@@ -22,7 +22,8 @@ class DataFiles {
   explicit DataFiles(const std::vector<int16_t>& deleted = {},
                      const std::vector<records::EmployerRecord>& stored = {});
   // Writes both files again.
-  void Write(const std::vector<int16_t>& deleted, const std::vector<records::EmployerRecord>& stored);
+  void Write(const std::vector<int16_t>& deleted,
+             const std::vector<records::EmployerRecord>& stored);
   // Writes "deleted.rec" as this text (also one the program must refuse).
   void WriteDeletedText(const std::string& text);
   // Writes "employer.dat" with these bytes.

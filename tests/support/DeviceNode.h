@@ -22,10 +22,12 @@ struct OwnDeviceNode {
   OwnDeviceNode(const std::string& kind, unsigned minorNumber)
       : OwnDeviceNode(kind, MemoryDevices, minorNumber) {}
   OwnDeviceNode(const std::string& kind, unsigned majorNumber, unsigned minorNumber)
-      : OwnDeviceNode(majorNumber, minorNumber, "/dev/ferlint-test-" + kind + "-" + std::to_string(::getpid())) {}
+      : OwnDeviceNode(majorNumber, minorNumber,
+                      "/dev/ferlint-test-" + kind + "-" + std::to_string(::getpid())) {}
   OwnDeviceNode(unsigned minorNumber, std::string where)
       : OwnDeviceNode(MemoryDevices, minorNumber, std::move(where)) {}
-  OwnDeviceNode(unsigned majorNumber, unsigned minorNumber, std::string where) : path(std::move(where)) {
+  OwnDeviceNode(unsigned majorNumber, unsigned minorNumber, std::string where)
+      : path(std::move(where)) {
     made = ::mknod(path.c_str(), S_IFCHR | 0666, makedev(majorNumber, minorNumber)) == 0;
   }
   ~OwnDeviceNode() {

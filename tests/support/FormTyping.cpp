@@ -31,18 +31,23 @@ void TypeNewEmployer(ProgramSession& session, const NewEntry& entry, bool accept
     }
     session.Keys({"Enter"});
   }
-  for (const std::string* field : {&entry.personnel, &entry.company, &entry.location, &entry.address,
-                                   &entry.cityStateZip, &entry.note}) {
+  for (const std::string* field : {&entry.personnel, &entry.company, &entry.location,
+                                   &entry.address, &entry.cityStateZip, &entry.note}) {
     session.Line(Typed(*field));
   }
   session.Type(accept ? "y" : "n");
 }
 
-records::EmployerRecord StoredRecord(const NewEntry& entry, const calendar::ScheduleNumbers& schedule) {
+records::EmployerRecord StoredRecord(const NewEntry& entry,
+                                     const calendar::ScheduleNumbers& schedule) {
   const char code = CodeOf(entry);
   int16_t week = schedule.cycleWeek;
-  if (code == 'L') week = entry.week.empty() ? schedule.cycleWeek : static_cast<int16_t>(std::atoi(entry.week.c_str()));
-  if (code == 'D') week = entry.week.empty() ? schedule.weekOfQuarter : static_cast<int16_t>(std::atoi(entry.week.c_str()));
+  if (code == 'L')
+    week = entry.week.empty() ? schedule.cycleWeek
+                              : static_cast<int16_t>(std::atoi(entry.week.c_str()));
+  if (code == 'D')
+    week = entry.week.empty() ? schedule.weekOfQuarter
+                              : static_cast<int16_t>(std::atoi(entry.week.c_str()));
   return Employer(code, week, entry.personnel, entry.company, entry.location, entry.address,
                   entry.cityStateZip, entry.note);
 }

@@ -27,6 +27,7 @@ struct NewEntry {
 void TypeNewEmployer(ProgramSession& session, const NewEntry& entry, bool accept = true);
 
 // The record stored for `entry` on a day with `schedule`.
-records::EmployerRecord StoredRecord(const NewEntry& entry, const calendar::ScheduleNumbers& schedule);
+records::EmployerRecord StoredRecord(const NewEntry& entry,
+                                     const calendar::ScheduleNumbers& schedule);
 
 }  // namespace testing_support

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* Python = "/usr/bin/python3";
 
-fs::path MailScript(const char* name) { return fs::path(FERLINT_SOURCE_DIR) / "tests" / "mail" / name; }
+fs::path MailScript(const char* name) {
+  return fs::path(FERLINT_SOURCE_DIR) / "tests" / "mail" / name;
+}
 
 std::string Unescaped(const std::string& text) {
   std::string out;
@@ -62,7 +64,8 @@ fs::path MakeDirectory() {
 }  // namespace
 
 bool MailToolsAvailable() {
-  return RunCommand(std::string(Python) + " -c 'import aiosmtpd, email' 2>/dev/null && command -v msmtp "
+  return RunCommand(std::string(Python) +
+                    " -c 'import aiosmtpd, email' 2>/dev/null && command -v msmtp "
                     ">/dev/null && echo found")
              .find("found") != std::string::npos;
 }
@@ -70,9 +73,9 @@ bool MailToolsAvailable() {
 ReadBackMessage ReadMessage(const fs::path& path) {
   ReadBackMessage message;
   TempDir out;
-  std::istringstream lines(RunCommand(std::string(Python) + " " + ShellQuote(MailScript("read_message.py")) +
-                                      " " + ShellQuote(path.string()) + " " + ShellQuote(out.path().string()) +
-                                      " 2>&1"));
+  std::istringstream lines(
+      RunCommand(std::string(Python) + " " + ShellQuote(MailScript("read_message.py")) + " " +
+                 ShellQuote(path.string()) + " " + ShellQuote(out.path().string()) + " 2>&1"));
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> f = Fields(line);
     if (f[0] == "header" && f.size() == 3) {
@@ -86,7 +89,8 @@ ReadBackMessage ReadMessage(const fs::path& path) {
     } else if (f[0] == "body" && f.size() == 2) {
       message.body = f[1];
     } else if (f[0] == "attachment" && f.size() == 5) {
-      message.attachments.push_back({f[1], f[2], f[3], ReadText(out.path() / fs::path(f[1]).filename())});
+      message.attachments.push_back(
+          {f[1], f[2], f[3], ReadText(out.path() / fs::path(f[1]).filename())});
     } else {
       // A defect, or what Python said when it could not read the message.
       message.defects.push_back(line);

@@ -111,7 +111,8 @@ std::string ShownScreen::ColoursAlong(int row, int column, int length) const {
     if (cell.foreground == lastFg && cell.background == lastBg) continue;
     lastFg = cell.foreground;
     lastBg = cell.background;
-    out += "col " + std::to_string(c) + ": " + std::to_string(lastFg) + " on " + std::to_string(lastBg) + "; ";
+    out += "col " + std::to_string(c) + ": " + std::to_string(lastFg) + " on " +
+           std::to_string(lastBg) + "; ";
   }
   return out;
 }
@@ -133,7 +134,8 @@ ShownScreen ParseCapture(const std::string& captured) {
       std::vector<int> parameters;
       int value = 0;
       bool any = false;
-      while (j < captured.size() && ((captured[j] >= '0' && captured[j] <= '9') || captured[j] == ';')) {
+      while (j < captured.size() &&
+             ((captured[j] >= '0' && captured[j] <= '9') || captured[j] == ';')) {
         if (captured[j] == ';') {
           parameters.push_back(any ? value : 0);
           value = 0;
@@ -177,8 +179,8 @@ Launch Prepared(Launch launch, const fs::path& work) {
 
 }  // namespace
 
-ProgramSession::ProgramSession(Launch launch, const std::string& term, const fs::path& workDirectory,
-                               int columns, int rows)
+ProgramSession::ProgramSession(Launch launch, const std::string& term,
+                               const fs::path& workDirectory, int columns, int rows)
     : launch_(Prepared(std::move(launch), workDirectory)),
       bellFile_(launch_.pidFile + ".out"),
       tmux_(ShellCommand(launch_), term, columns, rows) {}
@@ -199,7 +201,9 @@ std::string ProgramSession::ScreenText() {
   std::string joined;
   for (const std::string& line : tmux_.Screen()) {
     std::size_t cells = 0;
-    for (std::size_t at = 0; at < line.size(); at += Utf8Length(static_cast<unsigned char>(line[at]))) ++cells;
+    for (std::size_t at = 0; at < line.size();
+         at += Utf8Length(static_cast<unsigned char>(line[at])))
+      ++cells;
     joined += line;
     if (cells < 80) joined.append(80 - cells, ' ');
   }
@@ -215,7 +219,8 @@ bool ProgramSession::WaitFor(const std::string& text, std::chrono::milliseconds 
   }
 }
 
-bool ProgramSession::WaitForAt(int row, int column, const std::string& text, std::chrono::milliseconds timeout) {
+bool ProgramSession::WaitForAt(int row, int column, const std::string& text,
+                               std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     std::vector<std::string> lines = tmux_.Screen();
@@ -233,11 +238,14 @@ bool ProgramSession::WaitForAt(int row, int column, const std::string& text, std
   }
 }
 
-ShownScreen ProgramSession::Shown() { return ParseCapture(tmux_.Command("capture-pane -p -e -N -t {session}")); }
+ShownScreen ProgramSession::Shown() {
+  return ParseCapture(tmux_.Command("capture-pane -p -e -N -t {session}"));
+}
 
 void ProgramSession::StartCountingBells() {
   WriteText(bellFile_, "");
-  tmux_.Command("pipe-pane -o -t {session} " + ShellQuote("cat >> " + ShellQuote(bellFile_.string())));
+  tmux_.Command("pipe-pane -o -t {session} " +
+                ShellQuote("cat >> " + ShellQuote(bellFile_.string())));
   countingBells_ = true;
 }
 
@@ -292,7 +300,9 @@ bool PastOpeningScreens(ProgramSession& s) {
   return true;
 }
 
-bool ToAddQuestion(ProgramSession& s) { return PastOpeningScreens(s) && s.WaitFor("any more to add (Y,N)?"); }
+bool ToAddQuestion(ProgramSession& s) {
+  return PastOpeningScreens(s) && s.WaitFor("any more to add (Y,N)?");
+}
 
 bool ToCreationMenu(ProgramSession& s) {
   if (!s.WaitFor("press return to continue?")) return false;

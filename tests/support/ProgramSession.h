@@ -84,7 +84,8 @@ class ProgramSession {
   // that runs on into the next row is found whole.
   std::string ScreenText();
   // Waits for `text` on the screen (also where it runs on into the next row).
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
+  bool WaitFor(const std::string& text,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
   // Waits until `text` stands at (row, column).
   bool WaitForAt(int row, int column, const std::string& text,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
@@ -100,7 +101,8 @@ class ProgramSession {
   std::string Output();
 
   // Waits for the program's end; its exit status, or nothing after `timeout`.
-  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  std::optional<int> WaitForExit(
+      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   // `stty -a` of the terminal after the program ended ("" when not written).
   std::string SttyAfterwards();
   // The program's process id.

@@ -50,7 +50,8 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
     std::string setting = *e;
     std::string name = setting.substr(0, setting.find('='));
     bool replaced = false;
-    for (const std::string& extra : environment) replaced = replaced || extra.substr(0, extra.find('=')) == name;
+    for (const std::string& extra : environment)
+      replaced = replaced || extra.substr(0, extra.find('=')) == name;
     if (!replaced) settings.push_back(setting);
   }
   settings.insert(settings.end(), environment.begin(), environment.end());
@@ -125,15 +126,18 @@ long long PtyProgram::BytesRead() const {
 bool PtyProgram::Waiting() const {
   std::string stat = ReadProc(pid_, "stat");
   std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S')
+    return false;
   std::string wchan = ReadProc(pid_, "wchan");
-  if (wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos) return true;
+  if (wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos)
+    return true;
   // Where the kernel does not name the wait: the system call it sleeps in.
   std::istringstream call(ReadProc(pid_, "syscall"));
   long number = -1;
   if (!(call >> number)) return false;
 #if defined(__x86_64__)
-  return number == 7 || number == 23 || number == 270 || number == 271;  // poll, select, pselect6, ppoll
+  return number == 7 || number == 23 || number == 270 ||
+         number == 271;  // poll, select, pselect6, ppoll
 #elif defined(__aarch64__)
   return number == 72 || number == 73;  // pselect6, ppoll
 #else
@@ -187,7 +191,9 @@ bool PtyProgram::EndWithin(int timeoutMilliseconds) {
   return false;
 }
 
-bool PtyProgram::ExitedWith(int code) const { return collected_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
+bool PtyProgram::ExitedWith(int code) const {
+  return collected_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code;
+}
 
 std::string PtyProgram::HowEnded() const {
   if (!collected_) return "running";

@@ -3,10 +3,6 @@
 // (see RealProgram.h).
 #include "tests/support/RealProgram.h"
 
-#include "records/IndexFiles.h"
-
-#include <optional>
-#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -51,7 +47,9 @@ std::string IsoText(Date date) {
   return text;
 }
 
-calendar::ScheduleNumbers ScheduleOn(Date date) { return calendar::ComputeSchedule(DateText(date)); }
+calendar::ScheduleNumbers ScheduleOn(Date date) {
+  return calendar::ComputeSchedule(DateText(date));
+}
 
 std::string ProgramPath() { return std::string(FERLINT_BINARY_DIR) + "/ferlint"; }
 
@@ -91,7 +89,8 @@ std::string ShellCommand(const Launch& launch) {
   std::string inner;
   if (!launch.pidFile.empty()) inner += "echo $$ > " + ShellQuote(launch.pidFile) + "; ";
   inner += "exec env";
-  for (const std::string& setting : FixedDateEnvironment(launch.date)) inner += " " + ShellQuote(setting);
+  for (const std::string& setting : FixedDateEnvironment(launch.date))
+    inner += " " + ShellQuote(setting);
   for (const std::string& setting : launch.environment) inner += " " + ShellQuote(setting);
   inner += " " + ShellQuote(launch.program.empty() ? ProgramPath() : launch.program);
   for (const std::string& argument : launch.arguments) inner += " " + ShellQuote(argument);
@@ -144,7 +143,8 @@ bool TerminalInLineMode(const std::string& sttyOutput) {
 std::vector<records::EmployerRecord> ReadEmployers(const fs::path& file) {
   std::vector<uint8_t> bytes = ReadBytes(file);
   std::vector<records::EmployerRecord> out;
-  for (std::size_t at = 0; at + records::RecordLength <= bytes.size(); at += records::RecordLength) {
+  for (std::size_t at = 0; at + records::RecordLength <= bytes.size();
+       at += records::RecordLength) {
     out.push_back(records::DecodeEmployer(
         std::span<const uint8_t, records::RecordLength>(bytes.data() + at, records::RecordLength)));
   }
@@ -164,7 +164,8 @@ std::vector<int16_t> ReadIndex(const fs::path& file) {
   std::vector<uint8_t> bytes = ReadBytes(file);
   std::vector<int16_t> entries;
   for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-    entries.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8))));
+    entries.push_back(
+        static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8))));
   }
   return entries;
 }
@@ -179,7 +180,9 @@ std::vector<uint8_t> IndexBytes(const std::vector<int16_t>& entries) {
   return bytes;
 }
 
-void WriteIndex(const fs::path& file, const std::vector<int16_t>& entries) { WriteBytes(file, IndexBytes(entries)); }
+void WriteIndex(const fs::path& file, const std::vector<int16_t>& entries) {
+  WriteBytes(file, IndexBytes(entries));
+}
 
 namespace {
 
@@ -202,20 +205,23 @@ std::string DeletedRecText(const std::vector<int16_t>& entries) {
 }
 
 std::string ExpectedMergeLine(const records::EmployerRecord& record) {
-  return Trimmed(record.personnel) + "\\" + Trimmed(record.company) + "\\" + Trimmed(record.location) +
-         "\\" + Trimmed(record.address) + "\\" + Trimmed(record.cityStateZip) + "\\" +
-         Trimmed(record.note) + "\r\n";
+  return Trimmed(record.personnel) + "\\" + Trimmed(record.company) + "\\" +
+         Trimmed(record.location) + "\\" + Trimmed(record.address) + "\\" +
+         Trimmed(record.cityStateZip) + "\\" + Trimmed(record.note) + "\r\n";
 }
 
 records::EmployerRecord AppliedOn(records::EmployerRecord record, Date date) {
   char slot[16];
-  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
+  std::snprintf(slot, sizeof slot, "%02d%02d%02d", date.day % 100, date.month % 100,
+                date.year % 100);
   record.history = std::string(slot, 6) + record.history.substr(0, 54);
   return record;
 }
 
 std::string ExpectedLogHeader() {
-  return "\xEF\xBB\xBF" "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,position\r\n";
+  return "\xEF\xBB\xBF"
+         "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,"
+         "web,position\r\n";
 }
 
 std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& record) {
@@ -224,10 +230,11 @@ std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& reco
     return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
   };
   const bool scheduled = record.code == 'L' || record.code == 'D';
-  return IsoText(date) + "," + std::to_string(n) + "," + cell(record.company) + "," + cell(record.personnel) +
-         "," + cell(record.location) + "," + cell(record.address) + "," + cell(record.cityStateZip) + "," +
-         std::string(1, record.code) + "," + (scheduled ? std::to_string(record.week) : "") +
-         ",mailed application," + cell(record.note) + ",,,,\r\n";
+  return IsoText(date) + "," + std::to_string(n) + "," + cell(record.company) + "," +
+         cell(record.personnel) + "," + cell(record.location) + "," + cell(record.address) + "," +
+         cell(record.cityStateZip) + "," + std::string(1, record.code) + "," +
+         (scheduled ? std::to_string(record.week) : "") + ",mailed application," +
+         cell(record.note) + ",,,,\r\n";
 }
 
 std::string ExpectedLabel(const records::EmployerRecord& record, bool epson) {
@@ -249,7 +256,21 @@ std::string ExpectedLabel(const records::EmployerRecord& record, bool epson) {
   return label;
 }
 
-std::string ExpectedEpsonSetup() { return std::string("\x1b" "C" "\x06" "\x1b" "A" "\x0a" "\x1b" "M" "\x1b" "x" "\x01", 11); }
+std::string ExpectedEpsonSetup() {
+  return std::string(
+      "\x1b"
+      "C"
+      "\x06"
+      "\x1b"
+      "A"
+      "\x0a"
+      "\x1b"
+      "M"
+      "\x1b"
+      "x"
+      "\x01",
+      11);
+}
 
 std::map<std::string, std::vector<uint8_t>> DirectorySnapshot(const fs::path& directory) {
   std::map<std::string, std::vector<uint8_t>> files;
@@ -271,12 +292,14 @@ std::string SnapshotDifferences(const std::map<std::string, std::vector<uint8_t>
       const std::vector<uint8_t>& now = found->second;
       std::size_t at = 0;
       while (at < bytes.size() && at < now.size() && bytes[at] == now[at]) ++at;
-      text += name + ": " + std::to_string(bytes.size()) + " bytes, now " + std::to_string(now.size()) +
-              ", first difference at byte " + std::to_string(at) + "; ";
+      text += name + ": " + std::to_string(bytes.size()) + " bytes, now " +
+              std::to_string(now.size()) + ", first difference at byte " + std::to_string(at) +
+              "; ";
     }
   }
   for (const auto& [name, bytes] : after) {
-    if (!before.contains(name)) text += name + ": added (" + std::to_string(bytes.size()) + " bytes); ";
+    if (!before.contains(name))
+      text += name + ": added (" + std::to_string(bytes.size()) + " bytes); ";
   }
   return text;
 }

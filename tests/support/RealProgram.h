@@ -90,7 +90,8 @@ bool TerminalInLineMode(const std::string& sttyOutput);
 // The whole records of an "employer.dat" (a partial last record is left out;
 // see EmployerFileLength for the length).
 std::vector<records::EmployerRecord> ReadEmployers(const std::filesystem::path& file);
-void WriteEmployers(const std::filesystem::path& file, const std::vector<records::EmployerRecord>& records);
+void WriteEmployers(const std::filesystem::path& file,
+                    const std::vector<records::EmployerRecord>& records);
 // The entries of an index file (an odd last byte is left out).
 std::vector<int16_t> ReadIndex(const std::filesystem::path& file);
 void WriteIndex(const std::filesystem::path& file, const std::vector<int16_t>& entries);
@@ -116,7 +117,8 @@ std::string ExpectedLogHeader();
 std::string ExpectedLogRow(Date date, int n, const records::EmployerRecord& record);
 
 // Every file of a directory (not its subdirectories) by name, with its bytes.
-std::map<std::string, std::vector<uint8_t>> DirectorySnapshot(const std::filesystem::path& directory);
+std::map<std::string, std::vector<uint8_t>> DirectorySnapshot(
+    const std::filesystem::path& directory);
 
 // How two snapshots differ, file by file ("" when they are the same): each
 // file added, removed or changed, with its lengths and where it first

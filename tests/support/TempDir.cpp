@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -45,7 +45,8 @@ std::string ReadText(const std::filesystem::path& file) { return ReadWhole<std::
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::filesystem::path& file, const std::string& bytes) {

@@ -2,10 +2,10 @@
 // A fresh temporary directory for one test, removed afterwards.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 namespace testing_support {
 

@@ -50,7 +50,8 @@ class TestTerminal : public platform::Terminal {
   }
   // Queues the characters of `typed` (code page 437 bytes), one key each.
   void Type(std::string_view typed) {
-    for (char c : typed) keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
+    for (char c : typed)
+      keys.push_back(static_cast<platform::KeyValue>(static_cast<unsigned char>(c)));
   }
   // Queues the characters of `utf8` as the terminal's key reader decodes
   // them (KeyDecoder::FromCharacter), one key each.

@@ -112,7 +112,8 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
 
 std::string TmuxSession::Command(const std::string& arguments) {
   std::string text = arguments;
-  for (std::size_t at = text.find("{session}"); at != std::string::npos; at = text.find("{session}", at)) {
+  for (std::size_t at = text.find("{session}"); at != std::string::npos;
+       at = text.find("{session}", at)) {
     text.replace(at, 9, name_);
   }
   return RunCommand(Tmux() + text + " 2>&1");
