@@ -31,6 +31,8 @@ if [ "$want" = test ]; then
   need ncurses-term test -e /usr/share/terminfo/t/tmux-256color -o -e /lib/terminfo/t/tmux-256color
   # The PDF labels are read back with pdftotext and pdffonts.
   need poppler-utils command -v pdftotext
+  # The layout of the sources (scripts/check-format), by one fixed release.
+  need clang-format-14 command -v clang-format-14
   # The Debian package and its manuals are checked by these.
   need lintian command -v lintian
   need mandoc command -v mandoc
