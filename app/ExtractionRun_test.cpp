@@ -42,17 +42,15 @@
 #include "tests/support/DeviceNode.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 #include "text/NumberText.h"
 
 namespace app {
 namespace {
 
 using records::EmployerRecord;
-using testing_support::FixedClock;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 
 const std::string FileNotFound = "file not found UNRECOVERABLE FILE ERROR will attempt to continue";
 const std::string EpsonBytes =
@@ -111,7 +109,7 @@ const std::string OtherLabel = Line(13, "Hiring Manager") + CompanyLine(17, "Glo
 // A program on a data directory holding `stored` as "employer.dat", set up
 // by the program's own set-up (which files each live record in its index
 // file) with cycle week 3 and week of the quarter 7.
-struct Session {
+struct Session : testing_support::TestConsole {
   explicit Session(const std::vector<EmployerRecord>& stored) : data({}, stored) {
     program.store.dataPrefix = dir.Prefix();
     program.schedule = calendar::ComputeSchedule("06-15-1987");
@@ -138,9 +136,9 @@ struct Session {
     ExtractionRun(program);
   }
   void Answer(const std::string& epsonAnswer, const std::string& mergeName = "") {
-    term.TypeLine(mergeName.empty() ? merge.string() : mergeName);
-    term.TypeLine(labels.string());
-    term.TypeLine(epsonAnswer);
+    terminal.TypeLine(mergeName.empty() ? merge.string() : mergeName);
+    terminal.TypeLine(labels.string());
+    terminal.TypeLine(epsonAnswer);
   }
 
   // Answers the questions for PDF labels: the merge file, `pdf`, the sheet
@@ -148,12 +146,12 @@ struct Session {
   // starts on), then each of `firstAnswers` to the first-label question.
   void AnswerPdf(const std::filesystem::path& pdf, int sheetIndex,
                  const std::vector<std::string>& firstAnswers) {
-    term.TypeLine(merge.string());
-    term.TypeLine(pdf.string());
-    for (int i = 0; i < 5; ++i) term.Keys({console::KeyUp});
-    for (int i = 0; i < sheetIndex; ++i) term.Keys({console::KeyDown});
-    term.Keys({console::KeyReturn});
-    for (const std::string& answer : firstAnswers) term.TypeLine(answer);
+    terminal.TypeLine(merge.string());
+    terminal.TypeLine(pdf.string());
+    for (int i = 0; i < 5; ++i) terminal.Keys({console::KeyUp});
+    for (int i = 0; i < sheetIndex; ++i) terminal.Keys({console::KeyDown});
+    terminal.Keys({console::KeyReturn});
+    for (const std::string& answer : firstAnswers) terminal.TypeLine(answer);
   }
 
   // The names in the data directory.
@@ -197,9 +195,6 @@ struct Session {
   const TempDir& dir = data.dir;
   std::filesystem::path merge = dir.path() / "merge.txt";
   std::filesystem::path labels = dir.path() / "labels.prn";
-  TestTerminal term;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
 };
@@ -504,17 +499,17 @@ TEST(ExtractionRun, UnusableNamesAreAskedAgain) {
       std::filesystem::create_symlink("loop", s.dir.path() / "loop");
       testing_support::WriteText(s.merge, "last week\r\n");
       const std::string bad = c.answer.empty() ? "" : (s.dir.path() / c.answer).string();
-      if (c.forLabels) s.term.TypeLine(s.merge.string());
-      s.term.TypeLine(bad);
+      if (c.forLabels) s.terminal.TypeLine(s.merge.string());
+      s.terminal.TypeLine(bad);
       if (giveUp) {
-        s.term.TypeLine("");
+        s.terminal.TypeLine("");
       } else {
-        s.term.TypeLine(c.forLabels ? s.labels.string() : s.merge.string());
-        if (!c.forLabels) s.term.TypeLine(s.labels.string());
-        s.term.TypeLine("N");
+        s.terminal.TypeLine(c.forLabels ? s.labels.string() : s.merge.string());
+        if (!c.forLabels) s.terminal.TypeLine(s.labels.string());
+        s.terminal.TypeLine("N");
       }
       ExtractionRun(s.program);
-      EXPECT_TRUE(s.term.keys.empty());
+      EXPECT_TRUE(s.terminal.keys.empty());
       EXPECT_EQ(s.files.OpenCount(), 1);
       EXPECT_EQ(ReadText(s.dir.path() / "read-only.txt"), "keep");
       EXPECT_FALSE(std::filesystem::exists(s.dir.path() / "no such folder"));
@@ -550,10 +545,10 @@ TEST(ExtractionRun, AnEmptyNameGivesTheRunUp) {
     Session s({Employer(Example)});
     s.WriteIndex("local. 3", {1});
     testing_support::WriteText(s.merge, "last week\r\n");
-    if (atLabels) s.term.TypeLine(s.merge.string());
-    s.term.TypeLine("");
+    if (atLabels) s.terminal.TypeLine(s.merge.string());
+    s.terminal.TypeLine("");
     EXPECT_FALSE(ExtractionRun(s.program));
-    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_TRUE(s.terminal.keys.empty());
     EXPECT_EQ(s.program.errors.lastErrorCode, 0);
     EXPECT_GE(s.RowStartingWith(atLabels ? DeviceAsked : MergeAsked), 1) << "the question asked";
     EXPECT_EQ(s.RowsShowing("Bad file name. UNRECOVERABLE FILE ERROR will attempt to continue"), 0);
@@ -605,9 +600,9 @@ TEST(ExtractionRun, DataFilesAndTheOtherOutputAreNeverAnOutput) {
         testing_support::ReadBytes(s.dir.path() / "employer.dat");
     const std::vector<std::string> names = s.Names();
 
-    if (c.forLabels) s.term.TypeLine(s.merge.string());
-    s.term.TypeLine((s.dir.path() / c.answer).string());
-    s.term.TypeLine("");
+    if (c.forLabels) s.terminal.TypeLine(s.merge.string());
+    s.terminal.TypeLine((s.dir.path() / c.answer).string());
+    s.terminal.TypeLine("");
     ExtractionRun(s.program);
 
     EXPECT_EQ(s.RowsShowing(AccessError), 1);
@@ -644,11 +639,11 @@ TEST(ExtractionRun, NamesReachTheSystemInItsOwnEncoding) {
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome ? savedHome : "";
   setenv("HOME", s.dir.path().c_str(), 1);
-  s.term.TypeLine(s.dir.Prefix() +
-                  "Donn\x82"
-                  "es/lettr\x82.txt");
-  s.term.TypeLine("~/labels.prn");
-  s.term.TypeLine("N");
+  s.terminal.TypeLine(s.dir.Prefix() +
+                      "Donn\x82"
+                      "es/lettr\x82.txt");
+  s.terminal.TypeLine("~/labels.prn");
+  s.terminal.TypeLine("N");
   ExtractionRun(s.program);
   if (savedHome)
     setenv("HOME", home.c_str(), 1);
@@ -671,9 +666,9 @@ std::filesystem::path RunToAFailingPrintQueue(Session& s) {
   const char* savedPath = std::getenv("PATH");
   const std::string path = savedPath ? savedPath : "";
   setenv("PATH", bin.c_str(), 1);
-  s.term.TypeLine(s.merge.string());
-  s.term.TypeLine("lp:");
-  s.term.TypeLine("N");
+  s.terminal.TypeLine(s.merge.string());
+  s.terminal.TypeLine("lp:");
+  s.terminal.TypeLine("N");
   EXPECT_THROW(ExtractionRun(s.program), session::ProgramEnd);
   setenv("PATH", path.c_str(), 1);
   return bin / "runs";
@@ -760,10 +755,10 @@ TEST(ExtractionRun, ShowsCardsWithoutWaitingForKeys) {
   s.Answer("N");
   // Every key read shows the screen once; the cards are shown at the frame
   // rate, and the test clock advances only 1 ms per look.
-  const int keyShows = static_cast<int>(s.term.keys.size());
+  const int keyShows = static_cast<int>(s.terminal.keys.size());
   ExtractionRun(s.program);
-  EXPECT_TRUE(s.term.keys.empty());
-  EXPECT_LT(s.term.presents - keyShows, 30);
+  EXPECT_TRUE(s.terminal.keys.empty());
+  EXPECT_LT(s.terminal.presents - keyShows, 30);
   EXPECT_EQ(s.console.screen.Text(5, 5, 19), "Record No.  30 ");
 }
 
@@ -874,7 +869,7 @@ TEST(ExtractionRun, ACsvMergeFileHoldsTheOldOneUntilTheRunIsOver) {
   // The second card is drawn while the first row is written: the old file
   // is still the one under the name.
   std::string seen;
-  s.term.onPresent = [&]() {
+  s.terminal.onPresent = [&]() {
     if (seen.empty() && s.console.screen.Text(5, 5, 18) == "Record No.  2 ") seen = ReadText(csv);
   };
   ExtractionRun(s.program);
@@ -952,7 +947,7 @@ TEST(ExtractionRun, PdfLabelsOnEachSheet) {
     s.AnswerPdf(pdf, c.sheetIndex, c.firstAnswers);
     ExtractionRun(s.program);
     // Every answer was taken; the Epson question was not asked.
-    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_TRUE(s.terminal.keys.empty());
     EXPECT_EQ(s.files.OpenCount(), 1);
 
     const LabelSheet& sheet = LabelSheets()[static_cast<std::size_t>(c.sheetIndex)];
@@ -1007,15 +1002,15 @@ TEST(ExtractionRun, EscAtTheSheetQuestionsGivesTheRunUp) {
     testing_support::WriteText(s.merge, "last week\r\n");
     const std::filesystem::path pdf = s.dir.path() / "labels.pdf";
     testing_support::WriteText(pdf, "old sheets");
-    s.term.TypeLine(s.merge.string());
-    s.term.TypeLine(pdf.string());
+    s.terminal.TypeLine(s.merge.string());
+    s.terminal.TypeLine(pdf.string());
     if (atFirstLabel) {
-      s.term.Keys({console::KeyReturn});
-      s.term.Type("1");
+      s.terminal.Keys({console::KeyReturn});
+      s.terminal.Type("1");
     }
-    s.term.Keys({console::KeyEsc});
+    s.terminal.Keys({console::KeyEsc});
     EXPECT_FALSE(ExtractionRun(s.program));
-    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_TRUE(s.terminal.keys.empty());
     EXPECT_EQ(s.files.OpenCount(), 1);
     EXPECT_EQ(s.Merge(), "last week\r\n");
     EXPECT_EQ(ReadText(pdf), "old sheets");
@@ -1033,9 +1028,9 @@ TEST(ExtractionRun, LeavingPartWayKeepsNothingOfTheRun) {
   s.WriteIndex("local. 3", {1});
   testing_support::WriteText(s.merge, "last week\r\n");
   s.console.onCtrlC = [] { throw console::LeaveRequested{}; };
-  s.term.TypeLine(s.merge.string());
-  s.term.TypeLine(s.labels.string());
-  s.term.Keys({console::KeyCtrlC});
+  s.terminal.TypeLine(s.merge.string());
+  s.terminal.TypeLine(s.labels.string());
+  s.terminal.Keys({console::KeyCtrlC});
   EXPECT_THROW(ExtractionRun(s.program), console::LeaveRequested);
   EXPECT_EQ(s.files.OpenCount(), 1);
   EXPECT_EQ(s.Merge(), "last week\r\n");
@@ -1103,11 +1098,11 @@ TEST(ExtractionRun, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
     s.WriteIndex("local. 3", {1});
     const std::filesystem::path pdf = s.dir.path() / "no such directory" / "labels.pdf";
     // The name is asked again; an empty answer gives up, writing nothing.
-    s.term.TypeLine(s.merge.string());
-    s.term.TypeLine(pdf.string());
-    s.term.TypeLine("");
+    s.terminal.TypeLine(s.merge.string());
+    s.terminal.TypeLine(pdf.string());
+    s.terminal.TypeLine("");
     ExtractionRun(s.program);
-    EXPECT_TRUE(s.term.keys.empty());
+    EXPECT_TRUE(s.terminal.keys.empty());
     EXPECT_EQ(s.RowsShowing("Path not found UNRECOVERABLE FILE ERROR will attempt to continue"), 1);
     EXPECT_EQ(s.program.errors.lastErrorCode, 76);
     EXPECT_FALSE(std::filesystem::exists(pdf));
@@ -1153,14 +1148,14 @@ TEST(ExtractionRun, APdfOnAFullDiskIsTheFullDiskError) {
 TEST(ExtractionRun, TheSheetQuestions) {
   Session s({Employer(Example)});
   s.WriteIndex("local. 3", {1});
-  s.term.TypeLine(s.merge.string());
-  s.term.TypeLine((s.dir.path() / "labels.pdf").string());
+  s.terminal.TypeLine(s.merge.string());
+  s.terminal.TypeLine((s.dir.path() / "labels.pdf").string());
   // The bar on the second sheet; the questions that follow.
-  for (int i = 0; i < 5; ++i) s.term.Keys({console::KeyUp});
-  s.term.Keys({console::KeyDown});
+  for (int i = 0; i < 5; ++i) s.terminal.Keys({console::KeyUp});
+  s.terminal.Keys({console::KeyDown});
   std::vector<std::string> menu;
   std::set<std::string> rowsSeen;
-  s.term.onPresent = [&]() {
+  s.terminal.onPresent = [&]() {
     if (menu.empty() && s.console.screen.Text(3).find("Which sheet") == 0) {
       for (int row = 1; row <= 13; ++row) menu.push_back(s.console.screen.Text(row));
     }
@@ -1170,10 +1165,10 @@ TEST(ExtractionRun, TheSheetQuestions) {
       rowsSeen.insert(text);
     }
   };
-  s.term.Keys({console::KeyReturn});
-  s.term.TypeLine("99");
-  s.term.TypeLine("t");
-  s.term.TypeLine("20");
+  s.terminal.Keys({console::KeyReturn});
+  s.terminal.TypeLine("99");
+  s.terminal.TypeLine("t");
+  s.terminal.TypeLine("20");
   ExtractionRun(s.program);
   ASSERT_EQ(menu.size(), 13u);
   EXPECT_EQ(menu[2].substr(0, 38), "Which sheet of labels do you print on?");
@@ -1194,7 +1189,7 @@ TEST(ExtractionRun, TheSheetQuestions) {
     return row.starts_with("The test sheet is in ");
   }));
   EXPECT_EQ(rowsSeen.count("Is this device Epson Compatible (Y,N)?"), 0u);
-  EXPECT_EQ(s.term.tones, 1);
+  EXPECT_EQ(s.terminal.tones, 1);
 }
 
 // --- What the run records ------------------------------------------------------
@@ -1346,12 +1341,12 @@ struct LetterSession : Session {
   }
   // The answers up to the first label; then a key for the closing screen.
   void AnswerLetters() {
-    term.TypeLine(letters.string());
-    term.TypeLine(labelsPdf.string());
-    for (int i = 0; i < 5; ++i) term.Keys({console::KeyUp});
-    term.Keys({console::KeyReturn});
-    term.TypeLine("");
-    term.TypeLine("");
+    terminal.TypeLine(letters.string());
+    terminal.TypeLine(labelsPdf.string());
+    for (int i = 0; i < 5; ++i) terminal.Keys({console::KeyUp});
+    terminal.Keys({console::KeyReturn});
+    terminal.TypeLine("");
+    terminal.TypeLine("");
   }
   std::filesystem::path letters = dir.path() / "letters.pdf";
   std::filesystem::path labelsPdf = dir.path() / "labels.pdf";
@@ -1370,7 +1365,7 @@ TEST(ExtractionRun, LettersAndLabelsInOneRun) {
   s.WriteIndex("local. 3", {1, 2, 3});
   s.AnswerLetters();
   ExtractionRun(s.program);
-  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_TRUE(s.terminal.keys.empty());
   EXPECT_EQ(s.files.OpenCount(), 1);
 
   // One page a letter, each with its employer's block and its own body.
@@ -1498,10 +1493,10 @@ TEST(ExtractionRun, ARefusedTemplateWritesNothing) {
   testing_support::WriteText(s.letters, "last week's letters");
   const std::vector<std::string> names = s.Names();
   // The name is asked again; an empty answer gives up.
-  s.term.TypeLine(s.letters.string());
-  s.term.TypeLine("");
+  s.terminal.TypeLine(s.letters.string());
+  s.terminal.TypeLine("");
   ExtractionRun(s.program);
-  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_TRUE(s.terminal.keys.empty());
   EXPECT_EQ(s.RowsShowing("letter.txt line 3: unknown field {{nmae}}"), 1);
   // The label device was never asked for.
   EXPECT_EQ(s.RowStartingWith("Enter the device name"), 0);
@@ -1538,7 +1533,7 @@ TEST(ExtractionRun, ARunWithLettersThatFindsNobodySaysWhenTheNextAreDue) {
                   ShortLetter);
   s.AnswerLetters();
   ExtractionRun(s.program);
-  EXPECT_TRUE(s.term.keys.empty());
+  EXPECT_TRUE(s.terminal.keys.empty());
   EXPECT_GT(s.RowStartingWith("The run is over."), 0);
   EXPECT_EQ(s.RowsShowing("Nobody is due this week; the next employers are due in week " +
                           std::to_string(nextWeek) + " (2 employers)"),
