@@ -39,7 +39,7 @@ namespace app {
 
 namespace {
 
-enum class Mode {
+enum class State {
   AddQuestion,
   NewRecord,
   AddWait,
@@ -90,38 +90,38 @@ class Cycle {
   explicit Cycle(Program& program) : program_(program), console_(program.console) {}
 
   void Run() {
-    Mode mode = Mode::AddQuestion;
-    while (mode != Mode::Quit) mode = Step(mode);
+    State state = State::AddQuestion;
+    while (state != State::Quit) state = Step(state);
     SaveAndCloseFiles(program_);
   }
 
  private:
-  Mode Step(Mode mode) {
-    switch (mode) {
-      case Mode::AddQuestion: return AddQuestion();
-      case Mode::NewRecord: return NewRecord();
-      case Mode::AddWait: return Wait(AddWaitTexts, Mode::AddQuestion);
-      case Mode::EditQuestion: return EditQuestion();
-      case Mode::EditWait: return Wait(EditWaitTexts, Mode::EditQuestion);
-      case Mode::DeleteQuestion: return DeleteQuestion();
-      case Mode::Confirmation: return Confirmation();
-      case Mode::DeleteWait: return Wait(DeleteWaitTexts, Mode::DeleteQuestion);
-      case Mode::Extraction: runGivenUp_ = !ExtractionRun(program_); return Mode::MainMenu;
-      case Mode::MainMenu: return MainMenu();
-      case Mode::CreationMenu: return CreationFromMainMenu();
-      case Mode::Quit: return Mode::Quit;
+  State Step(State state) {
+    switch (state) {
+      case State::AddQuestion: return AddQuestion();
+      case State::NewRecord: return NewRecord();
+      case State::AddWait: return Wait(AddWaitTexts, State::AddQuestion);
+      case State::EditQuestion: return EditQuestion();
+      case State::EditWait: return Wait(EditWaitTexts, State::EditQuestion);
+      case State::DeleteQuestion: return DeleteQuestion();
+      case State::Confirmation: return Confirmation();
+      case State::DeleteWait: return Wait(DeleteWaitTexts, State::DeleteQuestion);
+      case State::Extraction: runGivenUp_ = !ExtractionRun(program_); return State::MainMenu;
+      case State::MainMenu: return MainMenu();
+      case State::CreationMenu: return CreationFromMainMenu();
+      case State::Quit: return State::Quit;
     }
-    return Mode::MainMenu;
+    return State::MainMenu;
   }
 
   // The Add question, at the cursor in the colours in effect: Y adds a
   // record, N goes on to Edit, anything else asks again.
-  Mode AddQuestion() {
+  State AddQuestion() {
     std::string answer = console::AskLine(console_, AddQuestionText);
     const char first = text::FirstLetter(answer);
-    if (text::IsNoKey(first)) return Mode::EditQuestion;
-    if (text::IsYesKey(first)) return Mode::NewRecord;
-    return Mode::AddQuestion;
+    if (text::IsNoKey(first)) return State::EditQuestion;
+    if (text::IsYesKey(first)) return State::NewRecord;
+    return State::AddQuestion;
   }
 
   // A new record under the next free number, filled in with the entry form.
@@ -129,7 +129,7 @@ class Cycle {
   // appended to its index file at once. A file that holds 32767 records and
   // no free slot has no number to give: 63 is shown before the form (the
   // program goes on) and the Add question is asked again.
-  Mode NewRecord() {
+  State NewRecord() {
     records::EmployerStore& store = program_.store;
     const int16_t n = records::NextRecordNumber(store);
     if (n < 1) {
@@ -138,7 +138,7 @@ class Cycle {
       for (const std::string& line : session::ErrorMessageLines(platform::Error::BadRecordNumber)) {
         console_.screen.WriteLine(line);
       }
-      return Mode::AddQuestion;
+      return State::AddQuestion;
     }
     records::NewEmployer(program_.current, program_.schedule);
     program_.currentNumber = n;
@@ -147,13 +147,13 @@ class Cycle {
     records::ContactDetails details;
     records::EntryForm(console_, program_.schedule, program_.currentNumber, program_.current,
                        records::FormUse::NewRecord, &details);
-    if (program_.currentNumber == 0) return Mode::AddQuestion;
+    if (program_.currentNumber == 0) return State::AddQuestion;
     if (records::WriteEmployer(store, n, program_.current)) {
       records::TakeRecordNumber(store);
       records::AppendIndexEntry(program_.store, n, program_.current);
       records::WriteContact(store, n, program_.current, details);
     }
-    return Mode::AddWait;
+    return State::AddWait;
   }
 
   // Asks a record number at row 18, column 5 (the prompt area cleared first
@@ -217,13 +217,13 @@ class Cycle {
 
   // Edit: a record chosen by number, changed with the entry form and written
   // back only when the form accepted it.
-  Mode EditQuestion() {
+  State EditQuestion() {
     const int16_t n = AskRecordNumber(EditQuestionText);
-    if (n == 0) return Mode::DeleteQuestion;
-    if (n < 0) return Mode::EditQuestion;
+    if (n == 0) return State::DeleteQuestion;
+    if (n < 0) return State::EditQuestion;
     // A record that could not be read is not edited: writing it back would
     // put the previous record's data into its slot.
-    if (!records::ReadEmployer(program_.store, n, program_.current)) return Mode::EditWait;
+    if (!records::ReadEmployer(program_.store, n, program_.current)) return State::EditWait;
     program_.currentNumber = n;
     const char code = program_.current.code;
     const int16_t week = program_.current.week;
@@ -250,26 +250,26 @@ class Cycle {
                        "the record is not filed in it. Move it away and start again."};
       }
     }
-    return Mode::EditWait;
+    return State::EditWait;
   }
 
   // Delete: a record chosen by number is shown on its card and deleted
   // after the confirmation. 0 starts the extraction run.
-  Mode DeleteQuestion() {
+  State DeleteQuestion() {
     const int16_t n = AskRecordNumber(DeleteQuestionText);
-    if (n == 0) return Mode::Extraction;
-    if (n < 0) return Mode::DeleteQuestion;
+    if (n == 0) return State::Extraction;
+    if (n < 0) return State::DeleteQuestion;
     // A record that could not be read is not shown nor marked: the mark
     // would be written on top of the previous record's data.
-    if (!records::ReadEmployer(program_.store, n, program_.current)) return Mode::DeleteWait;
+    if (!records::ReadEmployer(program_.store, n, program_.current)) return State::DeleteWait;
     program_.currentNumber = n;
     records::RecordCard(console_, program_.currentNumber, program_.current);
-    return Mode::Confirmation;
+    return State::Confirmation;
   }
 
   // The confirmation below the card: Enter or y deletes, Esc or n keeps the
   // record, any other key asks again.
-  Mode Confirmation() {
+  State Confirmation() {
     console::Screen& screen = console_.screen;
     console::ClearPromptArea(console_);
     screen.Locate(QuestionRow, console::PromptLeft);
@@ -285,19 +285,19 @@ class Cycle {
       records::ContactPage(console_, program_.currentNumber, details, false, key,
                            records::TodayOf(console_));
       records::RecordCard(console_, program_.currentNumber, program_.current);
-      return Mode::Confirmation;
+      return State::Confirmation;
     }
     if (key == console::KeyReturn || text::IsYesKey(key)) {
       records::MarkDeleted(program_.store, program_.currentNumber, program_.current);
-      return Mode::DeleteWait;
+      return State::DeleteWait;
     }
-    if (key == console::KeyEsc || text::IsNoKey(key)) return Mode::DeleteWait;
-    return Mode::Confirmation;
+    if (key == console::KeyEsc || text::IsNoKey(key)) return State::DeleteWait;
+    return State::Confirmation;
   }
 
   // An end-of-record wait: Enter goes on in the same mode, Esc to the main
   // menu; every other key is ignored.
-  Mode Wait(const WaitTexts& texts, Mode onEnter) {
+  State Wait(const WaitTexts& texts, State onEnter) {
     console::ShowPrompt(console_, texts.first);
     console_.screen.SetColour(console::InverseColours);
     console_.screen.Write(texts.second);
@@ -312,11 +312,11 @@ class Cycle {
     for (;;) {
       const int key = console::WaitKey(console_);
       if (key == console::KeyReturn) return onEnter;
-      if (key == console::KeyEsc) return Mode::MainMenu;
+      if (key == console::KeyEsc) return State::MainMenu;
     }
   }
 
-  Mode MainMenu() {
+  State MainMenu() {
     // After a run that was given up the menu says that nothing was written.
     const std::string_view heading = runGivenUp_ ? NothingWritten : std::string_view();
     runGivenUp_ = false;
@@ -325,14 +325,14 @@ class Cycle {
                               .handBack = console::KeyF9,
                               .hint = CreationMenuHint,
                               .secondHandBack = ReportKey})) {
-      case -1: ReportScreen(program_); return Mode::MainMenu;
-      case 0: return Mode::CreationMenu;
-      case 1: return Mode::AddQuestion;
-      case 2: return Mode::EditQuestion;
-      case 3: return Mode::DeleteQuestion;
-      case 4: return Mode::Extraction;
-      case 5: return Mode::Quit;
-      default: return Mode::MainMenu;
+      case -1: ReportScreen(program_); return State::MainMenu;
+      case 0: return State::CreationMenu;
+      case 1: return State::AddQuestion;
+      case 2: return State::EditQuestion;
+      case 3: return State::DeleteQuestion;
+      case 4: return State::Extraction;
+      case 5: return State::Quit;
+      default: return State::MainMenu;
     }
   }
 
@@ -341,7 +341,7 @@ class Cycle {
   // cycle starts again in Add, as after the opening screens; Load hands
   // over to the loader, which starts this program again when it is done.
   // Return (or Esc) goes back to the main menu.
-  Mode CreationFromMainMenu() {
+  State CreationFromMainMenu() {
     program_.menuItems = CreationMenuItems();
     const StartChoice choice = app::CreationMenu(program_);
     program_.menuItems = MainMenuItems();
@@ -350,13 +350,13 @@ class Cycle {
         SaveAndCloseFiles(program_);
         CreateDatabase(program_);
         SetUpFiles(program_);
-        return Mode::AddQuestion;
+        return State::AddQuestion;
       case StartChoice::Load:
         SaveAndCloseFiles(program_);
         // Returns only when the loader could not start, its message shown.
         RunLoader(program_);
         session::EndProgram(program_.files);
-      default: return Mode::MainMenu;
+      default: return State::MainMenu;
     }
   }
 

@@ -157,7 +157,16 @@ std::string ReadFailureText(platform::ErrorCode code, const std::string& shownNa
   }
 }
 
-enum class Step { CheckSetUp, OpenFiles, AskFile, Summary, IgnoredColumns, Columns, Commit, Leave };
+enum class State {
+  CheckSetUp,
+  OpenFiles,
+  AskFile,
+  Summary,
+  IgnoredColumns,
+  Columns,
+  Commit,
+  Leave
+};
 
 class Loader {
  public:
@@ -165,26 +174,26 @@ class Loader {
       : session_(session), console_(session.console), screen_(session.console.screen) {}
 
   void Run() {
-    Step step = Step::CheckSetUp;
-    while (step != Step::Leave) step = Perform(step);
+    State state = State::CheckSetUp;
+    while (state != State::Leave) state = Step(state);
     if (session_.files.IsOpen(records::EmployerFileNumber)) {
       records::CloseEmployerFile(session_.store);
     }
   }
 
  private:
-  Step Perform(Step step) {
-    switch (step) {
-      case Step::CheckSetUp: return CheckSetUp();
-      case Step::OpenFiles: return OpenFiles();
-      case Step::AskFile: return AskFile();
-      case Step::Summary: return Summary();
-      case Step::IgnoredColumns: return IgnoredColumns();
-      case Step::Columns: return Columns();
-      case Step::Commit: return Commit();
-      case Step::Leave: return Step::Leave;
+  State Step(State state) {
+    switch (state) {
+      case State::CheckSetUp: return CheckSetUp();
+      case State::OpenFiles: return OpenFiles();
+      case State::AskFile: return AskFile();
+      case State::Summary: return Summary();
+      case State::IgnoredColumns: return IgnoredColumns();
+      case State::Columns: return Columns();
+      case State::Commit: return Commit();
+      case State::Leave: return State::Leave;
     }
-    return Step::Leave;
+    return State::Leave;
   }
 
   // A fresh screen: cleared in 7 on 0, the title on row 1, the cursor at
@@ -218,11 +227,11 @@ class Loader {
 
   // A data directory without "deleted.rec" was never set up: nothing is
   // written into it, the user is sent to Create.
-  Step CheckSetUp() {
+  State CheckSetUp() {
     std::vector<uint8_t> ignored;
     if (ReadQuietly(session_, session_.store.dataPrefix + std::string(records::DeletedFileName),
                     ignored) == 0) {
-      return Step::OpenFiles;
+      return State::OpenFiles;
     }
     TitleScreen();
     screen_.Write(Fit(DataDirectoryText(), platform::ScreenColumns));
@@ -230,14 +239,14 @@ class Loader {
     PromptLine(PromptTop, "This data directory is not set up yet: it has no deleted.rec.");
     PromptLine(PromptTop + 1, "Set it up first with C. Create new database in the creation menu.");
     WaitForKey(PromptTop + 3);
-    return Step::Leave;
+    return State::Leave;
   }
 
   // Loads the deleted list, opens "employer.dat" and mends what a stop left
   // as the file set-up does (the file stays locked against ferlint until
   // the loader is done), and reads the employers already in it for the
   // duplicate check. The error handler's messages stand from row 3.
-  Step OpenFiles() {
+  State OpenFiles() {
     TitleScreen();
     platform::FailureWatch failures(session_.files);
     std::string refused;
@@ -247,18 +256,18 @@ class Loader {
         session::WriteLines(screen_, refused);
         screen_.WriteLine("Nothing was loaded.");
         WaitAtCursor();
-        return Step::Leave;
+        return State::Leave;
       }
       screen_.WriteLine(
           "employer.dat could not be opened; if ferlint is running in another window,");
       screen_.WriteLine("quit it there first. Nothing was loaded.");
       WaitAtCursor();
-      return Step::Leave;
+      return State::Leave;
     }
     if (!ReadStoredEmployers(session_.store, stored_)) {
       screen_.WriteLine("employer.dat could not be read. Nothing was loaded.");
       WaitAtCursor();
-      return Step::Leave;
+      return State::Leave;
     }
     if (failures.Failed()) {
       // The error handler's messages stand on this screen: read before the
@@ -272,7 +281,7 @@ class Loader {
       // name.
       setUpNotices_ = std::move(notices);
     }
-    return Step::AskFile;
+    return State::AskFile;
   }
 
   // Writes the set-up's notices on `rows` rows from the cursor (the last
@@ -297,7 +306,7 @@ class Loader {
   }
 
   // The file question, with what went wrong with the last answer below it.
-  Step AskFile() {
+  State AskFile() {
     TitleScreen();
     static constexpr std::string_view Lines[] = {
         "Employers are loaded from a CSV file, as a spreadsheet saves it. Its first row",
@@ -329,10 +338,10 @@ class Loader {
     const std::optional<std::string> answer = console::AskLineOnce(console_, "file name");
     if (!answer) {
       message_ = "Redo from start: put a name that holds a comma in double quotes.";
-      return Step::AskFile;
+      return State::AskFile;
     }
     const std::string& typed = *answer;
-    if (typed.empty()) return Step::Leave;
+    if (typed.empty()) return State::Leave;
     if (typed.front() == '>') return Export(typed.substr(1));
 
     // The keyboard gives code page 437; the system's names are UTF-8, and
@@ -343,7 +352,7 @@ class Loader {
     const platform::ErrorCode failure = ReadQuietly(session_, inputPath_, contents, InputSizeLimit);
     if (failure != 0) {
       message_ = ReadFailureText(failure, shownName_);
-      return Step::AskFile;
+      return State::AskFile;
     }
     contents_.assign(contents.begin(), contents.end());
     chosen_.reset();
@@ -353,34 +362,34 @@ class Loader {
   }
 
   // Plans the import of the file read, in the encoding chosen (or found).
-  Step Plan() {
+  State Plan() {
     plan_ = PlanImport(contents_, session_.schedule, stored_, FreeRecordNumbers(session_.store),
                        chosen_, choices_);
     if (!plan_.problem.empty()) {
       message_ = plan_.problem;
-      return Step::AskFile;
+      return State::AskFile;
     }
     if (plan_.employers.empty() && plan_.refused.empty()) {
       message_ = "The file holds no employers below its first row.";
-      return Step::AskFile;
+      return State::AskFile;
     }
-    return Step::Summary;
+    return State::Summary;
   }
 
   // Saves every employer to the file named after ">", asking before an
   // older file of that name is replaced.
-  Step Export(std::string_view typed) {
+  State Export(std::string_view typed) {
     const std::size_t first = typed.find_first_not_of(' ');
     if (first == std::string_view::npos) {
       message_ = "Type the name of the file to save to after the >.";
-      return Step::AskFile;
+      return State::AskFile;
     }
     const std::string shown(typed.substr(first));
     const std::string path = session::SystemFileName(shown);
     if (session::IsSameFileAsAny(path, platform::OpenMode::Output,
                                  records::DataFileNames(session_.store.dataPrefix))) {
       message_ = "That is one of the data files; save to another name.";
-      return Step::AskFile;
+      return State::AskFile;
     }
     std::vector<uint8_t> older;
     const platform::ErrorCode absent = ReadQuietly(session_, path, older);
@@ -391,7 +400,7 @@ class Loader {
       const std::string answer = console::AskLine(console_, "Replace it (Y,N)");
       if (!text::IsYesKey(text::FirstLetter(answer))) {
         message_ = "Nothing was saved.";
-        return Step::AskFile;
+        return State::AskFile;
       }
     }
     platform::ErrorCode failure = 0;
@@ -405,11 +414,11 @@ class Loader {
     } else {
       message_ = CountText(stored_.size(), "employer", "employers") + " saved to " + shown;
     }
-    return Step::AskFile;
+    return State::AskFile;
   }
 
   // What the import would do, and the question whether to do it.
-  Step Summary() {
+  State Summary() {
     TitleScreen();
     std::vector<std::string> lines = SummaryLines();
     const int previewRows =
@@ -489,39 +498,39 @@ class Loader {
 
   // The keys of the summary that change what is shown: E another encoding,
   // C the ignored columns on their own screen, F the file's columns.
-  std::optional<Step> ChangingKey(int key, bool listOnItsOwn) {
+  std::optional<State> ChangingKey(int key, bool listOnItsOwn) {
     if ((key == 'e' || key == 'E') && !plan_.utf16) {
       chosen_ = NextEncoding(plan_.encoding);
       return Plan();
     }
-    if ((key == 'c' || key == 'C') && listOnItsOwn) return Step::IgnoredColumns;
-    if (key == 'f' || key == 'F') return Step::Columns;
+    if ((key == 'c' || key == 'C') && listOnItsOwn) return State::IgnoredColumns;
+    if (key == 'f' || key == 'F') return State::Columns;
     return std::nullopt;
   }
 
   // With every row refused: Y writes the refused rows file, the keys above
   // change the summary, any other key goes back without it (the file is
   // written only after a Y, like everything else the loader writes).
-  Step AskWithNothingToAdd(bool listOnItsOwn) {
+  State AskWithNothingToAdd(bool listOnItsOwn) {
     PromptLine(PromptTop, "There is nothing to add.");
     PromptLine(PromptTop + 1, "Press Y to write the refused rows to");
     PromptLine(PromptTop + 2, RefusedRowsPath(shownName_));
     screen_.Locate(PromptTop + 4, PromptLeft);
     screen_.Write(ReturnText);
     const console::KeyCode key = console::GetKey(console_);
-    if (std::optional<Step> next = ChangingKey(key, listOnItsOwn)) return *next;
-    if (!text::IsYesKey(key)) return Step::Leave;
+    if (std::optional<State> next = ChangingKey(key, listOnItsOwn)) return *next;
+    if (!text::IsYesKey(key)) return State::Leave;
     console::ClearPromptArea(console_);
     PromptLine(PromptTop, "There is nothing to add.");
     WriteRefusedRowsFile(PromptTop + 1);
     WaitForKey(PromptTop + 4);
-    return Step::Leave;
+    return State::Leave;
   }
 
   // The question whether to add the employers: Y adds them, N goes back,
   // the keys above and S (spread, or not) change the summary; any other
   // answer asks again.
-  Step AskToAdd(bool listOnItsOwn) {
+  State AskToAdd(bool listOnItsOwn) {
     if (!plan_.refused.empty()) {
       PromptLine(PromptTop + 2, "The refused rows will be written to");
       PromptLine(PromptTop + 3, RefusedRowsPath(shownName_));
@@ -532,15 +541,15 @@ class Loader {
         console_, "Add the " + CountText(plan_.employers.size(), "employer", "employers") +
                       " to the data files (Y,N)");
     const char first = text::FirstLetter(answer);
-    if (text::IsYesKey(first)) return Step::Commit;
-    if (text::IsNoKey(first)) return Step::Leave;
-    if (std::optional<Step> next = ChangingKey(first, listOnItsOwn)) return *next;
+    if (text::IsYesKey(first)) return State::Commit;
+    if (text::IsNoKey(first)) return State::Leave;
+    if (std::optional<State> next = ChangingKey(first, listOnItsOwn)) return *next;
     if ((first == 's' || first == 'S') &&
         (choices_.spread || Weekless(records::LocalCode) + Weekless(records::DistantCode) > 0)) {
       choices_.spread = !choices_.spread;
       return Plan();
     }
-    return Step::Summary;
+    return State::Summary;
   }
 
   // How many employers of `code` the file gives no week.
@@ -580,7 +589,7 @@ class Loader {
 
   // Every ignored column, wrapped over the rows from 3 to 23, a screen at a
   // time; then the summary again.
-  Step IgnoredColumns() {
+  State IgnoredColumns() {
     const std::vector<std::string> rows =
         Wrapped("Columns ignored:", plan_.ignoredColumns, platform::ScreenColumns);
     constexpr std::size_t RowsOnAScreen = 20;
@@ -593,7 +602,7 @@ class Loader {
       screen_.Write("Press any key to continue ");
       console::GetKey(console_);
     }
-    return Step::Summary;
+    return State::Summary;
   }
 
   // Row 17, below the summary: what the file's columns leave out, and the
@@ -609,7 +618,7 @@ class Loader {
   // The file's columns, the field each gives for this load, and the keys
   // that change it (the layout at ColumnsTop); the summary again, with the
   // plan made afresh, after Esc.
-  Step Columns() {
+  State Columns() {
     CsvRow header;
     header.fields = plan_.headerFields;
     const int count = static_cast<int>(header.fields.size());
@@ -803,14 +812,14 @@ class Loader {
   // cannot be kept, nothing is loaded, so that no row is lost. On a failure
   // of the data files the error handler's messages stay on the screen,
   // followed by what was written.
-  Step Commit() {
+  State Commit() {
     TitleScreen();
     if (!plan_.refused.empty()) {
       console::ClearPromptArea(console_);
       if (!WriteRefusedRowsFile(PromptTop)) {
         PromptLine(PromptTop + 3, "Nothing was loaded.");
         WaitForKey(PromptTop + 5);
-        return Step::Leave;
+        return State::Leave;
       }
       TitleScreen();
     }
@@ -825,7 +834,7 @@ class Loader {
       // seen what was written (the wait before ferlint comes then).
       if (outcome.ended) throw session::ProgramEnd{outcome.endStatus};
       WaitAtCursor();
-      return Step::Leave;
+      return State::Leave;
     }
     TitleScreen();
     screen_.WriteLine(Fit(CountText(outcome.numbers.size(), "employer was", "employers were") +
@@ -839,7 +848,7 @@ class Loader {
       PromptLine(PromptTop + 1, RefusedRowsPath(shownName_));
     }
     WaitForKey(PromptTop + 3);
-    return Step::Leave;
+    return State::Leave;
   }
 
   session::Session& session_;

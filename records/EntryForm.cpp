@@ -42,7 +42,7 @@ using console::Console;
 using console::EditResult;
 using console::Screen;
 
-enum class FormState {
+enum class State {
   Card,
   Code,
   CodeRefused,
@@ -85,27 +85,27 @@ constexpr std::array<std::string_view, 6> CodeHelp = {
 // One text field of the form: where it is edited, its help and where Up and
 // Return/Down lead.
 struct FieldStep {
-  FormState state;
+  State state;
   std::string EmployerRecord::*field;
   std::size_t width;
   int row;
   int column;
   std::vector<std::string_view> help;
-  FormState up;
-  FormState on;
+  State up;
+  State on;
 };
 
 const std::array<FieldStep, 6> Fields = {{
-    {FormState::Personnel,
+    {State::Personnel,
      &EmployerRecord::personnel,
      AddressWidth,
      7,
      21,
      {"Personnel is the person or department that wishes to recieve",
       "applications as indicated by the openings or by rejection letters."},
-     FormState::CityStateZip,
-     FormState::Company},
-    {FormState::Company,
+     State::CityStateZip,
+     State::Company},
+    {State::Company,
      &EmployerRecord::company,
      AddressWidth,
      8,
@@ -114,9 +114,9 @@ const std::array<FieldStep, 6> Fields = {{
       "increase deliverability as well as reduce the chance of duplicate",
       "records by entering full company names (i.e ABC should be entered as",
       "`American Broadcasting Company'"},
-     FormState::Personnel,
-     FormState::Location},
-    {FormState::Location,
+     State::Personnel,
+     State::Location},
+    {State::Location,
      &EmployerRecord::location,
      AddressWidth,
      9,
@@ -124,9 +124,9 @@ const std::array<FieldStep, 6> Fields = {{
      {"In Large corporations and companies located in office complexes will",
       "have a Department, Suite, Floor, etc. in addition to an address",
       "that should be entered here, if none leave blank"},
-     FormState::Company,
-     FormState::Address},
-    {FormState::Address,
+     State::Company,
+     State::Address},
+    {State::Address,
      &EmployerRecord::address,
      AddressWidth,
      10,
@@ -134,9 +134,9 @@ const std::array<FieldStep, 6> Fields = {{
      {"Post Office recognized Address, preferably a street address when ever",
       "possible as it is very easy to refuse mail from a P.O. Box # and",
       "even easier from a newspapers blind box #"},
-     FormState::Location,
-     FormState::CityStateZip},
-    {FormState::CityStateZip,
+     State::Location,
+     State::CityStateZip},
+    {State::CityStateZip,
      &EmployerRecord::cityStateZip,
      AddressWidth,
      11,
@@ -145,9 +145,9 @@ const std::array<FieldStep, 6> Fields = {{
       "that is the city spelled out, it's Los Angles not L.A. a comma,",
       "the two letter symbol of the state 1 space and the compleate zip",
       "which may or may not include the 4 digit suffex"},
-     FormState::Address,
-     FormState::Note},
-    {FormState::Note,
+     State::Address,
+     State::Note},
+    {State::Note,
      &EmployerRecord::note,
      NoteWidth,
      16,
@@ -155,8 +155,8 @@ const std::array<FieldStep, 6> Fields = {{
      {"the note field shall be appended to the Mail merge fields I like",
       "like to use it to make a note of it's origin. You may wish to",
       "refer to qualifications or experiences"},
-     FormState::CityStateZip,
-     FormState::FinalQuestion},
+     State::CityStateZip,
+     State::FinalQuestion},
 }};
 
 struct Form {
@@ -193,14 +193,14 @@ void OpenContactPage(Form& form, console::KeyCode key) {
   DrawCard(form);
 }
 
-FormState CardStep(Form& form) {
+State Card(Form& form) {
   DrawCard(form);
   const std::string blank(AddressWidth, ' ');
-  if (form.record.personnel == blank && form.record.company == blank) return FormState::Code;
-  return FormState::Personnel;
+  if (form.record.personnel == blank && form.record.company == blank) return State::Code;
+  return State::Personnel;
 }
 
-FormState CodeStep(Form& form) {
+State Code(Form& form) {
   Screen& screen = form.console.screen;
   screen.SetColour(console::InverseColours);
   for (std::size_t i = 0; i < CodeHelp.size(); ++i) {
@@ -218,10 +218,10 @@ FormState CodeStep(Form& form) {
   form.record.code = code;
   screen.Locate(5, 41);
   screen.WriteLine(std::string_view(&form.record.code, 1));
-  return IsExtractionCode(code) ? FormState::Week : FormState::CodeRefused;
+  return IsExtractionCode(code) ? State::Week : State::CodeRefused;
 }
 
-FormState CodeRefusedStep(Form& form) {
+State CodeRefused(Form& form) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   PromptLine(screen, 18, "the program requires you enter: L, D, C, or A");
@@ -229,10 +229,10 @@ FormState CodeRefusedStep(Form& form) {
   screen.Locate(20, console::PromptLeft);
   screen.Write("Hit any Key to continue ");
   console::GetKey(form.console);
-  return FormState::Code;
+  return State::Code;
 }
 
-FormState WeekStep(Form& form) {
+State Week(Form& form) {
   Screen& screen = form.console.screen;
   EmployerRecord& record = form.record;
   console::ClearPromptArea(form.console);
@@ -264,7 +264,7 @@ FormState WeekStep(Form& form) {
         "be in two weeks" + text::NumberText(suggestedWeek) + "would be the number to enter");
   } else {
     // Contractors and agencies have no week of their own: it stays as it is.
-    return FormState::Personnel;
+    return State::Personnel;
   }
   if (keepWeek) record.week = storedWeek;
 
@@ -283,13 +283,13 @@ FormState WeekStep(Form& form) {
   screen.Locate(5, 51);
   screen.WriteLine(text::NumberText(record.week));
   if (fits && record.week >= 1 && record.week <= HighestWeek(record.code)) {
-    if (form.use == FormUse::ChangeRecord && result == console::EditedUp) return FormState::Code;
-    return FormState::Personnel;
+    if (form.use == FormUse::ChangeRecord && result == console::EditedUp) return State::Code;
+    return State::Personnel;
   }
-  return FormState::WeekRefused;
+  return State::WeekRefused;
 }
 
-FormState WeekRefusedStep(Form& form) {
+State WeekRefused(Form& form) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   PromptLine(screen, 18,
@@ -300,10 +300,10 @@ FormState WeekRefusedStep(Form& form) {
   screen.Write("Press any key to continue ");
   console::GetKey(form.console);
   form.weekFromRecord = false;
-  return FormState::Week;
+  return State::Week;
 }
 
-FormState FieldStepOf(Form& form, const FieldStep& step) {
+State Field(Form& form, const FieldStep& step) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   int row = console::PromptTop;
@@ -325,16 +325,16 @@ FormState FieldStepOf(Form& form, const FieldStep& step) {
     result = console::EditResultOf(key);
   }
   form.record.*step.field = FitField(edit, step.width);
-  if (step.state == FormState::Personnel && result == console::EditedUp &&
+  if (step.state == State::Personnel && result == console::EditedUp &&
       form.use == FormUse::ChangeRecord) {
     form.weekFromRecord = true;
     const char code = form.record.code;
-    return HasWeek(code) ? FormState::Week : FormState::Code;
+    return HasWeek(code) ? State::Week : State::Code;
   }
   return result == console::EditedUp ? step.up : step.on;
 }
 
-FormState FinalQuestionStep(Form& form) {
+State FinalQuestion(Form& form) {
   Screen& screen = form.console.screen;
   console::ClearPromptArea(form.console);
   PromptLine(screen, 18, "Is the that entered here complete and acurate and ledgable. if so");
@@ -344,31 +344,31 @@ FormState FinalQuestionStep(Form& form) {
   const console::KeyCode key = console::GetKey(form.console);
   if (form.details != nullptr && (key == DetailsKey || key == ResultKey)) {
     OpenContactPage(form, key);
-    return FormState::FinalQuestion;
+    return State::FinalQuestion;
   }
-  if (key == console::KeyReturn || text::IsYesKey(key)) return FormState::Accepted;
-  if (key == console::KeyEsc || text::IsNoKey(key)) return FormState::Rejected;
-  if (key == console::KeyUp) return FormState::Note;
-  if (key == console::KeyDown) return FormState::Personnel;
-  return FormState::FinalQuestion;
+  if (key == console::KeyReturn || text::IsYesKey(key)) return State::Accepted;
+  if (key == console::KeyEsc || text::IsNoKey(key)) return State::Rejected;
+  if (key == console::KeyUp) return State::Note;
+  if (key == console::KeyDown) return State::Personnel;
+  return State::FinalQuestion;
 }
 
-FormState Step(Form& form, FormState state) {
+State Step(Form& form, State state) {
   switch (state) {
-    case FormState::Card: return CardStep(form);
-    case FormState::Code: return CodeStep(form);
-    case FormState::CodeRefused: return CodeRefusedStep(form);
-    case FormState::Week: return WeekStep(form);
-    case FormState::WeekRefused: return WeekRefusedStep(form);
-    case FormState::FinalQuestion: return FinalQuestionStep(form);
-    case FormState::Accepted: return FormState::Returned;
-    case FormState::Rejected: form.number = 0; return FormState::Returned;
-    case FormState::Returned: return FormState::Returned;
+    case State::Card: return Card(form);
+    case State::Code: return Code(form);
+    case State::CodeRefused: return CodeRefused(form);
+    case State::Week: return Week(form);
+    case State::WeekRefused: return WeekRefused(form);
+    case State::FinalQuestion: return FinalQuestion(form);
+    case State::Accepted: return State::Returned;
+    case State::Rejected: form.number = 0; return State::Returned;
+    case State::Returned: return State::Returned;
     default:
       for (const FieldStep& step : Fields) {
-        if (step.state == state) return FieldStepOf(form, step);
+        if (step.state == state) return Field(form, step);
       }
-      return FormState::FinalQuestion;
+      return State::FinalQuestion;
   }
 }
 
@@ -377,8 +377,8 @@ FormState Step(Form& form, FormState state) {
 void EntryForm(console::Console& console, const calendar::ScheduleNumbers& schedule,
                int16_t& number, EmployerRecord& record, FormUse use, ContactDetails* details) {
   Form form{console, schedule, number, record, use, details};
-  FormState state = FormState::Card;
-  while (state != FormState::Returned) state = Step(form, state);
+  State state = State::Card;
+  while (state != State::Returned) state = Step(form, state);
 }
 
 }  // namespace records
