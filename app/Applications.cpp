@@ -4,8 +4,10 @@
 #include "app/Applications.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ScopedFailureHandler.h"
+#include "records/ContactDetails.h"
 #include "records/DataDirectory.h"
 #include "records/EmployerFile.h"
 #include "records/History.h"
@@ -148,6 +150,8 @@ std::vector<std::string> ReconcileToday(Program& program) {
   // Every live record: dated today, logged today, or both.
   std::vector<Application> unlogged;
   std::vector<records::NumberedBytes> undated;
+  // What a stop left of the log's last row, inside its last cell.
+  std::string restOfLastRow;
   std::vector<uint8_t> block;
   for (int first = 1; first <= store.recordCount; first += RecordsPerBlock) {
     const int inBlock = std::min(RecordsPerBlock, store.recordCount - first + 1);
@@ -161,6 +165,13 @@ std::vector<std::string> ReconcileToday(Program& program) {
           records::RecordLength);
       if (bytes[0] == static_cast<uint8_t>(records::DeletedMark)) continue;
       Application application{static_cast<int16_t>(first + k), records::DecodeEmployer(bytes), {}};
+      if (application.number == day.unendedNumber) {
+        if (std::optional<records::ContactDetails> contact =
+                records::ReadContact(store, application.number, application.record))
+          application.contact = std::move(*contact);
+        restOfLastRow = RestOfUnendedRow(day, application);
+        application.contact = {};
+      }
       const bool dated = records::HistoryHolds(application.record, slot);
       const bool logged = !day.keys.empty() && LoggedOnTheDay(day, application);
       if (dated && !logged) unlogged.push_back(std::move(application));
@@ -171,6 +182,11 @@ std::vector<std::string> ReconcileToday(Program& program) {
     }
   }
   std::vector<std::string> lines;
+  // The row is finished before anything else is appended: a short cell is
+  // never kept, and a row of today counts as logged (its key was read).
+  if (!restOfLastRow.empty() &&
+      FinishUnendedRow(files, files.FreeNumber(), LogPath(program), day.wholeLength, restOfLastRow))
+    lines.push_back("worklog.csv ended in part of a row, which a stop left; finished");
   const records::ChangedPart histories{records::HistoryOffset, records::HistoryWidth};
   if (!undated.empty() && records::WriteEmployers(store, undated, histories) && failure.code == 0) {
     lines.push_back(std::to_string(undated.size()) +

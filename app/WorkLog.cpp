@@ -293,6 +293,8 @@ WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_
         break;
       }
       found.lacksLineEnd = true;
+      found.unendedRow = body.substr(at);
+      found.unendedNumber = RecordNumberOf(cells[1]);
     }
     std::string_view dateCell = row.substr(0, row.find(found.separator));
     std::string unquoted;
@@ -364,6 +366,37 @@ WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t len
                                                          : static_cast<int64_t>(feed + 1);
   body.remove_prefix(static_cast<std::size_t>(skipped));
   return ReadLogParts(header, body, length - TailWindow + skipped, isoDate, dayFirst);
+}
+
+std::string RestOfUnendedRow(const WorkLogOfDay& day, Application application) {
+  std::string_view unended = day.unendedRow;
+  if (unended.ends_with('\r')) unended.remove_suffix(1);
+  const std::vector<std::string> cells = CellsOf(unended, day.separator);
+  constexpr std::size_t EmailCell = MethodCell + 2;
+  if (cells.size() <= MethodCell || RecordNumberOf(cells[1]) != application.number) return {};
+  application.method = cells[MethodCell];
+  // An e-mail's row holds the address it went to and no other details.
+  if (application.method == EmailedApplication && cells.size() > EmailCell + 1) {
+    application.contact = {};
+    application.contact.email = text::SystemTextToCp437(cells[EmailCell]);
+  }
+  std::string row, cell;
+  AppendRow(row, cells[0], application, cell, day.separator);
+  if (row.size() <= day.unendedRow.size() || !row.starts_with(day.unendedRow)) return {};
+  return row.substr(day.unendedRow.size());
+}
+
+bool FinishUnendedRow(platform::FileTable& files, int fileNumber, const std::string& path,
+                      int64_t length, std::string_view rest) {
+  platform::FailureWatch failures(files);
+  if (!files.Open(fileNumber, path, platform::OpenMode::Random)) return false;
+  files.WriteAt(
+      fileNumber, length,
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()));
+  if (!failures.Failed()) files.FlushToDisk(fileNumber);
+  if (failures.Failed()) files.Truncate(fileNumber, length);
+  files.Close(fileNumber);
+  return !failures.Failed();
 }
 
 WorkLogWrite AppendWorkLog(platform::FileTable& files, int fileNumber, const std::string& path,

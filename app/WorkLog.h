@@ -103,6 +103,12 @@ struct WorkLogOfDay {
   bool partialRow = false;
   // Its last row (or header) is whole but has no line end.
   bool lacksLineEnd = false;
+  // That last row (not the header): its bytes, and its record number (0
+  // when its record cell is none). The program ends every row it writes:
+  // such a row is a user's own, or the program's cut short inside its last
+  // cell (see RestOfUnendedRow).
+  std::string unendedRow;
+  int unendedNumber = 0;
   // Not readable because its end is damaged: a last line longer than 64
   // KiB, far more than any row the program writes.
   bool damaged = false;
@@ -127,6 +133,18 @@ WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t len
 // Whether a row of the day names the application's record number and
 // company, by any method.
 bool LoggedOnTheDay(const WorkLogOfDay& day, const Application& application);
+
+// When the log's last row has no line end and is the start of the row the
+// program writes for `application` (dated and with the method its own cells
+// say; for an e-mail, the address its cell says), the bytes that finish it
+// (ending in its line end); empty for any other row, left as it is.
+std::string RestOfUnendedRow(const WorkLogOfDay& day, Application application);
+
+// Writes `rest` at the end of the log at `path` (`length` bytes, as read)
+// and flushes it: the last row finished before anything else is appended.
+// Failures go to the file table's handler; a write that failed is cut back.
+bool FinishUnendedRow(platform::FileTable& files, int fileNumber, const std::string& path,
+                      int64_t length, std::string_view rest);
 
 // What an append to the log did.
 struct WorkLogWrite {

@@ -269,6 +269,58 @@ TEST_F(LogFile, APartialLastRowIsCutBackBeforeTheNextRows) {
   EXPECT_FALSE(AppendWorkLog(files, 3, path, "2026-12-06", {Sent(1, "Acme")}).cutPartialRow);
 }
 
+// A last row that has every cell but no line end: a stop inside its last
+// cell leaves the start of the program's own row, which is finished before
+// the next rows; a user's own row (other text) is left as it is.
+TEST_F(LogFile, ALastRowCutInsideItsLastCellIsFinished) {
+  Application initech = WithContact(Sent(8, "Initech"));
+  initech.contact.position = "Cook, nights";  // quoted: a comma in it
+  const std::string earlier = Header + WorkLogRow("2026-12-04", Sent(1, "Acme"));
+  const std::string row = WorkLogRow("2026-12-05", initech);
+  const std::size_t lastCell = row.rfind(",\"Cook");
+  struct Case {
+    const char* name;
+    std::size_t kept;  // bytes of the row left
+  } cases[] = {
+      {"after the separator", lastCell + 1},
+      {"after the opening quote", lastCell + 2},
+      {"inside the quotes, before the comma", lastCell + 6},
+      {"inside the quotes, after the comma", lastCell + 7},
+      {"before the closing quote", row.size() - 3},
+      {"before the line end", row.size() - 2},
+      {"between CR and LF", row.size() - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cut = row.substr(0, c.kept);
+    const WorkLogOfDay day = ReadWorkLogOfDay(earlier + cut, "2026-12-05");
+    ASSERT_TRUE(day.readable);
+    EXPECT_FALSE(day.partialRow);
+    EXPECT_EQ(day.unendedNumber, 8);
+    EXPECT_EQ(RestOfUnendedRow(day, initech), row.substr(c.kept));
+    WriteText(path, earlier + cut);
+    EXPECT_TRUE(FinishUnendedRow(files, 3, path, day.wholeLength, RestOfUnendedRow(day, initech)));
+    EXPECT_EQ(ReadText(path), earlier + row);
+  }
+  // A user's own rows: another text in its last cell, another company,
+  // another record number.
+  Application cook = initech, initrode = initech, nine = initech;
+  cook.contact.position = "Cook, ni";
+  initrode.record.company = records::FitField("Initrode", records::AddressWidth);
+  nine.number = 9;
+  for (const Application& own : {cook, initrode, nine}) {
+    const std::string ownRow = WorkLogRow("2026-12-05", own);
+    SCOPED_TRACE(ownRow);
+    const WorkLogOfDay day =
+        ReadWorkLogOfDay(earlier + ownRow.substr(0, ownRow.size() - 2), "2026-12-05");
+    EXPECT_FALSE(day.partialRow);
+    EXPECT_EQ(day.unendedNumber, own.number);
+    EXPECT_EQ(RestOfUnendedRow(day, initech), "");
+  }
+  // A log that ends in its line end has no such row.
+  EXPECT_EQ(ReadWorkLogOfDay(earlier + row, "2026-12-05").unendedNumber, 0);
+}
+
 // A log saved back with semicolons gets its rows with semicolons; one whose
 // form cannot be read gets nothing.
 TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {

@@ -370,6 +370,37 @@ TEST_F(Faults, TheStartBringsTodaysHistoriesAndLogToAgreement) {
             ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) + ExpectedLogRow(Day, 3, Carla()));
 }
 
+// A stop inside the last cell of the log's last row, in a log begun before
+// the contact columns (its header ends at the note, so the note and every
+// cell after it is a last cell): the start finishes the row, then dates it,
+// before anything else is appended; the short cell is never kept.
+TEST_F(Faults, TheStartFinishesALastRowCutInsideItsLastCell) {
+  const std::string header =
+      "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+  const std::string carla = ExpectedLogRow(Day, 3, Carla());
+  const std::string ann = ExpectedLogRow(Day, 1, Ann());
+  const std::size_t note = ann.find("from the paper");
+  for (const std::size_t kept : {note + 6, note + 14, note + 15, ann.size() - 2, ann.size() - 1}) {
+    SCOPED_TRACE(ann.substr(0, kept));
+    WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), AppliedOn(Carla(), Day)});
+    WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
+    WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
+    WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+    WriteText(data.path() / "worklog.csv", header + carla + ann.substr(0, kept));
+    auto s = Start();
+    ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+    EXPECT_TRUE(s->WaitFor("worklog.csv ended in part of a row, which a stop left; finished"))
+        << s->ScreenText();
+    EXPECT_TRUE(s->WaitFor("1 sent today and logged had no date in their history yet; dated now"))
+        << s->ScreenText();
+    FinishFromAddQuestion(*s);
+    ExpectEndedAndRestored(*s);
+    EXPECT_EQ(ReadText(data.path() / "worklog.csv"), header + carla + ann);
+    EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
+              (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
+  }
+}
+
 // A run that makes the log: the log is flushed to disk, then the data
 // directory, so that the log's name survives a power cut (seen with
 // strace: the flushes in the order they were made).
