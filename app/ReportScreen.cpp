@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view Title = "Work-search report";
 constexpr std::string_view FileQuestion = "Report file name (.pdf to print, .csv, .txt)";
 constexpr std::string_view Continue = "press RETURN/ENTER to continue";
+constexpr std::string_view DayHint = "Esc goes back to the menu, writing nothing";
 
 // A date typed as YYYY-MM-DD, or Return for `fallback`; asked again until
 // it is one. Nothing when the question was given up with Esc.
@@ -33,7 +34,8 @@ std::optional<int32_t> AskDay(console::Console& console, int row, std::string_vi
     console.screen.Write(std::string(79, ' '));
     console.screen.Locate(row, 1);
     const std::optional<std::string> answer = console::AskLineOrEsc(
-        console, std::string(label) + " (YYYY-MM-DD, Return for " + DayText(fallback) + ")");
+        console, std::string(label) + " (YYYY-MM-DD, Return for " + DayText(fallback) + ")",
+        DayHint);
     if (!answer) return std::nullopt;
     if (answer->empty()) return fallback;
     std::string reason;

@@ -2,7 +2,8 @@
 // The work-search report from the main menu, in a real terminal (tmux,
 // xterm-256color, 31 December 2026): F6, the days asked with their
 // defaults, a date refused, a data file refused as the report's name, the
-// report written and said, back to the menu.
+// report written and said, back to the menu; Esc at a day's question
+// goes back to the menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,7 @@ TEST_F(ReportScreen, F6AtTheMainMenuWritesTheReport) {
   s.Keys({"F6"});
   ASSERT_TRUE(s.WaitForAt(1, 1, "Work-search report")) << s.ScreenText();
   ASSERT_TRUE(s.WaitForAt(3, 1, "From (YYYY-MM-DD, Return for 2026-12-20)?")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForAt(25, 5, "Esc goes back to the menu, writing nothing")) << s.ScreenText();
   s.Line("20/12/2026");
   ASSERT_TRUE(s.WaitForAt(24, 1, "20/12/2026 is not a date of the form YYYY-MM-DD"))
       << s.ScreenText();
@@ -72,6 +74,16 @@ TEST_F(ReportScreen, F6AtTheMainMenuWritesTheReport) {
       << text;
   s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
+  // Esc at a day's question goes back to the menu with nothing written.
+  const fs::file_time_type written = fs::last_write_time(report);
+  s.Keys({"F6"});
+  ASSERT_TRUE(s.WaitForAt(3, 1, "From (YYYY-MM-DD, Return for 2026-12-20)?")) << s.ScreenText();
+  s.Line("");
+  ASSERT_TRUE(s.WaitForAt(4, 1, "To (YYYY-MM-DD, Return for 2026-12-26)?")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForAt(25, 5, "Esc goes back to the menu, writing nothing")) << s.ScreenText();
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("5. Quit this weeks job applicants")) << s.ScreenText();
+  EXPECT_EQ(fs::last_write_time(report), written);
   s.Type("5");
   s.Keys({"Enter"});
   const std::optional<int> status = s.WaitForExit();
