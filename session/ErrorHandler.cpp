@@ -190,6 +190,23 @@ std::string BadNameSentence(const std::string& name) {
   return "The system cannot take " + name + " as the name of a file.";
 }
 
+// The sentence of a name whose folder could not be reached: the part of its
+// path that is a file where a folder should be, or else the folder missing.
+std::string MissingFolderSentence(const std::string& name) {
+  const std::string parent = platform::ParentOf(name);
+  if (platform::ExaminePath(name).resolveError == ENOTDIR) {
+    for (std::string part = parent; part != "." && part != "/";) {
+      if (platform::ExaminePath(part).kind != platform::PathKind::Missing &&
+          !platform::IsDirectory(part))
+        return part + " is a file, not a folder.";
+      const std::string up = platform::ParentOf(part);
+      if (up == part) break;
+      part = up;
+    }
+  }
+  return "The folder " + parent + " does not exist.";
+}
+
 }  // namespace
 
 std::vector<std::string> PlainSentences(ErrorCode code, const std::string& name) {
@@ -202,8 +219,7 @@ std::vector<std::string> PlainSentences(ErrorCode code, const std::string& name)
       return {"There is no file " + name + "."};
     case platform::Error::PermissionDenied: return RefusedSentences(name);
     case platform::Error::BadFileName: return {BadNameSentence(name)};
-    case platform::Error::PathNotFound:
-      return {"The folder " + platform::ParentOf(name) + " does not exist."};
+    case platform::Error::PathNotFound: return {MissingFolderSentence(name)};
     case platform::Error::PathFileAccessError:
       return {name + " is a folder, a pipe or a device, or may not be written."};
     case platform::Error::DeviceUnavailable:

@@ -530,6 +530,9 @@ std::string ReadOnlyDisk(const std::string& prefix) {
 std::string NoFolder(const std::string& prefix) {
   return "The folder " + prefix.substr(0, prefix.size() - 1) + " does not exist.";
 }
+std::string FileForFolder(const std::string& prefix) {
+  return prefix.substr(0, prefix.size() - 1) + " is a file, not a folder.";
+}
 
 class UnusableDirectories : public Faults,
                             public ::testing::WithParamInterface<UnusableDirectory> {};
@@ -577,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableDirectory{
             "ReadOnlyCreate", UnusableDirectory::ReadOnlyCreate, {PermissionDenied}, ReadOnlyDisk},
         UnusableDirectory{
-            "IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, NoFolder},
+            "IsAFile", UnusableDirectory::AFile, {PathNotFound, BadFileNumber}, FileForFolder},
         UnusableDirectory{
             "DoesNotExist", UnusableDirectory::Missing, {PathNotFound, BadFileNumber}, NoFolder}),
     [](const auto& info) { return std::string(info.param.name); });
