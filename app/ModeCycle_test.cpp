@@ -27,18 +27,16 @@
 #include "tests/support/DataFiles.h"
 #include "tests/support/Employers.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 #include "text/NumberText.h"
 
 namespace app {
 namespace {
 
 using records::EmployerRecord;
-using testing_support::FixedClock;
 using testing_support::ReadBytes;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 
 const console::MenuItems MainMenuTexts = {
     "1. Add data to database", "2. Edit data in database", "3. Delete records from database",
@@ -75,7 +73,7 @@ std::vector<EmployerRecord> WithDeletedMarks(std::vector<EmployerRecord> stored,
 // "employer.dat" written as given (listed slots marked deleted), then set up
 // by the program's own set-up, which files every live record in its index
 // file before the cycle starts.
-struct Session {
+struct Session : testing_support::TestConsole {
   explicit Session(const std::vector<int16_t>& deleted = {},
                    const std::vector<EmployerRecord>& stored = {})
       : data(deleted, WithDeletedMarks(stored, deleted)) {
@@ -89,38 +87,38 @@ struct Session {
   // Personnel typed, the other fields passed with Return, then `finalKey`
   // at the question whether the record is complete.
   void NewRecordKeys(const std::string& personnel, console::KeyCode finalKey) {
-    term.Keys({console::KeyReturn, console::KeyReturn});
-    term.TypeLine(personnel);
-    for (int field = 0; field < 5; ++field) term.Keys({console::KeyReturn});
-    term.Keys({finalKey});
+    terminal.Keys({console::KeyReturn, console::KeyReturn});
+    terminal.TypeLine(personnel);
+    for (int field = 0; field < 5; ++field) terminal.Keys({console::KeyReturn});
+    terminal.Keys({finalKey});
   }
 
   // The keys of a record with Personnel filled in: every field passed, then
   // `finalKey`.
   void PassRecordKeys(console::KeyCode finalKey) {
-    for (int field = 0; field < 6; ++field) term.Keys({console::KeyReturn});
-    term.Keys({finalKey});
+    for (int field = 0; field < 6; ++field) terminal.Keys({console::KeyReturn});
+    terminal.Keys({finalKey});
   }
 
   // The three answers of the extraction run.
   void ExtractionAnswers(const std::string& mergeName = "merge.txt") {
-    term.TypeLine((dir.path() / mergeName).string());
-    term.TypeLine((dir.path() / "labels.prn").string());
-    term.TypeLine("N");
+    terminal.TypeLine((dir.path() / mergeName).string());
+    terminal.TypeLine((dir.path() / "labels.prn").string());
+    terminal.TypeLine("N");
   }
 
   // From the Add question through Edit, Delete and the extraction run to
   // the main menu.
   void ToMainMenuKeys() {
-    term.TypeLine("N");
-    term.TypeLine("0");
-    term.TypeLine("0");
+    terminal.TypeLine("N");
+    terminal.TypeLine("0");
+    terminal.TypeLine("0");
     ExtractionAnswers();
   }
 
   void MenuChoice(char digit) {
-    term.Type(std::string(1, digit));
-    term.Keys({console::KeyReturn});
+    terminal.Type(std::string(1, digit));
+    terminal.Keys({console::KeyReturn});
   }
 
   // Runs the cycle until the script runs out of keys.
@@ -180,9 +178,6 @@ struct Session {
   testing_support::DataFiles data;
   const TempDir& dir = data.dir;
   const std::vector<uint8_t>& storedBytes = data.storedBytes;
-  TestTerminal term;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
   // The index files as the set-up left them (it files every live record).
@@ -212,7 +207,7 @@ TEST(ModeCycleAdd, AnswersToTheAddQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
     Session s;
-    s.term.TypeLine(c.answer);
+    s.terminal.TypeLine(c.answer);
     s.RunUntilKeysRunOut();
     switch (c.outcome) {
       case Outcome::NewRecord:
@@ -236,7 +231,7 @@ TEST(ModeCycleAdd, AnswersToTheAddQuestion) {
 
 TEST(ModeCycleAdd, AnsweringNFirstChangesNothing) {
   Session s({4}, Employers(5));
-  s.term.TypeLine("N");
+  s.terminal.TypeLine("N");
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.program.store.recordCount, 5);
   EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{4});
@@ -246,9 +241,9 @@ TEST(ModeCycleAdd, AnsweringNFirstChangesNothing) {
 
 TEST(ModeCycleAdd, ARejectedRecordLeavesItsNumberForTheNextOne) {
   Session s({4}, Employers(5));
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("Rejected Person", 'n');
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("Accepted Person", 'y');
   s.RunUntilKeysRunOut();
   // The rejected record wrote nothing and took no number: the accepted one
@@ -265,10 +260,10 @@ TEST(ModeCycleAdd, ARejectedRecordLeavesItsNumberForTheNextOne) {
 TEST(ModeCycleAdd, TheIndexEntryIsWrittenRightAfterTheRecord) {
   Session s({}, Employers(2));
   const int week = s.program.schedule.cycleWeek;
-  s.term.TypeLine("y");
+  s.terminal.TypeLine("y");
   s.NewRecordKeys("First Person", 'y');
-  s.term.Keys({console::KeyReturn});
-  s.term.TypeLine("y");
+  s.terminal.Keys({console::KeyReturn});
+  s.terminal.TypeLine("y");
   s.NewRecordKeys("Second Person", 'y');
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.program.store.recordCount, 4);
@@ -285,8 +280,8 @@ TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
   std::filesystem::resize_file(s.dir.path() / "employer.dat", 32767 * records::RecordLength);
   records::OpenEmployerFile(s.program.store);
   ASSERT_EQ(s.program.store.recordCount, 32767);
-  s.term.TypeLine("Y");
-  s.term.TypeLine("N");
+  s.terminal.TypeLine("Y");
+  s.terminal.TypeLine("N");
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(1, 1, AddQuestion.size()), AddQuestion);
   EXPECT_EQ(s.Row(2, 1, 50), "bad record number. UNRECOVERABLE PROGRAMMERS ERROR");
@@ -301,11 +296,11 @@ TEST(ModeCycleAdd, AFullFileRefusesAddBeforeTheForm) {
 TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {
   Session s({}, Employers(2));
   const int week = s.program.schedule.cycleWeek;
-  s.term.TypeLine("y");
+  s.terminal.TypeLine("y");
   s.NewRecordKeys("New Person", 'y');
   // At the Add wait, other keys are ignored.
-  s.term.Keys({'a', console::KeyUp, 'q', console::KeyReturn});
-  s.term.TypeLine("n");
+  s.terminal.Keys({'a', console::KeyUp, 'q', console::KeyReturn});
+  s.terminal.TypeLine("n");
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.program.store.recordCount, 3);
   EmployerRecord stored = s.StoredRecord(3);
@@ -321,7 +316,7 @@ TEST(ModeCycleAdd, AnAcceptedRecordIsWrittenCommittedAndIndexedAtTheAnswerN) {
 
 TEST(ModeCycleAdd, TheAddWaitShowsItsTwoLinesOnAClearedScreen) {
   Session s;
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("Someone", 'y');
   s.RunUntilKeysRunOut();
   const console::Screen& screen = s.console.screen;
@@ -338,13 +333,13 @@ TEST(ModeCycleAdd, TheAddWaitShowsItsTwoLinesOnAClearedScreen) {
 TEST(ModeCycleAdd, PendingNumbersAreAppendedAtQuitAfterEscAtTheAddWait) {
   Session s;
   const int week = s.program.schedule.cycleWeek;
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("First", 'y');
-  s.term.Keys({console::KeyEsc});
+  s.terminal.Keys({console::KeyEsc});
   s.MenuChoice('1');
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("Second", 'y');
-  s.term.Keys({console::KeyEsc});
+  s.terminal.Keys({console::KeyEsc});
   s.MenuChoice('5');
   ModeCycle(s.program);
   EXPECT_EQ(ReadBytes(s.LocalFile(week)), (std::vector<uint8_t>{1, 0, 2, 0}));
@@ -362,9 +357,9 @@ TEST(ModeCycleQuestions, ZeroOrNothingPassesOnToTheNextMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + "\"" + c.answer + "\"");
     Session s;
-    s.term.TypeLine("N");
-    if (c.atDelete) s.term.TypeLine("0");
-    s.term.TypeLine(c.answer);
+    s.terminal.TypeLine("N");
+    if (c.atDelete) s.terminal.TypeLine("0");
+    s.terminal.TypeLine(c.answer);
     s.RunUntilKeysRunOut();
     if (c.atDelete) {
       // The extraction run's first question on a cleared screen.
@@ -386,9 +381,9 @@ TEST(ModeCycleQuestions, NumbersOutsideTheFileAreRefusedWithTheMessageStayingVis
     SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + c.number);
     Session s({}, Employers(57));
     ASSERT_EQ(s.program.store.recordCount, 57);
-    s.term.TypeLine("N");
-    if (c.atDelete) s.term.TypeLine("0");
-    s.term.TypeLine(c.number);
+    s.terminal.TypeLine("N");
+    if (c.atDelete) s.terminal.TypeLine("0");
+    s.terminal.TypeLine(c.number);
     s.RunUntilKeysRunOut();
     const console::Screen& screen = s.console.screen;
     const std::string& question = c.atDelete ? DeleteQuestion : EditQuestion;
@@ -414,9 +409,9 @@ TEST(ModeCycleQuestions, DeletedRecordNumbersAreRefusedInEditAndDelete) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.atDelete ? "Delete " : "Edit ") + c.number);
     Session s({3, 7}, Employers(10));
-    s.term.TypeLine("N");
-    if (c.atDelete) s.term.TypeLine("0");
-    s.term.TypeLine(c.number);
+    s.terminal.TypeLine("N");
+    if (c.atDelete) s.terminal.TypeLine("0");
+    s.terminal.TypeLine(c.number);
     s.RunUntilKeysRunOut();
     const std::string& question = c.atDelete ? DeleteQuestion : EditQuestion;
     EXPECT_EQ(s.Row(20, 5, 28), "That record has been deleted");
@@ -427,9 +422,9 @@ TEST(ModeCycleQuestions, DeletedRecordNumbersAreRefusedInEditAndDelete) {
 
 TEST(ModeCycleQuestions, AValidAnswerAfterARefusalIsTaken) {
   Session s({}, Employers(3));
-  s.term.TypeLine("N");
-  s.term.TypeLine("9");
-  s.term.TypeLine("2");
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("9");
+  s.terminal.TypeLine("2");
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(5, 5, 14), "Record No.  2 ");
 }
@@ -444,12 +439,12 @@ TEST(ModeCycleEdit, TheRecordIsWrittenBackOnlyWhenTheFormAcceptsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.finalKey);
     Session s({}, Employers(3));
-    s.term.TypeLine("N");
-    s.term.TypeLine("2");
-    s.term.Keys({console::KeyCtrlY});
-    s.term.TypeLine("Changed Person");
-    for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
-    s.term.Keys({c.finalKey, console::KeyEsc});
+    s.terminal.TypeLine("N");
+    s.terminal.TypeLine("2");
+    s.terminal.Keys({console::KeyCtrlY});
+    s.terminal.TypeLine("Changed Person");
+    for (int field = 0; field < 5; ++field) s.terminal.Keys({console::KeyReturn});
+    s.terminal.Keys({c.finalKey, console::KeyEsc});
     s.MenuChoice('5');
     ModeCycle(s.program);
     EmployerRecord changed = Employers(3)[1];
@@ -465,12 +460,12 @@ TEST(ModeCycleEdit, ARecordChangedFromLToDIsFiledUnderItsNewWeekAtOnce) {
   EmployerRecord record = Employer("", "", 'L', 2);
   record.address = records::FitField("1 Main St", records::AddressWidth);
   Session s({}, {record});
-  s.term.TypeLine("N");
-  s.term.TypeLine("1");
-  s.term.Type("D");
-  s.term.Keys({console::KeyReturn, console::KeyReturn});
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("1");
+  s.terminal.Type("D");
+  s.terminal.Keys({console::KeyReturn, console::KeyReturn});
   s.PassRecordKeys('y');
-  s.term.Keys({console::KeyEsc});
+  s.terminal.Keys({console::KeyEsc});
   // Through Add's N (which appends what is pending) to Quit.
   s.MenuChoice('1');
   s.ToMainMenuKeys();
@@ -512,9 +507,9 @@ TEST(ModeCycleEdit, ACodeOrWeekChangedFilesTheRecordOnceInItsNewFile) {
     if (std::string(c.name).find("already") != std::string::npos) {
       testing_support::WriteBytes(s.LocalFile(3), {7, 0, 1, 0});
     }
-    s.term.TypeLine("N");
-    s.term.TypeLine("1");
-    for (console::KeyCode key : c.formKeys) s.term.Keys({key});
+    s.terminal.TypeLine("N");
+    s.terminal.TypeLine("1");
+    for (console::KeyCode key : c.formKeys) s.terminal.Keys({key});
     s.PassRecordKeys('y');
     s.RunUntilKeysRunOut();
     std::vector<std::pair<std::string, std::vector<int16_t>>> found;
@@ -539,11 +534,11 @@ TEST(ModeCycleEdit, AnIndexFileThatGrewTooLargeIsNotFiledIn) {
   constexpr off_t Huge = 4LL * 1024 * 1024 * 1024;
   testing_support::WriteBytes(s.LocalFile(5), {7, 0});
   ASSERT_EQ(::truncate(s.LocalFile(5).c_str(), Huge), 0);
-  s.term.TypeLine("N");
-  s.term.TypeLine("1");
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("1");
   for (console::KeyCode key :
        {console::KeyUp, console::KeyCtrlY, console::KeyCode('5'), console::KeyReturn}) {
-    s.term.Keys({key});
+    s.terminal.Keys({key});
   }
   s.PassRecordKeys('y');
   s.RunUntilKeysRunOut();
@@ -566,20 +561,20 @@ TEST(ModeCycleReuse, ANewDistantEmployerInAReusedSlotComesUpOnlyInItsOwnWeek) {
   // Record 1, local of cycle week 4 (today's), is listed in "local. 4".
   Session s({}, {Employer("Old Local", "Old Co", 'L', 4)});
   testing_support::WriteBytes(s.LocalFile(4), {1, 0});
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.TypeLine("1");
-  s.term.Keys({'y', console::KeyEsc});
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.TypeLine("1");
+  s.terminal.Keys({'y', console::KeyEsc});
   s.MenuChoice('1');
   // The new employer takes slot 1: distant, due in week 9 of the quarter.
-  s.term.TypeLine("Y");
-  s.term.Type("d");
-  s.term.Keys({console::KeyReturn, console::KeyCtrlY});
-  s.term.Type("9");
-  s.term.Keys({console::KeyReturn});
-  s.term.TypeLine("New Distant");
-  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
-  s.term.Keys({'y', console::KeyReturn});
+  s.terminal.TypeLine("Y");
+  s.terminal.Type("d");
+  s.terminal.Keys({console::KeyReturn, console::KeyCtrlY});
+  s.terminal.Type("9");
+  s.terminal.Keys({console::KeyReturn});
+  s.terminal.TypeLine("New Distant");
+  for (int field = 0; field < 5; ++field) s.terminal.Keys({console::KeyReturn});
+  s.terminal.Keys({'y', console::KeyReturn});
   // Its old entry in this week's local file no longer counts.
   s.ToMainMenuKeys();
   s.RunUntilKeysRunOut();
@@ -608,26 +603,26 @@ TEST(ModeCycleContacts, AddEditDeleteAndTheSlotReused) {
   // Add: code and week kept, Personnel typed, F3 in Company: the e-mail
   // address, the phone, then F3 back to the card; F4 there: a result of
   // today, "interview", a note.
-  s.term.TypeLine("Y");
-  s.term.Keys({console::KeyReturn, console::KeyReturn});
-  s.term.TypeLine("Ann Archer");
-  s.term.Type("Acme");
-  s.term.Keys({F3});
-  s.term.TypeLine("jobs@acme.example");
-  s.term.Type("555-0100");
-  s.term.Keys({F3, F4, console::KeyReturn});
-  s.term.TypeLine("i");
-  s.term.TypeLine("second round");
-  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
-  s.term.Keys({'y', console::KeyReturn});
-  s.term.TypeLine("N");
+  s.terminal.TypeLine("Y");
+  s.terminal.Keys({console::KeyReturn, console::KeyReturn});
+  s.terminal.TypeLine("Ann Archer");
+  s.terminal.Type("Acme");
+  s.terminal.Keys({F3});
+  s.terminal.TypeLine("jobs@acme.example");
+  s.terminal.Type("555-0100");
+  s.terminal.Keys({F3, F4, console::KeyReturn});
+  s.terminal.TypeLine("i");
+  s.terminal.TypeLine("second round");
+  for (int field = 0; field < 5; ++field) s.terminal.Keys({console::KeyReturn});
+  s.terminal.Keys({'y', console::KeyReturn});
+  s.terminal.TypeLine("N");
   // Edit 1: the company renamed; the details follow the employer.
-  s.term.TypeLine("1");
-  s.term.Keys({console::KeyReturn});
-  s.term.Keys({console::KeyCtrlY});
-  s.term.TypeLine("Acme Tools");
-  for (int field = 0; field < 4; ++field) s.term.Keys({console::KeyReturn});
-  s.term.Keys({'y', console::KeyEsc});
+  s.terminal.TypeLine("1");
+  s.terminal.Keys({console::KeyReturn});
+  s.terminal.Keys({console::KeyCtrlY});
+  s.terminal.TypeLine("Acme Tools");
+  for (int field = 0; field < 4; ++field) s.terminal.Keys({console::KeyReturn});
+  s.terminal.Keys({'y', console::KeyEsc});
   s.MenuChoice('5');
   ModeCycle(s.program);
 
@@ -644,19 +639,19 @@ TEST(ModeCycleContacts, AddEditDeleteAndTheSlotReused) {
   // A new start: Delete 1 (its page looked at first), then Add takes slot
   // 1 for another employer, whose page is empty.
   SetUpFiles(s.program);
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.TypeLine("1");
-  s.term.Keys({F3, 'x', 'y', console::KeyReturn});
-  s.term.TypeLine("0");
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.TypeLine("1");
+  s.terminal.Keys({F3, 'x', 'y', console::KeyReturn});
+  s.terminal.TypeLine("0");
   s.ExtractionAnswers();
   s.MenuChoice('1');
-  s.term.TypeLine("Y");
-  s.term.Keys({console::KeyReturn, console::KeyReturn, F3});
-  s.term.Keys({F3});
-  s.term.TypeLine("Bo Berg");
-  for (int field = 0; field < 5; ++field) s.term.Keys({console::KeyReturn});
-  s.term.Keys({'y', console::KeyEsc});
+  s.terminal.TypeLine("Y");
+  s.terminal.Keys({console::KeyReturn, console::KeyReturn, F3});
+  s.terminal.Keys({F3});
+  s.terminal.TypeLine("Bo Berg");
+  for (int field = 0; field < 5; ++field) s.terminal.Keys({console::KeyReturn});
+  s.terminal.Keys({'y', console::KeyEsc});
   s.MenuChoice('5');
   ModeCycle(s.program);
   stored = s.StoredRecord(1);
@@ -679,11 +674,11 @@ TEST(ModeCycleDelete, ConfirmationKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     Session s({2}, Employers(4));
-    s.term.TypeLine("N");
-    s.term.TypeLine("0");
-    s.term.TypeLine("3");
+    s.terminal.TypeLine("N");
+    s.terminal.TypeLine("0");
+    s.terminal.TypeLine("3");
     // Keys other than the six answers only ask again.
-    s.term.Keys({console::KeyUp, 'x', console::KeyF1, 'q', c.key, console::KeyEsc});
+    s.terminal.Keys({console::KeyUp, 'x', console::KeyF1, 'q', c.key, console::KeyEsc});
     s.MenuChoice('5');
     ModeCycle(s.program);
     EmployerRecord marked = Employers(4)[2];
@@ -698,10 +693,10 @@ TEST(ModeCycleDelete, ConfirmationKeys) {
 
 TEST(ModeCycleDelete, TheConfirmationStandsBelowTheCardUntilAnAnswer) {
   Session s({}, Employers(3));
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.TypeLine("2");
-  s.term.Keys({console::KeyDown, 'a'});
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.TypeLine("2");
+  s.terminal.Keys({console::KeyDown, 'a'});
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(5, 5, 14), "Record No.  2 ");
   EXPECT_EQ(s.Row(7, 21, 8), "Person 2");
@@ -713,11 +708,11 @@ TEST(ModeCycleDelete, TheConfirmationStandsBelowTheCardUntilAnAnswer) {
 
 TEST(ModeCycleDelete, ARecordCannotBeDeletedTwice) {
   Session s({}, Employers(3));
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.TypeLine("2");
-  s.term.Keys({'y', console::KeyReturn});
-  s.term.TypeLine("2");
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.TypeLine("2");
+  s.terminal.Keys({'y', console::KeyReturn});
+  s.terminal.TypeLine("2");
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(20, 5, 28), "That record has been deleted");
   EXPECT_EQ(s.program.store.deletedList, std::vector<int16_t>{2});
@@ -741,11 +736,11 @@ TEST(ModeCycleFind, TheChosenEmployerAnswersTheEditQuestion) {
   for (console::KeyCode key : {console::KeyF2, console::KeyCtrlF}) {
     SCOPED_TRACE(key);
     Session s({}, NamedEmployers());
-    s.term.TypeLine("N");
-    s.term.Type("3");
-    s.term.Keys({key});
-    s.term.Type("acme");
-    s.term.Keys({console::KeyDown, console::KeyReturn});
+    s.terminal.TypeLine("N");
+    s.terminal.Type("3");
+    s.terminal.Keys({key});
+    s.terminal.Type("acme");
+    s.terminal.Keys({console::KeyDown, console::KeyReturn});
     s.RunUntilKeysRunOut();
     // The form of record 7, as after typing 7.
     EXPECT_EQ(s.Row(5, 5, 14), "Record No.  7 ");
@@ -768,52 +763,52 @@ std::string ShownRow(const platform::Frame& frame, int row, int first = 1) {
 TEST(ModeCycleFind, EscReturnsToTheQuestionWithNothingTyped) {
   // The question as first shown, and as shown again after F2 and Esc.
   Session s({}, NamedEmployers());
-  s.term.TypeLine("N");
+  s.terminal.TypeLine("N");
   s.RunUntilKeysRunOut();
   Session w({}, NamedEmployers());
-  w.term.TypeLine("N");
-  w.term.Type("12");
-  w.term.Keys({console::KeyF2});
-  w.term.Type("acme");
+  w.terminal.TypeLine("N");
+  w.terminal.Type("12");
+  w.terminal.Keys({console::KeyF2});
+  w.terminal.Type("acme");
   w.RunUntilKeysRunOut();
-  EXPECT_EQ(ShownRow(w.term.last, 1).substr(0, 18), "Find by name: acme");
+  EXPECT_EQ(ShownRow(w.terminal.last, 1).substr(0, 18), "Find by name: acme");
   Session t({}, NamedEmployers());
-  t.term.TypeLine("N");
-  t.term.Type("12");
-  t.term.Keys({console::KeyF2});
-  t.term.Type("acme");
-  t.term.Keys({console::KeyEsc});
+  t.terminal.TypeLine("N");
+  t.terminal.Type("12");
+  t.terminal.Keys({console::KeyF2});
+  t.terminal.Type("acme");
+  t.terminal.Keys({console::KeyEsc});
   t.RunUntilKeysRunOut();
-  EXPECT_EQ(t.term.last, s.term.last);
-  EXPECT_EQ(ShownRow(t.term.last, 18, 5).substr(0, EditQuestion.size()), EditQuestion);
+  EXPECT_EQ(t.terminal.last, s.terminal.last);
+  EXPECT_EQ(ShownRow(t.terminal.last, 18, 5).substr(0, EditQuestion.size()), EditQuestion);
   // The question goes on as before: a number typed then is taken.
   Session u({}, NamedEmployers());
-  u.term.TypeLine("N");
-  u.term.Keys({console::KeyF2, console::KeyEsc});
-  u.term.TypeLine("4");
+  u.terminal.TypeLine("N");
+  u.terminal.Keys({console::KeyF2, console::KeyEsc});
+  u.terminal.TypeLine("4");
   u.RunUntilKeysRunOut();
   EXPECT_EQ(u.Row(5, 5, 14), "Record No.  4 ");
 }
 
 TEST(ModeCycleFind, TheChosenEmployerIsShownForDeletionAndDeletedAfterTheConfirmation) {
   Session s({}, NamedEmployers());
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.Keys({console::KeyCtrlF});
-  s.term.Type("tools");
-  s.term.Keys({console::KeyReturn});
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.Keys({console::KeyCtrlF});
+  s.terminal.Type("tools");
+  s.terminal.Keys({console::KeyReturn});
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(5, 5, 14), "Record No.  8 ");
   EXPECT_EQ(s.Row(18, 5, ConfirmFirst.size()), ConfirmFirst);
   EXPECT_EQ(s.Row(19, 5, ConfirmSecond.size()), ConfirmSecond);
 
   Session t({}, NamedEmployers());
-  t.term.TypeLine("N");
-  t.term.TypeLine("0");
-  t.term.Keys({console::KeyCtrlF});
-  t.term.Type("tools");
-  t.term.Keys({console::KeyReturn, 'y', console::KeyReturn, console::KeyF2});
-  t.term.Type("acme");
+  t.terminal.TypeLine("N");
+  t.terminal.TypeLine("0");
+  t.terminal.Keys({console::KeyCtrlF});
+  t.terminal.Type("tools");
+  t.terminal.Keys({console::KeyReturn, 'y', console::KeyReturn, console::KeyF2});
+  t.terminal.Type("acme");
   t.RunUntilKeysRunOut();
   EXPECT_EQ(t.StoredRecord(8).code, records::DeletedMark);
   // A deleted employer is not listed any more.
@@ -827,29 +822,29 @@ TEST(ModeCycleFind, TheHintStandsOnlyWhileTheQuestionWaits) {
   for (const char* before : {"", "0"}) {
     SCOPED_TRACE(before);
     Session s({}, NamedEmployers());
-    s.term.TypeLine("N");
-    if (*before != '\0') s.term.TypeLine(before);
+    s.terminal.TypeLine("N");
+    if (*before != '\0') s.terminal.TypeLine(before);
     s.RunUntilKeysRunOut();
-    EXPECT_EQ(ShownRow(s.term.last, 25), "    F2 find by name" + std::string(61, ' '));
+    EXPECT_EQ(ShownRow(s.terminal.last, 25), "    F2 find by name" + std::string(61, ' '));
   }
   // Answered: the form shows, row 25 without the hint.
   Session t({}, NamedEmployers());
-  t.term.TypeLine("N");
-  t.term.TypeLine("4");
+  t.terminal.TypeLine("N");
+  t.terminal.TypeLine("4");
   t.RunUntilKeysRunOut();
-  EXPECT_EQ(ShownRow(t.term.last, 25), std::string(80, ' '));
+  EXPECT_EQ(ShownRow(t.terminal.last, 25), std::string(80, ' '));
   // Refused: the message below the question again, the hint back while
   // the question waits again.
   Session u({}, NamedEmployers());
-  u.term.TypeLine("N");
-  u.term.TypeLine("99");
+  u.terminal.TypeLine("N");
+  u.terminal.TypeLine("99");
   u.RunUntilKeysRunOut();
-  EXPECT_EQ(ShownRow(u.term.last, 20, 5).substr(0, 28), "record must be between 1 and");
-  EXPECT_EQ(ShownRow(u.term.last, 25, 5).substr(0, 15), "F2 find by name");
+  EXPECT_EQ(ShownRow(u.terminal.last, 20, 5).substr(0, 28), "record must be between 1 and");
+  EXPECT_EQ(ShownRow(u.terminal.last, 25, 5).substr(0, 15), "F2 find by name");
   // The Add question has no hint.
   Session v({}, NamedEmployers());
   v.RunUntilKeysRunOut();
-  EXPECT_EQ(ShownRow(v.term.last, 25), std::string(80, ' '));
+  EXPECT_EQ(ShownRow(v.terminal.last, 25), std::string(80, ' '));
 }
 
 // --- Waits, main menu and Quit -----------------------------------------------
@@ -867,23 +862,24 @@ TEST(ModeCycleWaits, OnlyEnterAndEscLeaveAWait) {
     Session s({}, {Employer("Only Person")});
     switch (c.wait) {
       case At::Add:
-        s.term.TypeLine("Y");
+        s.terminal.TypeLine("Y");
         s.NewRecordKeys("Added", 'y');
         break;
       case At::Edit:
-        s.term.TypeLine("N");
-        s.term.TypeLine("1");
+        s.terminal.TypeLine("N");
+        s.terminal.TypeLine("1");
         s.PassRecordKeys('y');
         break;
       case At::Delete:
-        s.term.TypeLine("N");
-        s.term.TypeLine("0");
-        s.term.TypeLine("1");
-        s.term.Keys({'n'});
+        s.terminal.TypeLine("N");
+        s.terminal.TypeLine("0");
+        s.terminal.TypeLine("1");
+        s.terminal.Keys({'n'});
         break;
     }
     // Letters, an arrow, a function key and Backspace change nothing.
-    s.term.Keys({'a', 'Y', console::KeyUp, console::KeyF1, console::KeyBackspace, 'n', c.leaveKey});
+    s.terminal.Keys(
+        {'a', 'Y', console::KeyUp, console::KeyF1, console::KeyBackspace, 'n', c.leaveKey});
     s.RunUntilKeysRunOut();
     if (c.leaveKey == console::KeyEsc) {
       EXPECT_EQ(s.Row(1, 1, MenuHeading.size()), MenuHeading);
@@ -911,16 +907,16 @@ TEST(ModeCycleWaits, AWaitStaysWhereItIsWhileOtherKeysCome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     Session s({}, Employers(1));
-    s.term.TypeLine("N");
+    s.terminal.TypeLine("N");
     if (!c.atDelete) {
-      s.term.TypeLine("1");
+      s.terminal.TypeLine("1");
       s.PassRecordKeys('y');
     } else {
-      s.term.TypeLine("0");
-      s.term.TypeLine("1");
-      s.term.Keys({'n'});
+      s.terminal.TypeLine("0");
+      s.terminal.TypeLine("1");
+      s.terminal.Keys({'n'});
     }
-    s.term.Keys({'a', 'Y', console::KeyDown, console::KeyF1, 'n', ' '});
+    s.terminal.Keys({'a', 'Y', console::KeyDown, console::KeyF1, 'n', ' '});
     s.RunUntilKeysRunOut();
     EXPECT_EQ(s.Row(18, 5, c.first.size()), c.first);
     EXPECT_EQ(s.Row(19, 5, c.second.size()), c.second);
@@ -945,9 +941,9 @@ TEST(ModeCycleMainMenu, EntriesLeadToTheirModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     Session s;
-    s.term.TypeLine("Y");
+    s.terminal.TypeLine("Y");
     s.NewRecordKeys("Someone", 'y');
-    s.term.Keys({console::KeyEsc});
+    s.terminal.Keys({console::KeyEsc});
     s.MenuChoice(c.entry);
     s.RunUntilKeysRunOut();
     EXPECT_EQ(s.Row(c.row, c.column, c.text.size()), c.text);
@@ -989,12 +985,12 @@ TEST(ModeCycleQuit, RightAfterSetUpTheDeletedListIsWrittenAsLoaded) {
 
 TEST(ModeCycleQuit, DeletionsOfTheSessionAreSaved) {
   Session s({}, Employers(9));
-  s.term.TypeLine("N");
-  s.term.TypeLine("0");
-  s.term.TypeLine("5");
-  s.term.Keys({'y', console::KeyReturn});
-  s.term.TypeLine("8");
-  s.term.Keys({console::KeyReturn, console::KeyEsc});
+  s.terminal.TypeLine("N");
+  s.terminal.TypeLine("0");
+  s.terminal.TypeLine("5");
+  s.terminal.Keys({'y', console::KeyReturn});
+  s.terminal.TypeLine("8");
+  s.terminal.Keys({console::KeyReturn, console::KeyEsc});
   s.MenuChoice('5');
   ModeCycle(s.program);
   EXPECT_EQ(ReadText(s.dir.path() / "deleted.rec"), " 2 \r\n 5 \r\n 8 \r\n");
@@ -1003,7 +999,7 @@ TEST(ModeCycleQuit, DeletionsOfTheSessionAreSaved) {
 TEST(ModeCycleQuit, SaveAndCloseFilesKeepsWhatIsPendingWhenTheTerminalGoesAway) {
   // What main does when the terminal goes away in the middle of Add.
   Session s({6}, Employers(6));
-  s.term.TypeLine("Y");
+  s.terminal.TypeLine("Y");
   s.NewRecordKeys("Kept", 'y');
   s.RunUntilKeysRunOut();
   SaveAndCloseFiles(s.program);
@@ -1024,10 +1020,10 @@ namespace {
 // answers 0 and starts the weekly run, whatever was typed before it.
 TEST(ModeCycleWaysOut, EscAtTheRecordNumberQuestionsAnswersNone) {
   Session s({}, Employers(2));
-  s.term.TypeLine("N");
-  s.term.Type("2");
-  s.term.Keys({console::KeyEsc});
-  s.term.Keys({console::KeyEsc});
+  s.terminal.TypeLine("N");
+  s.terminal.Type("2");
+  s.terminal.Keys({console::KeyEsc});
+  s.terminal.Keys({console::KeyEsc});
   s.RunUntilKeysRunOut();
   EXPECT_EQ(s.Row(1, 1, 41), "Enter is the Merge file d:\\path\\file.ext ");
   EXPECT_EQ(s.StoredRecord(2), Employer("Person 2"));
@@ -1039,16 +1035,16 @@ TEST(ModeCycleWaysOut, EscAtTheRecordNumberQuestionsAnswersNone) {
 TEST(ModeCycleWaysOut, F9AtTheMainMenuReachesTheCreationMenu) {
   Session s({}, Employers(3));
   s.ToMainMenuKeys();
-  s.term.Keys({console::KeyF9, console::KeyEsc});
-  s.term.Keys({console::KeyF9, 'R', console::KeyReturn});
-  s.term.Keys({'3', console::KeyReturn});
-  s.term.TypeLine("2");
-  s.term.Keys({'y', console::KeyEsc, console::KeyF9});
+  s.terminal.Keys({console::KeyF9, console::KeyEsc});
+  s.terminal.Keys({console::KeyF9, 'R', console::KeyReturn});
+  s.terminal.Keys({'3', console::KeyReturn});
+  s.terminal.TypeLine("2");
+  s.terminal.Keys({'y', console::KeyEsc, console::KeyF9});
   std::vector<platform::Frame> creationMenu;
-  s.term.onPresent = [&] {
-    if (s.term.keys.size() == 2) creationMenu.push_back(s.term.last);
+  s.terminal.onPresent = [&] {
+    if (s.terminal.keys.size() == 2) creationMenu.push_back(s.terminal.last);
   };
-  s.term.Keys({'C', console::KeyReturn});
+  s.terminal.Keys({'C', console::KeyReturn});
   s.RunUntilKeysRunOut();
   ASSERT_FALSE(creationMenu.empty());
   std::string item;
