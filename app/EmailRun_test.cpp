@@ -23,18 +23,16 @@
 #include "tests/support/Employers.h"
 #include "tests/support/MailServer.h"
 #include "tests/support/PdfReading.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 using records::EmployerRecord;
-using testing_support::FixedClock;
 using testing_support::MailServer;
 using testing_support::ReadBackMessage;
 using testing_support::ReadText;
-using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company,
@@ -53,8 +51,10 @@ const std::string GlobexAddress = "hr@globex.example.com";
 
 std::string Cv() { return std::string("%PDF-1.4\n") + std::string(5000, '\xb5') + "\n%%EOF\n"; }
 
-class EmailRunTest : public ::testing::Test {
+class EmailRunTest : public ::testing::Test, public testing_support::TestConsole {
  protected:
+  EmailRunTest() : TestConsole({12, 31, 2026}) {}
+
   void SetUp() override {
     if (!testing_support::MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
     program.store.dataPrefix = dir.Prefix();
@@ -74,7 +74,7 @@ class EmailRunTest : public ::testing::Test {
         "someone like me.\n\nYours sincerely,\n{{my_name}}\n");
     files.SetTimeLimits(2000, 20000);
     // Every screen shown, as the user saw it before the next replaced it.
-    term.onPresent = [this] { seen += Screen(); };
+    terminal.onPresent = [this] { seen += Screen(); };
   }
   static records::ContactDetails Details(const std::string& email) {
     records::ContactDetails details;
@@ -89,10 +89,10 @@ class EmailRunTest : public ::testing::Test {
   }
   // Runs the extraction with the post answers, then `answers`.
   void Run(const std::vector<std::string>& answers) {
-    term.TypeLine(merge.string());
-    term.TypeLine(labels.string());
-    term.TypeLine("N");
-    for (const std::string& answer : answers) term.TypeLine(answer);
+    terminal.TypeLine(merge.string());
+    terminal.TypeLine(labels.string());
+    terminal.TypeLine("N");
+    for (const std::string& answer : answers) terminal.TypeLine(answer);
     ExtractionRun(program);
   }
   // Whether a screen shown during the run held `text` on one row.
@@ -133,9 +133,6 @@ class EmailRunTest : public ::testing::Test {
   const testing_support::TempDir& dir = data.dir;
   fs::path merge = dir.path() / "merge.txt";
   fs::path labels = dir.path() / "labels.prn";
-  TestTerminal term;
-  FixedClock clock{{12, 31, 2026}};
-  console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
 };
@@ -238,8 +235,8 @@ TEST_F(EmailRunTest, ARefusedMessageStaysUnrecordedAndTheNextRunSendsIt) {
   ASSERT_TRUE(server.Started());
   Settings(server.SendCommand());
   console.screen.Clear();
-  term.TypeLine("Y");
-  term.TypeLine("");
+  terminal.TypeLine("Y");
+  terminal.TypeLine("");
   Run({"Y", ""});
   EXPECT_TRUE(Shows("1 message from an earlier run was not sent: send it now (Y,N)? Y")) << seen;
   EXPECT_TRUE(Shows("Sending 1 of 1: Caf\x82 \xEAmega")) << seen;
@@ -392,8 +389,8 @@ TEST_F(EmailRunTest, TheMailFoldersAreNeverAnOutput) {
   Settings("none");
   fs::create_directories(dir.path() / "outbox" / "new");
   fs::create_directories(dir.path() / "sent");
-  term.TypeLine((dir.path() / "outbox" / "new" / "merge.txt").string());
-  term.TypeLine((dir.path() / "sent").string());
+  terminal.TypeLine((dir.path() / "outbox" / "new" / "merge.txt").string());
+  terminal.TypeLine((dir.path() / "sent").string());
   Run({"N"});
   EXPECT_TRUE(Shows("Path/File access error")) << seen;
   EXPECT_TRUE(fs::is_empty(dir.path() / "outbox" / "new"));
