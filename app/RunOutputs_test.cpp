@@ -22,7 +22,7 @@
 #include "tests/support/Employers.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
@@ -40,7 +40,9 @@ const EmployerRecord Ann = Employer("Ann Lee", "Acme Corp", "Springfield, IL 627
 const EmployerRecord Bob = Employer("", "Caf\x82 Bleu", "Shelbyville, IL 62565");
 const platform::CalendarDate RunDay{6, 15, 1987};
 
-struct Outputs {
+struct Outputs : testing_support::TestConsole {
+  Outputs() : TestConsole(RunDay) {}
+
   // Opens `name` in the data directory as the run does and holds an old file there first.
   void Open(const std::string& name, platform::OpenMode mode) {
     path = dir.path() / name;
@@ -57,9 +59,6 @@ struct Outputs {
   static constexpr int Number = 3;
   testing_support::TempDir dir;
   std::filesystem::path path;
-  testing_support::TestTerminal term;
-  testing_support::FixedClock clock{RunDay};
-  console::Console console{term, clock};
   platform::FileTable files;
 };
 
@@ -108,11 +107,11 @@ TEST(RunOutputs, TheLabelStreamAsksForEpsonModeOnce) {
     SCOPED_TRACE("answer \"" + c.answer + "\"");
     Outputs o;
     o.Open("labels.prn", platform::OpenMode::Device);
-    o.term.TypeLine(c.answer);
+    o.terminal.TypeLine(c.answer);
     LabelSheetMemory sheets;
     std::unique_ptr<RunOutput> labels =
         MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.prn", sheets);
-    EXPECT_TRUE(o.term.keys.empty());
+    EXPECT_TRUE(o.terminal.keys.empty());
     o.WriteBoth(*labels);
     EXPECT_TRUE(labels->Close());
     std::string expected = c.epson ? EpsonSetup : "";
@@ -127,12 +126,12 @@ TEST(RunOutputs, PdfLabelSheetsReplaceTheOldFileOnlyWhenClosed) {
   Outputs o;
   o.Open("labels.PDF", platform::OpenMode::Output);
   // The sheet the menu bar starts on, the first position on it; no Epson question.
-  o.term.Keys({console::KeyReturn});
-  o.term.TypeLine("");
+  o.terminal.Keys({console::KeyReturn});
+  o.terminal.TypeLine("");
   LabelSheetMemory sheets;
   std::unique_ptr<RunOutput> labels =
       MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.PDF", sheets);
-  EXPECT_TRUE(o.term.keys.empty());
+  EXPECT_TRUE(o.terminal.keys.empty());
   o.WriteBoth(*labels);
   EXPECT_EQ(ReadText(o.path), "old");
   EXPECT_TRUE(labels->Close());
@@ -154,8 +153,8 @@ TEST(RunOutputs, EveryLabelOfASheetInOneSize) {
   o.Open("labels.pdf", platform::OpenMode::Output);
   LabelSheetMemory sheets;
   sheets.remembered = "Avery 5160";
-  o.term.Keys({console::KeyReturn});
-  o.term.TypeLine("");
+  o.terminal.Keys({console::KeyReturn});
+  o.terminal.TypeLine("");
   std::unique_ptr<RunOutput> labels =
       MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
   EXPECT_EQ(sheets.chosen, "Avery 5160");
@@ -191,10 +190,10 @@ TEST(RunOutputs, TheSheetMenuStartsOnTheSheetRemembered) {
   o.Open("labels.pdf", platform::OpenMode::Output);
   LabelSheetMemory sheets;
   sheets.remembered = "Continuous";
-  o.term.Keys({console::KeyReturn});
+  o.terminal.Keys({console::KeyReturn});
   std::unique_ptr<RunOutput> labels =
       MakeLabelOutput(o.console, o.files, Outputs::Number, "labels.pdf", sheets);
-  EXPECT_TRUE(o.term.keys.empty());
+  EXPECT_TRUE(o.terminal.keys.empty());
   EXPECT_EQ(sheets.chosen, "Continuous");
   EXPECT_EQ(o.console.screen.Text(3).find("First label"), std::string::npos);
 }
