@@ -15,14 +15,12 @@
 #include "records/EmployerRecord.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
 
-using testing_support::FixedClock;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 
 TEST(FindListScroll, MovesHeldToTheListAndScrollsToTheSelection) {
   struct Case {
@@ -54,14 +52,11 @@ TEST(FindListScroll, MovesHeldToTheListAndScrollsToTheSelection) {
   }
 }
 
-struct FindScreenTest : ::testing::Test {
+struct FindScreenTest : ::testing::Test, testing_support::TestConsole {
   testing_support::DataFiles data;
   const TempDir& dir = data.dir;
   platform::FileTable files;
   records::EmployerStore store{files, dir.Prefix()};
-  TestTerminal term;
-  FixedClock clock;
-  console::Console console{term, clock};
 
   // Employers 1..count: "Person n" at "Company n", with the given ones
   // renamed; `deleted` marked deleted.
@@ -148,7 +143,7 @@ TEST_F(FindScreenTest, ContactDetailsAreFoundAndTheStatusShown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    term.Type(c.typed);
+    terminal.Type(c.typed);
     EXPECT_EQ(Run(), -1);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       const std::string row = Row(4 + static_cast<int>(i));
@@ -160,7 +155,7 @@ TEST_F(FindScreenTest, ContactDetailsAreFoundAndTheStatusShown) {
 
 TEST_F(FindScreenTest, ListsEveryEmployerFirstAndTheMatchesAsTheTextIsTyped) {
   Store(30, {{7, "Acme Corp"}, {12, "Big  ACME"}, {20, "Acme Gone"}}, {20});
-  term.Type("acme");
+  terminal.Type("acme");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(Row(1).substr(0, 18), "Find by name: acme");
   // The headings stand over their columns.
@@ -182,8 +177,8 @@ TEST_F(FindScreenTest, ListsEveryEmployerFirstAndTheMatchesAsTheTextIsTyped) {
   EXPECT_EQ(console.screen.At(5, 1).background, 0);
   EXPECT_EQ(console.screen.At(5, 1).foreground, 7);
   // The cursor stands in the typed text.
-  EXPECT_EQ(term.last.cursorRow, 1);
-  EXPECT_EQ(term.last.cursorColumn, 19);
+  EXPECT_EQ(terminal.last.cursorRow, 1);
+  EXPECT_EQ(terminal.last.cursorColumn, 19);
 }
 
 TEST_F(FindScreenTest, EmptyTextListsAllInRecordOrderAndPagesScroll) {
@@ -192,7 +187,7 @@ TEST_F(FindScreenTest, EmptyTextListsAllInRecordOrderAndPagesScroll) {
   EXPECT_EQ(NumberAt(4), "    1");
   EXPECT_EQ(NumberAt(24), "   21");
   EXPECT_EQ(Row(25).substr(61), "50 of 50 employers ");
-  term.Keys({console::KeyPageDown});
+  terminal.Keys({console::KeyPageDown});
   Run();
   // Selection on entry 22: the list scrolled by one row.
   EXPECT_EQ(NumberAt(4), "    2");
@@ -217,25 +212,25 @@ TEST_F(FindScreenTest, EnterTakesTheSelectedEmployerAndEscGivesUp) {
       {{console::KeyEsc}, 0},
   };
   for (const Case& c : cases) {
-    term.keys.assign(c.keys.begin(), c.keys.end());
+    terminal.keys.assign(c.keys.begin(), c.keys.end());
     EXPECT_EQ(Run(), c.chosen) << c.keys.size();
   }
 }
 
 TEST_F(FindScreenTest, NothingListedRefusesEnter) {
   Store(5);
-  term.Type("zebra");
-  term.Keys({console::KeyReturn, console::KeyBackspace, console::KeyBackspace,
-             console::KeyBackspace, console::KeyBackspace, console::KeyBackspace});
-  term.Type("n 4");
-  term.Keys({console::KeyReturn});
+  terminal.Type("zebra");
+  terminal.Keys({console::KeyReturn, console::KeyBackspace, console::KeyBackspace,
+                 console::KeyBackspace, console::KeyBackspace, console::KeyBackspace});
+  terminal.Type("n 4");
+  terminal.Keys({console::KeyReturn});
   EXPECT_EQ(Run(), 4);
-  EXPECT_EQ(term.tones, 1);
+  EXPECT_EQ(terminal.tones, 1);
 }
 
 TEST_F(FindScreenTest, ShowsWhenNothingMatches) {
   Store(5);
-  term.Type("zebra");
+  terminal.Type("zebra");
   Run();
   EXPECT_EQ(Row(4).substr(0, 20), "No employer matches.");
   EXPECT_EQ(Row(25).substr(63), "0 of 5 employers ");
