@@ -8,12 +8,12 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace session {
 namespace {
 
-struct UserSettingsTest : ::testing::Test {
+struct UserSettingsTest : ::testing::Test, testing_support::TestConsole {
   UserSettingsTest() { session.store.dataPrefix = dir.Prefix(); }
 
   void WriteSettings(const std::string& text) {
@@ -31,9 +31,6 @@ struct UserSettingsTest : ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  testing_support::TestTerminal term;
-  testing_support::FixedClock clock;
-  console::Console console{term, clock};
   platform::FileTable files;
   Session session{console, files, {}};
 };
@@ -43,12 +40,12 @@ TEST_F(UserSettingsTest, EachProblemIsShownOnceAndTheRestIsUsed) {
       "name = Ren\xC3\xA9"
       "e\nnmae = Ren\xC3\xA9"
       "e\nstreet 12 Main St\n");
-  term.TypeLine("");
+  terminal.TypeLine("");
   records::Settings settings = ReadUserSettings(session);
   EXPECT_EQ(settings.name,
             "Ren\xC3\xA9"
             "e");
-  EXPECT_TRUE(term.keys.empty());
+  EXPECT_TRUE(terminal.keys.empty());
   const std::vector<std::string> shown = Rows();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0], "marrowick.conf line 2: \"nmae\" is no setting");
@@ -68,9 +65,9 @@ TEST_F(UserSettingsTest, EachProblemIsShownOnceAndTheRestIsUsed) {
       "e\nnmae = Ren\xC3\xA9"
       "e\nstreet 12 Main St\nRen\xC3\xA9"
       "e = x\n");
-  term.TypeLine("");
+  terminal.TypeLine("");
   ReadUserSettings(session);
-  EXPECT_TRUE(term.keys.empty());
+  EXPECT_TRUE(terminal.keys.empty());
   ASSERT_FALSE(Rows().empty());
   ASSERT_GE(Rows().size(), 2u);
   EXPECT_EQ(Rows()[0],
