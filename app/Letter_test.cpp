@@ -15,7 +15,7 @@
 #include "tests/support/Employers.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
@@ -189,7 +189,7 @@ TEST(LetterTemplate, TheExampleSettingsNameEverySettingAndSetNone) {
 }
 
 // A data directory and a program on it.
-struct LetterRun {
+struct LetterRun : testing_support::TestConsole {
   LetterRun() { program.store.dataPrefix = dir.Prefix(); }
 
   std::string ScreenText() const {
@@ -200,9 +200,6 @@ struct LetterRun {
   bool Ready() { return ReadyLetters(program, settings, letter); }
 
   testing_support::TempDir dir;
-  testing_support::TestTerminal term;
-  testing_support::FixedClock clock;
-  console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
   records::Settings settings;
