@@ -17,17 +17,15 @@
 #include "tests/support/Employers.h"
 #include "tests/support/MailServer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 using records::EmployerRecord;
-using testing_support::FixedClock;
 using testing_support::ReadBackMessage;
 using testing_support::ReadText;
-using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 EmployerRecord Employer(const std::string& personnel, const std::string& company) {
@@ -42,8 +40,10 @@ std::string Cv() {
   return std::string("%PDF-1.4\n") + std::string(100 * 1024, '\x9c') + "\n%%EOF\n";
 }
 
-class EmailTest : public ::testing::Test {
+class EmailTest : public ::testing::Test, public testing_support::TestConsole {
  protected:
+  EmailTest() : TestConsole({12, 31, 2026}) {}
+
   void SetUp() override {
     if (!testing_support::MailToolsAvailable()) GTEST_SKIP() << "python3-aiosmtpd or msmtp missing";
     program.store.dataPrefix = dir.Prefix();
@@ -75,9 +75,6 @@ class EmailTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  TestTerminal term;
-  FixedClock clock{{12, 31, 2026}};
-  console::Console console{term, clock};
   platform::FileTable files;
   Program program{console, files, {}};
   MailSender sender;
