@@ -11,14 +11,12 @@
 #include <string>
 
 #include "console/Keys.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace records {
 namespace {
 
 using platform::Frame;
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 // Columns first..last of `row` as code page 437 bytes.
 std::string RowText(const Frame& frame, int row, int first = 1, int last = 80) {
@@ -28,10 +26,7 @@ std::string RowText(const Frame& frame, int row, int first = 1, int last = 80) {
   return out;
 }
 
-struct ContactPageTest : ::testing::Test {
-  TestTerminal terminal;
-  FixedClock clock;
-  console::Console console{terminal, clock};
+struct ContactPageTest : ::testing::Test, testing_support::TestConsole {
   ContactDetails details;
   // Rows 7 (e-mail) and 9 (web), columns 18..79, after each frame, and
   // the e-mail row by the number of keys still to come.
