@@ -29,18 +29,16 @@
 #include "tests/support/DataFiles.h"
 #include "tests/support/DeviceNode.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace loader {
 namespace {
 
 using records::EmployerRecord;
 using namespace testing_data;
-using testing_support::FixedClock;
 using testing_support::ReadBytes;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 TEST(RecordNumbersText, RunsAndSingleNumbers) {
@@ -54,7 +52,7 @@ TEST(RecordNumbersText, RunsAndSingleNumbers) {
 
 // A data directory with "deleted.rec" and "employer.dat" as given, and a
 // program on it (the loader's prefixes come from the arguments).
-struct DataDirectory : ::testing::Test {
+struct DataDirectory : ::testing::Test, testing_support::TestConsole {
   void SetUpFiles(const std::vector<int16_t>& deleted, const std::vector<EmployerRecord>& stored) {
     WriteText(dir.path() / "deleted.rec", records::DeletedListText(deleted));
     employerBytes = EncodeAll(stored);
@@ -90,9 +88,6 @@ struct DataDirectory : ::testing::Test {
   }
 
   TempDir dir;
-  TestTerminal terminal;
-  FixedClock clock{{6, 15, 1987}};
-  console::Console console{terminal, clock};
   platform::FileTable files;
   session::Session session{console, files, {"/opt/bin/ferlint", dir.Prefix()}};
   std::vector<uint8_t> employerBytes;
