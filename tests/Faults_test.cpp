@@ -156,6 +156,30 @@ class Faults : public ::testing::Test {
     EXPECT_EQ(*status, expected);
     EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
   }
+  // The week's run from start to Quit under strace, in the data directory
+  // of the test: `flushes` gets every fsync and fdatasync it made, in order,
+  // each with the name of the file it flushed.
+  void RunTheWeekUnderStrace(std::string& flushes) {
+    const fs::path trace = work.path() / "flushes.txt";
+    Launch launch;
+    launch.date = Day;
+    launch.program = "/usr/bin/strace";
+    launch.arguments = {"-f",
+                        "-qq",
+                        "-y",
+                        "-o",
+                        trace.string(),
+                        "-e",
+                        "trace=fsync,fdatasync",
+                        ProgramPath(),
+                        ProgramPath(),
+                        data.Prefix()};
+    auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
+    ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
+    FinishFromAddQuestion(*s);
+    ExpectEndedAndRestored(*s);
+    flushes = ReadText(trace);
+  }
 
   TempDir data;
   TempDir work;
@@ -407,26 +431,9 @@ TEST_F(Faults, TheStartFinishesALastRowCutInsideItsLastCell) {
 TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
   StandardFiles(data.path());
-  const fs::path trace = work.path() / "flushes.txt";
-  Launch launch;
-  launch.date = Day;
-  launch.program = "/usr/bin/strace";
-  launch.arguments = {"-f",
-                      "-qq",
-                      "-y",
-                      "-o",
-                      trace.string(),
-                      "-e",
-                      "trace=fsync,fdatasync",
-                      ProgramPath(),
-                      ProgramPath(),
-                      data.Prefix()};
-  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
-  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-  FinishFromAddQuestion(*s);
-  ExpectEndedAndRestored(*s);
+  std::string flushes;
+  ASSERT_NO_FATAL_FAILURE(RunTheWeekUnderStrace(flushes));
   ASSERT_TRUE(fs::exists(data.path() / "worklog.csv"));
-  const std::string flushes = ReadText(trace);
   const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
   ASSERT_NE(log, std::string::npos) << flushes;
   const std::size_t folder = flushes.find("<" + data.path().string() + ">)", log);
@@ -446,27 +453,10 @@ TEST_F(Faults, TheHistoriesGoThroughTheJournalAfterTheLog) {
   earlier[8] = 0;
   earlier.resize(records::JournalRoom, 0);
   WriteBytes(data.path() / std::string(records::JournalName), earlier);
-  const fs::path trace = work.path() / "flushes.txt";
-  Launch launch;
-  launch.date = Day;
-  launch.program = "/usr/bin/strace";
-  launch.arguments = {"-f",
-                      "-qq",
-                      "-y",
-                      "-o",
-                      trace.string(),
-                      "-e",
-                      "trace=fsync,fdatasync",
-                      ProgramPath(),
-                      ProgramPath(),
-                      data.Prefix()};
-  auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
-  ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
-  FinishFromAddQuestion(*s);
-  ExpectEndedAndRestored(*s);
+  std::string flushes;
+  ASSERT_NO_FATAL_FAILURE(RunTheWeekUnderStrace(flushes));
   EXPECT_EQ(ReadEmployers(data.path() / "employer.dat"),
             (std::vector<EmployerRecord>{AppliedOn(Ann(), Day), Bob(), AppliedOn(Carla(), Day)}));
-  const std::string flushes = ReadText(trace);
   const std::size_t log = flushes.find((data.path() / "worklog.csv").string() + ">)");
   ASSERT_NE(log, std::string::npos) << flushes;
   const std::size_t journal = flushes.find((data.path() / "journal.dat").string() + ">)", log);
