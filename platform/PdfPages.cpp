@@ -17,8 +17,16 @@
 // paragraph without fields) are shaped only once a document, and the
 // first LaidOutKept paragraphs stand for those that come again. Beyond
 // them, the last RecentKept paragraphs laid out are kept too: a text that
-// comes back within a few paragraphs (the report's date column, the same
-// on every row of a day) is not shaped again.
+// comes back within a few paragraphs is not shaped again.
+//
+// The cells of a table (the work-search report's: tens of thousands of
+// different texts, each measured and then drawn, most of them again and
+// again) are kept otherwise: each text's lines with their glyph runs, as a
+// page recorder records them, up to MostKept texts a document, so that
+// measuring and drawing share one layout. Their runs are shown together,
+// one call of cairo for all the glyphs in one face that are drawn one after
+// the other (a page of the report: a few), rather than one for each run: for
+// short texts, cairo's work for each call is most of what it costs.
 //
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
@@ -57,6 +65,10 @@ constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
 constexpr std::size_t LaidOutKept = 256;
 constexpr std::size_t RecentKept = 16;
+// The texts laid out for cells that a document keeps: a year's report holds
+// some 90,000 different ones (an employer's name, address and contact, the
+// days), at a few hundred bytes each.
+constexpr std::size_t MostKept = 1 << 17;
 // cairo keeps the current point in steps of 1/256 of a point.
 constexpr double CurrentPointSteps = 256.0;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
@@ -207,6 +219,46 @@ std::string MissingPdfFont(bool paragraphs) {
   return "";
 }
 
+// One run of glyphs of a line in one face, as the layout library's cairo
+// renderer shows it: the glyphs at their places on the page, and the text
+// they stand for with its clusters (which glyphs stand for which bytes), so
+// that the document's text can be copied and searched.
+struct RecordedPages::Run {
+  int page = 0;
+  cairo_scaled_font_t* font = nullptr;  // referenced
+  std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
+  bool backward = false;
+};
+
+namespace {
+
+// A text laid out once for its style and kept (PdfPages::Cell): each of its
+// lines with where it stands (its left end across and its baseline down
+// from where the text starts, and its height) and its runs of glyphs placed
+// from that left end and baseline.
+struct KeptLine {
+  double left = 0.0, down = 0.0, height = 0.0;
+  std::vector<RecordedPages::Run> runs;
+};
+struct Kept {
+  std::vector<KeptLine> lines;
+  double height = 0.0;
+};
+
+// Glyph runs drawn one after the other in the same face, to be shown
+// together: cairo's work for each showing (the state it checks, the
+// operators it starts) is most of what a short text costs it.
+struct Pending {
+  cairo_scaled_font_t* font = nullptr;  // referenced
+  std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
+};
+
+}  // namespace
+
 struct PdfPages::Cairo {
   explicit Cairo(const CairoCalls& api) : api(api) {}
   const CairoCalls& api;
@@ -238,6 +290,14 @@ struct PdfPages::Cairo {
   };
   std::array<Recent, RecentKept> recent;
   std::size_t nextRecent = 0;
+  // The texts laid out for Cell, by their style and text (up to MostKept;
+  // beyond them a text is laid out into `unkept` each time), and the key
+  // of the one looked for.
+  std::unordered_map<std::string, Kept> kept;
+  Kept unkept;
+  std::string keptKey;
+  // The glyph runs drawn and not yet shown.
+  Pending pending;
 };
 
 namespace {
@@ -258,9 +318,39 @@ void StartParagraphs(PdfPages::Cairo& cairo) {
   }
 }
 
+// Shows the glyph runs drawn and not yet shown (`backward`: one run of
+// right-to-left text).
+void ShowPending(PdfPages::Cairo& cairo, bool backward = false) {
+  Pending& pending = cairo.pending;
+  if (pending.font == nullptr) return;
+  cairo.api.cairo_set_scaled_font(cairo.context, pending.font);
+  cairo.api.cairo_show_text_glyphs(
+      cairo.context, pending.text.data(), static_cast<int>(pending.text.size()),
+      pending.glyphs.data(), static_cast<int>(pending.glyphs.size()), pending.clusters.data(),
+      static_cast<int>(pending.clusters.size()),
+      backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{});
+  cairo.api.cairo_scaled_font_destroy(pending.font);
+  pending.font = nullptr;
+  pending.glyphs.clear();
+  pending.text.clear();
+  pending.clusters.clear();
+}
+
+// Lets go of the faces the runs of `kept` hold.
+void Forget(const CairoCalls& api, Kept& kept) {
+  for (KeptLine& line : kept.lines) {
+    for (RecordedPages::Run& run : line.runs) api.cairo_scaled_font_destroy(run.font);
+  }
+  kept.lines.clear();
+  kept.height = 0.0;
+}
+
 void EndParagraphs(PdfPages::Cairo& cairo) {
   const PangoCalls* pango = cairo.pango;
   if (pango == nullptr) return;
+  for (auto& [key, kept] : cairo.kept) Forget(cairo.api, kept);
+  Forget(cairo.api, cairo.unkept);
+  if (cairo.pending.font != nullptr) cairo.api.cairo_scaled_font_destroy(cairo.pending.font);
   for (auto& [key, layout] : cairo.laidOut) pango->g_object_unref(layout);
   for (PdfPages::Cairo::Recent& recent : cairo.recent) {
     if (recent.layout != nullptr) pango->g_object_unref(recent.layout);
@@ -359,6 +449,7 @@ double PdfPages::Descent() const { return cairo_ ? cairo_->descent : 0.0; }
 void PdfPages::Text(double x, double baseline, double size, std::string_view utf8, bool bold,
                     double squeeze) {
   if (!cairo_) return;
+  ShowPending(*cairo_);
   const CairoCalls& api = cairo_->api;
   cairo_t* context = cairo_->context;
   api.cairo_save(context);
@@ -440,16 +531,6 @@ void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double 
 
 }  // namespace
 
-double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
-  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
-  double height = 0.0;
-  ForEachParagraphLine(*cairo_, utf8, width, size, bold, TextAlign::Left,
-                       [&](PangoLayoutLine*, const PangoRectangle& logical, int) {
-                         height += static_cast<double>(logical.height) / PANGO_SCALE;
-                       });
-  return height;
-}
-
 namespace {
 
 // Lays out paragraphs (PdfPages::Paragraphs) for `cairo`, `show` drawing
@@ -481,6 +562,7 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
                             std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   Cairo& cairo = *cairo_;
+  ShowPending(cairo);
   return DrawParagraphs(
       cairo, x, y, width, band, size, utf8, bold, align,
       [&cairo](PangoLayoutLine* line, double left, double base) {
@@ -490,21 +572,9 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
       [this] { EndPage(); });
 }
 
-// One run of glyphs of a line in one face, as the layout library's cairo
-// renderer shows it: the glyphs at their places on the page, and the text
-// they stand for with its clusters (which glyphs stand for which bytes), so
-// that the document's text can be copied and searched.
-struct RecordedPages::Run {
-  int page = 0;
-  cairo_scaled_font_t* font = nullptr;  // referenced
-  std::vector<cairo_glyph_t> glyphs;
-  std::string text;
-  std::vector<cairo_text_cluster_t> clusters;
-  bool backward = false;
-};
-
 void PdfPages::Place(const RecordedPages& pages) {
   if (!cairo_) return;
+  ShowPending(*cairo_);
   const CairoCalls& api = cairo_->api;
   int page = 0;
   for (const RecordedPages::Run& run : pages.runs_) {
@@ -575,19 +645,24 @@ PageRecorder::~PageRecorder() {
   cairo_->api.cairo_surface_destroy(cairo_->surface);
 }
 
-void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
-  const PangoCalls& pango = *cairo_->pango;
-  const CairoCalls& api = cairo_->api;
-  // Where the line starts as cairo keeps a current point (in 1/256ths),
-  // as the document's own lines start.
-  left = std::nearbyint(left * CurrentPointSteps) / CurrentPointSteps;
-  base = std::nearbyint(base * CurrentPointSteps) / CurrentPointSteps;
+namespace {
+
+// Where a line drawn at `at` starts as cairo keeps a current point (in
+// 1/256ths), as the document's own lines start.
+double CurrentPoint(double at) {
+  return std::nearbyint(at * CurrentPointSteps) / CurrentPointSteps;
+}
+
+// Appends the glyph runs of `line` to `runs`, its left end at `left` on the
+// baseline `base` (both where cairo's current point would be), on `page`.
+void AppendRuns(const PangoCalls& pango, const CairoCalls& api, PangoLayoutLine* line, double left,
+                double base, int page, std::vector<RecordedPages::Run>& runs) {
   int along = 0;
   for (GSList* item = line->runs; item != nullptr; item = item->next) {
     auto* glyphItem = static_cast<PangoGlyphItem*>(item->data);
     const PangoGlyphString* glyphs = glyphItem->glyphs;
     RecordedPages::Run run;
-    run.page = pages_.pages_ - 1;
+    run.page = page;
     run.backward = (glyphItem->item->analysis.level & 1) != 0;
     for (int i = 0; i < glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& glyph = glyphs->glyphs[i];
@@ -618,8 +693,90 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
                     static_cast<std::size_t>(glyphItem->item->length));
     run.font = api.cairo_scaled_font_reference(pango.pango_cairo_font_get_scaled_font(
         reinterpret_cast<PangoCairoFont*>(glyphItem->item->analysis.font)));
-    pages_.runs_.push_back(std::move(run));
+    runs.push_back(std::move(run));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// `utf8` laid out for Cell in a style: the one kept for it, or laid out now
+// (and kept while fewer than MostKept are).
+const Kept& KeptText(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
+                     bool bold, TextAlign align) {
+  // The key: the style's bytes, then the text.
+  std::string& key = cairo.keptKey;
+  const char face = bold ? 'b' : 'r';
+  const char aligned = static_cast<char>('0' + static_cast<int>(align));
+  key.assign(&face, 1);
+  key.append(&aligned, 1);
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key.append(reinterpret_cast<const char*>(&width), sizeof width);
+  key.append(utf8);
+  if (const auto found = cairo.kept.find(key); found != cairo.kept.end()) return found->second;
+  Kept* kept = &cairo.unkept;
+  if (cairo.kept.size() < MostKept) {
+    kept = &cairo.kept[key];
+  } else {
+    Forget(cairo.api, cairo.unkept);
+  }
+  ForEachParagraphLine(cairo, utf8, width, size, bold, align,
+                       [&](PangoLayoutLine* line, const PangoRectangle& logical, int baseline) {
+                         KeptLine& laid = kept->lines.emplace_back();
+                         laid.left = static_cast<double>(logical.x) / PANGO_SCALE;
+                         laid.down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+                         laid.height = static_cast<double>(logical.height) / PANGO_SCALE;
+                         AppendRuns(*cairo.pango, cairo.api, line, 0.0, 0.0, 0, laid.runs);
+                         kept->height += laid.height;
+                       });
+  return *kept;
+}
+
+// Draws `run` from the left end `left` of its line on the baseline `base`:
+// with the runs before it when they are in its face, shown later. Right to
+// left, the clusters take their glyphs from the end: such a run is shown
+// on its own.
+void Pend(PdfPages::Cairo& cairo, const RecordedPages::Run& run, double left, double base) {
+  Pending& pending = cairo.pending;
+  if (pending.font != run.font || run.backward) {
+    ShowPending(cairo);
+    pending.font = cairo.api.cairo_scaled_font_reference(run.font);
+  }
+  for (const cairo_glyph_t& glyph : run.glyphs)
+    pending.glyphs.push_back({glyph.index, left + glyph.x, base + glyph.y});
+  pending.text += run.text;
+  pending.clusters.insert(pending.clusters.end(), run.clusters.begin(), run.clusters.end());
+  if (run.backward) ShowPending(cairo, true);
+}
+
+}  // namespace
+
+double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
+  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
+  return KeptText(*cairo_, utf8, width, size, bold, TextAlign::Left).height;
+}
+
+void PdfPages::Cell(double x, double y, double width, double size, std::string_view utf8, bool bold,
+                    TextAlign align) {
+  if (!cairo_ || cairo_->pango == nullptr) return;
+  for (const KeptLine& line : KeptText(*cairo_, utf8, width, size, bold, align).lines) {
+    const double left = CurrentPoint(x + line.left);
+    const double base = CurrentPoint(y + line.down);
+    for (std::size_t k = 0; k < line.runs.size(); ++k) {
+      // The runs of one line are shown one by one, as the layout library
+      // shows them: shown together, the later ones would be placed by the
+      // earlier ones' widths as the PDF rounds them, up to 0.02 point off.
+      if (k > 0) ShowPending(*cairo_);
+      Pend(*cairo_, line.runs[k], left, base);
+    }
+    y += line.height;
+  }
+}
+
+void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
+  AppendRuns(*cairo_->pango, cairo_->api, line, CurrentPoint(left), CurrentPoint(base),
+             pages_.pages_ - 1, pages_.runs_);
 }
 
 double PageRecorder::Paragraphs(double x, double y, double width, const PageBand& band, double size,
@@ -643,6 +800,7 @@ RecordedPages PageRecorder::TakePages() {
 
 void PdfPages::Frame(double x, double y, double width, double height) {
   if (!cairo_) return;
+  ShowPending(*cairo_);
   const CairoCalls& api = cairo_->api;
   cairo_t* context = cairo_->context;
   api.cairo_save(context);
@@ -654,6 +812,7 @@ void PdfPages::Frame(double x, double y, double width, double height) {
 
 void PdfPages::EndPage() {
   if (!cairo_) return;
+  ShowPending(*cairo_);
   cairo_->api.cairo_show_page(cairo_->context);
   ++pagesEnded_;
   WriteCollected(WritePiece);
@@ -661,6 +820,7 @@ void PdfPages::EndPage() {
 
 bool PdfPages::Finish() {
   if (!cairo_) return false;
+  ShowPending(*cairo_);
   cairo_->api.cairo_surface_finish(cairo_->surface);
   WriteCollected(0);
   return !writeFailed_ && cairo_->api.cairo_surface_status(cairo_->surface) == CAIRO_STATUS_SUCCESS;
