@@ -15,15 +15,12 @@
 #include "records/EmployerRecord.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestConsole.h"
-#include "tests/support/TestTerminal.h"
 
 namespace app {
 namespace {
 
-using testing_support::FixedClock;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 constexpr const char* FileNotFound =
@@ -219,11 +216,9 @@ TEST(Load, TheLoaderReplacesTheProgramAndReceivesTheSameArguments) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    TestTerminal terminal;
-    FixedClock clock;
-    console::Console console(terminal, clock);
+    testing_support::TestConsole test;
     platform::FileTable files;
-    Program program(console, files, arguments);
+    Program program(test.console, files, arguments);
     records::Prefixes prefixes = records::CutPrefixes(program.commandText);
     program.loaderPrefix = prefixes.loaderPrefix;
     program.store.dataPrefix = prefixes.dataPrefix;

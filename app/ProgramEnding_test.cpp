@@ -17,15 +17,13 @@
 #include "session/ErrorHandler.h"
 #include "tests/support/DataFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace app {
 namespace {
 
-using testing_support::FixedClock;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 
 TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
   struct Case {
@@ -48,11 +46,9 @@ TEST(ProgramEnding, EveryWayOutHasItsStatusAndKeepsWhatWasDone) {
     records::EmployerRecord record;
     testing_support::DataFiles data({}, {record});
     const TempDir& dir = data.dir;
-    TestTerminal terminal;
-    FixedClock clock;
-    console::Console console(terminal, clock);
+    testing_support::TestConsole test;
     platform::FileTable files;
-    Program program(console, files, {"ferlint", dir.Prefix()});
+    Program program(test.console, files, {"ferlint", dir.Prefix()});
     program.store.dataPrefix = dir.Prefix();
 
     std::string fault = "stale";
@@ -81,13 +77,11 @@ TEST(ProgramEnding, CtrlCAndYLeaveAsQuitDoes) {
   records::EmployerRecord record;
   testing_support::DataFiles data({}, {record});
   const TempDir& dir = data.dir;
-  TestTerminal terminal;
-  FixedClock clock;
-  console::Console console(terminal, clock);
+  testing_support::TestConsole test;
   platform::FileTable files;
-  Program program(console, files, {"ferlint", dir.Prefix()});
+  Program program(test.console, files, {"ferlint", dir.Prefix()});
   program.store.dataPrefix = dir.Prefix();
-  terminal.Keys({console::KeyCtrlC, 'n', 'a', console::KeyCtrlC, 'y', 'b'});
+  test.terminal.Keys({console::KeyCtrlC, 'n', 'a', console::KeyCtrlC, 'y', 'b'});
   std::vector<console::KeyCode> read;
   std::string fault;
   const int status = RunToEnd(
@@ -95,16 +89,16 @@ TEST(ProgramEnding, CtrlCAndYLeaveAsQuitDoes) {
       [&] {
         SetUpFiles(program);
         records::MarkDeleted(program.store, 1, record);
-        for (;;) read.push_back(console::GetKey(console));
+        for (;;) read.push_back(console::GetKey(test.console));
       },
       fault);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(fault, "");
   EXPECT_EQ(read, std::vector<console::KeyCode>{'a'});
-  EXPECT_EQ(terminal.keys.size(), 1u) << "nothing read after Y";
+  EXPECT_EQ(test.terminal.keys.size(), 1u) << "nothing read after Y";
   EXPECT_EQ(ReadText(dir.path() / "deleted.rec"), records::DeletedListText({1}));
   EXPECT_EQ(files.OpenCount(), 0);
-  EXPECT_FALSE(console.onCtrlC) << "no question once leaving";
+  EXPECT_FALSE(test.console.onCtrlC) << "no question once leaving";
 }
 
 }  // namespace

@@ -8,13 +8,9 @@
 #include "console/Console.h"
 #include "console/Keys.h"
 #include "tests/support/TestConsole.h"
-#include "tests/support/TestTerminal.h"
 
 namespace app {
 namespace {
-
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 struct StartUpScreens : ::testing::Test, testing_support::TestConsole {
   platform::FileTable files;
@@ -126,13 +122,12 @@ TEST_F(StartUpScreens, TheSecondScreenWaitsForReturnOrEscAndIgnoresOtherKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
-    TestTerminal keys;
-    console::Console at(keys, clock);
-    Program fresh{at, files, {}};
-    keys.Keys({console::KeyReturn});  // the first screen's "press return to continue"
-    keys.keys.insert(keys.keys.end(), c.keys.begin(), c.keys.end());
+    testing_support::TestConsole test;
+    Program fresh{test.console, files, {}};
+    test.terminal.Keys({console::KeyReturn});  // the first screen's "press return to continue"
+    test.terminal.keys.insert(test.terminal.keys.end(), c.keys.begin(), c.keys.end());
     EXPECT_EQ(StartUp(fresh), c.choice);
-    EXPECT_TRUE(keys.keys.empty());
+    EXPECT_TRUE(test.terminal.keys.empty());
     EXPECT_EQ(fresh.menuItems[0], "C. Create new database");
   }
 }

@@ -310,11 +310,10 @@ TEST_F(HandBackTest, TheKeysAnswerWithTheChosenNumberAsIfItWereTyped) {
   for (KeyCode key : {KeyF2, KeyCtrlF}) {
     SCOPED_TRACE(key);
     Prepare();
-    Screen typedInstead = screen;
-    Console typing{terminal, clock};
-    typing.screen = typedInstead;
-    terminal.TypeLine("57");
-    ASSERT_EQ(AskNumber(typing, "which"), 57);
+    testing_support::TestConsole typing;
+    typing.screen = screen;
+    typing.terminal.TypeLine("57");
+    ASSERT_EQ(AskNumber(typing.console, "which"), 57);
 
     Prepare();
     chosen = 57;

@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 #include "text/Transcode.h"
 
 namespace console {
 namespace {
-
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 constexpr int FieldRow = 3;
 constexpr int FieldColumn = 10;
@@ -236,11 +233,9 @@ TEST(LineEditorTest, KeyScripts) {
     EXPECT_EQ(state.insert, c.expectInsert);
 
     // The state the script ended in, drawn.
-    TestTerminal terminal;
-    FixedClock clock;
-    Console console{terminal, clock};
-    DrawLineEdit(console, state);
-    ExpectShown(console.screen.Frame(), console.screen, c);
+    testing_support::TestConsole test;
+    DrawLineEdit(test.console, state);
+    ExpectShown(test.screen.Frame(), test.screen, c);
   }
 }
 
@@ -249,34 +244,30 @@ TEST(LineEditorTest, KeyScripts) {
 TEST(LineEditorTest, KeyScriptsOnAConsole) {
   for (const EditCase& c : Cases) {
     SCOPED_TRACE(c.name);
-    TestTerminal terminal;
-    FixedClock clock;
-    Console console{terminal, clock};
-    for (auto key : c.keys) terminal.keys.push_back(key);
-    console.screen.Locate(FieldRow, FieldColumn);
+    testing_support::TestConsole test;
+    for (auto key : c.keys) test.terminal.keys.push_back(key);
+    test.screen.Locate(FieldRow, FieldColumn);
     std::string text = c.text;
     EditResult result = 99;
-    LineEditor(console, text, result);
+    LineEditor(test.console, text, result);
 
     EXPECT_EQ(text, c.expectText);
     EXPECT_EQ(result, c.expectResult);
-    EXPECT_EQ(terminal.tones, c.expectTones);
-    EXPECT_TRUE(terminal.keys.empty());
-    ExpectShown(terminal.last, console.screen, c);  // shown before the ending key
+    EXPECT_EQ(test.terminal.tones, c.expectTones);
+    EXPECT_TRUE(test.terminal.keys.empty());
+    ExpectShown(test.terminal.last, test.screen, c);  // shown before the ending key
   }
 }
 
 TEST(LineEditorTest, DrawsInTheCallersColoursAtTheFieldAndChangesNoColours) {
-  TestTerminal terminal;
-  FixedClock clock;
-  Console console{terminal, clock};
-  Screen& screen = console.screen;
+  testing_support::TestConsole test;
+  Screen& screen = test.screen;
   screen.SetColour(9, 6);
   screen.Locate(FieldRow, FieldColumn);
-  terminal.Keys({KeyEnd, 'x', KeyLeft, KeyLeft, KeyReturn});
+  test.terminal.Keys({KeyEnd, 'x', KeyLeft, KeyLeft, KeyReturn});
   std::string text = "ab   ";
   EditResult result = 99;
-  LineEditor(console, text, result);
+  LineEditor(test.console, text, result);
 
   EXPECT_EQ(text, "abx  ");
   EXPECT_EQ(screen.Foreground(), 9);
@@ -346,34 +337,31 @@ const TypedCase TypedCases[] = {
 
 TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
   for (const TypedCase& c : TypedCases) {
-    TestTerminal terminal;
-    FixedClock clock;
-    Console console{terminal, clock};
-    console.screen.Locate(FieldRow, FieldColumn);
+    testing_support::TestConsole field;
+    field.screen.Locate(FieldRow, FieldColumn);
     std::string text(40, ' ');
-    terminal.TypeUtf8(c.typed);
-    terminal.Keys({Ret});
+    field.terminal.TypeUtf8(c.typed);
+    field.terminal.Keys({Ret});
     EditResult result = EditedUp;
-    LineEditor(console, text, result);
+    LineEditor(field.console, text, result);
     EXPECT_EQ(text.substr(0, c.stored.size()), c.stored) << c.typed;
     EXPECT_EQ(text.find_first_not_of(' ', c.stored.size()), std::string::npos) << c.typed;
-    EXPECT_EQ(terminal.tones, c.tones) << c.typed;
-    std::string notice =
-        console.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1);
+    EXPECT_EQ(field.terminal.tones, c.tones) << c.typed;
+    std::string notice = field.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1);
     notice.erase(notice.find_last_not_of(' ') + 1);
     EXPECT_EQ(notice, c.notice) << c.typed;
 
     // A line question takes the same text and, while it is typed, says the
     // same on the prompt area's last row; answered, the row is as it was.
-    TestTerminal asked;
-    Console question{asked, clock};
+    testing_support::TestConsole question;
     question.screen.Locate(PromptBottom, PromptLeft);
     question.screen.Write("kept");
     question.screen.Locate(PromptTop, PromptLeft);
-    asked.TypeUtf8(c.typed);
-    asked.Keys({Ret});
-    EXPECT_EQ(AskAnyLine(question, "Name"), c.stored) << c.typed;
-    EXPECT_EQ(Trimmed(FrameText(asked.last, PromptBottom)), c.notice.empty() ? "kept" : c.notice)
+    question.terminal.TypeUtf8(c.typed);
+    question.terminal.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(question.console, "Name"), c.stored) << c.typed;
+    EXPECT_EQ(Trimmed(FrameText(question.terminal.last, PromptBottom)),
+              c.notice.empty() ? "kept" : c.notice)
         << c.typed;
     EXPECT_EQ(Trimmed(question.screen.Text(PromptBottom, PromptLeft, PromptLeft + PromptWidth - 1)),
               "kept");
@@ -391,46 +379,41 @@ TEST(TypedCharacters, StoredAsTheLoaderStoresThem) {
 }
 
 TEST(TypedCharacters, TheNoticeComesOnceAFieldAndAPlainFormFallsOffAFullField) {
-  TestTerminal terminal;
-  FixedClock clock;
-  Console console{terminal, clock};
-  console.screen.Locate(FieldRow, FieldColumn);
+  testing_support::TestConsole test;
+  test.screen.Locate(FieldRow, FieldColumn);
   std::string text(4, ' ');
   // The second notice would name U+2013: the first stays.
-  terminal.TypeUtf8("a\xE2\x80\x99\xE2\x80\x93\xE2\x82\xAC");
-  terminal.Keys({Ret});
+  test.terminal.TypeUtf8("a\xE2\x80\x99\xE2\x80\x93\xE2\x82\xAC");
+  test.terminal.Keys({Ret});
   EditResult result = EditedUp;
-  LineEditor(console, text, result);
+  LineEditor(test.console, text, result);
   EXPECT_EQ(text, "a'-E");
-  EXPECT_EQ(terminal.tones, 1) << "UR fell off the field";
-  EXPECT_EQ(console.screen.Text(PromptBottom, PromptLeft, PromptLeft + 17), "U+2019 stored as '");
+  EXPECT_EQ(test.terminal.tones, 1) << "UR fell off the field";
+  EXPECT_EQ(test.screen.Text(PromptBottom, PromptLeft, PromptLeft + 17), "U+2019 stored as '");
 }
 
 // A question on the prompt area's last row has the notice above it; an
 // answer long enough to wrap onto the notice's row takes the row back first,
 // so that nothing typed is lost when the notice goes.
 TEST(TypedCharacters, ALineQuestionsNoticeNeverCoversTheAnswer) {
-  FixedClock clock;
   {
-    TestTerminal terminal;
-    Console console{terminal, clock};
-    console.screen.Locate(PromptBottom, PromptLeft);
-    terminal.TypeUtf8(
+    testing_support::TestConsole test;
+    test.screen.Locate(PromptBottom, PromptLeft);
+    test.terminal.TypeUtf8(
         "O\xE2\x80\x99"
         "Brien");
-    terminal.Keys({Ret});
-    EXPECT_EQ(AskAnyLine(console, "Name"), "O'Brien");
-    EXPECT_EQ(Trimmed(FrameText(terminal.last, PromptBottom - 1)), "U+2019 stored as '");
-    EXPECT_EQ(Trimmed(FrameText(terminal.last, PromptBottom)), "Name? O'Brien");
+    test.terminal.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(test.console, "Name"), "O'Brien");
+    EXPECT_EQ(Trimmed(FrameText(test.terminal.last, PromptBottom - 1)), "U+2019 stored as '");
+    EXPECT_EQ(Trimmed(FrameText(test.terminal.last, PromptBottom)), "Name? O'Brien");
   }
   {
-    TestTerminal terminal;
-    Console console{terminal, clock};
-    console.screen.Locate(PromptBottom - 1, PromptLeft);
-    terminal.TypeUtf8("\xE2\x80\x9C" + std::string(80, 'x'));
-    terminal.Keys({Ret});
-    EXPECT_EQ(AskAnyLine(console, "Name"), "\"" + std::string(80, 'x'));
-    EXPECT_EQ(console.screen.Text(PromptBottom, 1, 11), std::string(11, 'x'));
+    testing_support::TestConsole test;
+    test.screen.Locate(PromptBottom - 1, PromptLeft);
+    test.terminal.TypeUtf8("\xE2\x80\x9C" + std::string(80, 'x'));
+    test.terminal.Keys({Ret});
+    EXPECT_EQ(AskAnyLine(test.console, "Name"), "\"" + std::string(80, 'x'));
+    EXPECT_EQ(test.screen.Text(PromptBottom, 1, 11), std::string(11, 'x'));
   }
 }
 

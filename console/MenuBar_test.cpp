@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "tests/support/TestConsole.h"
-#include "tests/support/TestTerminal.h"
 
 namespace console {
 namespace {
-
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 const MenuItems CreationItems = {"C. Create new database", "L. Load data from outside source",
                                  "R. Return to main program", "", ""};
@@ -142,14 +138,13 @@ const MenuCase MenuCases[] = {
 TEST(MenuBarKeysTest, KeyScripts) {
   for (const MenuCase& c : MenuCases) {
     SCOPED_TRACE(c.name);
-    TestTerminal terminal;
-    FixedClock clock;
-    Console console{terminal, clock};
-    for (auto key : c.keys) terminal.keys.push_back(key);
-    EXPECT_EQ(MenuBar(console, *c.items), c.chosen);
-    EXPECT_TRUE(terminal.keys.empty());  // only Return ended the menu
+    testing_support::TestConsole test;
+    for (auto key : c.keys) test.terminal.keys.push_back(key);
+    EXPECT_EQ(MenuBar(test.console, *c.items), c.chosen);
+    EXPECT_TRUE(test.terminal.keys.empty());  // only Return ended the menu
     // The bar stood on the chosen item when Return was read.
-    EXPECT_EQ(terminal.last.cells[static_cast<std::size_t>(2 * c.chosen + 2)][0].background, 7);
+    EXPECT_EQ(test.terminal.last.cells[static_cast<std::size_t>(2 * c.chosen + 2)][0].background,
+              7);
   }
 }
 

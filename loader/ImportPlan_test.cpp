@@ -14,25 +14,21 @@
 #include <vector>
 
 #include "calendar/Calendar.h"
-#include "console/Console.h"
 #include "loader/LoaderTesting.h"
 #include "records/EmployerFile.h"
 #include "records/EmployerRecord.h"
 #include "records/IndexFiles.h"
 #include "session/Session.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
 
 namespace loader {
 namespace {
 
 using records::EmployerRecord;
 using namespace testing_data;
-using testing_support::FixedClock;
 using testing_support::ReadBytes;
 using testing_support::ReadText;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 using testing_support::WriteText;
 
 ImportPlan Plan(std::string_view csv, const std::vector<StoredEmployer>& stored = {},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Tests of the record entry form. Every key the form reads is read on a
-// frame shown just before; the terminal below keeps those frames, and
+// frame shown just before; the fixture keeps those frames, and
 // PlaceOf names where the form stood on each (the field the cursor is in,
 // the final question or a refusal message). Key scripts are then checked
 // against the sequence of places, the record and the record number.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/Keys.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace records {
 namespace {
@@ -25,19 +25,8 @@ using console::KeyReturn;
 using console::KeyUp;
 using platform::Frame;
 using platform::KeyValue;
-using testing_support::FixedClock;
-using testing_support::TestTerminal;
 
 constexpr KeyValue Ret = KeyReturn;
-
-class RecordingTerminal : public TestTerminal {
- public:
-  void Present(const Frame& frame) override {
-    TestTerminal::Present(frame);
-    frames.push_back(frame);
-  }
-  std::vector<Frame> frames;
-};
 
 std::string RowText(const Frame& frame, int row, int first = 1, int last = 80) {
   std::string out;
@@ -87,16 +76,16 @@ Places Then(Places a, const Places& b) {
   return a;
 }
 
-struct EntryFormTest : ::testing::Test {
-  RecordingTerminal terminal;
-  FixedClock clock;
-  console::Console console{terminal, clock};
+struct EntryFormTest : ::testing::Test, testing_support::TestConsole {
+  // Every frame shown, in order.
+  std::vector<Frame> frames;
   calendar::ScheduleNumbers schedule;
   int16_t number = 12;
   EmployerRecord record;
   FormUse use = FormUse::NewRecord;
 
   EntryFormTest() {
+    terminal.onPresent = [this] { frames.push_back(terminal.last); };
     schedule.cycleWeek = 3;
     schedule.weekOfQuarter = 11;
   }
@@ -130,7 +119,7 @@ struct EntryFormTest : ::testing::Test {
 
   Places Visited() const {
     Places places;
-    for (const Frame& frame : terminal.frames) places.push_back(PlaceOf(frame));
+    for (const Frame& frame : frames) places.push_back(PlaceOf(frame));
     return places;
   }
 };
@@ -151,7 +140,7 @@ TEST_F(EntryFormTest, RecordWithPersonnelOrCompanyStartsAtPersonnelAndKeepsCodeA
     EditedRecord();
     if (which == 1) record.personnel = std::string(AddressWidth, ' ');
     if (which == 2) record.company = std::string(AddressWidth, ' ');
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_TRUE(Run(Join({Returns(6), {'y'}})));
     EXPECT_EQ(Visited(), Then(AllFields, {"final"}));
     EXPECT_EQ(record.code, 'Q');
@@ -165,7 +154,7 @@ TEST_F(EntryFormTest, BlankPersonnelAndCompanyGetCodeAndWeekAlsoInEditMode) {
   record.code = 'D';
   record.location = FitField("Suite 4", AddressWidth);
   ASSERT_FALSE(Run({Ret}));
-  const Frame& week = terminal.frames.back();
+  const Frame& week = frames.back();
   EXPECT_EQ(PlaceOf(week), "week");
   EXPECT_EQ(RowText(week, 5, 41, 41), "D");
   EXPECT_EQ(RowText(week, 5, 51, 53), "11 ");  // the default replaced week 7
@@ -175,7 +164,6 @@ TEST_F(EntryFormTest, BlankPersonnelAndCompanyGetCodeAndWeekAlsoInEditMode) {
 TEST_F(EntryFormTest, KeyHelpCodeHelpAndFieldHelpTexts) {
   NewRecord();
   ASSERT_TRUE(Run(Join({Returns(8), {'x', 'y'}})));
-  const std::vector<Frame>& frames = terminal.frames;
   ASSERT_EQ(frames.size(), 10u);
 
   const Frame& code = frames[0];
@@ -251,7 +239,7 @@ TEST_F(EntryFormTest, WrongCodeIsRefusedAndTheEditStartsFromIt) {
   ASSERT_TRUE(Run(Join({{'x', Ret, 'k', 'l', Ret}, Returns(7), {'y'}})));
   EXPECT_EQ(Visited(),
             Then(Then({"code", "code", "code?", "code", "code", "week"}, AllFields), {"final"}));
-  const Frame& refused = terminal.frames[2];
+  const Frame& refused = frames[2];
   EXPECT_EQ(PromptRow(refused, 18), "the program requires you enter: L, D, C, or A");
   EXPECT_EQ(PromptRow(refused, 19), "");
   EXPECT_EQ(PromptRow(refused, 20), "Hit any Key to continue");
@@ -260,7 +248,7 @@ TEST_F(EntryFormTest, WrongCodeIsRefusedAndTheEditStartsFromIt) {
   EXPECT_EQ(RowText(refused, 5, 41, 41), "X");  // upper-cased and shown in 9 on 6
   EXPECT_EQ(refused.cells[4][40].background, 6);
   EXPECT_EQ(terminal.bells, 1);
-  const Frame& again = terminal.frames[3];
+  const Frame& again = frames[3];
   EXPECT_EQ(RowText(again, 5, 41, 41), "X");
   EXPECT_EQ(PromptRow(again, 18),
             "Default 'L' refers to a local employer in driving distance, reapplied");
@@ -277,13 +265,13 @@ TEST_F(EntryFormTest, CodesAreUpperCasedAndContractorsAndAgenciesSkipTheWeek) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     NewRecord(4);
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_TRUE(Run(Join({{c.typed, Ret}, Returns(c.weekStep ? 7 : 6), {'y'}})));
     Places expected = {"code", "code"};
     if (c.weekStep) expected.push_back("week");
     EXPECT_EQ(Visited(), Then(expected, Then(AllFields, {"final"})));
     EXPECT_EQ(record.code, c.code);
-    EXPECT_EQ(RowText(terminal.frames[2], 5, 41, 41), std::string(1, c.code));
+    EXPECT_EQ(RowText(frames[2], 5, 41, 41), std::string(1, c.code));
     EXPECT_EQ(record.week, c.weekStep ? (c.code == 'L' ? 3 : 11) : 4);
   }
 }
@@ -337,9 +325,9 @@ TEST_F(EntryFormTest, WeekDefaultsAndSuggestions) {
     schedule.cycleWeek = c.cycleWeek;
     schedule.weekOfQuarter = c.weekOfQuarter;
     NewRecord();
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_FALSE(Run({c.code, Ret}));
-    const Frame& week = terminal.frames.back();
+    const Frame& week = frames.back();
     ASSERT_EQ(PlaceOf(week), "week");
     for (int row = 18; row <= 23; ++row) {
       const std::size_t line = static_cast<std::size_t>(row - 18);
@@ -373,14 +361,14 @@ TEST_F(EntryFormTest, WeeksOutOfRangeAreRefusedAndTheDefaultComesBack) {
     SCOPED_TRACE(c.typed);
     schedule.weekOfQuarter = c.weekOfQuarter;
     NewRecord();
-    terminal.frames.clear();
+    frames.clear();
     terminal.bells = 0;
     std::vector<KeyValue> keys = {c.code, Ret, KeyCtrlY};
     for (char ch : c.typed) keys.push_back(ch);
     keys.push_back(Ret);
     keys.push_back('k');
     ASSERT_FALSE(Run(keys));
-    const Frame& refused = terminal.frames[terminal.frames.size() - 2];
+    const Frame& refused = frames[frames.size() - 2];
     ASSERT_EQ(PlaceOf(refused), "week?");
     EXPECT_EQ(PromptRow(refused, 18), c.message);
     EXPECT_EQ(PromptRow(refused, 20), "Press any key to continue");
@@ -388,7 +376,7 @@ TEST_F(EntryFormTest, WeeksOutOfRangeAreRefusedAndTheDefaultComesBack) {
     EXPECT_EQ(RowText(refused, 5, 51, 50 + static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(refused.cells[4][50].background, 6);
     EXPECT_EQ(terminal.bells, 1);
-    const Frame& again = terminal.frames.back();
+    const Frame& again = frames.back();
     EXPECT_EQ(PlaceOf(again), "week");
     EXPECT_EQ(record.week, c.defaultWeek);
     EXPECT_EQ(RowText(again, 5, 51, 51), std::to_string(c.defaultWeek).substr(0, 1));
@@ -412,11 +400,11 @@ TEST_F(EntryFormTest, WeeksInRangeAreStoredAndShown) {
     SCOPED_TRACE(c.shown);
     schedule.weekOfQuarter = c.weekOfQuarter;
     NewRecord();
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_TRUE(Run(Join({{c.code, Ret}, c.keys, Returns(6), {'y'}})));
     EXPECT_EQ(record.week, c.week);
     EXPECT_EQ(number, 12);
-    const Frame& personnel = terminal.frames[2 + c.keys.size()];
+    const Frame& personnel = frames[2 + c.keys.size()];
     EXPECT_EQ(PlaceOf(personnel), "personnel");
     EXPECT_EQ(RowText(personnel, 5, 51, 50 + static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(personnel.cells[4][50].background, 6);
@@ -449,7 +437,7 @@ TEST_F(EntryFormTest, MovingAmongTheFields) {
     SCOPED_TRACE(c.name);
     EditedRecord();
     number = 12;
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_TRUE(Run(c.keys));
     EXPECT_EQ(Visited(), c.places);
     EXPECT_EQ(number, 12);
@@ -497,7 +485,7 @@ TEST_F(EntryFormTest, AStoredRecordReachesItsWeekAndCodeUpFromPersonnel) {
     record.code = c.code;
     record.week = 5;
     use = FormUse::ChangeRecord;
-    terminal.frames.clear();
+    frames.clear();
     ASSERT_TRUE(Run(c.keys));
     EXPECT_EQ(Visited(), c.places);
     EXPECT_EQ(record.code, c.codeAfter);

@@ -8,9 +8,8 @@
 
 #include <string>
 
-#include "console/Console.h"
 #include "records/RecordCard.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace records {
 namespace {
@@ -68,15 +67,13 @@ TEST(PutInHistory, TheNewDateComesFirstAndSlotTenFallsOff) {
 }
 
 TEST(PutInHistory, TheCardShowsTheSlotsWritten) {
-  testing_support::TestTerminal terminal;
-  testing_support::FixedClock clock;
-  console::Console console{terminal, clock};
+  testing_support::TestConsole test;
   EmployerRecord record;
   PutInHistory(record, HistorySlotOf({11, 28, 2026}));
   PutInHistory(record, HistorySlotOf({12, 5, 2026}));
   int16_t number = 4;
-  RecordCard(console, number, record);
-  EXPECT_EQ(console.screen.Text(13, 10, 45),
+  RecordCard(test.console, number, record);
+  EXPECT_EQ(test.screen.Text(13, 10, 45),
             "05/Dec/26 - 28/Nov/26 -   /??"
             "?/   - ");
 }

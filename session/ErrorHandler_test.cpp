@@ -7,44 +7,26 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ScopedFailureHandler.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTerminal.h"
+#include "tests/support/TestConsole.h"
 
 namespace session {
 namespace {
 
 using platform::ErrorAction;
 using platform::ErrorCode;
-using testing_support::FixedClock;
 using testing_support::TempDir;
-using testing_support::TestTerminal;
 
 std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
-// A terminal whose next key press runs `onRead` first (a failure raised
-// while the handler waits for its answer).
-class InterruptingTerminal : public TestTerminal {
- public:
-  platform::KeyValue ReadKey() override {
-    if (onRead) std::exchange(onRead, nullptr)();
-    return TestTerminal::ReadKey();
-  }
-  std::function<void()> onRead;
-};
-
-struct ErrorHandlerTest : ::testing::Test {
+struct ErrorHandlerTest : ::testing::Test, testing_support::TestConsole {
   TempDir dir;
-  InterruptingTerminal terminal;
-  FixedClock clock;
-  console::Console console{terminal, clock};
   platform::FileTable files;
   ErrorHandler handler{console, files};
-  console::Screen& screen = console.screen;
 
   ErrorHandlerTest() {
     files.SetFailureHandler([this](ErrorCode code) { return handler.Handle(code); });
@@ -346,7 +328,7 @@ TEST_F(ErrorHandlerTest, WithoutAnyoneToAnswerARetryEnds) {
 TEST_F(ErrorHandlerTest, AFailureDuringTheHandlersOwnQuestionEndsAtOnce) {
   OpenSomeFiles();
   screen.Locate(7, 1);
-  terminal.onRead = [this] { files.Fail(platform::Error::FileNotFound); };
+  terminal.beforeNextRead = [this] { files.Fail(platform::Error::FileNotFound); };
   terminal.TypeLine("");
   EXPECT_THROW(handler.Handle(24), ProgramEnd);
   EXPECT_EQ(handler.lastErrorCode, 53);

@@ -41,6 +41,7 @@
 #include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
@@ -174,6 +175,8 @@ class Faults : public ::testing::Test {
                         ProgramPath(),
                         ProgramPath(),
                         data.Prefix()};
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    launch.environment = {"ASAN_OPTIONS=" + AsanOptions() + ":detect_leaks=0"};
     auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
     ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
     FinishFromAddQuestion(*s);
@@ -1020,7 +1023,11 @@ class StalledDevice : public Faults {
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
   }
   void TearDown() override {
-    if (pid > 0 && !ProcessEnded(pid)) ::kill(pid, SIGKILL);
+    if (pid > 0 && !ProcessEnded(pid)) {
+      ::kill(pid, SIGKILL);
+      WaitProcessEnd(pid, 2000);
+      ForgetFakeClock(pid);
+    }
     if (reader >= 0) ::close(reader);
   }
   // Starts the run up to the point where the device stops taking bytes.

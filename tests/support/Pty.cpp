@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -153,8 +155,7 @@ bool PtyProgram::SendAndSettle(std::string_view key, int timeoutMilliseconds) {
   while (Now() < end) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      collected_ = true;
-      status_ = status;
+      Collected(status);
       return false;
     }
     // Read the key (the counter covers every read, so this is a lower
@@ -173,8 +174,9 @@ bool PtyProgram::WaitExit(int timeoutMilliseconds) {
   if (collected_) return true;
   const long long end = Now() + 1000LL * timeoutMilliseconds;
   while (Now() < end) {
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
-      collected_ = true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      Collected(status);
       return true;
     }
     ::usleep(1000);
@@ -185,9 +187,10 @@ bool PtyProgram::WaitExit(int timeoutMilliseconds) {
 bool PtyProgram::EndWithin(int timeoutMilliseconds) {
   if (WaitExit(timeoutMilliseconds)) return true;
   Signal(SIGTERM);
-  while (!collected_ && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  int status = 0;
+  while (!collected_ && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  collected_ = true;
+  if (!collected_) Collected(status);
   return false;
 }
 
@@ -202,14 +205,27 @@ std::string PtyProgram::HowEnded() const {
   return "stopped";
 }
 
+void ForgetFakeClock(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  ::shm_unlink(("/faketime_shm_" + id).c_str());
+  ::sem_unlink(("/faketime_sem_" + id).c_str());
+}
+
 void PtyProgram::Signal(int signal) {
   if (pid_ <= 0 || collected_) return;
   ::kill(pid_, signal);
   if (signal == SIGKILL) {
-    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    collected_ = true;
+    Collected(status);
   }
+}
+
+void PtyProgram::Collected(int status) {
+  collected_ = true;
+  status_ = status;
+  if (WIFSIGNALED(status)) ForgetFakeClock(pid_);
 }
 
 bool PtyProgram::WaitQuiet(int quietMilliseconds, int limitMilliseconds) {

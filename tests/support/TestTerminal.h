@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -25,6 +26,7 @@ class TestTerminal : public platform::Terminal {
     if (onPresent) onPresent();
   }
   platform::KeyValue ReadKey() override {
+    if (beforeNextRead) std::exchange(beforeNextRead, nullptr)();
     if (keys.empty()) return platform::NoMoreKeys;
     platform::KeyValue key = keys.front();
     keys.pop_front();
@@ -81,6 +83,10 @@ class TestTerminal : public platform::Terminal {
   char32_t typed = 0;
   // Called after every frame shown, to look at the screen during a flow.
   std::function<void()> onPresent;
+  // Called once, before the next key is read, and then dropped: something
+  // that happens while a flow waits for its answer (a failure raised during
+  // a question).
+  std::function<void()> beforeNextRead;
   platform::Frame last;
   // False for a terminal of 24 rows.
   bool allRows = true;
