@@ -198,8 +198,12 @@ std::size_t RowEnd(std::string_view text, std::size_t start) {
   for (std::size_t at = start;;) {
     const std::size_t feed = text.find('\n', at);
     const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    // Quotes in this line: an odd number changes the state.
-    for (std::size_t q = text.find('"', at); q < end; q = text.find('"', q + 1)) quoted = !quoted;
+    // Quotes in this line: an odd number changes the state. They are looked
+    // for in the line alone: a search to the end of the text for each row
+    // of a log without quotes would read the log once per row.
+    const std::string_view line = text.substr(at, end - at);
+    for (std::size_t q = line.find('"'); q != std::string_view::npos; q = line.find('"', q + 1))
+      quoted = !quoted;
     if (!quoted || feed == std::string_view::npos) return end;
     at = feed + 1;
   }

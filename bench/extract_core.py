@@ -7,7 +7,8 @@
 # buffered file objects, then records what it sent: SLOT ("ddmmyy") put in
 # front of each history that does not begin with it (one os.pwrite of the
 # 60 history bytes), the rows of the work-search log dated ISO_DATE in one
-# write, the log and employer.dat flushed to disk. Prints the milliseconds
+# write (after its header when the log is new), the log and employer.dat
+# flushed to disk. Prints the milliseconds
 # of that work alone.
 # Usage: extract_core.py DATA_DIR CYCLE_WEEK WEEK_OF_QUARTER MERGE LABELS SLOT ISO_DATE
 import os
@@ -103,12 +104,15 @@ def main():
     if os.path.isfile(label_path):
         os.fsync(labels.fileno())
     labels.close()
-    log = [LOG_HEADER]
+    log = []
     for n, rec in sent:
         if rec[HISTORY:HISTORY + 6] != slot:
             os.pwrite(fd, slot + rec[HISTORY:HISTORY + 54], (n - 1) * RECORD + HISTORY)
         log.append(log_row(iso, n, rec))
     with open(os.path.join(data, "worklog.csv"), "ab") as worklog:
+        # The header only in front of a new log.
+        if os.fstat(worklog.fileno()).st_size == 0:
+            log.insert(0, LOG_HEADER)
         worklog.write(b"".join(log))
         worklog.flush()
         os.fsync(worklog.fileno())

@@ -24,14 +24,17 @@
 // Each case is measured several times, at 1,000 and 32,000 records, with
 // the labels going to a regular file and to a pipe (a FIFO drained by a
 // thread of this process); before each measurement employer.dat is put
-// back as built (flushed) and the log removed, so that every run records
-// every employer it sends. Prints min and median milliseconds of each and
+// back as built (flushed), so that every run records every employer it
+// sends, and the work-search log is either removed (each run makes a new
+// log, whose folder the run flushes after it) or put back as a weekly run
+// usually finds it: the rows of the four weeks before (flushed; no folder
+// flush is then due). Prints min and median milliseconds of each and
 // the ratios of the medians (and minima) of the run to each baseline;
 // every run's merge file, labels, employer.dat and log are checked against
 // the C loop's, and the run's also against floor's (merge file, labels,
-// log, employer.dat). The data directory is made under TMPDIR (on a tmpfs
-// the flushes to disk cost nothing). Usage: run_ratios [repeats] (15 by
-// default)
+// log, employer.dat; of the log, what each side added). The data directory
+// is made under TMPDIR (on a tmpfs the flushes to disk cost nothing).
+// Usage: run_ratios [repeats] (15 by default)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,8 +82,9 @@ class LabelTarget {
   // Before the writer opens the target.
   void Begin() {
     collected_.clear();
-    if (!pipe_) return;
+    // (A FIFO of an earlier case is not written as a file.)
     ::unlink(path_.c_str());
+    if (!pipe_) return;
     if (::mkfifo(path_.c_str(), 0600) != 0) {
       std::perror("mkfifo");
       std::exit(1);
@@ -131,23 +136,42 @@ struct Output {
   bool operator==(const Output&) const = default;
 };
 
-// "employer.dat" as built (flushed to disk) and no work-search log, so that
-// the next measured run records every employer it sends.
-void ResetRecords(const Database& db) {
-  bench::WriteFile(db.dir / "employer.dat", db.employers);
-  int fd = ::open((db.dir / "employer.dat").c_str(), O_RDONLY);
+// Writes `bytes` as the file `path`, flushed to disk.
+void WriteFlushed(const std::filesystem::path& path, const std::string& bytes) {
+  bench::WriteFile(path, bytes);
+  int fd = ::open(path.c_str(), O_RDONLY);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
-  std::error_code ignored;
-  std::filesystem::remove(db.dir / "worklog.csv", ignored);
 }
 
-// What a measured side left in the data directory besides its merge file.
-void ReadRecords(const Database& db, Output& out) {
+// The work-search log a measured side starts with: none (the side makes
+// it), or the rows of earlier weeks.
+struct StartingLog {
+  bool earlier = false;
+  std::string bytes;  // the earlier rows, with the header
+};
+
+// "employer.dat" as built (flushed to disk) and the starting log, so that
+// the next measured run records every employer it sends.
+void ResetRecords(const Database& db, const StartingLog& log) {
+  WriteFlushed(db.dir / "employer.dat", db.employers);
+  if (log.earlier) {
+    WriteFlushed(db.dir / "worklog.csv", log.bytes);
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove(db.dir / "worklog.csv", ignored);
+  }
+}
+
+// What a measured side left in the data directory besides its merge file:
+// employer.dat, and what it added to the log (the whole log when it does
+// not begin with the starting log).
+void ReadRecords(const Database& db, const StartingLog& start, Output& out) {
   out.employers = bench::ReadFile(db.dir / "employer.dat");
   out.log = bench::ReadFile(db.dir / "worklog.csv");
+  if (start.earlier && out.log.starts_with(start.bytes)) out.log.erase(0, start.bytes.size());
 }
 
 // Today as the run records it: the history slot "ddmmyy" and the log's
@@ -166,7 +190,34 @@ Today TodayOfTheRun() {
   return {slot, platform::IsoDate(date)};
 }
 
-double RunInProcess(const Database& db, LabelTarget& labels, Output& out) {
+// The log of the four weeks before today: the rows `log` (a new log's
+// header and rows of today, as the C loop wrote them) once for each of
+// those weeks, dated that week's day, the earliest first.
+StartingLog EarlierWeeks(const std::string& log, const Today& today) {
+  using namespace std::chrono;
+  const std::size_t firstRow = log.find("\r\n") + 2;
+  const std::string rows = log.substr(firstRow);
+  StartingLog earlier{true, log.substr(0, firstRow)};
+  int y = 0, m = 0, d = 0;
+  std::sscanf(today.iso.c_str(), "%d-%d-%d", &y, &m, &d);
+  const sys_days day{year{y} / month{static_cast<unsigned>(m)} /
+                     std::chrono::day{static_cast<unsigned>(d)}};
+  for (int weeks = 4; weeks >= 1; --weeks) {
+    const year_month_day then{day - days{7 * weeks}};
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(then.year()),
+                  static_cast<unsigned>(then.month()), static_cast<unsigned>(then.day()));
+    std::string dated = rows;
+    for (std::size_t at = 0; at < dated.size(); at = dated.find("\r\n", at) + 2) {
+      dated.replace(at, today.iso.size(), iso);
+      if (dated.find("\r\n", at) == std::string::npos) break;
+    }
+    earlier.bytes += dated;
+  }
+  return earlier;
+}
+
+double RunInProcess(const Database& db, const StartingLog& log, LabelTarget& labels, Output& out) {
   bench::CountingTerminal terminal;
   platform::SystemClock clock;
   console::Console console(terminal, clock);
@@ -184,7 +235,7 @@ double RunInProcess(const Database& db, LabelTarget& labels, Output& out) {
   const double ms = MillisecondsSince(start);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
-  ReadRecords(db, out);
+  ReadRecords(db, log, out);
   return ms;
 }
 
@@ -251,14 +302,12 @@ struct Sent {
 
 // Records what the C loop sent: today's slot put in front of each history
 // that does not begin with it (one pwrite of the 60 history bytes), then
-// the log's rows in one write, flushed to disk.
+// the log's rows in one write (after the header in a new log), flushed to
+// disk.
 void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& sent,
                    const Today& today) {
   constexpr int History = 213, HistoryWidth = 60, Slot = 6;
-  std::string log =
-      "\xEF\xBB\xBF"
-      "date,record,company,personnel,location,address,city,code,week,method,note,email,phone,web,"
-      "position\r\n";
+  std::string log;
   char number[32];
   for (const Sent& s : sent) {
     const unsigned char* rec = s.bytes;
@@ -289,13 +338,21 @@ void RecordPlainly(const Database& db, int employers, const std::vector<Sent>& s
     log += ",,,,\r\n";
   }
   int fd = ::open((db.dir / "worklog.csv").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size == 0) {
+    log.insert(0,
+               "\xEF\xBB\xBF"
+               "date,record,company,personnel,location,address,city,code,week,method,note,email,"
+               "phone,web,position\r\n");
+  }
   if (::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size()))
     std::perror("worklog.csv");
   ::fsync(fd);
   ::close(fd);
 }
 
-double PlainC(const Database& db, LabelTarget& labels, Output& out, const Today& today) {
+double PlainC(const Database& db, const StartingLog& log, LabelTarget& labels, Output& out,
+              const Today& today) {
   const std::string merge = (db.dir / "merge-c.txt").string();
   labels.Begin();
   std::vector<Sent> sent;
@@ -365,12 +422,13 @@ double PlainC(const Database& db, LabelTarget& labels, Output& out, const Today&
   const double ms = MillisecondsSince(start);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
-  ReadRecords(db, out);
+  ReadRecords(db, log, out);
   return ms;
 }
 
 // The script's own figure for its core, or -1 when it could not run.
-double Script(const Database& db, LabelTarget& labels, Output& out, const Today& today) {
+double Script(const Database& db, const StartingLog& log, LabelTarget& labels, Output& out,
+              const Today& today) {
   const std::filesystem::path script =
       std::filesystem::path(__FILE__).parent_path() / "extract_core.py";
   const std::string merge = (db.dir / "merge-py.txt").string();
@@ -387,7 +445,7 @@ double Script(const Database& db, LabelTarget& labels, Output& out, const Today&
   }
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
-  ReadRecords(db, out);
+  ReadRecords(db, log, out);
   return ms;
 }
 
@@ -431,8 +489,8 @@ double TimeProcess(const std::vector<std::string>& argv, int expected) {
 }
 
 // One run of the floor program (with its flushes when `sync`).
-double Floor(const std::string& floor, const Database& db, LabelTarget& labels, Output& out,
-             const Today& today, bool sync) {
+double Floor(const std::string& floor, const Database& db, const StartingLog& log,
+             LabelTarget& labels, Output& out, const Today& today, bool sync) {
   const std::string merge = (db.dir / "merge-floor.txt").string();
   labels.Begin();
   const double ms = TimeProcess(
@@ -442,7 +500,7 @@ double Floor(const std::string& floor, const Database& db, LabelTarget& labels, 
       0);
   out.labels = labels.End();
   out.merge = bench::ReadFile(merge);
-  ReadRecords(db, out);
+  ReadRecords(db, log, out);
   return ms;
 }
 
@@ -531,11 +589,31 @@ int main(int argc, char** argv) {
   std::printf(
       "each side: merge file, labels, then every employer sent recorded (its history\n"
       "written to employer.dat, a row in the work-search log), with the same flushes\n"
-      "to disk (merge file and its directory, label file, log, employer.dat)\n\n");
+      "to disk (merge file and its directory, label file, log, employer.dat); a new\n"
+      "log also has its folder flushed by the run (floor does not flush it)\n\n");
+  // The cases: labels to a file or a pipe, each run making a new log; and
+  // labels to a file with the log of earlier weeks in place, as a weekly
+  // run usually finds it.
+  struct Case {
+    bool pipe;
+    bool earlierLog;
+  };
   for (int total : {1000, 32000}) {
     Database db = bench::BuildDatabase(total);
     const std::string floor = BuildFloor(db.dir);
-    for (bool pipe : {false, true}) {
+    // The earlier weeks' log: the C loop's rows of today (from a run not
+    // measured), dated back.
+    StartingLog earlier;
+    {
+      LabelTarget labels(db, false, "labels-c");
+      Output out;
+      ResetRecords(db, earlier);
+      PlainC(db, earlier, labels, out, today);
+      earlier = EarlierWeeks(out.log, today);
+    }
+    for (const Case& kind : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+      const bool pipe = kind.pipe;
+      const StartingLog& log = kind.earlierLog ? earlier : StartingLog{};
       LabelTarget runLabels(db, pipe, "labels-run"), cLabels(db, pipe, "labels-c"),
           pyLabels(db, pipe, "labels-py"), floorLabels(db, pipe, "labels-floor");
       Figures run, c, py, floorSync, floorNoSync, floorStart;
@@ -544,12 +622,12 @@ int main(int argc, char** argv) {
       // Interleaved so that the machine's state is the same for all of them.
       for (int i = 0; i < repeats; ++i) {
         Output runOut, cOut, pyOut, floorOut, floorNoSyncOut;
-        ResetRecords(db);
-        c.samples.push_back(PlainC(db, cLabels, cOut, today));
-        ResetRecords(db);
-        run.samples.push_back(RunInProcess(db, runLabels, runOut));
-        ResetRecords(db);
-        const double script = Script(db, pyLabels, pyOut, today);
+        ResetRecords(db, log);
+        c.samples.push_back(PlainC(db, log, cLabels, cOut, today));
+        ResetRecords(db, log);
+        run.samples.push_back(RunInProcess(db, log, runLabels, runOut));
+        ResetRecords(db, log);
+        const double script = Script(db, log, pyLabels, pyOut, today);
         if (script >= 0) py.samples.push_back(script);
         if (differs.empty()) differs = Differences("run", runOut, cOut);
         if (differs.empty() && script >= 0) differs = Differences("script", pyOut, cOut);
@@ -559,11 +637,11 @@ int main(int argc, char** argv) {
         // runs without its flushes only.
         double withFlushes = -1;
         if (!pipe) {
-          ResetRecords(db);
-          withFlushes = Floor(floor, db, floorLabels, floorOut, today, true);
+          ResetRecords(db, log);
+          withFlushes = Floor(floor, db, log, floorLabels, floorOut, today, true);
         }
-        ResetRecords(db);
-        const double noFlushes = Floor(floor, db, floorLabels, floorNoSyncOut, today, false);
+        ResetRecords(db, log);
+        const double noFlushes = Floor(floor, db, log, floorLabels, floorNoSyncOut, today, false);
         const double start = TimeProcess({floor}, 2);
         if (withFlushes >= 0) floorSync.samples.push_back(withFlushes);
         if (noFlushes >= 0) floorNoSync.samples.push_back(noFlushes);
@@ -574,8 +652,9 @@ int main(int argc, char** argv) {
         if (floorVerdict.empty() || verdict.starts_with("DIFFER")) floorVerdict = verdict;
       }
       allSame = allSame && same;
-      std::printf("%5d records, %d due, labels to a %s%s\n", total, db.dueThisWeek,
+      std::printf("%5d records, %d due, labels to a %s, %s%s\n", total, db.dueThisWeek,
                   pipe ? "pipe" : "file",
+                  kind.earlierLog ? "the log of the four weeks before in place" : "a new log",
                   same ? "" : ("  (OUTPUTS DIFFER: " + differs + ")").c_str());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "run", run.Min(), run.Median());
       std::printf("    %-12s min %8.2f  median %8.2f\n", "C loop", c.Min(), c.Median());
