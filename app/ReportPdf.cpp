@@ -4,7 +4,8 @@
 // so that the number of pages is known before the first is drawn; then
 // drawn page by page as it is laid out again. The document keeps each
 // text's layout, so the second time measures and draws the texts laid out
-// the first (a year of cells is far too much to keep as pages to draw).
+// the first (a year of cells is far too much to keep as pages to draw);
+// cairo's calls for the drawn pages go on on the document's own thread.
 #include "app/ReportPdf.h"
 
 #include <algorithm>
@@ -187,6 +188,8 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
 
   Layout counting(document, width, height, 0);
   const int pages = LayOut(counting, report);
+  // cairo's work for the pages goes on beside the laying out of the next.
+  document.ShowOnAThread();
   Layout drawing(document, width, height, pages);
   LayOut(drawing, report);
   if (!document.Finish()) {

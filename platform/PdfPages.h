@@ -131,6 +131,13 @@ class PdfPages : public TextMeasure, public ParagraphPages {
   void Frame(double x, double y, double width, double height);
   // Ends the page; the next drawing starts a new one.
   void EndPage() override;
+  // From now on, the cells, frames and page ends go to a thread of the
+  // document's own that makes cairo's calls for them (most of a long
+  // table's time: its pages' operators and their compression), while the
+  // calling thread goes on laying out; Text, Paragraphs and Place wait until
+  // it has shown everything, and Finish ends it. Where no thread can be
+  // started, everything is drawn here as before.
+  void ShowOnAThread();
   // The pages ended so far.
   int PagesEnded() const { return pagesEnded_; }
   // Ends the document and writes the rest of it. True when every byte went
