@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,26 +36,6 @@ records::EmployerRecord Employer(int n) {
   record.cityStateZip = records::FitField("Springfield, IL 62701", records::AddressWidth);
   record.note = records::FitField("", records::NoteWidth);
   return record;
-}
-
-// Whether two pages hold the same words in the same places (to a hundredth
-// of a point: the document's coordinates are written rounded).
-::testing::AssertionResult SamePage(const PdfPage& a, const PdfPage& b) {
-  if (a.words.size() != b.words.size()) {
-    return ::testing::AssertionFailure() << a.words.size() << " words against " << b.words.size();
-  }
-  for (std::size_t i = 0; i < a.words.size(); ++i) {
-    const PdfWord& x = a.words[i];
-    const PdfWord& y = b.words[i];
-    const double off = std::max({std::abs(x.xMin - y.xMin), std::abs(x.yMin - y.yMin),
-                                 std::abs(x.xMax - y.xMax), std::abs(x.yMax - y.yMax)});
-    if (x.text != y.text || off > 0.01) {
-      return ::testing::AssertionFailure()
-             << "word " << i + 1 << ": " << x.text << " at " << x.xMin << "," << x.yMin
-             << " against " << y.text << " at " << y.xMin << "," << y.yMin;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 TEST(LetterPdf, ARunOfManyLettersKeepsItsOrderAndEveryLetterItsPages) {
@@ -123,7 +101,8 @@ TEST(LetterPdf, ARunOfManyLettersKeepsItsOrderAndEveryLetterItsPages) {
     }
   }
   for (std::size_t page = 0; page < each; ++page) {
-    EXPECT_TRUE(SamePage(read[(employers.size() - 1) * each + page], read[page]))
+    EXPECT_TRUE(
+        testing_support::SamePdfPage(read[(employers.size() - 1) * each + page], read[page]))
         << "page " << page + 1;
   }
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The work-search report as a PDF (see ReportPdf.h). The pages are laid out
-// first, every text measured, so that the number of pages is known before
-// the first is drawn; then each page is drawn from its list.
+// The work-search report as a PDF (see ReportPdf.h). The report is laid out
+// twice, the same way: first only to count its pages, every text measured,
+// so that the number of pages is known before the first is drawn; then
+// drawn page by page as it is laid out again. The document keeps each
+// text's layout, so the second time measures and draws the texts laid out
+// the first (a year of cells is far too much to keep as pages to draw);
+// cairo's calls for the drawn pages go on on the document's own thread.
 #include "app/ReportPdf.h"
 
 #include <algorithm>
@@ -32,27 +36,12 @@ constexpr std::array<const char*, 9> Headings = {
 constexpr std::array<double, 7> Shares = {0.16, 0.2, 0.17, 0.11, 0.1, 0.11, 0.15};
 constexpr double MarkWidth = 10.0, DateWidth = 46.0;
 
-// One text to draw: where, how big, and as what.
-struct Piece {
-  double x = 0.0, y = 0.0, width = 0.0, size = TextSize;
-  bool bold = false;
-  std::string text;
-};
-
-// A rule under the table's header.
-struct Rule {
-  double x = 0.0, y = 0.0, width = 0.0;
-};
-
-struct Page {
-  std::vector<Piece> pieces;
-  std::vector<Rule> rules;
-};
-
+// The report laid out on pages: with `total` pages (counted before) drawn on
+// the document, with none only counted.
 class Layout {
  public:
-  Layout(platform::PdfPages& pages, double width, double height)
-      : pages_(pages), width_(width), height_(height) {
+  Layout(platform::PdfPages& pages, double width, double height, int total)
+      : pages_(pages), width_(width), height_(height), total_(total) {
     double x = Margin;
     const double rest = width - 2 * Margin - MarkWidth - DateWidth - CellGap * 8;
     columns_[0] = {x, MarkWidth};
@@ -63,14 +52,15 @@ class Layout {
       columns_[k + 2] = {x, rest * Shares[k]};
       x += rest * Shares[k] + CellGap;
     }
-    NewPage();
+    // The page number's line ends on the bottom margin.
+    footerTop_ = height - Margin - pages_.ParagraphsHeight(Usable(), CellSize, "Page", false);
   }
 
   // A paragraph across the page, on a new page when it does not fit.
   void Line(const std::string& text, double size, bool bold, double gapAfter) {
     const double height = pages_.ParagraphsHeight(Usable(), size, text, bold);
     if (y_ + height > Bottom()) NewPage();
-    Add({Margin, y_, Usable(), size, bold, text});
+    Add(Margin, Usable(), size, bold, text);
     y_ += height + gapAfter;
   }
 
@@ -81,7 +71,7 @@ class Layout {
     const double heading =
         pages_.ParagraphsHeight(Usable(), TextSize + 1, WeekHeadingText(week), true);
     if (y_ + heading + 3 * (CellSize + 4) > Bottom()) NewPage();
-    Add({Margin, y_, Usable(), TextSize + 1, true, WeekHeadingText(week)});
+    Add(Margin, Usable(), TextSize + 1, true, WeekHeadingText(week));
     y_ += heading + 2.0;
     inTable_ = true;
     TableHeader();
@@ -97,8 +87,7 @@ class Layout {
       }
       if (y_ + height > Bottom()) NewPage();
       for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (!texts[k].empty())
-          Add({columns_[k].x, y_, columns_[k].width, CellSize, false, texts[k]});
+        if (!texts[k].empty()) Add(columns_[k].x, columns_[k].width, CellSize, false, texts[k]);
       }
       y_ += height + RowGap;
     }
@@ -106,7 +95,11 @@ class Layout {
     Line(WeekTotalsText(week, report.settings), TextSize, true, 4.0);
   }
 
-  std::vector<Page>& Pages() { return pages; }
+  // Ends the last page; the number of pages.
+  int Finish() {
+    EndOfPage();
+    return page_;
+  }
 
  private:
   struct Column {
@@ -116,10 +109,24 @@ class Layout {
   double Usable() const { return width_ - 2 * Margin; }
   double Bottom() const { return height_ - Margin - FooterHeight; }
 
-  void Add(Piece piece) { pages.back().pieces.push_back(std::move(piece)); }
+  bool Drawing() const { return total_ > 0; }
+
+  // A text at the line at hand.
+  void Add(double x, double width, double size, bool bold, const std::string& text) {
+    if (Drawing()) pages_.Cell(x, y_, width, size, text, bold, platform::TextAlign::Left);
+  }
+
+  // The page's number at its foot, and its end.
+  void EndOfPage() {
+    if (!Drawing()) return;
+    const std::string footer = "Page " + std::to_string(page_) + " of " + std::to_string(total_);
+    pages_.Cell(Margin, footerTop_, Usable(), CellSize, footer, false, platform::TextAlign::Right);
+    pages_.EndPage();
+  }
 
   void NewPage() {
-    pages.emplace_back();
+    EndOfPage();
+    ++page_;
     y_ = Margin;
     if (inTable_) TableHeader();
   }
@@ -132,35 +139,26 @@ class Layout {
     }
     if (y_ + 2 * height > Bottom()) NewPage();
     for (std::size_t k = 0; k < Headings.size(); ++k) {
-      if (*Headings[k] != '\0')
-        Add({columns_[k].x, y_, columns_[k].width, CellSize, true, Headings[k]});
+      if (*Headings[k] != '\0') Add(columns_[k].x, columns_[k].width, CellSize, true, Headings[k]);
     }
     y_ += height + 1.0;
-    pages.back().rules.push_back({Margin, y_, Usable()});
+    if (Drawing()) pages_.Frame(Margin, y_, Usable(), 0.0);
     y_ += 2.0;
   }
 
   platform::PdfPages& pages_;
   double width_, height_;
+  int total_;
   std::array<Column, 9> columns_{};
+  double footerTop_ = 0.0;
+  // The page at hand, from 1.
+  int page_ = 1;
   double y_ = Margin;
   bool inTable_ = false;
-
- public:
-  std::vector<Page> pages;
 };
 
-}  // namespace
-
-bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report,
-                    platform::Paper paper) {
-  files.KeepOnlyWhenClosed(number);
-  // Landscape: the paper's long side across.
-  const double width = platform::PagePoints(paper).height;
-  const double height = platform::PagePoints(paper).width;
-  platform::PdfPages document(files, number, width, height, true);
-
-  Layout layout(document, width, height);
+// Lays the report out on `layout`; the number of its pages.
+int LayOut(Layout& layout, const WorkReport& report) {
   const std::vector<std::string> intro = IntroductionLines(report);
   for (std::size_t k = 0; k < intro.size(); ++k) {
     layout.Line(intro[k], k == 0 ? TitleSize : TextSize, k == 0, k == 0 ? 6.0 : 2.0);
@@ -175,24 +173,25 @@ bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& re
   const std::vector<std::string> note = EndNoteLines(report);
   if (!note.empty()) layout.Line("", TextSize, false, 0.0);
   for (const std::string& line : note) layout.Line(line, TextSize, false, 1.0);
+  return layout.Finish();
+}
 
-  const std::vector<Page>& pages = layout.Pages();
-  const platform::PageBand whole{0.0, height * 2};
-  // The page number's line ends on the bottom margin.
-  const double footerTop =
-      height - Margin - document.ParagraphsHeight(width - 2 * Margin, CellSize, "Page", false);
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    for (const Piece& piece : pages[p].pieces) {
-      document.Paragraphs(piece.x, piece.y, piece.width, whole, piece.size, piece.text, piece.bold,
-                          platform::TextAlign::Left);
-    }
-    for (const Rule& rule : pages[p].rules) document.Frame(rule.x, rule.y, rule.width, 0.0);
-    const std::string footer =
-        "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
-    document.Paragraphs(Margin, footerTop, width - 2 * Margin, whole, CellSize, footer, false,
-                        platform::TextAlign::Right);
-    document.EndPage();
-  }
+}  // namespace
+
+bool WriteReportPdf(platform::FileTable& files, int number, const WorkReport& report,
+                    platform::Paper paper) {
+  files.KeepOnlyWhenClosed(number);
+  // Landscape: the paper's long side across.
+  const double width = platform::PagePoints(paper).height;
+  const double height = platform::PagePoints(paper).width;
+  platform::PdfPages document(files, number, width, height, true);
+
+  Layout counting(document, width, height, 0);
+  const int pages = LayOut(counting, report);
+  // cairo's work for the pages goes on beside the laying out of the next.
+  document.ShowOnAThread();
+  Layout drawing(document, width, height, pages);
+  LayOut(drawing, report);
   if (!document.Finish()) {
     files.Discard(number);
     return false;

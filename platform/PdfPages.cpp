@@ -17,8 +17,22 @@
 // paragraph without fields) are shaped only once a document, and the
 // first LaidOutKept paragraphs stand for those that come again. Beyond
 // them, the last RecentKept paragraphs laid out are kept too: a text that
-// comes back within a few paragraphs (the report's date column, the same
-// on every row of a day) is not shaped again.
+// comes back within a few paragraphs is not shaped again.
+//
+// The cells of a table (the work-search report's: tens of thousands of
+// different texts, each measured and then drawn, most of them again and
+// again) are kept otherwise: each text's lines with their glyph runs, as a
+// page recorder records them, up to MostKept texts a document, so that
+// measuring and drawing share one layout. Their runs are shown together,
+// one call of cairo for all the glyphs in one face that are drawn one after
+// the other (a page of the report: a few), rather than one for each run: for
+// short texts, cairo's work for each call is most of what it costs.
+//
+// A document may leave its cairo calls to a thread of its own
+// (ShowOnAThread): the cells, frames and page ends are handed to it page by
+// page, and the bytes it makes are taken under a lock; layouts are made for
+// a context of their own, so that making one never reads the state of the
+// context the thread draws with.
 //
 // cairo is loaded when the first document is started, not linked into the
 // program: linked, it and the libraries it draws in (fonts, images, X)
@@ -35,13 +49,19 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -57,9 +77,15 @@ constexpr const char* PangoCairoLibrary = "libpangocairo-1.0.so.0";
 constexpr const char* ParagraphFamily = "DejaVu Serif";
 constexpr std::size_t LaidOutKept = 256;
 constexpr std::size_t RecentKept = 16;
+// The texts laid out for cells that a document keeps: a year's report holds
+// some 90,000 different ones (an employer's name, address and contact, the
+// days), at a few hundred bytes each.
+constexpr std::size_t MostKept = 1 << 17;
 // cairo keeps the current point in steps of 1/256 of a point.
 constexpr double CurrentPointSteps = 256.0;
 constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
+// The pieces of drawing that may wait for the showing thread.
+constexpr std::size_t MostWaiting = 8;
 
 // Every cairo function used here, each under its own name in CairoCalls.
 // Kept as written: clang-format would run the names together unevenly.
@@ -207,6 +233,75 @@ std::string MissingPdfFont(bool paragraphs) {
   return "";
 }
 
+// One run of glyphs of a line in one face, as the layout library's cairo
+// renderer shows it: the glyphs at their places on the page, and the text
+// they stand for with its clusters (which glyphs stand for which bytes), so
+// that the document's text can be copied and searched.
+struct RecordedPages::Run {
+  int page = 0;
+  cairo_scaled_font_t* font = nullptr;  // referenced
+  std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
+  bool backward = false;
+};
+
+namespace {
+
+// A text laid out once for its style and kept (PdfPages::Cell): each of its
+// lines with where it stands (its left end across and its baseline down
+// from where the text starts, and its height) and its runs of glyphs placed
+// from that left end and baseline.
+struct KeptLine {
+  double left = 0.0, down = 0.0, height = 0.0;
+  std::vector<RecordedPages::Run> runs;
+};
+struct Kept {
+  std::vector<KeptLine> lines;
+  double height = 0.0;
+};
+
+// Glyph runs drawn one after the other in the same face, to be shown
+// together: cairo's work for each showing (the state it checks, the
+// operators it starts) is most of what a short text costs it.
+struct Pending {
+  cairo_scaled_font_t* font = nullptr;  // referenced
+  std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
+};
+
+// Drawing handed to the showing thread (PdfPages::ShowOnAThread): glyphs in
+// one face (right to left: one run), or a rule's frame (no face).
+struct Shown {
+  Pending glyphs;
+  bool backward = false;
+  double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
+};
+
+// The drawing of one page or part of one, in order.
+struct ShownPiece {
+  std::vector<Shown> shown;
+  bool endsPage = false;
+};
+
+// The thread that makes cairo's calls for a document while the one that
+// lays it out goes on, and what waits for it.
+struct Shower {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<ShownPiece> waiting;
+  // Set while the thread draws a piece it took.
+  bool busy = false;
+  bool stop = false;
+  // The drawing of the page at hand not yet handed over (the laying out
+  // thread's own).
+  ShownPiece current;
+};
+
+}  // namespace
+
 struct PdfPages::Cairo {
   explicit Cairo(const CairoCalls& api) : api(api) {}
   const CairoCalls& api;
@@ -238,16 +333,43 @@ struct PdfPages::Cairo {
   };
   std::array<Recent, RecentKept> recent;
   std::size_t nextRecent = 0;
+  // The texts laid out for Cell, by their style and text (up to MostKept;
+  // beyond them a text is laid out into `unkept` each time), and the key
+  // of the one looked for.
+  std::unordered_map<std::string, Kept> kept;
+  Kept unkept;
+  std::string keptKey;
+  // The glyph runs drawn and not yet shown.
+  Pending pending;
+  // The context the layouts are made for (with the same font options as
+  // `context`), so that making one never reads the state of the context
+  // that the showing thread may be drawing with.
+  cairo_t* layoutContext = nullptr;
+  // The showing thread, when there is one; `collected` is taken under
+  // `collectedLock` then, as the thread's drawing adds to it.
+  std::unique_ptr<Shower> shower;
+  std::mutex collectedLock;
 };
 
 namespace {
+
+// Text on `context` measured and laid out unhinted, as on paper.
+void Unhinted(const CairoCalls& api, cairo_t* context) {
+  cairo_font_options_t* options = api.cairo_font_options_create();
+  api.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  api.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  api.cairo_set_font_options(context, options);
+  api.cairo_font_options_destroy(options);
+}
 
 // The paragraphs' faces and the ring of recent layouts, made for the
 // layout library's font map of the thread at hand.
 void StartParagraphs(PdfPages::Cairo& cairo) {
   const PangoCalls& pango = *cairo.pango;
+  cairo.layoutContext = cairo.api.cairo_create(cairo.surface);
+  Unhinted(cairo.api, cairo.layoutContext);
   for (PdfPages::Cairo::Recent& recent : cairo.recent) {
-    recent.layout = pango.pango_cairo_create_layout(cairo.context);
+    recent.layout = pango.pango_cairo_create_layout(cairo.layoutContext);
     pango.pango_layout_set_wrap(recent.layout, PANGO_WRAP_WORD_CHAR);
   }
   for (int bold = 0; bold < 2; ++bold) {
@@ -258,9 +380,144 @@ void StartParagraphs(PdfPages::Cairo& cairo) {
   }
 }
 
+// Shows `glyphs` on `context` (`backward`: one run of right-to-left text)
+// and lets go of them.
+void ShowGlyphs(const CairoCalls& api, cairo_t* context, Pending& glyphs, bool backward) {
+  api.cairo_set_scaled_font(context, glyphs.font);
+  api.cairo_show_text_glyphs(
+      context, glyphs.text.data(), static_cast<int>(glyphs.text.size()), glyphs.glyphs.data(),
+      static_cast<int>(glyphs.glyphs.size()), glyphs.clusters.data(),
+      static_cast<int>(glyphs.clusters.size()),
+      backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{});
+  api.cairo_scaled_font_destroy(glyphs.font);
+  glyphs.font = nullptr;
+  glyphs.glyphs.clear();
+  glyphs.text.clear();
+  glyphs.clusters.clear();
+}
+
+void DrawFrame(const CairoCalls& api, cairo_t* context, double x, double y, double width,
+               double height) {
+  api.cairo_save(context);
+  api.cairo_set_line_width(context, HairLine);
+  api.cairo_rectangle(context, x, y, width, height);
+  api.cairo_stroke(context);
+  api.cairo_restore(context);
+}
+
+// Shows the glyph runs drawn and not yet shown (`backward`: one run of
+// right-to-left text), or hands them to the showing thread.
+void ShowPending(PdfPages::Cairo& cairo, bool backward = false) {
+  Pending& pending = cairo.pending;
+  if (pending.font == nullptr) return;
+  if (cairo.shower) {
+    Shown& shown = cairo.shower->current.shown.emplace_back();
+    shown.glyphs = std::move(pending);
+    shown.backward = backward;
+    pending = Pending{};
+    return;
+  }
+  ShowGlyphs(cairo.api, cairo.context, pending, backward);
+}
+
+// Lets go of the faces of drawing that will not be shown.
+void Drop(const CairoCalls& api, ShownPiece& piece) {
+  for (Shown& shown : piece.shown) {
+    if (shown.glyphs.font != nullptr) api.cairo_scaled_font_destroy(shown.glyphs.font);
+  }
+  piece.shown.clear();
+}
+
+// The showing thread: draws the pieces handed to it, in order, until told
+// to stop.
+void Show(PdfPages::Cairo& cairo) {
+  Shower& shower = *cairo.shower;
+  for (;;) {
+    ShownPiece piece;
+    {
+      std::unique_lock<std::mutex> hold(shower.lock);
+      shower.changed.wait(hold, [&] { return shower.stop || !shower.waiting.empty(); });
+      if (shower.waiting.empty()) return;
+      piece = std::move(shower.waiting.front());
+      shower.waiting.pop_front();
+      shower.busy = true;
+    }
+    for (Shown& shown : piece.shown) {
+      if (shown.glyphs.font != nullptr) {
+        ShowGlyphs(cairo.api, cairo.context, shown.glyphs, shown.backward);
+      } else {
+        DrawFrame(cairo.api, cairo.context, shown.x, shown.y, shown.width, shown.height);
+      }
+    }
+    if (piece.endsPage) cairo.api.cairo_show_page(cairo.context);
+    {
+      std::lock_guard<std::mutex> hold(shower.lock);
+      shower.busy = false;
+    }
+    shower.changed.notify_all();
+  }
+}
+
+// Hands the drawing of the page at hand to the showing thread (`endsPage`:
+// and the page's end), waiting while too much waits for it.
+void HandOver(Shower& shower, bool endsPage) {
+  shower.current.endsPage = endsPage;
+  std::unique_lock<std::mutex> hold(shower.lock);
+  shower.changed.wait(hold, [&] { return shower.waiting.size() < MostWaiting; });
+  shower.waiting.push_back(std::move(shower.current));
+  shower.current = ShownPiece{};
+  hold.unlock();
+  shower.changed.notify_all();
+}
+
+// Hands over what is drawn and waits until the showing thread has shown
+// everything: cairo's context is then the calling thread's.
+void ShowAll(PdfPages::Cairo& cairo) {
+  if (!cairo.shower) return;
+  ShowPending(cairo);
+  Shower& shower = *cairo.shower;
+  if (!shower.current.shown.empty()) HandOver(shower, false);
+  std::unique_lock<std::mutex> hold(shower.lock);
+  shower.changed.wait(hold, [&] { return shower.waiting.empty() && !shower.busy; });
+}
+
+// Ends the showing thread; with `discard`, what still waits is not shown.
+void StopShowing(PdfPages::Cairo& cairo, bool discard) {
+  if (!cairo.shower) return;
+  Shower& shower = *cairo.shower;
+  if (discard) {
+    Drop(cairo.api, shower.current);
+    std::lock_guard<std::mutex> hold(shower.lock);
+    for (ShownPiece& piece : shower.waiting) Drop(cairo.api, piece);
+    shower.waiting.clear();
+  } else {
+    ShowAll(cairo);
+  }
+  {
+    std::lock_guard<std::mutex> hold(shower.lock);
+    shower.stop = true;
+  }
+  shower.changed.notify_all();
+  shower.thread.join();
+  cairo.shower.reset();
+}
+
+// Lets go of the faces the runs of `kept` hold.
+void Forget(const CairoCalls& api, Kept& kept) {
+  for (KeptLine& line : kept.lines) {
+    for (RecordedPages::Run& run : line.runs) api.cairo_scaled_font_destroy(run.font);
+  }
+  kept.lines.clear();
+  kept.height = 0.0;
+}
+
 void EndParagraphs(PdfPages::Cairo& cairo) {
   const PangoCalls* pango = cairo.pango;
   if (pango == nullptr) return;
+  for (auto& [key, kept] : cairo.kept) Forget(cairo.api, kept);
+  Forget(cairo.api, cairo.unkept);
+  if (cairo.pending.font != nullptr) cairo.api.cairo_scaled_font_destroy(cairo.pending.font);
+  if (cairo.layoutContext != nullptr) cairo.api.cairo_destroy(cairo.layoutContext);
   for (auto& [key, layout] : cairo.laidOut) pango->g_object_unref(layout);
   for (PdfPages::Cairo::Recent& recent : cairo.recent) {
     if (recent.layout != nullptr) pango->g_object_unref(recent.layout);
@@ -272,17 +529,9 @@ void EndParagraphs(PdfPages::Cairo& cairo) {
 
 cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
   auto* cairo = static_cast<PdfPages::Cairo*>(closure);
+  std::lock_guard<std::mutex> hold(cairo->collectedLock);
   if (!cairo->discarding) cairo->collected.append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
-}
-
-// Text on `context` measured and laid out unhinted, as on paper.
-void Unhinted(const CairoCalls& api, cairo_t* context) {
-  cairo_font_options_t* options = api.cairo_font_options_create();
-  api.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  api.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  api.cairo_set_font_options(context, options);
-  api.cairo_font_options_destroy(options);
 }
 
 void SelectFace(const CairoCalls& api, cairo_t* context, cairo_font_face_t* face, double size) {
@@ -326,7 +575,13 @@ PdfPages::PdfPages(FileTable& files, int number, double width, double height, bo
 PdfPages::~PdfPages() {
   if (!cairo_) return;
   const CairoCalls& api = cairo_->api;
-  cairo_->discarding = true;
+  {
+    std::lock_guard<std::mutex> hold(cairo_->collectedLock);
+    cairo_->discarding = true;
+  }
+  StopShowing(*cairo_, true);
+  if (cairo_->pending.font != nullptr) api.cairo_scaled_font_destroy(cairo_->pending.font);
+  cairo_->pending.font = nullptr;
   EndParagraphs(*cairo_);
   api.cairo_scaled_font_destroy(cairo_->regularMeasure);
   api.cairo_scaled_font_destroy(cairo_->boldMeasure);
@@ -337,11 +592,14 @@ PdfPages::~PdfPages() {
 }
 
 void PdfPages::WriteCollected(std::size_t atLeast) {
-  std::string& collected = cairo_->collected;
-  if (collected.empty() || collected.size() < atLeast) return;
+  std::string collected;
+  {
+    std::lock_guard<std::mutex> hold(cairo_->collectedLock);
+    if (cairo_->collected.empty() || cairo_->collected.size() < atLeast) return;
+    collected.swap(cairo_->collected);
+  }
   // After a failed write nothing more is written: the file is not put in place.
   if (!writeFailed_ && !files_.Write(number_, collected)) writeFailed_ = true;
-  collected.clear();
 }
 
 double PdfPages::Width(std::string_view utf8, bool bold) const {
@@ -359,6 +617,8 @@ double PdfPages::Descent() const { return cairo_ ? cairo_->descent : 0.0; }
 void PdfPages::Text(double x, double baseline, double size, std::string_view utf8, bool bold,
                     double squeeze) {
   if (!cairo_) return;
+  ShowAll(*cairo_);
+  ShowPending(*cairo_);
   const CairoCalls& api = cairo_->api;
   cairo_t* context = cairo_->context;
   api.cairo_save(context);
@@ -390,7 +650,7 @@ PangoLayout* LaidOut(PdfPages::Cairo& cairo, std::string_view paragraph, double 
     return found->second;
   PangoLayout* layout = nullptr;
   if (cairo.laidOut.size() < LaidOutKept) {
-    layout = pango.pango_cairo_create_layout(cairo.context);
+    layout = pango.pango_cairo_create_layout(cairo.layoutContext);
     pango.pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     cairo.laidOut.emplace(std::move(key), layout);
   } else {
@@ -440,16 +700,6 @@ void ForEachParagraphLine(PdfPages::Cairo& cairo, std::string_view utf8, double 
 
 }  // namespace
 
-double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
-  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
-  double height = 0.0;
-  ForEachParagraphLine(*cairo_, utf8, width, size, bold, TextAlign::Left,
-                       [&](PangoLayoutLine*, const PangoRectangle& logical, int) {
-                         height += static_cast<double>(logical.height) / PANGO_SCALE;
-                       });
-  return height;
-}
-
 namespace {
 
 // Lays out paragraphs (PdfPages::Paragraphs) for `cairo`, `show` drawing
@@ -481,6 +731,8 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
                             std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_ || cairo_->pango == nullptr) return y;
   Cairo& cairo = *cairo_;
+  ShowAll(cairo);
+  ShowPending(cairo);
   return DrawParagraphs(
       cairo, x, y, width, band, size, utf8, bold, align,
       [&cairo](PangoLayoutLine* line, double left, double base) {
@@ -490,21 +742,10 @@ double PdfPages::Paragraphs(double x, double y, double width, const PageBand& ba
       [this] { EndPage(); });
 }
 
-// One run of glyphs of a line in one face, as the layout library's cairo
-// renderer shows it: the glyphs at their places on the page, and the text
-// they stand for with its clusters (which glyphs stand for which bytes), so
-// that the document's text can be copied and searched.
-struct RecordedPages::Run {
-  int page = 0;
-  cairo_scaled_font_t* font = nullptr;  // referenced
-  std::vector<cairo_glyph_t> glyphs;
-  std::string text;
-  std::vector<cairo_text_cluster_t> clusters;
-  bool backward = false;
-};
-
 void PdfPages::Place(const RecordedPages& pages) {
   if (!cairo_) return;
+  ShowAll(*cairo_);
+  ShowPending(*cairo_);
   const CairoCalls& api = cairo_->api;
   int page = 0;
   for (const RecordedPages::Run& run : pages.runs_) {
@@ -575,19 +816,24 @@ PageRecorder::~PageRecorder() {
   cairo_->api.cairo_surface_destroy(cairo_->surface);
 }
 
-void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
-  const PangoCalls& pango = *cairo_->pango;
-  const CairoCalls& api = cairo_->api;
-  // Where the line starts as cairo keeps a current point (in 1/256ths),
-  // as the document's own lines start.
-  left = std::nearbyint(left * CurrentPointSteps) / CurrentPointSteps;
-  base = std::nearbyint(base * CurrentPointSteps) / CurrentPointSteps;
+namespace {
+
+// Where a line drawn at `at` starts as cairo keeps a current point (in
+// 1/256ths), as the document's own lines start.
+double CurrentPoint(double at) {
+  return std::nearbyint(at * CurrentPointSteps) / CurrentPointSteps;
+}
+
+// Appends the glyph runs of `line` to `runs`, its left end at `left` on the
+// baseline `base` (both where cairo's current point would be), on `page`.
+void AppendRuns(const PangoCalls& pango, const CairoCalls& api, PangoLayoutLine* line, double left,
+                double base, int page, std::vector<RecordedPages::Run>& runs) {
   int along = 0;
   for (GSList* item = line->runs; item != nullptr; item = item->next) {
     auto* glyphItem = static_cast<PangoGlyphItem*>(item->data);
     const PangoGlyphString* glyphs = glyphItem->glyphs;
     RecordedPages::Run run;
-    run.page = pages_.pages_ - 1;
+    run.page = page;
     run.backward = (glyphItem->item->analysis.level & 1) != 0;
     for (int i = 0; i < glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& glyph = glyphs->glyphs[i];
@@ -618,8 +864,90 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
                     static_cast<std::size_t>(glyphItem->item->length));
     run.font = api.cairo_scaled_font_reference(pango.pango_cairo_font_get_scaled_font(
         reinterpret_cast<PangoCairoFont*>(glyphItem->item->analysis.font)));
-    pages_.runs_.push_back(std::move(run));
+    runs.push_back(std::move(run));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// `utf8` laid out for Cell in a style: the one kept for it, or laid out now
+// (and kept while fewer than MostKept are).
+const Kept& KeptText(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
+                     bool bold, TextAlign align) {
+  // The key: the style's bytes, then the text.
+  std::string& key = cairo.keptKey;
+  const char face = bold ? 'b' : 'r';
+  const char aligned = static_cast<char>('0' + static_cast<int>(align));
+  key.assign(&face, 1);
+  key.append(&aligned, 1);
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key.append(reinterpret_cast<const char*>(&width), sizeof width);
+  key.append(utf8);
+  if (const auto found = cairo.kept.find(key); found != cairo.kept.end()) return found->second;
+  Kept* kept = &cairo.unkept;
+  if (cairo.kept.size() < MostKept) {
+    kept = &cairo.kept[key];
+  } else {
+    Forget(cairo.api, cairo.unkept);
+  }
+  ForEachParagraphLine(cairo, utf8, width, size, bold, align,
+                       [&](PangoLayoutLine* line, const PangoRectangle& logical, int baseline) {
+                         KeptLine& laid = kept->lines.emplace_back();
+                         laid.left = static_cast<double>(logical.x) / PANGO_SCALE;
+                         laid.down = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+                         laid.height = static_cast<double>(logical.height) / PANGO_SCALE;
+                         AppendRuns(*cairo.pango, cairo.api, line, 0.0, 0.0, 0, laid.runs);
+                         kept->height += laid.height;
+                       });
+  return *kept;
+}
+
+// Draws `run` from the left end `left` of its line on the baseline `base`:
+// with the runs before it when they are in its face, shown later. Right to
+// left, the clusters take their glyphs from the end: such a run is shown
+// on its own.
+void Pend(PdfPages::Cairo& cairo, const RecordedPages::Run& run, double left, double base) {
+  Pending& pending = cairo.pending;
+  if (pending.font != run.font || run.backward) {
+    ShowPending(cairo);
+    pending.font = cairo.api.cairo_scaled_font_reference(run.font);
+  }
+  for (const cairo_glyph_t& glyph : run.glyphs)
+    pending.glyphs.push_back({glyph.index, left + glyph.x, base + glyph.y});
+  pending.text += run.text;
+  pending.clusters.insert(pending.clusters.end(), run.clusters.begin(), run.clusters.end());
+  if (run.backward) ShowPending(cairo, true);
+}
+
+}  // namespace
+
+double PdfPages::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
+  if (!cairo_ || cairo_->pango == nullptr) return 0.0;
+  return KeptText(*cairo_, utf8, width, size, bold, TextAlign::Left).height;
+}
+
+void PdfPages::Cell(double x, double y, double width, double size, std::string_view utf8, bool bold,
+                    TextAlign align) {
+  if (!cairo_ || cairo_->pango == nullptr) return;
+  for (const KeptLine& line : KeptText(*cairo_, utf8, width, size, bold, align).lines) {
+    const double left = CurrentPoint(x + line.left);
+    const double base = CurrentPoint(y + line.down);
+    for (std::size_t k = 0; k < line.runs.size(); ++k) {
+      // The runs of one line are shown one by one, as the layout library
+      // shows them: shown together, the later ones would be placed by the
+      // earlier ones' widths as the PDF rounds them, up to 0.02 point off.
+      if (k > 0) ShowPending(*cairo_);
+      Pend(*cairo_, line.runs[k], left, base);
+    }
+    y += line.height;
+  }
+}
+
+void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
+  AppendRuns(*cairo_->pango, cairo_->api, line, CurrentPoint(left), CurrentPoint(base),
+             pages_.pages_ - 1, pages_.runs_);
 }
 
 double PageRecorder::Paragraphs(double x, double y, double width, const PageBand& band, double size,
@@ -643,24 +971,52 @@ RecordedPages PageRecorder::TakePages() {
 
 void PdfPages::Frame(double x, double y, double width, double height) {
   if (!cairo_) return;
-  const CairoCalls& api = cairo_->api;
-  cairo_t* context = cairo_->context;
-  api.cairo_save(context);
-  api.cairo_set_line_width(context, HairLine);
-  api.cairo_rectangle(context, x, y, width, height);
-  api.cairo_stroke(context);
-  api.cairo_restore(context);
+  ShowPending(*cairo_);
+  if (cairo_->shower) {
+    Shown& shown = cairo_->shower->current.shown.emplace_back();
+    shown.x = x;
+    shown.y = y;
+    shown.width = width;
+    shown.height = height;
+    return;
+  }
+  DrawFrame(cairo_->api, cairo_->context, x, y, width, height);
 }
 
 void PdfPages::EndPage() {
   if (!cairo_) return;
-  cairo_->api.cairo_show_page(cairo_->context);
+  ShowPending(*cairo_);
+  if (cairo_->shower) {
+    HandOver(*cairo_->shower, true);
+  } else {
+    cairo_->api.cairo_show_page(cairo_->context);
+  }
   ++pagesEnded_;
   WriteCollected(WritePiece);
 }
 
+void PdfPages::ShowOnAThread() {
+  if (!cairo_ || cairo_->shower) return;
+  cairo_->shower = std::make_unique<Shower>();
+  // The thread takes no signal: the program's go to the threads it had.
+  // A thread starts with the signals of the one that starts it.
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  try {
+    cairo_->shower->thread = std::thread([cairo = cairo_.get()] { Show(*cairo); });
+  } catch (const std::system_error&) {
+    // No thread now: the drawing is shown here.
+    cairo_->shower.reset();
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 bool PdfPages::Finish() {
   if (!cairo_) return false;
+  StopShowing(*cairo_, false);
+  ShowPending(*cairo_);
   cairo_->api.cairo_surface_finish(cairo_->surface);
   WriteCollected(0);
   return !writeFailed_ && cairo_->api.cairo_surface_status(cairo_->surface) == CAIRO_STATUS_SUCCESS;

@@ -117,11 +117,27 @@ class PdfPages : public TextMeasure, public ParagraphPages {
   void Place(const RecordedPages& pages);
   // The height that Paragraphs would fill with `utf8` laid out `width` wide
   // (left aligned), page breaks aside; 0 without a document of paragraphs.
+  // Laid out once for its text and style, as for Cell.
   double ParagraphsHeight(double width, double size, std::string_view utf8, bool bold);
+  // Draws `utf8` as Paragraphs would, the first line's top at `y`, without
+  // page breaks (the caller measured it with ParagraphsHeight): the same
+  // glyphs in the same places, from a layout kept for its text and style
+  // (a document keeps a great many: the texts of a table that come again
+  // are laid out once), shown with the glyphs drawn before it in the same
+  // face at the next other drawing or the end of the page.
+  void Cell(double x, double y, double width, double size, std::string_view utf8, bool bold,
+            TextAlign align);
   // Draws the outline of a rectangle with a hairline.
   void Frame(double x, double y, double width, double height);
   // Ends the page; the next drawing starts a new one.
   void EndPage() override;
+  // From now on, the cells, frames and page ends go to a thread of the
+  // document's own that makes cairo's calls for them (most of a long
+  // table's time: its pages' operators and their compression), while the
+  // calling thread goes on laying out; Text, Paragraphs and Place wait until
+  // it has shown everything, and Finish ends it. Where no thread can be
+  // started, everything is drawn here as before.
+  void ShowOnAThread();
   // The pages ended so far.
   int PagesEnded() const { return pagesEnded_; }
   // Ends the document and writes the rest of it. True when every byte went

@@ -131,6 +131,21 @@ TEST_F(ReportCommand, TheSettingsNameTheRuleTheMinimumAndTheWeek) {
   EXPECT_EQ(refused.out, "");
 }
 
+// The words of page `p` of `pages`, each followed by a blank, checked for
+// the table's header and the page's number out of all.
+std::string TablePageWords(const std::vector<PdfPage>& pages, std::size_t p) {
+  std::string words;
+  for (const PdfWord& word : pages[p].words) words += word.text + " ";
+  SCOPED_TRACE("page " + std::to_string(p + 1) + ": " + words);
+  for (const char* heading :
+       {"Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"}) {
+    EXPECT_NE(words.find(std::string(heading) + " "), std::string::npos) << heading;
+  }
+  EXPECT_NE(words.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())),
+            std::string::npos);
+  return words;
+}
+
 // A week of 90 contacts runs over pages: every page carries the table's
 // header and its number, every contact and the totals are there.
 TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
@@ -151,17 +166,8 @@ TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
   ASSERT_GE(pages.size(), 2u);
   std::string all;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    std::string words;
-    for (const PdfWord& word : pages[p].words) words += word.text + " ";
-    SCOPED_TRACE(words);
     EXPECT_GT(pages[p].width, pages[p].height);
-    for (const char* heading :
-         {"Date", "Employer", "Address", "Contact", "Person", "Method", "Position", "Result"}) {
-      EXPECT_NE(words.find(std::string(heading) + " "), std::string::npos) << heading;
-    }
-    EXPECT_NE(words.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())),
-              std::string::npos);
-    all += words;
+    all += TablePageWords(pages, p);
   }
   EXPECT_NE(all.find("Work-search report of Ann Ærcher: 2026-12-20 to 2026-12-26"),
             std::string::npos);
@@ -170,6 +176,61 @@ TEST_F(ReportCommand, PdfOfAWeekOverSeveralPages) {
   EXPECT_NE(all.find("Acme Tools"), std::string::npos);
   EXPECT_NE(all.find("92 contacts: 91 new, 1 repeat; minimum 5: reached"), std::string::npos);
   EXPECT_NE(PdfFonts(pdf).find("DejaVu"), std::string::npos);
+}
+
+// Three weeks of the same 120 employers, one of them with an accented name
+// and one with an address broken into two lines in its column: the cells
+// that come again are drawn from the layouts the document kept, and every
+// page still numbers itself out of the right total, every contact is there
+// in date order each week, and the totals and the accented name read back.
+TEST_F(ReportCommand, PdfOfWeeksThatRepeatTheirEmployersOverManyPages) {
+  if (!PdfToolsAvailable()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string log = "date,record,company,personnel,location,address,city,code,week,method,note\r\n";
+  const auto company = [](int k) {
+    return (k == 7 ? "\xC3\x86r\xC3\xB8 Stra\xC3\x9F"
+                     "e Firm"
+                   : "Firm") +
+           std::to_string(k) + " Ltd";
+  };
+  for (const char* day : {"2026-12-08", "2026-12-15", "2026-12-22"}) {
+    for (int k = 1; k <= 120; ++k) {
+      const std::string address =
+          k == 9 ? "1234 Long Road Industrial Estate Wrapping" : std::to_string(k) + " Road";
+      log += std::string(day) + "," + std::to_string(k) + "," + company(k) + ",Pat,," + address +
+             ",\"Town, ST\",L,1,mailed application,\r\n";
+    }
+  }
+  WriteText(data.path() / "jobs" / "worklog.csv", log);
+  const fs::path pdf = data.path() / "weeks.pdf";
+  const Ran ran = RunReport(
+      data, {"--report", pdf.string(), "--from", "2026-12-06", "--to", "2026-12-26", prefix});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+  ASSERT_GE(pages.size(), 8u);
+  std::string all;
+  for (std::size_t p = 0; p < pages.size(); ++p) all += TablePageWords(pages, p);
+  std::size_t at = 0;
+  for (const char* week : {"2026-12-06", "2026-12-13", "2026-12-20"}) {
+    at = all.find(std::string("Week Sunday ") + week, at);
+    ASSERT_NE(at, std::string::npos) << week;
+    for (int k = 1; k <= 120; ++k) {
+      const std::size_t found = all.find(company(k) + " ", at);
+      ASSERT_NE(found, std::string::npos) << week << " " << company(k);
+      at = found;
+    }
+    EXPECT_NE(all.find(week == std::string("2026-12-06") ? "120 contacts: 120 new, 0 repeats"
+                                                         : "120 contacts: 0 new, 120 repeats",
+                       at),
+              std::string::npos)
+        << week;
+  }
+  // The long address: its last word on a line of its own below the first.
+  double first = -1.0, last = -1.0;
+  for (const PdfWord& word : pages[0].words) {
+    if (word.text == "Industrial" && first < 0) first = word.yMin;
+    if (word.text.starts_with("Wrapping") && last < 0) last = word.yMin;
+  }
+  EXPECT_GT(last, first + 5.0);
 }
 
 // The size of each page of `pdf` as pdfinfo gives it ("Page    1 size:

@@ -4,6 +4,8 @@
 // (<word xMin=".." yMin=".." xMax=".." yMax="..">text</word>).
 #include "tests/support/PdfReading.h"
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include "tests/support/Tmux.h"
@@ -46,6 +48,24 @@ std::vector<PdfPage> ReadPdfPages(const std::filesystem::path& pdf) {
     }
   }
   return pages;
+}
+
+::testing::AssertionResult SamePdfPage(const PdfPage& a, const PdfPage& b) {
+  if (a.words.size() != b.words.size()) {
+    return ::testing::AssertionFailure() << a.words.size() << " words against " << b.words.size();
+  }
+  for (std::size_t i = 0; i < a.words.size(); ++i) {
+    const PdfWord& x = a.words[i];
+    const PdfWord& y = b.words[i];
+    const double off = std::max({std::abs(x.xMin - y.xMin), std::abs(x.yMin - y.yMin),
+                                 std::abs(x.xMax - y.xMax), std::abs(x.yMax - y.yMax)});
+    if (x.text != y.text || off > 0.01) {
+      return ::testing::AssertionFailure()
+             << "word " << i + 1 << ": " << x.text << " at " << x.xMin << "," << x.yMin
+             << " against " << y.text << " at " << y.xMin << "," << y.yMin;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string PdfFonts(const std::filesystem::path& pdf) {

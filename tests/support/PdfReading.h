@@ -4,6 +4,8 @@
 // (`pdffonts`). Measurements in points from the top left corner of a page.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ bool PdfToolsAvailable();
 
 // The pages of `pdf`; none when it cannot be read.
 std::vector<PdfPage> ReadPdfPages(const std::filesystem::path& pdf);
+
+// Whether two pages hold the same words in the same places (to a hundredth
+// of a point: the documents' coordinates are written rounded).
+::testing::AssertionResult SamePdfPage(const PdfPage& a, const PdfPage& b);
 
 // What `pdffonts` says of `pdf`.
 std::string PdfFonts(const std::filesystem::path& pdf);
