@@ -478,6 +478,11 @@ bool ExtractionRun(Program& program) {
     // Every output is made whole before any is put in place or printed.
     bool whole = true;
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Finish() && whole;
+    // The label file (when it is a regular file) is flushed to disk while
+    // the merge file is flushed and put in place: the two wait on nothing of
+    // each other. Its Close waits for that flush, so both are on disk
+    // before anything is recorded.
+    files.BeginFlushToDisk(run.labelDevice);
     for (const std::unique_ptr<RunOutput>& output : run.outputs) whole = output->Close() && whole;
     // Only what reached its merge file and was printed is recorded as sent;
     // the messages are recorded as they went (app/EmailRun.h).

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <future>
 #include <string>
 
 #include "platform/Files.h"
@@ -41,6 +42,11 @@ struct FileState {
   WriteBuffer buffer;
   // Something was written to the file since it was last flushed to disk.
   bool written = false;
+  // Output, Device: the flush to disk begun by FileTable::BeginFlushToDisk
+  // (its result: 0 or the system's error), not yet waited for; and whether
+  // it ended well with nothing written since.
+  std::future<int> flushing;
+  bool flushedEarly = false;
   // Append, Random: the opening made the file; its folder is flushed when
   // the file first is.
   bool created = false;

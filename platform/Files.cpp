@@ -39,6 +39,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -48,6 +50,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "platform/FileState.h"
@@ -77,6 +80,7 @@ ErrorCode FlushBuffer(FileState& file) {
   const std::span<const uint8_t> pending = file.buffer.Pending();
   std::size_t done = 0;
   file.written = true;
+  file.flushedEarly = false;
   const int failed =
       file.regular
           ? WriteFully(file.fd, pending.data(), pending.size(), file.position, &done)
@@ -325,14 +329,30 @@ ErrorCode FlushNewName(FileState& file) {
   return 0;
 }
 
+// Waits for the flush to disk begun by BeginFlushToDisk, if any: 0 when it
+// ended well (nothing written since), else the system's error, after which
+// the file is flushed again by whoever retries.
+int AwaitEarlyFlush(FileState& file) {
+  if (!file.flushing.valid()) return 0;
+  const int failed = file.flushing.get();
+  if (failed != 0) {
+    file.written = true;
+    file.flushedEarly = false;
+  }
+  return failed;
+}
+
 // What closing does before the descriptor is let go: flush, put in place,
 // print. Safe to repeat after a failure. Returns 0 or the code.
 ErrorCode Finish(FileState& file, bool mayAsk) {
+  if (int failed = AwaitEarlyFlush(file)) return MapSystemError(failed);
   if (ErrorCode code = FlushBuffer(file)) return code;
   if (!file.printCommand.empty()) return PrintQueued(file, mayAsk);
   if (file.mode == OpenMode::Output) {
     if (file.fd >= 0) {
-      if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
+      if (!file.flushedEarly) {
+        if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
+      }
       int fd = std::exchange(file.fd, -1);
       if (::close(fd) != 0 && errno != EINTR) return MapSystemError(errno);
     }
@@ -349,8 +369,9 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
     }
     return 0;
   }
-  // A file that was only read (also one opened for writing) needs no flush to disk.
-  if (file.fd >= 0 && (file.written || file.created) &&
+  // A file that was only read (also one opened for writing) needs no flush
+  // to disk, nor one flushed early with nothing written since.
+  if (file.fd >= 0 && (file.written || file.created) && !file.flushedEarly &&
       (file.regular || file.mode == OpenMode::Random)) {
     if (int failed = SyncFile(file.fd)) return MapSystemError(failed);
     file.written = false;
@@ -361,6 +382,8 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
 // Lets go of everything the file still holds; an Output file's new file that
 // was not put in place is removed.
 void Release(FileState& file) {
+  // A flush begun early ends before its descriptor is let go.
+  if (file.flushing.valid()) file.flushing.wait();
   if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
   if (!file.newPath.empty()) ::unlink(file.newPath.c_str());
   file.newPath.clear();
@@ -504,6 +527,38 @@ bool FileTable::FlushToDisk(int number) {
     file->written = false;
     return FlushNewName(*file);
   });
+}
+
+void FileTable::BeginFlushToDisk(int number) {
+  OpenFile* file = Find(number);
+  if (file == nullptr || file->fd < 0 || !file->regular || file->flushing.valid() ||
+      (file->mode != OpenMode::Output && file->mode != OpenMode::Device) ||
+      !file->printCommand.empty() || file->writeFailed) {
+    return;
+  }
+  // Its buffer first, as its Close would write it out (the handler may
+  // close every file meanwhile: the number is looked up again).
+  const bool written = Perform([&]() -> ErrorCode {
+    OpenFile* open = Find(number);
+    return open == nullptr ? Error::BadFileNumber : FlushBuffer(*open);
+  });
+  file = Find(number);
+  if (!written || file == nullptr || file->fd < 0 || file->writeFailed) return;
+  // The thread takes no signal: the program's go to this one.
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  try {
+    const int fd = file->fd;
+    file->flushing = std::async(std::launch::async, [fd] { return SyncFile(fd); });
+    // What it flushes is all that was written: Close need not flush again.
+    file->written = false;
+    file->flushedEarly = true;
+  } catch (const std::system_error&) {
+    // No thread now: Close flushes it.
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool FileTable::Remove(const std::string& path) {

@@ -141,6 +141,16 @@ class FileTable {
   // needs no flush of its own. 52 when it is not open.
   bool FlushToDisk(int number);
 
+  // Begins the flush to disk of an Output or Device file that is a regular
+  // file, which its Close would do: its buffer is written out now (a
+  // failure reported as at its Close), and its bytes are flushed on a
+  // thread of their own while this thread goes on (flushing another file,
+  // say). Its Close waits for that flush and reports its failure; only a
+  // write after it makes Close flush again. Nothing is begun for another
+  // file (a device, a FIFO, a print queue, one whose write failed), nor
+  // where no thread can be started: Close then flushes it itself.
+  void BeginFlushToDisk(int number);
+
   // Cuts a Random or Append file back to `length` bytes (a file no longer
   // than that stays as it is). 52 when it is not open, 54 for another mode.
   bool Truncate(int number, int64_t length);

@@ -393,6 +393,59 @@ TEST_F(FilesTest, DeviceFileIsEmptiedAndWrittenInPlace) {
   EXPECT_TRUE(codes.empty());
 }
 
+// A flush to disk begun before Close: the buffer is written out at once, the
+// flush goes on beside this thread, and Close waits for it; an Output file
+// is put in place only by Close, and bytes written after the early flush
+// are there too. A device has no early flush and closes as ever.
+TEST_F(FilesTest, AFlushToDiskBegunEarlyIsWaitedForAtClose) {
+  for (OpenMode mode : {OpenMode::Device, OpenMode::Output}) {
+    SCOPED_TRACE(mode == OpenMode::Device ? "device" : "output");
+    WriteText(Path("labels"), "old");
+    ASSERT_TRUE(files.Open(2, Path("labels"), mode));
+    files.Buffer(2);
+    ASSERT_TRUE(files.Write(2, "first label\r\n"));
+    files.BeginFlushToDisk(2);
+    files.BeginFlushToDisk(2);  // one already going: nothing more
+    if (mode == OpenMode::Device) EXPECT_EQ(ReadText(Path("labels")), "first label\r\n");
+    if (mode == OpenMode::Output) EXPECT_EQ(ReadText(Path("labels")), "old");
+    ASSERT_TRUE(files.Write(2, "second label\r\n"));
+    EXPECT_TRUE(files.Close(2));
+    EXPECT_EQ(ReadText(Path("labels")), "first label\r\nsecond label\r\n");
+    files.BeginFlushToDisk(2);  // not open: nothing, and no failure
+  }
+  OwnDeviceNode null("null", 3);
+  if (!null.made) GTEST_SKIP() << "cannot make device nodes";
+  ASSERT_TRUE(files.Open(2, null.path, OpenMode::Device));
+  files.Buffer(2);
+  EXPECT_TRUE(files.Write(2, "label line\r\n"));
+  files.BeginFlushToDisk(2);
+  EXPECT_TRUE(files.Close(2));
+  EXPECT_TRUE(codes.empty());
+}
+
+// The buffer that an early flush writes out fails (the file size limit, as a
+// full disk would): the failure is reported there, once, and the Output file
+// is not put in place.
+TEST_F(FilesTest, AnEarlyFlushWhoseBufferFailsIsReportedThere) {
+  WriteText(Path("merge"), "old");
+  auto flushPastTheLimit = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {100, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 0;
+    if (!files.Open(2, Path("merge"), OpenMode::Output)) failures |= 1;
+    files.Buffer(2);
+    if (!files.Write(2, std::string(300, 'a'))) failures |= 2;
+    files.BeginFlushToDisk(2);
+    if (codes != std::vector<ErrorCode>{61}) failures |= 4;
+    if (files.Close(2)) failures |= 8;
+    if (codes != std::vector<ErrorCode>{61}) failures |= 16;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(flushPastTheLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadText(Path("merge")), "old");
+}
+
 // A full device answers every write with ENOSPC; it is no printer, so that is
 // a full disk, not a printer out of paper: as the label device and as a merge
 // file, which is written in place and stays the device it was.

@@ -728,6 +728,114 @@ TEST_F(CrashTest, KilledDuringAnEditAndADelete) {
   }
 }
 
+// Killed at many moments of a run's end, from the Epson answer to the
+// histories written: the label file's flush to disk runs beside the merge
+// file's, and the log is written only once both outputs are whole. Whenever
+// what is left holds a row of the day in the log, the merge file is the
+// run's whole new file and the label file holds every label; a merge file
+// that is there at all is whole. 400 employers (about 120 KB of labels), a
+// few kills in the normal run, 200 with FERLINT_LONG=1.
+TEST_F(CrashTest, KilledAsTheRunPutsItsOutputsInPlace) {
+  constexpr int Records = 400;
+  std::vector<EmployerRecord> due;
+  std::vector<int16_t> listed;
+  std::string mergeLines, labels;
+  for (int n = 1; n <= Records; ++n) {
+    due.push_back(Employer('L', 4, "P " + std::to_string(n), "Co " + std::to_string(n), "",
+                           std::to_string(n) + " Main St", "Alpha, AL 35004", ""));
+    listed.push_back(static_cast<int16_t>(n));
+    mergeLines += ExpectedMergeLine(due.back());
+    labels += ExpectedLabel(due.back(), false);
+  }
+  const fs::path merge = work_->path() / "merge.txt";
+  const fs::path labelFile = work_->path() / "labels.prn";
+  const fs::path log = Data() / std::string(records::WorkLogName);
+  const std::string keys = "x\r\rn\r0\r0\r" + merge.string() + "\r" + labelFile.string() + "\rn\r";
+  auto fresh = [&] {
+    for (const fs::path& dir : {Data(), work_->path()}) {
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    }
+    WriteEmployers(Data() / "employer.dat", due);
+    WriteText(Data() / "deleted.rec", DeletedRecText({}));
+    WriteIndex(Data() / LocalIndexName(4), listed);
+  };
+  // Up to the Epson answer's Enter, typed ahead; the program waits for it.
+  auto toLastKey = [&]() -> std::unique_ptr<PtyProgram> {
+    auto program = Run();
+    EXPECT_TRUE(program->Send(keys.substr(0, keys.size() - 2)));
+    EXPECT_TRUE(program->SendAndSettle(keys.substr(keys.size() - 2, 1), 10000));
+    return program;
+  };
+  const std::string dayRow = ExpectedLogRow(Day, 1, due[0]);
+  auto logged = [&] {
+    return fs::exists(log) && ReadText(log).find(dayRow.substr(0, 11)) != std::string::npos;
+  };
+  // How long the end of the run takes: from the last key to the last
+  // history written and the journal's entry marked done.
+  fresh();
+  double endMicroseconds = 0;
+  {
+    auto program = toLastKey();
+    ASSERT_FALSE(fs::exists(merge)) << "the merge file is there before the last key";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program->Send("\r"));
+    const auto until = start + std::chrono::seconds(20);
+    const EmployerRecord lastDated = AppliedOn(due.back(), Day);
+    for (;;) {
+      const Files now = DirectorySnapshot(Data());
+      const auto journal = now.find(std::string(records::JournalName));
+      const std::vector<uint8_t>& employers = now.at("employer.dat");
+      if (journal != now.end() && journal->second.size() > 8 && journal->second[8] == 0 &&
+          employers.size() == std::size_t{Records} * records::RecordLength &&
+          records::DecodeEmployer(std::span<const uint8_t, records::RecordLength>(
+              employers.data() + (Records - 1) * records::RecordLength, records::RecordLength)) ==
+              lastDated) {
+        break;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the run did not record";
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    endMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    program->Signal(SIGKILL);
+    ASSERT_EQ(ReadText(merge), mergeLines);
+    ASSERT_EQ(ReadText(labelFile), labels);
+    ASSERT_TRUE(logged());
+  }
+  const int kills = LongMode() ? 200 : 6;
+  unsigned seed = 20270101u;
+  if (const char* text = std::getenv("FERLINT_SEED"))
+    seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  std::mt19937 random(seed);
+  int before = 0, whole = 0, recorded = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    const double at = std::uniform_real_distribution<double>(0.0, endMicroseconds)(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " at " +
+                 std::to_string(static_cast<long>(at)) + " us after the last key");
+    fresh();
+    {
+      auto program = toLastKey();
+      program->Send("\r");
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(at)));
+      program->Signal(SIGKILL);
+      program->WaitExit(10000);
+    }
+    const bool inPlace = fs::exists(merge);
+    if (inPlace) EXPECT_EQ(ReadText(merge), mergeLines) << "a merge file in place is not whole";
+    if (logged()) {
+      EXPECT_TRUE(inPlace) << "logged before the merge file was in place";
+      EXPECT_EQ(ReadText(labelFile), labels) << "logged before every label was written";
+      ++recorded;
+    } else {
+      ++(inPlace ? whole : before);
+    }
+  }
+  std::printf(
+      "[ crash    ] run's end: %d kills over %.1f ms, seed %u: %d before the merge file was in "
+      "place, %d with it in place and nothing logged, %d logged\n",
+      kills, endMicroseconds / 1000.0, seed, before, whole, recorded);
+}
+
 // The loader killed at random moments of its commit: what is left of
 // "employer.dat" is the beginning of what the whole commit writes, and once
 // ferlint's set-up has run on it, every employer written is named by the

@@ -158,23 +158,18 @@ class Faults : public ::testing::Test {
     EXPECT_TRUE(TerminalInLineMode(s.SttyAfterwards())) << s.SttyAfterwards();
   }
   // The week's run from start to Quit under strace, in the data directory
-  // of the test: `flushes` gets every fsync and fdatasync it made, in order,
-  // each with the name of the file it flushed.
-  void RunTheWeekUnderStrace(std::string& flushes) {
+  // of the test: `flushes` gets every fsync and fdatasync it made (and the
+  // other `calls`), in order, each with the name of the file it flushed and
+  // the thread that made it first on its line.
+  void RunTheWeekUnderStrace(std::string& flushes, const std::string& calls = "") {
     const fs::path trace = work.path() / "flushes.txt";
     Launch launch;
     launch.date = Day;
     launch.program = "/usr/bin/strace";
-    launch.arguments = {"-f",
-                        "-qq",
-                        "-y",
-                        "-o",
-                        trace.string(),
-                        "-e",
-                        "trace=fsync,fdatasync",
-                        ProgramPath(),
-                        ProgramPath(),
-                        data.Prefix()};
+    launch.arguments = {
+        "-f",          "--seccomp-bpf", "-qq",        "-y",
+        "-o",          trace.string(),  "-e",         "trace=fsync,fdatasync" + calls,
+        ProgramPath(), ProgramPath(),   data.Prefix()};
     // The leak checker of a sanitizer build cannot run under a tracer.
     launch.environment = {"ASAN_OPTIONS=" + AsanOptions() + ":detect_leaks=0"};
     auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
@@ -442,6 +437,79 @@ TEST_F(Faults, ANewLogIsFlushedThenItsFolder) {
   const std::size_t folder = flushes.find("<" + data.path().string() + ">)", log);
   EXPECT_NE(folder, std::string::npos) << "the data directory is not flushed after the new log:\n"
                                        << flushes;
+}
+
+// The label file is flushed to disk on a thread of its own while the merge
+// file is flushed, renamed into place and its folder flushed; the run waits
+// for it: both outputs are whole on disk (the labels' flush ended, the
+// merge file's folder flushed after its rename) before the first byte of
+// the log is written (seen with strace, which shows a call that another
+// thread's call interrupts as "unfinished" and then "resumed").
+TEST_F(Faults, TheOutputsAreOnDiskBeforeTheLogIsWritten) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  // Labels enough (some 900 KB) that their flush lasts beyond the merge
+  // file's.
+  constexpr int Labels = 3000;
+  WriteEmployers(data.path() / "employer.dat", std::vector<EmployerRecord>(Labels, Ann()));
+  WriteText(data.path() / "deleted.rec", DeletedRecText({}));
+  std::vector<int16_t> due;
+  for (int n = 1; n <= Labels; ++n) due.push_back(static_cast<int16_t>(n));
+  WriteIndex(data.path() / LocalIndexName(CycleWeek), due);
+  std::string trace;
+  ASSERT_NO_FATAL_FAILURE(RunTheWeekUnderStrace(trace, ",rename,write,pwrite64"));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < trace.size();) {
+    const std::size_t end = std::min(trace.find('\n', at), trace.size());
+    lines.push_back(trace.substr(at, end - at));
+    at = end + 1;
+  }
+  // The line of the first call of `what` on `file` from `from` on, and the
+  // line where that call ended.
+  struct Call {
+    std::size_t begun = std::string::npos, ended = std::string::npos;
+  };
+  auto find = [&](const std::string& what, const std::string& file, std::size_t from = 0) {
+    Call call;
+    for (std::size_t i = from; i < lines.size() && call.begun == std::string::npos; ++i) {
+      if (lines[i].find(" " + what + "(") != std::string::npos &&
+          lines[i].find(file) != std::string::npos)
+        call.begun = i;
+    }
+    if (call.begun == std::string::npos) return call;
+    if (lines[call.begun].find("<unfinished ...>") == std::string::npos) {
+      call.ended = call.begun;
+      return call;
+    }
+    const std::string thread = lines[call.begun].substr(0, lines[call.begun].find(' '));
+    for (std::size_t i = call.begun + 1; i < lines.size(); ++i) {
+      if (lines[i].starts_with(thread + " ") &&
+          lines[i].find("<... " + what + " resumed>") != std::string::npos)
+        return Call{call.begun, i};
+    }
+    return call;
+  };
+  const std::string merge = (work.path() / "merge.txt").string();
+  const std::string labels = (work.path() / "labels.prn").string() + ">";
+  const std::string folder = "<" + work.path().string() + ">";
+  const Call log = find("pwrite64", (data.path() / "worklog.csv").string() + ">");
+  ASSERT_NE(log.begun, std::string::npos) << "the log was not written:\n" << trace;
+  const Call labelsFlush = find("fsync", labels);
+  ASSERT_NE(labelsFlush.ended, std::string::npos) << "the labels were not flushed:\n" << trace;
+  EXPECT_LT(labelsFlush.ended, log.begun) << "the log is written before the labels are on disk:\n"
+                                          << trace;
+  const Call rename = find("rename", "\"" + merge + "\"");
+  ASSERT_NE(rename.ended, std::string::npos) << "the merge file was not renamed:\n" << trace;
+  const Call mergeFolder = find("fsync", folder, rename.ended);
+  ASSERT_NE(mergeFolder.ended, std::string::npos)
+      << "the merge file's folder was not flushed after its rename:\n"
+      << trace;
+  EXPECT_LT(mergeFolder.ended, log.begun)
+      << "the log is written before the merge file's folder is flushed:\n"
+      << trace;
+  // The merge file's own flush comes before its rename.
+  const Call mergeFlush = find("fsync", "/.ferlint-");
+  ASSERT_NE(mergeFlush.ended, std::string::npos) << trace;
+  EXPECT_LT(mergeFlush.ended, rename.begun) << trace;
 }
 
 // A run on a directory whose journal was made by an earlier change: the log
