@@ -7,19 +7,16 @@
 // unplaced, so that a long run holds only a few recorded pages at once.
 #include "app/LetterPdf.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/PaperSize.h"
+#include "platform/Threads.h"
 #include "text/Cp437.h"
 
 namespace app {
@@ -144,23 +141,10 @@ bool LetterPdf::StartWorkers() {
   if (workers_) return !workers_->threads.empty();
   workers_ = std::make_unique<Workers>();
   const unsigned count = std::min(MostWorkers, std::max(1u, std::thread::hardware_concurrency()));
-  // The workers take no signal: the program's (the request to end, a window
-  // change) go to the thread that adds the letters, whose waits they cut
-  // short. A thread starts with the signals of the one that starts it.
-  sigset_t all;
-  sigset_t before;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  for (unsigned n = 0; n < count; ++n) {
-    try {
-      workers_->threads.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // No more threads now: those started do the work (or, with none, the
-      // letters are drawn here).
-      break;
-    }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  // The workers take no signal: the program's go to the thread that adds
+  // the letters. Where fewer start, those do the work (or, with none, the
+  // letters are drawn here).
+  workers_->threads = platform::StartThreadsWithoutSignals(count, [this](unsigned) { Work(); });
   return !workers_->threads.empty();
 }
 

@@ -8,11 +8,12 @@
 // rule, the 13 weeks ahead read from the index files and records, the
 // report written to a file:
 //   one week (the last complete claim week) as text, as CSV and as PDF;
-//   the whole year as text, as CSV and as PDF (about 7,000 pages);
+//   the whole year as text, as CSV and as PDF (13,654 pages);
 //   the whole year as CSV with the rule at_most 2 in 4 and a minimum.
 // Prints min and median of the runs in milliseconds, the report's size (and
 // a PDF's pages) and the peak memory of the process. Asserts nothing.
-// Usage: work_report [RUNS]
+// Usage: work_report [RUNS [CASE]]: CASE, a part of the cases' names
+// ("year, PDF"), runs only those.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -131,6 +132,7 @@ long PeakKilobytes() {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string only = argc > 2 ? argv[2] : "";
   const fs::path dir =
       fs::temp_directory_path() / ("work_report_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -158,6 +160,7 @@ int main(int argc, char** argv) {
   };
   FixedClock clock;
   for (const Case& c : cases) {
+    if (std::string(c.name).find(only) == std::string::npos) continue;
     std::ofstream(dir / "marrowick.conf") << c.settings;
     std::vector<std::string> arguments = {"--report", (dir / c.file).string()};
     arguments.insert(arguments.end(), c.dates.begin(), c.dates.end());

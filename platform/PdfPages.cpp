@@ -49,7 +49,6 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-#include <signal.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -60,9 +59,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -339,6 +339,9 @@ struct PdfPages::Cairo {
   std::unordered_map<std::string, Kept> kept;
   Kept unkept;
   std::string keptKey;
+  // The heights a page recorder measured (PageRecorder::ParagraphsHeight),
+  // by the same keys.
+  std::unordered_map<std::string, double> measured;
   // The glyph runs drawn and not yet shown.
   Pending pending;
   // The context the layouts are made for (with the same font options as
@@ -874,9 +877,10 @@ namespace {
 
 // `utf8` laid out for Cell in a style: the one kept for it, or laid out now
 // (and kept while fewer than MostKept are).
-const Kept& KeptText(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
-                     bool bold, TextAlign align) {
-  // The key: the style's bytes, then the text.
+// The key `utf8` is kept by in a style (in `cairo.keptKey`): the style's
+// bytes, then the text.
+const std::string& KeyOf(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
+                         bool bold, TextAlign align) {
   std::string& key = cairo.keptKey;
   const char face = bold ? 'b' : 'r';
   const char aligned = static_cast<char>('0' + static_cast<int>(align));
@@ -885,6 +889,12 @@ const Kept& KeptText(PdfPages::Cairo& cairo, std::string_view utf8, double width
   key.append(reinterpret_cast<const char*>(&size), sizeof size);
   key.append(reinterpret_cast<const char*>(&width), sizeof width);
   key.append(utf8);
+  return key;
+}
+
+const Kept& KeptText(PdfPages::Cairo& cairo, std::string_view utf8, double width, double size,
+                     bool bold, TextAlign align) {
+  const std::string& key = KeyOf(cairo, utf8, width, size, bold, align);
   if (const auto found = cairo.kept.find(key); found != cairo.kept.end()) return found->second;
   Kept* kept = &cairo.unkept;
   if (cairo.kept.size() < MostKept) {
@@ -950,6 +960,21 @@ void PageRecorder::Record(PangoLayoutLine* line, double left, double base) {
              pages_.pages_ - 1, pages_.runs_);
 }
 
+double PageRecorder::ParagraphsHeight(double width, double size, std::string_view utf8, bool bold) {
+  if (!cairo_) return 0.0;
+  PdfPages::Cairo& cairo = *cairo_;
+  const std::string& key = KeyOf(cairo, utf8, width, size, bold, TextAlign::Left);
+  if (const auto found = cairo.measured.find(key); found != cairo.measured.end())
+    return found->second;
+  double height = 0.0;
+  ForEachParagraphLine(cairo, utf8, width, size, bold, TextAlign::Left,
+                       [&](PangoLayoutLine*, const PangoRectangle& logical, int) {
+                         height += static_cast<double>(logical.height) / PANGO_SCALE;
+                       });
+  if (cairo.measured.size() < MostKept) cairo.measured.emplace(key, height);
+  return height;
+}
+
 double PageRecorder::Paragraphs(double x, double y, double width, const PageBand& band, double size,
                                 std::string_view utf8, bool bold, TextAlign align) {
   if (!cairo_) return y;
@@ -999,18 +1024,14 @@ void PdfPages::ShowOnAThread() {
   if (!cairo_ || cairo_->shower) return;
   cairo_->shower = std::make_unique<Shower>();
   // The thread takes no signal: the program's go to the threads it had.
-  // A thread starts with the signals of the one that starts it.
-  sigset_t all;
-  sigset_t before;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    cairo_->shower->thread = std::thread([cairo = cairo_.get()] { Show(*cairo); });
-  } catch (const std::system_error&) {
+  std::vector<std::thread> started =
+      StartThreadsWithoutSignals(1, [cairo = cairo_.get()](unsigned) { Show(*cairo); });
+  if (started.empty()) {
     // No thread now: the drawing is shown here.
     cairo_->shower.reset();
+    return;
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  cairo_->shower->thread = std::move(started.front());
 }
 
 bool PdfPages::Finish() {

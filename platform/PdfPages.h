@@ -175,6 +175,9 @@ class PageRecorder : public ParagraphPages {
   PageRecorder& operator=(const PageRecorder&) = delete;
 
   bool Available() const { return cairo_ != nullptr; }
+  // What PdfPages::ParagraphsHeight gives for the same text and style
+  // (measured with this thread's faces; the heights kept, not the glyphs).
+  double ParagraphsHeight(double width, double size, std::string_view utf8, bool bold);
   double Paragraphs(double x, double y, double width, const PageBand& band, double size,
                     std::string_view utf8, bool bold, TextAlign align) override;
   void EndPage() override;

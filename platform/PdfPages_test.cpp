@@ -7,14 +7,16 @@
 // one-line text, a text broken into two lines, accented Latin, Greek and
 // Cyrillic, right-to-left text in a fallback face, ligatures, a
 // right-aligned text and two paragraphs in one text; and the same again
-// when every cell comes from the kept layouts. A document let go unfinished
-// while its thread has pages waiting.
+// when every cell comes from the kept layouts. A page recorder on another
+// thread measures the same heights. A document let go unfinished while its
+// thread has pages waiting.
 #include "platform/PdfPages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/PdfReading.h"
@@ -117,6 +119,19 @@ TEST(PdfPages, CellsAreTheParagraphsGlyphsInTheSamePlacesAndReadTheSame) {
     EXPECT_DOUBLE_EQ(directHeights[k], drawn[k]) << Cases[k].text;
     EXPECT_DOUBLE_EQ(keptHeights[k], drawn[k]) << Cases[k].text;
   }
+  // Measured on another thread with its own faces, as a long report's rows are.
+  std::vector<double> recorded, again;
+  std::thread([&] {
+    PageRecorder recorder(PageWidth, PageHeight);
+    if (!recorder.Available()) return;
+    for (const Case& c : Cases)
+      recorded.push_back(recorder.ParagraphsHeight(c.width, Size, c.text, c.bold));
+    // Again, from what it kept.
+    for (const Case& c : Cases)
+      again.push_back(recorder.ParagraphsHeight(c.width, Size, c.text, c.bold));
+  }).join();
+  EXPECT_EQ(recorded, directHeights);
+  EXPECT_EQ(again, directHeights);
   EXPECT_GT(directHeights[1], 1.8 * directHeights[0]) << "the address is on two lines";
   EXPECT_GT(directHeights[8], 1.8 * directHeights[0]) << "two paragraphs";
 
