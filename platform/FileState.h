@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/Files.h"
 #include "platform/WriteBuffer.h"
@@ -43,9 +44,10 @@ struct FileState {
   // Something was written to the file since it was last flushed to disk.
   bool written = false;
   // Output, Device: the flush to disk begun by FileTable::BeginFlushToDisk
-  // (its result: 0 or the system's error), not yet waited for; and whether
-  // it ended well with nothing written since.
+  // (its result: 0 or the system's error) and the thread that makes it, not
+  // yet waited for; and whether it ended well with nothing written since.
   std::future<int> flushing;
+  std::thread flusher;
   bool flushedEarly = false;
   // Append, Random: the opening made the file; its folder is flushed when
   // the file first is.

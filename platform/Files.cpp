@@ -39,8 +39,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -50,7 +48,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <system_error>
+#include <memory>
 #include <utility>
 
 #include "platform/FileState.h"
@@ -60,6 +58,7 @@
 #include "platform/PrintQueue.h"
 #include "platform/PrinterDevice.h"
 #include "platform/Stop.h"
+#include "platform/Threads.h"
 #include "platform/WriteBuffer.h"
 
 namespace platform {
@@ -335,6 +334,7 @@ ErrorCode FlushNewName(FileState& file) {
 int AwaitEarlyFlush(FileState& file) {
   if (!file.flushing.valid()) return 0;
   const int failed = file.flushing.get();
+  file.flusher.join();
   if (failed != 0) {
     file.written = true;
     file.flushedEarly = false;
@@ -383,7 +383,7 @@ ErrorCode Finish(FileState& file, bool mayAsk) {
 // was not put in place is removed.
 void Release(FileState& file) {
   // A flush begun early ends before its descriptor is let go.
-  if (file.flushing.valid()) file.flushing.wait();
+  if (file.flusher.joinable()) file.flusher.join();
   if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
   if (!file.newPath.empty()) ::unlink(file.newPath.c_str());
   file.newPath.clear();
@@ -545,20 +545,18 @@ void FileTable::BeginFlushToDisk(int number) {
   file = Find(number);
   if (!written || file == nullptr || file->fd < 0 || file->writeFailed) return;
   // The thread takes no signal: the program's go to this one.
-  sigset_t all;
-  sigset_t before;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    const int fd = file->fd;
-    file->flushing = std::async(std::launch::async, [fd] { return SyncFile(fd); });
-    // What it flushes is all that was written: Close need not flush again.
-    file->written = false;
-    file->flushedEarly = true;
-  } catch (const std::system_error&) {
-    // No thread now: Close flushes it.
-  }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  const auto result = std::make_shared<std::promise<int>>();
+  std::future<int> flushing = result->get_future();
+  const int fd = file->fd;
+  std::vector<std::thread> started =
+      StartThreadsWithoutSignals(1, [fd, result](unsigned) { result->set_value(SyncFile(fd)); });
+  // No thread now: Close flushes it.
+  if (started.empty()) return;
+  file->flusher = std::move(started.front());
+  file->flushing = std::move(flushing);
+  // What it flushes is all that was written: Close need not flush again.
+  file->written = false;
+  file->flushedEarly = true;
 }
 
 bool FileTable::Remove(const std::string& path) {
