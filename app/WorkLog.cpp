@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -149,6 +150,19 @@ bool ParseDay(std::string_view cell, bool dayFirst, Day& out) {
   }
   out = day;
   return true;
+}
+
+// Whether `row` begins with a date cell in the form the program writes it,
+// a valid ISO date (2026-12-05) followed by `separator`: the one form of
+// nearly every row, read without ParseDay's general steps.
+bool IsIsoDateCell(std::string_view row, char separator) {
+  if (row.size() <= 10 || row[10] != separator || row[4] != '-' || row[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (row[i] < '0' || row[i] > '9') return false;
+  }
+  const int month = (row[5] - '0') * 10 + (row[6] - '0');
+  const int day = (row[8] - '0') * 10 + (row[9] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 Day DayOfIso(std::string_view isoDate) {
@@ -300,6 +314,15 @@ WorkLogOfDay ReadLogParts(std::string_view header, std::string_view body, int64_
       found.unendedRow = body.substr(at);
       found.unendedNumber = RecordNumberOf(cells[1]);
     }
+    // A date as the program writes it is read at once (as ParseDay would).
+    if (IsIsoDateCell(row, found.separator)) {
+      if (row.starts_with(isoDate)) {
+        ofTheDay.push_back(row);
+        if (ofTheDay.size() > static_cast<std::size_t>(MaxRowsOfTheDay)) ofTheDay.pop_front();
+      }
+      at = end + 1;
+      continue;
+    }
     std::string_view dateCell = row.substr(0, row.find(found.separator));
     std::string unquoted;
     if (dateCell.starts_with('"')) {
@@ -342,26 +365,37 @@ WorkLogOfDay ReadWorkLogOfDay(std::string_view log, std::string_view isoDate, bo
 
 WorkLogOfDay ReadOpenLog(platform::FileTable& files, int fileNumber, int64_t length,
                          std::string_view isoDate, bool dayFirst) {
-  auto read = [&](int64_t offset, int64_t size, std::vector<uint8_t>& bytes) {
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!files.ReadAt(fileNumber, offset, bytes)) bytes.clear();
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Each part read once, straight into memory of its own (not filled
+  // first): a part that cannot be read is empty.
+  struct Part {
+    std::unique_ptr<uint8_t[]> bytes;
+    std::string_view text;
   };
-  std::vector<uint8_t> end, head, window;
-  // A damaged end is found at once, before the window is read.
-  const std::string_view last = read(std::max<int64_t>(0, length - LongestRow - 1),
-                                     std::min<int64_t>(length, LongestRow + 1), end);
-  if (length > static_cast<int64_t>(LongestRow) && last.find('\n') == std::string_view::npos) {
-    WorkLogOfDay damaged;
-    damaged.isNew = false;
-    damaged.readable = false;
-    damaged.damaged = true;
-    return damaged;
-  }
+  auto read = [&](int64_t offset, int64_t size, Part& part) {
+    const auto count = static_cast<std::size_t>(size);
+    part.bytes = std::make_unique_for_overwrite<uint8_t[]>(count);
+    const bool done =
+        files.ReadAtInto(fileNumber, offset, std::span<uint8_t>(part.bytes.get(), count));
+    part.text = std::string_view(reinterpret_cast<const char*>(part.bytes.get()), done ? count : 0);
+    return part.text;
+  };
+  auto damaged = [&](std::string_view last) {
+    return length > static_cast<int64_t>(LongestRow) && last.find('\n') == std::string_view::npos;
+  };
+  WorkLogOfDay damagedEnd;
+  damagedEnd.isNew = false;
+  damagedEnd.readable = false;
+  damagedEnd.damaged = true;
+  Part end, head, window;
   if (length <= TailWindow) {
+    // Read whole, its end looked at first.
     const std::string_view log = read(0, length, window);
+    const std::size_t tail = std::min<std::size_t>(log.size(), LongestRow + 1);
+    if (damaged(log.substr(log.size() - tail))) return damagedEnd;
     return ReadLogParts(log, log, 0, isoDate, dayFirst);
   }
+  // A damaged end is found at once, before the window is read.
+  if (damaged(read(length - LongestRow - 1, LongestRow + 1, end))) return damagedEnd;
   // The header, and the window from its first row's start.
   const std::string_view header = read(0, std::min<int64_t>(length, LongestRow), head);
   std::string_view body = read(length - TailWindow, TailWindow, window);

@@ -233,6 +233,7 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
        false, ann, ','},
       {"a quoted line break", "date,record,company,note\r\n2026-12-05,1,Acme,\"two\r\nlines\"\r\n",
        false, ann, ','},
+      {"blanks around the date", "date,record,company\r\n 2026-12-05 ,1,Acme\r\n", false, ann, ','},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,7 +245,8 @@ TEST(ReadWorkLogOfDay, ReadsTheFormsASpreadsheetSavesIn) {
   }
   for (const char* unreadable :
        {"record,date\r\n1,2026-12-05\r\n", "date,record\r\n31.12.2026,1\r\n",
-        "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "a spreadsheet of its own\r\n"}) {
+        "date,record\r\n2026-12-05,1\r\n2026.12.06,2\r\n", "date,record\r\n2026-13-05,1\r\n",
+        "date,record\r\n2026-12-32,1\r\n", "a spreadsheet of its own\r\n"}) {
     SCOPED_TRACE(unreadable);
     EXPECT_FALSE(ReadWorkLogOfDay(unreadable, "2026-12-05").readable);
   }
@@ -342,7 +344,8 @@ TEST_F(LogFile, RowsFollowTheLogsFormOrAreNotWrittenAtAll) {
 
 // A last line of 100 MiB (a sparse file: its hole reads as zero bytes, no
 // line end in it) is a damaged end: found in the first block read, nothing
-// appended, the file as it was. A long line among whole rows, ending in a
+// appended, the file as it was; so is a last line of 1 MiB in a log read
+// whole. A long line among whole rows, ending in a
 // line end within its last block, is read past as a row of another day.
 TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
   WriteText(path, Header + WorkLogRow("2026-11-28", Sent(1, "Old")));
@@ -352,6 +355,13 @@ TEST_F(LogFile, ADamagedEndIsFoundAtOnceAndNothingIsAppended) {
             WorkLogWrite::Result::Damaged);
   EXPECT_EQ(std::filesystem::file_size(path), whole + 100 * 1024 * 1024);
   EXPECT_EQ(files.OpenCount(), 0);
+  // The same in a log short enough to be read whole: a last line of 1 MiB.
+  const std::string longLast =
+      Header + WorkLogRow("2026-11-28", Sent(1, "Old")) + std::string(1024 * 1024, 'x');
+  WriteText(path, longLast);
+  EXPECT_EQ(AppendWorkLog(files, 3, path, "2026-12-05", {Sent(2, "Acme")}).result,
+            WorkLogWrite::Result::Damaged);
+  EXPECT_EQ(ReadText(path), longLast);
 
   const std::string text =
       Header + std::string(70 * 1024, 'x') + "\r\n" + WorkLogRow("2026-12-05", Sent(2, "Acme"));

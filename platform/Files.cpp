@@ -646,12 +646,17 @@ bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
   std::vector<uint8_t> large(buffer.size() > Small ? buffer.size() : 0);
   const std::span<uint8_t> read =
       buffer.size() > Small ? std::span<uint8_t>(large) : std::span<uint8_t>(small, buffer.size());
-  bool done = Perform([&]() -> ErrorCode {
+  const bool done = ReadAtInto(number, offset, read);
+  if (done) std::copy(read.begin(), read.end(), buffer.begin());
+  return done;
+}
+
+bool FileTable::ReadAtInto(int number, int64_t offset, std::span<uint8_t> read) {
+  return Perform([&]() -> ErrorCode {
     OpenFile* file = Find(number);
     if (file == nullptr) return Error::BadFileNumber;
     if (file->mode != OpenMode::Input && file->mode != OpenMode::Random) return Error::BadFileMode;
     if (offset < 0) return Error::BadRecordNumber;
-    std::fill(read.begin(), read.end(), uint8_t{0});
     std::size_t got = 0;
     while (got < read.size()) {
       ssize_t count = ::pread(file->fd, read.data() + got, read.size() - got,
@@ -660,13 +665,15 @@ bool FileTable::ReadAt(int number, int64_t offset, std::span<uint8_t> buffer) {
         if (errno == EINTR) continue;
         return MapSystemError(errno);
       }
-      if (count == 0) break;  // the end of the file: the rest stays 0
+      if (count == 0) {
+        // The end of the file: the rest reads as 0.
+        std::fill(read.begin() + static_cast<std::ptrdiff_t>(got), read.end(), uint8_t{0});
+        break;
+      }
       got += static_cast<std::size_t>(count);
     }
     return 0;
   });
-  if (done) std::copy(read.begin(), read.end(), buffer.begin());
-  return done;
 }
 
 bool FileTable::WriteAt(int number, int64_t offset, std::span<const uint8_t> bytes) {

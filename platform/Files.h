@@ -170,6 +170,10 @@ class FileTable {
   // Reads buffer.size() bytes at `offset`; bytes beyond the end of the file
   // read as 0. (Random and Input files.)
   bool ReadAt(int number, int64_t offset, std::span<uint8_t> buffer);
+  // The same straight into `buffer`, for a long read whose bytes the caller
+  // drops when it fails: they are then undefined (ReadAt leaves them as
+  // they were, at the cost of a copy).
+  bool ReadAtInto(int number, int64_t offset, std::span<uint8_t> buffer);
 
   // Writes `bytes` at `offset` with one positioned write. (Random files.)
   // A write that fails part way is taken back: the bytes it replaces are

@@ -406,8 +406,7 @@ TEST_F(FilesTest, AFlushToDiskBegunEarlyIsWaitedForAtClose) {
     ASSERT_TRUE(files.Write(2, "first label\r\n"));
     files.BeginFlushToDisk(2);
     files.BeginFlushToDisk(2);  // one already going: nothing more
-    if (mode == OpenMode::Device) EXPECT_EQ(ReadText(Path("labels")), "first label\r\n");
-    if (mode == OpenMode::Output) EXPECT_EQ(ReadText(Path("labels")), "old");
+    EXPECT_EQ(ReadText(Path("labels")), mode == OpenMode::Device ? "first label\r\n" : "old");
     ASSERT_TRUE(files.Write(2, "second label\r\n"));
     EXPECT_TRUE(files.Close(2));
     EXPECT_EQ(ReadText(Path("labels")), "first label\r\nsecond label\r\n");

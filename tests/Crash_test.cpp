@@ -821,7 +821,9 @@ TEST_F(CrashTest, KilledAsTheRunPutsItsOutputsInPlace) {
       program->WaitExit(10000);
     }
     const bool inPlace = fs::exists(merge);
-    if (inPlace) EXPECT_EQ(ReadText(merge), mergeLines) << "a merge file in place is not whole";
+    if (inPlace) {
+      EXPECT_EQ(ReadText(merge), mergeLines) << "a merge file in place is not whole";
+    }
     if (logged()) {
       EXPECT_TRUE(inPlace) << "logged before the merge file was in place";
       EXPECT_EQ(ReadText(labelFile), labels) << "logged before every label was written";
