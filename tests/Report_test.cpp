@@ -13,6 +13,7 @@
 
 #include "tests/support/PdfReading.h"
 #include "tests/support/RealProgram.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmux.h"
 #include "text/CsvText.h"
@@ -231,6 +232,36 @@ TEST_F(ReportCommand, PdfOfWeeksThatRepeatTheirEmployersOverManyPages) {
     if (word.text.starts_with("Wrapping") && last < 0) last = word.yMin;
   }
   EXPECT_GT(last, first + 5.0);
+}
+
+// A long report as a PDF (some 300 kB) to a disk of 64 kB that fills up
+// while its pages are shown on the document's own thread (the first bytes
+// go out after 256 kB): the command fails with its one-line reason, the old
+// report stays as it was and nothing else is left beside it.
+TEST_F(ReportCommand, PdfToAFullDiskKeepsTheOldReport) {
+  std::string log = Log;
+  for (int k = 1; k <= 7000; ++k) {
+    log += "2026-12-23," + std::to_string(100 + k) + ",Firm" + std::to_string(k) + " Ltd,Pat " +
+           std::to_string(k) + ",," + std::to_string(k) +
+           " Road,\"Town, ST\",L,1,mailed application,\r\n";
+  }
+  WriteText(data.path() / "jobs" / "worklog.csv", log);
+  const fs::path out = data.path() / "small";
+  fs::create_directory(out);
+  SmallDisk disk(out);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const fs::path pdf = out / "report.pdf";
+  WriteText(pdf, "old report");
+  const Ran ran = RunReport(data, {"--report", pdf.string(), prefix});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("disk full"), std::string::npos) << ran.err;
+  EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+  EXPECT_EQ(ReadText(pdf), "old report");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"report.pdf"});
 }
 
 // The size of each page of `pdf` as pdfinfo gives it ("Page    1 size:
