@@ -170,8 +170,6 @@ class Faults : public ::testing::Test {
         "-f",          "--seccomp-bpf", "-qq",        "-y",
         "-o",          trace.string(),  "-e",         "trace=fsync,fdatasync" + calls,
         ProgramPath(), ProgramPath(),   data.Prefix()};
-    // The leak checker of a sanitizer build cannot run under a tracer.
-    launch.environment = {"ASAN_OPTIONS=" + AsanOptions() + ":detect_leaks=0"};
     auto s = std::make_unique<ProgramSession>(launch, "xterm-256color", work.path(), 80, 25);
     ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
     FinishFromAddQuestion(*s);

@@ -70,16 +70,11 @@ std::string FakeTimeLibrary() {
 
 bool FixedDateAvailable() { return fs::exists(ProgramPath()) && !FakeTimeLibrary().empty(); }
 
-std::string AsanOptions() {
+std::vector<std::string> FixedDateEnvironment(Date date) {
   std::string asan = "verify_asan_link_order=0";
   if (const char* old = std::getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
     asan = std::string(old) + ":" + asan;
   }
-  return asan;
-}
-
-std::vector<std::string> FixedDateEnvironment(Date date) {
-  const std::string asan = AsanOptions();
   return {
       "LC_ALL=C.UTF-8",
       "LD_PRELOAD=" + FakeTimeLibrary(),

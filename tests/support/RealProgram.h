@@ -56,9 +56,6 @@ bool FixedDateAvailable();
 // and use a UTF-8 locale; a program built with AddressSanitizer is told
 // that the preloaded library comes first.
 std::vector<std::string> FixedDateEnvironment(Date date);
-// The sanitizer settings that environment gives: the test's own
-// ASAN_OPTIONS with the preloaded library allowed first.
-std::string AsanOptions();
 
 // How one run of the program is started from a shell.
 struct Launch {
