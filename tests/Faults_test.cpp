@@ -91,9 +91,11 @@ class Faults : public ::testing::Test {
   }
 
   // 1 Ann, 2 Bob (deleted), 3 Carla, each live one named by the index file
-  // of its code and week.
-  void StandardFiles(const fs::path& dir) {
-    WriteEmployers(dir / "employer.dat", {Ann(), Bob(), Carla()});
+  // of its code and week; `employers` in their places where a test gives
+  // them histories of their own.
+  void StandardFiles(const fs::path& dir,
+                     const std::vector<EmployerRecord>& employers = {Ann(), Bob(), Carla()}) {
+    WriteEmployers(dir / "employer.dat", employers);
     WriteText(dir / "deleted.rec", DeletedRecText({2}));
     WriteIndex(dir / LocalIndexName(CycleWeek), {1});
     WriteIndex(dir / DistantIndexName(QuarterWeek), {3});
@@ -324,10 +326,7 @@ TEST_F(Faults, ARunAfterOneDatedLaterSendsNothingTwice) {
   const Date later{1988, 5, 20};
   const EmployerRecord ann = AppliedOn(AppliedOn(Ann(), Day), later);
   const EmployerRecord carla = AppliedOn(Carla(), Day);
-  WriteEmployers(data.path() / "employer.dat", {ann, Bob(), carla});
-  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
-  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
-  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  StandardFiles(data.path(), {ann, Bob(), carla});
   WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()) +
                                              ExpectedLogRow(Day, 3, Carla()) +
                                              ExpectedLogRow(later, 1, Ann()));
@@ -370,10 +369,7 @@ TEST_F(Faults, ALogSavedBackByASpreadsheetKeepsItsForm) {
 // dated today with no row. The start finishes both and says so, before
 // anything else is done.
 TEST_F(Faults, TheStartBringsTodaysHistoriesAndLogToAgreement) {
-  WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), AppliedOn(Carla(), Day)});
-  WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
-  WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
-  WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+  StandardFiles(data.path(), {Ann(), Bob(), AppliedOn(Carla(), Day)});
   WriteText(data.path() / "worklog.csv", ExpectedLogHeader() + ExpectedLogRow(Day, 1, Ann()));
   auto s = Start();
   ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
@@ -402,10 +398,7 @@ TEST_F(Faults, TheStartFinishesALastRowCutInsideItsLastCell) {
   const std::size_t note = ann.find("from the paper");
   for (const std::size_t kept : {note + 6, note + 14, note + 15, ann.size() - 2, ann.size() - 1}) {
     SCOPED_TRACE(ann.substr(0, kept));
-    WriteEmployers(data.path() / "employer.dat", {Ann(), Bob(), AppliedOn(Carla(), Day)});
-    WriteText(data.path() / "deleted.rec", DeletedRecText({2}));
-    WriteIndex(data.path() / LocalIndexName(CycleWeek), {1});
-    WriteIndex(data.path() / DistantIndexName(QuarterWeek), {3});
+    StandardFiles(data.path(), {Ann(), Bob(), AppliedOn(Carla(), Day)});
     WriteText(data.path() / "worklog.csv", header + carla + ann.substr(0, kept));
     auto s = Start();
     ASSERT_TRUE(ToAddQuestion(*s)) << s->ScreenText();
