@@ -41,7 +41,6 @@
 #include "tests/support/DeviceNode.h"
 #include "tests/support/FormTyping.h"
 #include "tests/support/ProgramSession.h"
-#include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
@@ -1082,11 +1081,7 @@ class StalledDevice : public Faults {
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
   }
   void TearDown() override {
-    if (pid > 0 && !ProcessEnded(pid)) {
-      ::kill(pid, SIGKILL);
-      WaitProcessEnd(pid, 2000);
-      ForgetFakeClock(pid);
-    }
+    if (pid > 0 && !ProcessEnded(pid)) ::kill(pid, SIGKILL);
     if (reader >= 0) ::close(reader);
   }
   // Starts the run up to the point where the device stops taking bytes.

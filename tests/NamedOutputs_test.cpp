@@ -22,7 +22,6 @@
 
 #include "tests/support/DeviceNode.h"
 #include "tests/support/ProgramSession.h"
-#include "tests/support/Pty.h"
 #include "tests/support/RealProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -170,11 +169,7 @@ TEST_F(NamedOutputs, AHangUpInTheRunKeepsTheOldMergeFile) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   s->CloseTerminal();
   const bool ended = pid > 0 && WaitProcessEnd(pid, 12000);
-  if (!ended && pid > 0) {
-    ::kill(pid, SIGKILL);
-    WaitProcessEnd(pid, 2000);
-    ForgetFakeClock(pid);
-  }
+  if (!ended && pid > 0) ::kill(pid, SIGKILL);
   ::close(reader);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ReadText(merge), "last week\r\n");

@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <semaphore.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -155,7 +153,8 @@ bool PtyProgram::SendAndSettle(std::string_view key, int timeoutMilliseconds) {
   while (Now() < end) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      Collected(status);
+      collected_ = true;
+      status_ = status;
       return false;
     }
     // Read the key (the counter covers every read, so this is a lower
@@ -174,9 +173,8 @@ bool PtyProgram::WaitExit(int timeoutMilliseconds) {
   if (collected_) return true;
   const long long end = Now() + 1000LL * timeoutMilliseconds;
   while (Now() < end) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      Collected(status);
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      collected_ = true;
       return true;
     }
     ::usleep(1000);
@@ -187,10 +185,9 @@ bool PtyProgram::WaitExit(int timeoutMilliseconds) {
 bool PtyProgram::EndWithin(int timeoutMilliseconds) {
   if (WaitExit(timeoutMilliseconds)) return true;
   Signal(SIGTERM);
-  int status = 0;
-  while (!collected_ && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (!collected_ && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
-  if (!collected_) Collected(status);
+  collected_ = true;
   return false;
 }
 
@@ -205,27 +202,14 @@ std::string PtyProgram::HowEnded() const {
   return "stopped";
 }
 
-void ForgetFakeClock(pid_t pid) {
-  const std::string id = std::to_string(pid);
-  ::shm_unlink(("/faketime_shm_" + id).c_str());
-  ::sem_unlink(("/faketime_sem_" + id).c_str());
-}
-
 void PtyProgram::Signal(int signal) {
   if (pid_ <= 0 || collected_) return;
   ::kill(pid_, signal);
   if (signal == SIGKILL) {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
-    Collected(status);
+    collected_ = true;
   }
-}
-
-void PtyProgram::Collected(int status) {
-  collected_ = true;
-  status_ = status;
-  if (WIFSIGNALED(status)) ForgetFakeClock(pid_);
 }
 
 bool PtyProgram::WaitQuiet(int quietMilliseconds, int limitMilliseconds) {

@@ -18,12 +18,6 @@
 
 namespace testing_support {
 
-// A process run with the preloaded fake clock keeps that clock in shared
-// memory named after its process id, removed as the process exits; one that
-// was killed leaves it, and a later process given the same id finds it and
-// says so on its standard error. Removes what `pid` left.
-void ForgetFakeClock(pid_t pid);
-
 class PtyProgram {
  public:
   // Starts `path` with `arguments` (its argv[1..]) and the test's own
@@ -78,8 +72,6 @@ class PtyProgram {
   // /proc's wchan, else by the system call it is in).
   bool Waiting() const;
   void Drain();
-  // Takes the status of the program once it has ended.
-  void Collected(int status);
 
   pid_t pid_ = -1;
   int master_ = -1;

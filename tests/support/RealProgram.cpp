@@ -3,7 +3,9 @@
 // (see RealProgram.h).
 #include "tests/support/RealProgram.h"
 
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -70,7 +73,34 @@ std::string FakeTimeLibrary() {
 
 bool FixedDateAvailable() { return fs::exists(ProgramPath()) && !FakeTimeLibrary().empty(); }
 
+// libfaketime keeps the clock of each process it runs in shared memory named
+// after the process id (faketime_shm_<pid> and sem.faketime_sem_<pid> in
+// /dev/shm) and removes it only when the process exits normally: a program
+// that was killed or ended by a signal leaves it, and a later process given
+// the same id finds it and says so on its standard error. Removes what
+// processes that are gone left, once in each test process, before the first
+// program is started on the fake clock.
+static void ForgetGoneFakeClocks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string prefix = "faketime_shm_";
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev/shm", failed)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+          name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
+        continue;
+      }
+      const std::string id = name.substr(prefix.size());
+      if (::kill(static_cast<pid_t>(std::stol(id)), 0) == 0 || errno != ESRCH) continue;
+      ::shm_unlink(("/faketime_shm_" + id).c_str());
+      ::sem_unlink(("/faketime_sem_" + id).c_str());
+    }
+  });
+}
+
 std::vector<std::string> FixedDateEnvironment(Date date) {
+  ForgetGoneFakeClocks();
   std::string asan = "verify_asan_link_order=0";
   if (const char* old = std::getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
     asan = std::string(old) + ":" + asan;
